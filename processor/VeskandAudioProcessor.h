@@ -1,0 +1,193 @@
+#pragma once
+
+#include "dsp/MacroValueSource.h"
+#include "dsp/SynthEngine.h"
+#include "processor/MacroSlots.h"
+#include "processor/PerformSequencer.h"
+#include "processor/UiEventQueue.h"
+#include "processor/presets/Catalogue.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// The instrument as hosts and the standalone shell see it: parameters, the audio callback with
+// MIDI, held notes and MIDI learn, the editor's gesture queue, the sequencer, macros, state and
+// presets. Message-thread operations and the audio callback share only atomics and the queue.
+class VeskandAudioProcessor : public juce::AudioProcessor,
+                              private juce::Timer,
+                              public veskand::dsp::MacroValueSource
+{
+public:
+    VeskandAudioProcessor();
+    ~VeskandAudioProcessor() override;
+
+    // ---- host-facing description and lifecycle
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // ---- host programs (the factory presets)
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    static std::vector<veskand::presets::PresetEntry> getFactoryPrograms();
+
+    // ---- state blob
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // ---- editor performance gestures (message thread; delivered at the next block)
+    void queueNoteOn (int note, float velocity);
+    void queueNoteOff (int note);
+    void queuePitchWheel (float bend);
+    void queueModWheel (float value);
+    void queuePressure (float value);
+    void queuePanic();
+    void setHoldEnabled (bool enabled);
+
+    // ---- held notes and MIDI learn
+    bool isNoteHeld (int note) const;
+    bool isPerformModeActive() const;
+    void armMidiLearn (const juce::String& parameterID);
+    void cancelMidiLearn();
+    bool isMidiLearnArmed (const juce::String& parameterID) const;
+    int findParameterIndex (const juce::String& parameterID) const;
+
+    // ---- macros
+    float getMacroValue (int index) const override;
+    void setMacroValue (int index, float value, int gesture);
+    void setMacroParameter (int index, float value, int gesture);
+    void resetMacros();
+    juce::String getMacroName (int index) const;
+    void setMacroName (int index, const juce::String& name);
+    juce::String getMacroDestination (int index) const;
+    juce::String getMacroDestinationName (int index) const;
+    float getMacroDepth (int index) const;
+
+    // ---- step pattern
+    int getPatternLength() const;
+    void setPatternLength (int length);
+    int getPatternStepNote (int index) const;
+    int getPatternStepFlags (int index) const;
+    float getPatternStepVelocity (int index) const;
+    void setPatternStep (int index, int note, bool tie, bool accent, float velocity);
+    void clearPattern();
+    void setPatternPlaying (bool playing);
+    bool isPatternPlaying() const;
+    int getCurrentStep() const;
+    int getSequencedNote() const;
+    static int getScaleMask (int scaleIndex);
+
+    // ---- presets and preset identity
+    std::unique_ptr<juce::XmlElement> buildPresetTree();
+    void applyPresetTree (const juce::XmlElement& xml);
+    void loadInitPreset();
+    juce::String getPresetName() const;
+    juce::String getPresetSource() const;
+    void setPresetName (const juce::String& name);
+    void setPresetInfo (const juce::String& name, const juce::String& source);
+
+    // ---- members the editor reads directly
+    juce::UndoManager undoManager { 30000, 30 };
+    juce::AudioProcessorValueTreeState apvts;
+    juce::ChangeBroadcaster macrosChanged;
+    juce::ChangeBroadcaster patternChanged;
+    veskand::dsp::SynthEngine engine;
+    std::atomic<bool> presetDirty { false };
+    std::atomic<int32_t> activeView { 0 };
+    std::atomic<float> cpuLoadPercent { 0.0f };
+    std::atomic<bool> holdEnabled { false };
+
+private:
+    struct DirtyTracker : public juce::AudioProcessorValueTreeState::Listener
+    {
+        explicit DirtyTracker (VeskandAudioProcessor& p) : owner (&p) {}
+        void parameterChanged (const juce::String& parameterID, float newValue) override;
+        VeskandAudioProcessor* owner;
+    };
+
+    void timerCallback() override;
+
+    // audio path
+    void renderWithEvents (int numSamples, const SequencerEvent* events, int numEvents,
+                           const juce::MidiBuffer& midi, juce::AudioBuffer<float>& buffer);
+    void applySequencerEvent (const SequencerEvent& event);
+    void handleUiEvent (const UiEvent& event);
+    void sampleMacroValues();
+    void updateTempoAndTransport();
+    void updateSequencerSettings();
+    void resetPerformance();
+    void handleMidiMessage (const juce::MidiMessage& message);
+    void handleNoteOn (int note, float velocity);
+    void handleNoteOff (int note);
+    void removeHeldNote (int note);
+    void clearHeldNotes();
+    bool pushUiEvent (UiEventKind kind, int note, float value);
+
+    // state
+    void sanitiseState (juce::ValueTree& tree);
+    void migrateState (juce::ValueTree& tree);
+    void migrateModSlotsFromV1 (juce::ValueTree& tree);
+    static juce::ValueTree findParamChild (const juce::ValueTree& tree, const juce::String& id);
+    static void appendParamChild (juce::ValueTree& tree, const juce::String& id, double value);
+    static void writeStateVersion (juce::ValueTree& tree);
+    void readMacros (const juce::ValueTree& tree);
+    void writeMacros (juce::ValueTree& tree);
+    void readPattern (const juce::ValueTree& tree);
+    void writePattern (juce::ValueTree& tree);
+
+    PerformSequencer sequencer;
+    std::array<std::atomic<float>*, 12> performValues {};
+
+    HeldNote heldNotes[128];
+    int32_t heldNoteCount = 0;
+    std::atomic<uint64_t> heldNoteMask[2] {};
+
+    std::vector<juce::RangedAudioParameter*> parameterList;
+    std::vector<std::atomic<float>*> rawParameterValues;
+    std::atomic<float>* lfoSyncBpmValue = nullptr;
+    std::atomic<float>* legatoValue = nullptr;
+    std::array<std::atomic<float>*, numMacroSlots> macroValueRaw {};
+    std::array<juce::RangedAudioParameter*, numMacroSlots> macroValueParameters {};
+    int32_t currentProgram = 0;
+
+    std::atomic<int32_t> midiLearnMap[128];
+    std::atomic<int32_t> armedLearnParameter { -1 };
+    std::unique_ptr<std::atomic<float>[]> pendingLearnValues;
+    std::unique_ptr<std::atomic<uint8_t>[]> pendingLearnFlags;
+    int64_t pendingLearnCount = 0;
+
+    UiEventQueue uiEvents;
+
+    juce::CriticalSection presetLock;
+    juce::String presetName;
+    juce::String presetSource;
+    std::atomic<int32_t> canvasDisclosure { 0 };
+
+    juce::CriticalSection macroLock;
+    std::array<MacroSlot, numMacroSlots> macroSlots;
+    std::atomic<float> macroValues[numMacroSlots] {};
+    std::atomic<bool> macroTouched[numMacroSlots] {};
+
+    std::atomic<bool> loadingState { false };
+    std::atomic<bool> resetPending { false };
+    DirtyTracker dirtyTracker { *this };
+
+    friend class VeskandProcessorTestAccess;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskandAudioProcessor)
+};

@@ -1,0 +1,125 @@
+// Loads the built Veskand.vst3 through JUCE's VST3 hosting, the path a DAW takes, and checks what
+// the host sees: identity, parameters, buses, MIDI input and block processing.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+class JuceEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { initialiser.reset(); }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
+};
+
+juce::File bundle() { return juce::File (VESKAND_VST3_BUNDLE); }
+
+struct LoadedPlugin
+{
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+LoadedPlugin loadPlugin (double sampleRate = 44100.0, int blockSize = 512)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle().getFullPathName());
+    LoadedPlugin loaded;
+    if (found.isEmpty())
+        return loaded;
+    loaded.description = *found[0];
+    juce::String error;
+    loaded.instance = format.createInstanceFromDescription (loaded.description, sampleRate, blockSize, error);
+    return loaded;
+}
+} // namespace
+
+TEST (Vst3Host, BundleIsDiscoveredWithItsIdentity)
+{
+    ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin.instance, nullptr);
+    EXPECT_EQ (plugin.description.name, "Veskand");
+    EXPECT_EQ (plugin.description.manufacturerName, "Quillomet");
+    EXPECT_EQ (plugin.description.version, "0.3.0");
+    EXPECT_TRUE (plugin.description.isInstrument);
+    EXPECT_TRUE (plugin.description.category.contains ("Instrument"));
+    EXPECT_TRUE (plugin.description.category.contains ("Synth"));
+    EXPECT_EQ (plugin.description.numInputChannels, 0);
+    EXPECT_EQ (plugin.description.numOutputChannels, 2);
+}
+
+TEST (Vst3Host, ExposesEveryParameterPlusTheClientsOwn)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin.instance, nullptr);
+    auto& params = plugin.instance->getParameters();
+    int own = 0;
+    bool sawCutoff = false, sawLimiter = false;
+    for (auto* p : params)
+    {
+        const auto name = p->getName (128);
+        if (name.startsWith ("MIDI CC ") || name == "Bypass" || name == "Program")
+            continue;
+        ++own;
+        sawCutoff |= (name == "cutoff");
+        sawLimiter |= (name == "limiter on");
+    }
+    EXPECT_EQ (own, 361);
+    EXPECT_TRUE (sawCutoff);
+    EXPECT_TRUE (sawLimiter);
+    EXPECT_GT (params.size(), 361);
+}
+
+TEST (Vst3Host, HasOneStereoOutputAndTakesMidi)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin.instance, nullptr);
+    auto& p = *plugin.instance;
+    EXPECT_EQ (p.getBusCount (false), 1);
+    EXPECT_EQ (p.getBusCount (true), 0);
+    EXPECT_EQ (p.getChannelCountOfBus (false, 0), 2);
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Out");
+    EXPECT_TRUE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+}
+
+TEST (Vst3Host, ProcessesBlocksOfEverySizeAtCommonRates)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (int block : { 1, 64, 512, 4096 })
+        {
+            auto plugin = loadPlugin (rate, block);
+            ASSERT_NE (plugin.instance, nullptr);
+            auto& p = *plugin.instance;
+            p.setPlayConfigDetails (0, 2, rate, block);
+            p.prepareToPlay (rate, block);
+            juce::AudioBuffer<float> buffer (2, block);
+            for (int i = 0; i < 8; ++i)
+            {
+                juce::MidiBuffer midi;
+                if (i == 1)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100), 0);
+                if (i == 6)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 48), juce::jmax (0, block - 1));
+                p.processBlock (buffer, midi);
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    for (int s = 0; s < block; ++s)
+                        ASSERT_TRUE (std::isfinite (buffer.getSample (ch, s))) << rate << " Hz, block " << block;
+            }
+            p.releaseResources();
+        }
+    }
+}
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
+    return RUN_ALL_TESTS();
+}
