@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+// Measurements of rendered audio shared by every test that listens to the instrument: level,
+// DC, pitch, spectrum, distortion, aliasing and clicks. Each takes a plain block of samples.
+namespace veskand::test
+{
+using Samples = std::vector<float>;
+
+Samples channel (const juce::AudioBuffer<float>& buffer, int channel, int start = 0, int count = -1);
+
+float peak (const Samples& x);
+float rms (const Samples& x);
+float dc (const Samples& x);
+float toDb (float gain);
+bool allFinite (const Samples& x);
+
+// Fundamental frequency by autocorrelation with parabolic refinement, searched in [minHz, maxHz].
+double estimatePitchHz (const Samples& x, double sampleRate, double minHz = 20.0, double maxHz = 5000.0);
+// Frequency of a clean tone from its zero crossings over the whole block (precise for long blocks).
+double zeroCrossingHz (const Samples& x, double sampleRate);
+double centsBetween (double hz, double referenceHz);
+
+// Magnitude spectrum (Blackman-Harris window, power-of-two FFT of the first 2^order samples);
+// bin k is k * sampleRate / 2^order Hz.
+Samples magnitudeSpectrum (const Samples& x, int order);
+// Energy in dB of the bins within +-halfWidthBins of frequency hz.
+float bandEnergyDb (const Samples& spectrum, double sampleRate, int order, double hz, int halfWidthBins = 3);
+
+// Total harmonic distortion of a tone at f0 in dB (harmonics 2..maxHarmonic against the fundamental).
+float thdDb (const Samples& x, double sampleRate, double f0, int maxHarmonic = 10);
+// Energy below limitHz that is not within a few bins of a harmonic of f0, relative to the harmonic
+// energy, in dB: how far aliasing sits under the wanted signal.
+float nonHarmonicEnergyDb (const Samples& x, double sampleRate, double f0, double limitHz = 20000.0);
+
+// Largest magnitude of the high-passed first difference: a click stands out above a steady signal's.
+float clickMetric (const Samples& x, double sampleRate, double highPassHz = 2000.0);
+
+// Level in dB of a 12 dB/octave band around hz (for spectral slopes of noise).
+float octaveBandLevelDb (const Samples& x, double sampleRate, double hz);
+} // namespace veskand::test
