@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <array>
 #include <vector>
 
@@ -18,7 +20,7 @@ struct ReverbLine
     int writeIndex = 0;
     float coefficient = 0.5f;
 
-    // delay = round (length x scale) (1 when below 2); `headroom` extra samples for modulation.
+    // delay = round (length x scale) (1 when below 2), in a buffer with `headroom` samples to spare.
     void build (int lengthAt29761, float scale, int headroom);
     void clear() noexcept;
     int length() const noexcept { return (int) buffer.size(); }
@@ -27,8 +29,8 @@ struct ReverbLine
     // Returns the sample written `delay` - 1 samples before this one.
     float delayStep (float x) noexcept;
     float processModulated (float x, float modulation) noexcept;
-    // A tap given at 29761 Hz, read after this sample's write.
-    float tap (int lengthAt29761, float scale) const noexcept;
+    // The sample written `offset` - 1 samples before the latest one (read after this sample's write).
+    float tap (int offset) const noexcept;
 };
 
 struct ReverbTank
@@ -71,7 +73,16 @@ public:
     const std::array<ReverbTank, 2>& getTanks() const noexcept { return tanks; }
 
 private:
+    struct Tap
+    {
+        int tank;
+        int line; // 0 delay1, 1 modulatedAllpass, 2 delay2
+        int offset; // samples at the current rate
+        float sign;
+    };
+
     float runTank (ReverbTank& tank, float input, float modulation) noexcept;
+    float sumTaps (const std::array<Tap, 7>& taps) const noexcept;
 
     double sampleRate = 44100.0;
     float scale = 1.0f;
@@ -95,11 +106,11 @@ private:
     float lfoPhase = 0.0f;
     std::array<float, 2> crossFeed {};
 
-    // Ramps: the heard mix, and the on/off fade (0 off .. 1 on). `running` is false once the
-    // reverb is off, faded out and cleared.
-    float currentMix = 0.25f;
-    float onGain = 0.0f;
-    float rampStep = 1.0f;
+    std::array<Tap, 7> leftTaps {}, rightTaps {};
+
+    // The heard mix and the on/off fade ramp over 5 ms; `running` is false once the reverb is
+    // off, faded out and cleared.
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> heardMix { 0.25f }, onGain { 0.0f };
     bool running = false;
 };
 } // namespace veskand::dsp

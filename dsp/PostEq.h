@@ -2,6 +2,8 @@
 
 #include "dsp/Biquad.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 // The voice's tone shaping after the modulation effect: a tilt made of a 200 Hz low shelf and a
 // 2.5 kHz high shelf moving in opposite directions, and an 18 dB peaking notch (Q 4). Real-time
 // safe; coefficients are recomputed only when a setting moves past its tolerance. Switching on or
@@ -39,7 +41,7 @@ private:
     float notchDepth = 0.0f;
     Biquad lowShelf, highShelf, notch;
 
-    float blend = 0.0f; // 0 dry .. 1 equalised, ramps over 5 ms
-    float blendStep = 0.0f;
+    // 0 dry .. 1 equalised; the filters start from zero states each time it leaves 0.
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> blend { 0.0f };
 };
 } // namespace veskand::dsp
