@@ -43,11 +43,6 @@ float blend (float dry, float wet, float amount) noexcept
 {
     return dry * (1.0f - amount) + wet * amount;
 }
-
-bool isOff (const juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& ramp) noexcept
-{
-    return ! ramp.isSmoothing() && ramp.getCurrentValue() <= 0.0f;
-}
 } // namespace
 
 static_assert (std::size (parameterSpecs) == 22);
@@ -81,8 +76,10 @@ void MasterFx::prepare (double rate)
     limiter.sampleRate = sampleRate;
     limiter.updateReleaseCoefficient();
 
-    for (auto* ramp : { &delayMix, &delayOn, &crushMix, &crushOn, &outputGain, &ceiling, &limiterOn })
+    for (auto* ramp : { &delayMix, &crushMix, &outputGain, &ceiling })
         ramp->reset (sampleRate, rampSeconds);
+    for (auto* fade : { &delayOn, &crushOn, &limiterOn })
+        fade->prepare (sampleRate);
 
     // Every setting starts at its parameter's value rather than gliding there from a default.
     updateParameters();
@@ -126,8 +123,11 @@ void MasterFx::updateDelayCoefficients() noexcept
 
 void MasterFx::skipRamps() noexcept
 {
-    for (auto* ramp : { &delayMix, &delayOn, &crushMix, &crushOn, &outputGain, &ceiling, &limiterOn })
+    for (auto* ramp : { &delayMix, &crushMix, &outputGain, &ceiling })
         ramp->setCurrentAndTargetValue (ramp->getTargetValue());
+    delayOn.jumpTo (delayEnabled);
+    crushOn.jumpTo (crusher.enabled);
+    limiterOn.jumpTo (limiter.enabled);
 
     currentDelayLeft = targetDelayLeft;
     currentDelayRight = targetDelayRight;
@@ -171,7 +171,7 @@ void MasterFx::updateParameters()
         delayRunning = true;
     }
     if (delayEnabled != delayWasEnabled)
-        delayOn.setTargetValue (delayEnabled ? 1.0f : 0.0f);
+        delayOn.fadeTo (delayEnabled);
 
     // Reverb
     reverb.setEnabled (read (reverbEnableParam) > 0.5f);
@@ -188,7 +188,7 @@ void MasterFx::updateParameters()
         crusher.enabled = crushEnabled;
         if (crushEnabled)
             crusher.restart();
-        crushOn.setTargetValue (crushEnabled ? 1.0f : 0.0f);
+        crushOn.fadeTo (crushEnabled);
     }
     crusher.bits = juce::jlimit (4.0f, 16.0f, read (crushBitsParam));
     crusher.rateHz = juce::jlimit (100.0f, 96000.0f, read (crushRateHzParam));
@@ -203,7 +203,7 @@ void MasterFx::updateParameters()
     const auto limiterWasEnabled = limiter.enabled;
     limiter.enabled = read (limiterEnableParam) > 0.5f;
     if (limiter.enabled != limiterWasEnabled)
-        limiterOn.setTargetValue (limiter.enabled ? 1.0f : 0.0f);
+        limiterOn.fadeTo (limiter.enabled);
     limiter.ceilingDb = juce::jlimit (-12.0f, 0.0f, read (limiterCeilingDbParam));
     ceiling.setTargetValue (std::pow (10.0f, limiter.ceilingDb / 20.0f));
     if (storeIfMoved (limiter.releaseMs, read (limiterReleaseMsParam), 10.0f, 500.0f))
@@ -284,11 +284,11 @@ void MasterFx::processDelay (float& left, float& right) noexcept
     delayLineLeft.write (pingPong ? wr : wl);
     delayLineRight.write (pingPong ? wl : wr);
 
-    const auto amount = delayMix.getNextValue() * delayOn.getNextValue();
+    const auto amount = delayMix.getNextValue() * delayOn.next();
     left = blend (left, g, amount);
     right = blend (right, h, amount);
 
-    if (! delayEnabled && isOff (delayOn))
+    if (! delayEnabled && delayOn.isSilent())
     {
         // Faded out: clear, so that switching on again never replays an old echo.
         resetDelay();
@@ -298,7 +298,7 @@ void MasterFx::processDelay (float& left, float& right) noexcept
 
 void MasterFx::processCrusher (float& left, float& right) noexcept
 {
-    if (! crusher.enabled && isOff (crushOn))
+    if (! crusher.enabled && crushOn.isSilent())
         return;
 
     auto factor = 1.0f;
@@ -314,11 +314,11 @@ void MasterFx::processCrusher (float& left, float& right) noexcept
         crusher.hasHeld = true;
     }
 
-    const auto amount = crushMix.getNextValue() * crushOn.getNextValue();
+    const auto amount = crushMix.getNextValue() * crushOn.next();
     left = blend (left, crusher.heldLeft, amount);
     right = blend (right, crusher.heldRight, amount);
 
-    if (! crusher.enabled && isOff (crushOn))
+    if (! crusher.enabled && crushOn.isSilent())
         crusher.restart();
 }
 
@@ -346,9 +346,9 @@ float MasterFx::quantise (float x, float& ditherMemory) noexcept
 void MasterFx::processLimiter (float& left, float& right) noexcept
 {
     const auto c = ceiling.getNextValue();
-    const auto on = limiterOn.getNextValue();
+    const auto on = limiterOn.next();
 
-    if (! limiter.enabled && isOff (limiterOn))
+    if (! limiter.enabled && limiterOn.isSilent())
     {
         limiter.gain = 1.0f;
         return;

@@ -5,11 +5,7 @@ namespace veskand::dsp
 namespace
 {
 constexpr auto twoPi = juce::MathConstants<float>::twoPi;
-constexpr double fadeSeconds = 0.005;
 constexpr double longestDelaySeconds = 0.026; // the chorus at full depth
-
-// Smoothstep of the linear fade: no corner where it starts or ends.
-float eased (float g) noexcept { return g * g * (3.0f - 2.0f * g); }
 } // namespace
 
 void ModFxLine::prepare (double newRate)
@@ -19,7 +15,7 @@ void ModFxLine::prepare (double newRate)
     for (auto& stage : phaserStages)
         stage.prepare (sampleRate);
     chorusToneCoefficient = (float) (1.0 - std::exp (-25132.742 / sampleRate)); // 4 kHz one-pole
-    wetGain.reset (sampleRate, fadeSeconds);
+    wetGain.prepare (sampleRate);
     reset();
 }
 
@@ -32,7 +28,7 @@ void ModFxLine::reset() noexcept
     mode = pendingMode;
     active = enabled;
     fillRemaining = 0;
-    wetGain.setCurrentAndTargetValue (enabled ? 1.0f : 0.0f);
+    wetGain.jumpTo (enabled);
 }
 
 void ModFxLine::clearModeState() noexcept
@@ -59,7 +55,7 @@ void ModFxLine::setEnabled (bool shouldBeEnabled) noexcept
     if (! enabled)
     {
         fillRemaining = 0;
-        wetGain.setTargetValue (0.0f);
+        wetGain.fadeTo (false);
         return;
     }
 
@@ -75,7 +71,7 @@ void ModFxLine::setEnabled (bool shouldBeEnabled) noexcept
     }
     else if (mode == pendingMode)
     {
-        wetGain.setTargetValue (1.0f);
+        wetGain.fadeTo (true);
     }
 }
 
@@ -89,7 +85,7 @@ void ModFxLine::setMode (int newMode) noexcept
     if (! active)
         mode = newMode;
     else
-        wetGain.setTargetValue (0.0f);
+        wetGain.fadeTo (false);
 }
 
 void ModFxLine::setRate (float hz) noexcept { setClampedIfChanged (rate, hz, 0.05f, 8.0f, 1.0e-6f); }
@@ -112,7 +108,7 @@ float ModFxLine::process (float x) noexcept
     if (lfoPhase >= twoPi)
         lfoPhase -= twoPi;
 
-    const auto g = eased (wetGain.getNextValue());
+    const auto g = wetGain.next();
     const auto wet = processWet (x, s, g);
     const auto amount = mix * g;
     const auto out = x * (1.0f - amount) + wet * amount;
@@ -123,7 +119,7 @@ float ModFxLine::process (float x) noexcept
         if (--fillRemaining == 0)
             finishFadeOut();
     }
-    else if (! wetGain.isSmoothing() && wetGain.getCurrentValue() <= 0.0f)
+    else if (wetGain.isSilent())
     {
         finishFadeOut();
     }
@@ -146,7 +142,7 @@ void ModFxLine::finishFadeOut() noexcept
         mode = pendingMode;
         clearModeState();
     }
-    wetGain.setTargetValue (1.0f);
+    wetGain.fadeTo (true);
 }
 
 // The fade `g` also scales what is fed back, so the recirculating part grows and dies without

@@ -2,8 +2,7 @@
 
 #include "dsp/AllpassStage.h"
 #include "dsp/FractionalDelayLine.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "dsp/SwitchFade.h"
 
 #include <array>
 
@@ -71,7 +70,7 @@ private:
     std::array<AllpassStage, 4> phaserStages;
 
     // The wet part's fade: a pending mode or an off switch takes effect once it has reached 0.
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> wetGain { 0.0f };
+    SwitchFade wetGain;
     int pendingMode = chorus;
     bool active = false; // processing: enabled, or fading out after being switched off
     int fillRemaining = 0; // samples still to write before a freshly enabled line may be heard

@@ -154,7 +154,7 @@ void PlateReverb::prepare (double rate)
     dampingCoefficient = 1.0f - 0.95f * damping;
 
     heardMix.reset (sampleRate, 0.005);
-    onGain.reset (sampleRate, 0.005);
+    onGain.prepare (sampleRate);
     reset();
     skipRamps();
 }
@@ -188,7 +188,7 @@ void PlateReverb::setEnabled (bool shouldBeEnabled) noexcept
 
     enabled = shouldBeEnabled;
     running = running || enabled;
-    onGain.setTargetValue (enabled ? 1.0f : 0.0f);
+    onGain.fadeTo (enabled);
 }
 
 void PlateReverb::setPredelaySeconds (float seconds) noexcept
@@ -228,7 +228,7 @@ void PlateReverb::setMix (float amount) noexcept
 void PlateReverb::skipRamps() noexcept
 {
     heardMix.setCurrentAndTargetValue (mix);
-    onGain.setCurrentAndTargetValue (enabled ? 1.0f : 0.0f);
+    onGain.jumpTo (enabled);
 
     if (! enabled && running)
         reset();
@@ -260,11 +260,11 @@ void PlateReverb::process (float& left, float& right) noexcept
 
     const auto wetLeft = sumTaps (leftTaps);
     const auto wetRight = sumTaps (rightTaps);
-    const auto amount = heardMix.getNextValue() * onGain.getNextValue();
+    const auto amount = heardMix.getNextValue() * onGain.next();
     left = left * (1.0f - amount) + outputGain * wetLeft * amount;
     right = right * (1.0f - amount) + outputGain * wetRight * amount;
 
-    if (! enabled && ! onGain.isSmoothing())
+    if (! enabled && ! onGain.isFading())
     {
         // Faded out: clear the tank so that switching on again never replays an old tail.
         reset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/SwitchFade.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -110,7 +112,8 @@ private:
 
     // The heard mix and the on/off fade ramp over 5 ms; `running` is false once the reverb is
     // off, faded out and cleared.
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> heardMix { 0.25f }, onGain { 0.0f };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> heardMix { 0.25f };
+    SwitchFade onGain;
     bool running = false;
 };
 } // namespace veskand::dsp

@@ -24,7 +24,7 @@ void PostEq::prepare (double rate)
     lowShelf.prepare (sampleRate);
     highShelf.prepare (sampleRate);
     notch.prepare (sampleRate);
-    blend.reset (sampleRate, 0.005);
+    blend.prepare (sampleRate);
     updateTilt();
     updateNotch();
     reset();
@@ -35,7 +35,7 @@ void PostEq::reset() noexcept
     lowShelf.reset();
     highShelf.reset();
     notch.reset();
-    blend.setCurrentAndTargetValue (enabled ? 1.0f : 0.0f);
+    blend.jumpTo (enabled);
 }
 
 void PostEq::setEnabled (bool shouldBeEnabled) noexcept
@@ -44,7 +44,7 @@ void PostEq::setEnabled (bool shouldBeEnabled) noexcept
         return;
 
     enabled = shouldBeEnabled;
-    blend.setTargetValue (enabled ? 1.0f : 0.0f);
+    blend.fadeTo (enabled);
 }
 
 void PostEq::setTiltDb (float db) noexcept
@@ -67,13 +67,13 @@ void PostEq::setNotchDepth (float amount) noexcept
 
 float PostEq::process (float x) noexcept
 {
-    if (! blend.isSmoothing() && blend.getCurrentValue() <= 0.0f)
+    if (blend.isSilent())
         return x;
 
-    const auto g = blend.getNextValue();
+    const auto g = blend.next();
     const auto y = equalise (x);
 
-    if (! enabled && ! blend.isSmoothing())
+    if (! enabled && ! blend.isFading())
         reset(); // faded out: the next switch-on starts the filters from rest
 
     return x * (1.0f - g) + y * g;

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "dsp/SwitchFade.h"
 
 // The voice's tone shaping after the modulation effect: a tilt made of a 200 Hz low shelf and a
 // 2.5 kHz high shelf moving in opposite directions, and an 18 dB peaking notch (Q 4). Real-time
@@ -42,6 +41,6 @@ private:
     Biquad lowShelf, highShelf, notch;
 
     // 0 dry .. 1 equalised; the filters start from zero states each time it leaves 0.
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> blend { 0.0f };
+    SwitchFade blend;
 };
 } // namespace veskand::dsp
