@@ -125,6 +125,7 @@ void PlateReverb::prepare (double rate)
 
     predelayLine.assign ((size_t) juce::nextPowerOfTwo (juce::jmax (2, 4 + (int) (0.2 * sampleRate))), 0.0f);
     predelayMask = (int) predelayLine.size() - 1;
+    updatePredelaySamples();
 
     for (size_t k = 0; k < inputDiffusers.size(); ++k)
     {
@@ -196,8 +197,14 @@ void PlateReverb::setPredelaySeconds (float seconds) noexcept
     if (! std::isfinite (seconds))
         return;
 
+    predelaySeconds = seconds;
+    updatePredelaySamples();
+}
+
+void PlateReverb::updatePredelaySamples() noexcept
+{
     const auto limit = std::min (0.2, (double) (juce::jmax (2, (int) predelayLine.size()) - 2) / sampleRate);
-    predelaySamples = (int) (sampleRate * juce::jlimit (0.0, limit, (double) seconds));
+    predelaySamples = (int) (sampleRate * juce::jlimit (0.0, limit, (double) predelaySeconds));
 }
 
 void PlateReverb::setBandwidth (float amount) noexcept

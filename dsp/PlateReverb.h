@@ -84,6 +84,7 @@ private:
     };
 
     float runTank (ReverbTank& tank, float input, float modulation) noexcept;
+    void updatePredelaySamples() noexcept;
     float sumTaps (const std::array<Tap, 7>& taps) const noexcept;
 
     double sampleRate = 44100.0;
@@ -95,6 +96,7 @@ private:
     float dampingCoefficient = 0.6f;
     float decay = 0.6f;
     float mix = 0.25f;
+    float predelaySeconds = 0.0f;
     int predelaySamples = 0;
 
     std::vector<float> predelayLine;
