@@ -197,7 +197,7 @@ void MasterFx::updateParameters()
     crushMix.setTargetValue (juce::jlimit (0.0f, 1.0f, read (crushMixParam)));
 
     // Output gain and limiter
-    const auto gainDb = read (outputGainParam);
+    const auto gainDb = std::min (read (outputGainParam), 6.0f);
     outputGain.setTargetValue (gainDb > -90.0f ? std::pow (10.0f, 0.05f * gainDb) : 0.0f);
 
     const auto limiterWasEnabled = limiter.enabled;
@@ -246,6 +246,12 @@ void MasterFx::process (juce::AudioBuffer<float>& buffer)
 
         processLimiter (left, right);
 
+        // Whatever happened above, the host never receives a broken sample.
+        if (! std::isfinite (left))
+            left = 0.0f;
+        if (! std::isfinite (right))
+            right = 0.0f;
+
         if (rightChannel != nullptr)
         {
             leftChannel[i] = left;
@@ -279,12 +285,15 @@ void MasterFx::processDelay (float& left, float& right) noexcept
     dcInRight = toneStateRight;
     dcOutRight = yr;
 
-    const auto wl = delayFeedback * std::tanh (yl) + (delayEnabled ? left : 0.0f);
-    const auto wr = delayFeedback * std::tanh (yr) + (delayEnabled ? right : 0.0f);
+    // The switch fades what enters as well as what is heard, so the first and the last echo
+    // of a sound already playing start and end without a step.
+    const auto fade = delayOn.next();
+    const auto wl = delayFeedback * std::tanh (yl) + left * fade;
+    const auto wr = delayFeedback * std::tanh (yr) + right * fade;
     delayLineLeft.write (pingPong ? wr : wl);
     delayLineRight.write (pingPong ? wl : wr);
 
-    const auto amount = delayMix.getNextValue() * delayOn.next();
+    const auto amount = delayMix.getNextValue() * fade;
     left = blend (left, g, amount);
     right = blend (right, h, amount);
 
@@ -353,6 +362,11 @@ void MasterFx::processLimiter (float& left, float& right) noexcept
         limiter.gain = 1.0f;
         return;
     }
+
+    if (! std::isfinite (left))
+        left = 0.0f;
+    if (! std::isfinite (right))
+        right = 0.0f;
 
     // Instant attack, exponential release.
     const auto peak = std::max (std::abs (left), std::abs (right));

@@ -247,7 +247,10 @@ void PlateReverb::process (float& left, float& right) noexcept
     if (! running || predelayLine.empty())
         return;
 
-    predelayLine[(size_t) predelayWriteIndex] = enabled ? (left + right) * 0.5f : 0.0f;
+    // The switch fades the input as well as the wet part, so a sound already playing enters
+    // and leaves the tank without a step.
+    const auto fade = onGain.next();
+    predelayLine[(size_t) predelayWriteIndex] = (left + right) * 0.5f * fade;
     const auto a = predelayLine[(size_t) ((predelayWriteIndex - predelaySamples) & predelayMask)];
     predelayWriteIndex = (predelayWriteIndex + 1) & predelayMask;
 
@@ -267,7 +270,7 @@ void PlateReverb::process (float& left, float& right) noexcept
 
     const auto wetLeft = sumTaps (leftTaps);
     const auto wetRight = sumTaps (rightTaps);
-    const auto amount = heardMix.getNextValue() * onGain.next();
+    const auto amount = heardMix.getNextValue() * fade;
     left = left * (1.0f - amount) + outputGain * wetLeft * amount;
     right = right * (1.0f - amount) + outputGain * wetRight * amount;
 
