@@ -162,15 +162,18 @@ TEST (MasterFx, DelayTimeStartsAtItsSetting)
     // the first echo already sits at the set time instead of gliding there.
     Rack rack;
     rack.set ("delayEnable", 1.0f);
-    rack.set ("delayTimeMs", 700.0f);
+    rack.set ("delayTimeMs", 5.0f);
     rack.set ("delayFeedback", 0.0f);
     rack.set ("delayMix", 1.0f);
     rack.prepare();
     const auto n = (int) (1.2 * rack.rate);
 
+    // A glide would already have read the impulse back at a far shorter delay.
     const auto first = rack.render (impulseAtStart (n));
-    EXPECT_NEAR (loudestIn (first.left, 1, n), 0.7 * rack.rate, 1.0) << "after prepare";
+    EXPECT_NEAR (loudestIn (first.left, 0, n), 0.005 * rack.rate, 1.0) << "after prepare";
 
+    rack.set ("delayTimeMs", 700.0f);
+    rack.render (Samples ((size_t) n, 0.0f));
     rack.set ("delayEnable", 0.0f);
     rack.render (Samples ((size_t) n, 0.0f));
     rack.set ("delayTimeMs", 300.0f);
