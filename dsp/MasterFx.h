@@ -125,7 +125,7 @@ private:
     // Heard values ramp over 5 ms, as the voice ramps its own; switches fade.
     Ramp delayMix { 0.3f }, crushMix { 0.5f }, outputGain { 0.5011872f }, ceiling { 0.96605f };
     SwitchFade delayOn, crushOn, limiterOn;
-    bool snapRamps = true;
+    bool snapRamps = true; // after prepare or reset the next update takes its values at once
 
     std::array<std::atomic<float>*, numParameters> parameters {};
 };

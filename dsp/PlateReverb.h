@@ -9,8 +9,8 @@
 
 // Plate reverb of the master rack: predelay, input bandwidth filter, four input diffusers and a
 // figure-eight tank of two halves, with line lengths given at 29761 Hz and scaled to the rate.
-// Allocates in prepare only. Switching on or off fades the wet part over 5 ms; once off and faded
-// the tank is cleared and skipped, so it costs nothing and never replays a stale tail.
+// Allocates in prepare only. Switching on or off fades its input and its wet part over 5 ms; once
+// off and faded the tank is cleared and skipped, so it costs nothing and never replays a stale tail.
 namespace veskand::dsp
 {
 // A power-of-two line used as plain delay, allpass or modulated allpass.
