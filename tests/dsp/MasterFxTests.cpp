@@ -506,3 +506,23 @@ TEST (MasterFx, ProcessingNeitherAllocatesNorLocks)
     EXPECT_EQ (guard.counts().allocations, 0);
     EXPECT_EQ (guard.counts().locks, 0);
 }
+
+TEST (MasterFx, ARackUsedBeforePrepareStaysSafe)
+{
+    // A host may run a block before the rate is known: the empty lines read silence, nothing breaks.
+    VeskandAudioProcessor processor;
+    MasterFx fx;
+    fx.bindParameters (processor.apvts);
+    for (const char* id : { "delayEnable", "reverbEnable", "crushEnable" })
+        processor.apvts.getRawParameterValue (id)->store (1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    const auto in = makeNoise (256, 0.5f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 256; ++i)
+            buffer.setSample (ch, i, in[(size_t) i]);
+    fx.updateParameters();
+    fx.process (buffer);
+    EXPECT_TRUE (allFinite (channel (buffer, 0)) && allFinite (channel (buffer, 1)));
+    EXPECT_LE (peak (channel (buffer, 0)), 1.0f);
+}

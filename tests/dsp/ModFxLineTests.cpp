@@ -239,3 +239,15 @@ TEST (ModFxLine, NonFiniteSettingsAreIgnored)
     line.setLfoOffset (nan);
     EXPECT_TRUE (allFinite (run (line, makeNoise (8192))));
 }
+
+TEST (ModFxLine, ALineUsedBeforePrepareStaysSafe)
+{
+    ModFxLine line;
+    line.setMix (1.0f);
+    line.setEnabled (true);
+    for (int mode : { (int) ModFxLine::chorus, (int) ModFxLine::flanger, (int) ModFxLine::phaser })
+    {
+        line.setMode (mode);
+        EXPECT_TRUE (allFinite (run (line, makeNoise (2048)))) << mode;
+    }
+}
