@@ -92,4 +92,3 @@ void BM_VoiceEffectChain (benchmark::State& state)
 BENCHMARK (BM_MasterRackEverythingOn);
 BENCHMARK (BM_MasterRackEverythingOff);
 BENCHMARK (BM_VoiceEffectChain)->Arg (veskand::dsp::ModFxLine::chorus)->Arg (veskand::dsp::ModFxLine::flanger)->Arg (veskand::dsp::ModFxLine::phaser);
-BENCHMARK_MAIN();
