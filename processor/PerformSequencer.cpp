@@ -296,8 +296,9 @@ void PerformSequencer::runArpeggiator (int numSamples, const HeldNote* heldNotes
             offset += t;
             samplesToNextStep -= t;
 
-            const auto i = juce::jlimit (0, n - 1, chooseArpIndex (n));
-            const auto octave = juce::jlimit (0, octaves - 1, (int) arpOctave);
+            auto octave = (int) arpOctave;
+            const auto i = juce::jlimit (0, n - 1, chooseArpIndex (n, octave));
+            octave = juce::jlimit (0, octaves - 1, octave);
             const auto note = snapToScale ((int64_t) order[i].note + 12 * octave);
             const auto velocity = juce::jlimit (0.05f, 1.0f, finiteOr (order[i].velocity, idleVelocity));
 
@@ -316,7 +317,9 @@ void PerformSequencer::runArpeggiator (int numSamples, const HeldNote* heldNotes
     advanceGate (offset, numSamples);
 }
 
-int PerformSequencer::chooseArpIndex (int n)
+// Picks the position to play and advances the counters. octave comes in as the current octave and
+// leaves as the one to play: a pass that ends at the top moves the octave for the following note.
+int PerformSequencer::chooseArpIndex (int n, int& octave)
 {
     const auto octaves = juce::jlimit (1, 4, (int) settings.arpOctaves);
     const auto nextOctave = [this, octaves]
@@ -363,6 +366,7 @@ int PerformSequencer::chooseArpIndex (int n)
             const auto i = random.nextInt (n);
             if (random.nextInt (n * octaves) < octaves)
                 arpOctave = random.nextInt (octaves);
+            octave = arpOctave;
             return i;
         }
 

@@ -101,7 +101,7 @@ private:
     void playArpeggio (int numSamples, const HeldNote* heldNotes, int heldCount);
     void runStepSequencer (int numSamples, int transpose, float velocity);
     void runArpeggiator (int numSamples, const HeldNote* heldNotes, int heldCount);
-    int chooseArpIndex (int n);
+    int chooseArpIndex (int n, int& octave);
     void advanceGate (int fromOffset, int toOffset);
 
     int snapToScale (int64_t note) const;
