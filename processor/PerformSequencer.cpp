@@ -275,8 +275,11 @@ void PerformSequencer::runArpeggiator (int numSamples, const HeldNote* heldNotes
         const auto n = std::min (heldCount, maxArpNotes);
         HeldNote order[maxArpNotes];
         std::copy (heldNotes, heldNotes + n, order);
+        // Insertion sort: stable, and unlike std::stable_sort it never asks for a buffer.
         if (settings.arpMode != 3 && settings.arpMode != 4)
-            std::stable_sort (order, order + n, [] (const HeldNote& a, const HeldNote& b) { return a.note < b.note; });
+            for (int k = 1; k < n; ++k)
+                for (int j = k; j > 0 && order[j].note < order[j - 1].note; --j)
+                    std::swap (order[j], order[j - 1]);
 
         const auto gate = juce::jlimit (0.05f, 1.0f, finiteOr (settings.arpGate, 0.5f));
         const auto swing = juce::jlimit (0.0f, 0.75f, finiteOr (settings.arpSwing, 0.0f));
