@@ -1,8 +1,10 @@
 // The sequencer's clock: step lengths, swing, arpeggio gates, block-size independence, the host
 // transport and the per-block event limit.
 #include "SequencerRig.h"
+#include "support/RealtimeGuard.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace veskand::test;
 
@@ -396,5 +398,41 @@ TEST (SequencerClock, NonFiniteTempoOrRateFallsBackInsteadOfStalling)
         for (int block = 0; block < 100; ++block)
             total += rig.seq.process (512, rig.held.data(), 1, events);
         EXPECT_GT (total, 0) << (broken == 0 ? "tempo" : "rate");
+    }
+}
+
+TEST (SequencerClock, ProcessingAllocatesNothingAndNeverLocks)
+{
+    if (! RealtimeGuard::isCountingAvailable())
+        GTEST_SKIP() << "allocation counting is off in this build";
+
+    for (const auto mode : { 1, 2 })
+    {
+        for (const auto arpMode : { 0, 2, 3, 4 })
+        {
+            PerformSequencer seq;
+            std::vector<int> notes;
+            for (int i = 0; i < 16; ++i)
+                notes.push_back (48 + i);
+            fillPattern (seq, notes);
+            seq.settings.performMode = mode;
+            seq.settings.arpMode = arpMode;
+            seq.settings.arpOctaves = 3;
+            seq.settings.scaleMask = (uint16_t) PerformSequencer::getScaleMask (11);
+            HeldNote held[20];
+            for (int i = 0; i < 20; ++i)
+                held[i] = { 70 - i, 0.8f };
+            SequencerEvent events[PerformSequencer::maxEventsPerBlock];
+
+            RealtimeGuard guard;
+            for (int block = 0; block < 200; ++block)
+            {
+                seq.hostPlaying = block > 50;
+                seq.ppqPosition = block * 0.1;
+                seq.process (997, held, block % 40 < 30 ? 20 : 0, events);
+            }
+            EXPECT_EQ (guard.counts().allocations, 0) << "mode " << mode << ", order " << arpMode;
+            EXPECT_EQ (guard.counts().locks, 0) << "mode " << mode << ", order " << arpMode;
+        }
     }
 }
