@@ -8,7 +8,9 @@ namespace
 {
 constexpr float idleVelocity = 0.85f;         // a pattern that runs with no key held
 constexpr double onGridSamples = 0.5;         // a playhead this close past a step's start plays that step
-constexpr double jumpToleranceBeats = 1.0 / 64.0; // tempo ramps move the playhead less than this per block
+// A tempo ramp moves the host's playhead away from our estimate by far less than this in one block;
+// a loop or a relocation moves it by more.
+constexpr double jumpToleranceBeats = 1.0 / 64.0;
 
 float finiteOr (float value, float fallback) { return std::isfinite (value) ? value : fallback; }
 int wrap (int value, int size) { return ((value % size) + size) % size; }
