@@ -3,6 +3,7 @@
 #include "support/engine_double/RecordingProcessorFixture.h"
 
 #include <limits>
+#include <thread>
 
 using namespace veskand::test;
 
@@ -119,4 +120,36 @@ TEST (UiEventQueue, AZeroSampleBlockStillHandlesQueuedGestures)
     EXPECT_EQ (fixture.calls (Kind::NoteOn).size(), 1u);
     EXPECT_TRUE (fixture.calls (Kind::Render).empty());
     EXPECT_TRUE (fixture.processor.isNoteHeld (60));
+}
+
+TEST (UiEventQueue, HandsWholeEventsAcrossThreadsInOrder)
+{
+    // One producer retrying on a full ring, one consumer draining: every event arrives once, in
+    // order, with all of its fields from the same push.
+    constexpr int32_t total = 200000;
+    UiEventQueue queue;
+
+    std::thread producer ([&queue]
+    {
+        for (int32_t i = 0; i < total; ++i)
+            while (! queue.push ({ (uint8_t) (i % 6), i, (float) i }))
+                std::this_thread::yield();
+    });
+
+    int32_t expected = 0;
+    int32_t firstBroken = -1;
+    while (expected < total && firstBroken < 0)
+    {
+        queue.drain ([&] (const UiEvent& event)
+        {
+            const auto whole = event.note == expected && event.value == (float) expected && event.kind == expected % 6;
+            if (! whole && firstBroken < 0)
+                firstBroken = expected;
+            ++expected;
+        });
+    }
+    producer.join();
+
+    EXPECT_EQ (firstBroken, -1) << "event " << firstBroken << " arrived out of order or torn";
+    EXPECT_EQ (expected, total);
 }
