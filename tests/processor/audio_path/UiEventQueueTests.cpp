@@ -128,12 +128,14 @@ TEST (UiEventQueue, HandsWholeEventsAcrossThreadsInOrder)
     // order, with all of its fields from the same push.
     constexpr int32_t total = 200000;
     UiEventQueue queue;
+    std::atomic<bool> producerDone { false };
 
-    std::thread producer ([&queue]
+    std::thread producer ([&]
     {
         for (int32_t i = 0; i < total; ++i)
             while (! queue.push ({ (uint8_t) (i % 6), i, (float) i }))
                 std::this_thread::yield();
+        producerDone = true;
     });
 
     int32_t expected = 0;
@@ -148,6 +150,8 @@ TEST (UiEventQueue, HandsWholeEventsAcrossThreadsInOrder)
             ++expected;
         });
     }
+    while (! producerDone) // after a failure, keep the producer from waiting on a full ring forever
+        queue.drain ([] (const UiEvent&) {});
     producer.join();
 
     EXPECT_EQ (firstBroken, -1) << "event " << firstBroken << " arrived out of order or torn";
