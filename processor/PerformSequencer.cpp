@@ -81,9 +81,9 @@ void PerformSequencer::followHostTransport (int mode, int numSamples)
 
     if (mode != 0 && hostPlaying && hasPosition)
     {
-        const auto started = ! wasHostPlaying;
-        const auto jumped = wasHostPlaying && expectedPpq >= 0.0
-                         && std::abs (ppqPosition - expectedPpq) > jumpToleranceBeats;
+        // A count-in from a negative position starts the grid where the position becomes usable.
+        const auto started = ! wasHostPlaying || expectedPpq < 0.0;
+        const auto jumped = ! started && std::abs (ppqPosition - expectedPpq) > jumpToleranceBeats;
         if (started || jumped)
             alignToHost (mode);
     }

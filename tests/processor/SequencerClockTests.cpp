@@ -256,6 +256,20 @@ TEST (SequencerClock, LoopJumpsAndRelocationsRealignTheRunningPattern)
     EXPECT_EQ (notesOf (events), expectedNotes);
 }
 
+TEST (SequencerClock, CountInFromANegativePositionAlignsWhereThePositionTurnsPositive)
+{
+    SequencerRig rig;
+    fillPattern (rig.seq, { 60, 61, 62, 63 });
+    rig.seq.settings.performMode = 1;
+    rig.seq.settings.patternSyncDiv = 0;
+    rig.seq.settings.patternPlaying = true;
+
+    rig.hostPlayFrom (-0.6); // ppq 0 is 14400 samples later, on a block boundary
+    const auto events = rig.run (40000, 480);
+    EXPECT_EQ (startTimes (events), (std::vector<int64_t> { 14400, 38400 }));
+    EXPECT_EQ (notesOf (events), (std::vector<int> { 60, 61 }));
+}
+
 TEST (SequencerClock, TransportStopLeavesThePatternRunningUntilTheNextStartAligns)
 {
     SequencerRig rig;
