@@ -40,6 +40,12 @@ std::optional<ColourRole> colourRoleForKey (const juce::String& key)
     return std::nullopt;
 }
 
+// juce::var counts arrays as objects too; a theme is only ever a JSON object.
+bool isJsonObject (const juce::var& value)
+{
+    return value.getDynamicObject() != nullptr;
+}
+
 std::optional<ShadowLevel> shadowLevelForKey (const juce::String& key)
 {
     for (const auto level : { ShadowLevel::none, ShadowLevel::sm, ShadowLevel::md, ShadowLevel::lg })
@@ -63,7 +69,7 @@ void readIdentity (const juce::var& root, Theme& theme)
 void readSurfaces (const juce::var& root, Theme& theme)
 {
     const auto surfaces = root.getProperty ("surfaces", {});
-    if (! surfaces.isObject())
+    if (! isJsonObject (surfaces))
         return;
     for (int i = 0; i < surfaceRoleCount; ++i)
     {
@@ -78,7 +84,7 @@ void readSurfaces (const juce::var& root, Theme& theme)
 ThemeParseResult readTheme (const juce::String& json, SchemaVersion version)
 {
     const auto root = juce::JSON::parse (json);
-    if (! root.isObject())
+    if (! isJsonObject (root))
         return { Theme(), version == SchemaVersion::v3 ? "Theme v3 must be a JSON object." : "Theme v2 must be a JSON object." };
 
     ThemeParseResult result { defaultTheme(), {} };
@@ -86,13 +92,13 @@ ThemeParseResult readTheme (const juce::String& json, SchemaVersion version)
     readIdentity (root, theme);
 
     const auto colours = root.getProperty ("colors", {});
-    if (! colours.isObject() && version == SchemaVersion::v2)
+    if (! isJsonObject (colours) && version == SchemaVersion::v2)
     {
         result.message = "Theme v2 requires a colors object.";
         return result;
     }
 
-    if (colours.isObject())
+    if (isJsonObject (colours))
     {
         for (int i = 0; i < colourRoleCount; ++i)
         {
@@ -148,7 +154,7 @@ std::optional<juce::Colour> parseColourText (const juce::String& text)
 
 SurfaceRecipe parseSurfaceRecipe (const juce::var& value, const SurfaceRecipe& base)
 {
-    if (! value.isObject())
+    if (! isJsonObject (value))
         return base;
 
     auto recipe = base;
@@ -180,7 +186,7 @@ SurfaceRecipe parseSurfaceRecipe (const juce::var& value, const SurfaceRecipe& b
 std::optional<ThemeParseResult> parseTheme (const juce::String& json)
 {
     const auto root = juce::JSON::parse (json);
-    if (! root.isObject())
+    if (! isJsonObject (root))
         return ThemeParseResult { Theme(), "Theme must be a JSON object." };
 
     if (root.getProperty ("schema", {}).toString() == "varrin.theme.v3")
@@ -201,14 +207,14 @@ std::optional<ThemeParseResult> parseThemeV3 (const juce::String& json)
 bool isLegacyTheme (const juce::String& json)
 {
     const auto root = juce::JSON::parse (json);
-    return root.isObject()
+    return isJsonObject (root)
            && (root.hasProperty ("bgGround") || root.hasProperty ("bgSurface") || root.hasProperty ("accentPrimary"));
 }
 
 juce::String migrateLegacyTheme (const juce::String& json, juce::String* error)
 {
     const auto root = juce::JSON::parse (json);
-    if (! root.isObject())
+    if (! isJsonObject (root))
     {
         if (error != nullptr)
             *error = "Theme v1 must be a JSON object.";

@@ -4,12 +4,15 @@
 // while the component they serve exists. A component owns its listeners (std::unique_ptr) and
 // destroys them with itself.
 //
-// Real-time contract of AsyncParamListener: parameterChanged may run on the audio thread. It never
-// allocates: one atomic pending flag per listener lets the first change post one pre-allocated
-// message, and further changes fold into it until the callback has started to run.
+// Real-time contract of AsyncParamListener: parameterChanged may run on the audio thread; it only
+// raises the listener's atomic pending flag (no allocation, no lock, no system call). One shared
+// message-thread timer collects the raised flags at 60 Hz, so any number of changes between two
+// ticks reach the callback once. (Posting a message instead allocates on JUCE's Linux message
+// queue whenever the queue has drained.) Listeners are created and destroyed on the message thread.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <functional>
 #include <type_traits>
 
@@ -34,6 +37,8 @@ std::function<void()> guardedCallback (ComponentType* component, Fn&& fn)
 }
 } // namespace detail
 
+class PendingNotificationPoller;
+
 class AsyncParamListener : public juce::AudioProcessorValueTreeState::Listener
 {
 public:
@@ -42,7 +47,7 @@ public:
                         std::function<void()> callback);
     ~AsyncParamListener() override;
 
-    // Any thread. Marks a notification pending and posts it once; the id and value are not passed on.
+    // Any thread. Marks a notification pending; the id and value are not passed on.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // fn (ComponentType&) — or fn() — runs on the message thread while the component exists.
@@ -64,19 +69,18 @@ public:
                                                      detail::guardedCallback (component, std::forward<Fn> (fn)));
     }
 
+    // How often pending notifications are collected on the message thread.
+    static constexpr int deliveryHz = 60;
+
 private:
-    // juce::AsyncUpdater is exactly one atomic flag and one message allocated up front.
-    struct Delivery : juce::AsyncUpdater
-    {
-        explicit Delivery (AsyncParamListener& o) : owner (o) {}
-        void handleAsyncUpdate() override;
-        AsyncParamListener& owner;
-    };
+    friend class PendingNotificationPoller;
+    // Message thread: clears the flag and, when it was raised, runs the callback.
+    void deliverIfPending();
 
     juce::AudioProcessorValueTreeState& state;
     juce::StringArray parameterIds;
     std::function<void()> callback;
-    Delivery delivery { *this };
+    std::atomic<bool> pending { false };
 
     JUCE_DECLARE_NON_COPYABLE (AsyncParamListener)
 };
