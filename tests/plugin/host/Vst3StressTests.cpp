@@ -1,0 +1,540 @@
+// Drives the built Veskand.vst3 through JUCE's VST3 hosting the way DAWs do, everything at once and
+// at random: prepares at every common rate and block limit, blocks of any length (one sample, and
+// longer than announced), automation at sample offsets with values no host should send, MIDI
+// floods, program changes, state saved and restored while the audio thread plays, resets,
+// re-prepares, and an editor opened and closed. Every block must come out finite, below the
+// limiter's ceiling while the limiter is on, and without the instrument allocating or locking.
+//
+// The seed is printed at the start; VESKAND_STRESS_SEED=<seed> replays a run (the random choices,
+// not the interleaving of the threads) and VESKAND_STRESS_SECONDS sets how long the host drives.
+#include "InstrumentCode.h"
+#include "support/RealtimeGuard.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+using veskand::test::InstrumentCode;
+using veskand::test::RealtimeCounts;
+using veskand::test::RealtimeGuard;
+
+constexpr double sampleRates[] = { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
+constexpr int blockLimits[] = { 1, 2, 16, 64, 100, 256, 441, 512, 1024, 2048, 4096, 8192 };
+constexpr int largestBlock = 2 * 8192; // twice the largest announced limit
+
+juce::int64 runSeed()
+{
+    static const juce::int64 seed = []
+    {
+        if (const auto* text = std::getenv ("VESKAND_STRESS_SEED"))
+            return juce::String (text).getLargeIntValue();
+        return juce::Time::currentTimeMillis() ^ (juce::int64) juce::Random::getSystemRandom().nextInt();
+    }();
+    return seed;
+}
+
+double runSeconds (double fallback)
+{
+    if (const auto* text = std::getenv ("VESKAND_STRESS_SECONDS"))
+        return juce::jmax (0.5, juce::String (text).getDoubleValue());
+    return fallback;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadInstrument (double sampleRate, int blockSize)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, juce::File (VESKAND_VST3_BUNDLE).getFullPathName());
+    if (found.isEmpty())
+        return {};
+    juce::String error;
+    return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+}
+
+void prepare (juce::AudioPluginInstance& plugin, double sampleRate, int maxBlock)
+{
+    plugin.setPlayConfigDetails (0, 2, sampleRate, maxBlock);
+    plugin.prepareToPlay (sampleRate, maxBlock);
+}
+
+void pumpMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (128) == name)
+            return p;
+    return nullptr;
+}
+
+// The instrument's own parameters apart from the ones the VST3 client adds (bypass, program and
+// the controller stand-ins), which get their own, rarer treatment.
+struct HostParameters
+{
+    explicit HostParameters (juce::AudioPluginInstance& plugin)
+    {
+        for (auto* p : plugin.getParameters())
+        {
+            const auto name = p->getName (128);
+            if (name.startsWith ("MIDI CC "))
+                controllers.add (p);
+            else if (name == "Bypass")
+                bypass = p;
+            else if (name != "Program")
+                own.add (p);
+        }
+    }
+
+    juce::Array<juce::AudioProcessorParameter*> own, controllers;
+    juce::AudioProcessorParameter* bypass = nullptr;
+};
+
+// Mostly ordinary values, often the ends of the range, sometimes what a broken host sends.
+float automationValue (juce::Random& random)
+{
+    switch (random.nextInt (24))
+    {
+        case 0: return 0.0f;
+        case 1: return 1.0f;
+        case 2: return std::numeric_limits<float>::quiet_NaN();
+        case 3: return std::numeric_limits<float>::infinity();
+        case 4: return -std::numeric_limits<float>::infinity();
+        case 5: return random.nextBool() ? -1.0e9f : 1.0e9f;
+        case 6: return random.nextBool() ? -0.25f : 1.25f;
+        case 7: return 1.0e-40f; // denormal
+        default: return random.nextFloat();
+    }
+}
+
+void automate (juce::Random& random, const HostParameters& parameters, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const auto pick = random.nextInt (100);
+        auto* parameter = pick < 88 ? parameters.own[random.nextInt (parameters.own.size())]
+                        : pick < 99 ? parameters.controllers[random.nextInt (parameters.controllers.size())]
+                                    : parameters.bypass;
+        if (parameter != nullptr)
+            parameter->setValue (automationValue (random));
+    }
+}
+
+// Every kind of message a keyboard, a controller or a careless host produces, at random offsets
+// (a few past the end of the block), sometimes hundreds in one block.
+void addMidiTraffic (juce::Random& random, juce::MidiBuffer& midi, int numSamples)
+{
+    const auto roll = random.nextInt (10);
+    const auto count = roll < 5 ? random.nextInt (5) : roll < 8 ? random.nextInt (32) : 64 + random.nextInt (320);
+    juce::uint8 sysEx[256];
+    for (int i = 0; i < count; ++i)
+    {
+        const auto channel = 1 + random.nextInt (16);
+        const auto note = random.nextInt (128);
+        const auto offset = random.nextInt (40) == 0 ? numSamples + random.nextInt (64) : random.nextInt (numSamples);
+        juce::MidiMessage message;
+        switch (random.nextInt (14))
+        {
+            case 0: case 1: case 2: message = juce::MidiMessage::noteOn (channel, note, (juce::uint8) random.nextInt (128)); break;
+            case 3: case 4: message = juce::MidiMessage::noteOff (channel, note, (juce::uint8) random.nextInt (128)); break;
+            case 5: message = juce::MidiMessage::pitchWheel (channel, random.nextInt (16384)); break;
+            case 6: message = juce::MidiMessage::controllerEvent (channel, random.nextInt (128), random.nextInt (128)); break;
+            case 7: message = juce::MidiMessage::controllerEvent (channel, 1, random.nextInt (128)); break;
+            case 8: message = juce::MidiMessage::channelPressureChange (channel, random.nextInt (128)); break;
+            case 9: message = juce::MidiMessage::aftertouchChange (channel, note, random.nextInt (128)); break;
+            case 10: message = random.nextBool() ? juce::MidiMessage::allNotesOff (channel) : juce::MidiMessage::allSoundOff (channel); break;
+            case 11: message = juce::MidiMessage::programChange (channel, random.nextInt (128)); break;
+            case 12:
+            {
+                const auto size = 1 + random.nextInt ((int) sizeof (sysEx));
+                for (int b = 0; b < size; ++b)
+                    sysEx[b] = (juce::uint8) random.nextInt (128);
+                message = juce::MidiMessage::createSysExMessage (sysEx, size);
+                break;
+            }
+            default: message = random.nextBool() ? juce::MidiMessage::midiClock() : juce::MidiMessage::midiStart(); break;
+        }
+        midi.addEvent (message, offset);
+    }
+}
+
+int chooseBlockSize (juce::Random& random, int maxBlock)
+{
+    switch (random.nextInt (10))
+    {
+        case 0: return 1;
+        case 1: return maxBlock;
+        case 2: return juce::jmin (largestBlock, maxBlock + 1 + random.nextInt (maxBlock)); // beyond the announced limit
+        case 3: return 1 + random.nextInt (juce::jmin (maxBlock, 32));
+        default: return 1 + random.nextInt (maxBlock);
+    }
+}
+
+// The limiter as the host has set it: whether it is known to be on, and the highest ceiling it may
+// still be ramping down from. Samples are checked only once it has been on for longer than its
+// switch fade, so a limit the instrument itself reaches through the ramps is never mistaken.
+class LimiterWatch
+{
+public:
+    LimiterWatch (juce::AudioProcessorParameter* onParameter, juce::AudioProcessorParameter* ceilingParameter)
+        : enable (onParameter), ceilingDb (ceilingParameter) {}
+
+    // The largest magnitude allowed from `now` on, or infinity when no limit is known.
+    float bound (juce::int64 now, double sampleRate)
+    {
+        if (enable == nullptr || ceilingDb == nullptr)
+            return std::numeric_limits<float>::infinity();
+        const auto window = (juce::int64) (sampleRate * 0.012);
+
+        const auto on = enable->getValue();
+        if (! std::isfinite (on) || juce::jlimit (0.0f, 1.0f, on) < 0.5f)
+            onSince = -1;
+        else if (onSince < 0)
+            onSince = now;
+
+        // a non-finite request falls back to the parameter's default; the range is -12 .. 0 dB
+        const auto v = ceilingDb->getValue();
+        const auto db = std::isfinite (v) ? -12.0f + 12.0f * juce::jlimit (0.0f, 1.0f, v) : -0.3f;
+        const auto ceiling = std::pow (10.0f, db / 20.0f);
+        if (ceiling != lastCeiling)
+        {
+            raisedCeiling = juce::jmax (now < raisedUntil ? raisedCeiling : 0.0f, lastCeiling);
+            raisedUntil = now + window;
+            lastCeiling = ceiling;
+        }
+
+        if (onSince < 0 || now - onSince < window || now < looseUntil)
+            return std::numeric_limits<float>::infinity();
+        const auto limit = now < raisedUntil ? juce::jmax (raisedCeiling, ceiling) : ceiling;
+        return limit * 1.00001f + 1.0e-7f;
+    }
+
+    // The instrument's settings changed behind the host's back (a program or a state was loaded);
+    // the host learns the new values a moment later.
+    void loosen (juce::int64 until) { looseUntil = juce::jmax (looseUntil, until); onSince = -1; }
+
+private:
+    juce::AudioProcessorParameter* enable;
+    juce::AudioProcessorParameter* ceilingDb;
+    juce::int64 onSince = -1;
+    float lastCeiling = 1.0f;
+    float raisedCeiling = 1.0f;
+    juce::int64 raisedUntil = 0;
+    juce::int64 looseUntil = 0;
+};
+
+InstrumentCode* instrumentCode = nullptr;
+bool passesThroughInstrument (void* const* frames, int numFrames)
+{
+    return instrumentCode != nullptr && instrumentCode->containsAnyOf (frames, numFrames);
+}
+
+// The host's audio thread: plays blocks until stopped, checking every one.
+class AudioThread
+{
+public:
+    AudioThread (juce::AudioPluginInstance& p, juce::int64 seed, double rate, int maxBlock)
+        : plugin (p), parameters (p), random (seed),
+          limiter (findParameter (p, "limiter on"), findParameter (p, "limiter ceiling")),
+          sampleRate (rate), blockLimit (maxBlock)
+    {
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    // Called by the message thread before and after it changes the prepared rate and limit.
+    void setLimits (double rate, int maxBlock)
+    {
+        sampleRate = rate;
+        blockLimit = maxBlock;
+    }
+
+    // Called by the message thread around loading programs and states.
+    void beginExternalChange() { ++changesBegun; }
+    void endExternalChange() { ++changesEnded; }
+
+    juce::String firstFailure()
+    {
+        const std::scoped_lock lock (failureLock);
+        return failure;
+    }
+
+    juce::int64 blocks() const { return blockCount; }
+    juce::int64 samples() const { return sampleCount; }
+
+private:
+    void fail (const juce::String& what)
+    {
+        const std::scoped_lock lock (failureLock);
+        if (failure.isEmpty())
+            failure = what + " (block " + juce::String (blockCount.load()) + ", at " + juce::String (sampleRate.load())
+                    + " Hz, limit " + juce::String (blockLimit.load()) + ")";
+    }
+
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, largestBlock);
+        juce::MidiBuffer midi, segmentMidi;
+        midi.ensureSize (64 * 1024);
+        segmentMidi.ensureSize (64 * 1024);
+
+        while (running)
+        {
+            const auto rate = sampleRate.load();
+            const auto numSamples = chooseBlockSize (random, blockLimit.load());
+            midi.clear();
+            addMidiTraffic (random, midi, numSamples);
+
+            // automation lands at sample offsets by splitting the block there, as hosts do; a
+            // piece may be empty, which is a host flushing parameters without audio
+            int bounds[4] = { 0, numSamples, numSamples, numSamples };
+            const auto numSegments = 1 + random.nextInt (3);
+            for (int k = 1; k < numSegments; ++k)
+                bounds[k] = random.nextInt (numSamples + 1);
+            std::sort (bounds + 1, bounds + numSegments);
+
+            for (int k = 0; k < numSegments && running; ++k)
+            {
+                const auto start = bounds[k];
+                const auto end = bounds[k + 1];
+                const auto last = k == numSegments - 1;
+                if (random.nextInt (3) == 0)
+                    automate (random, parameters, 1 + random.nextInt (8));
+
+                segmentMidi.clear();
+                for (const auto metadata : midi)
+                    if ((metadata.samplePosition >= start && metadata.samplePosition < end) || (last && metadata.samplePosition >= end))
+                        segmentMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - start);
+
+                playSegment (buffer, start, end - start, segmentMidi, rate);
+            }
+            ++blockCount;
+        }
+    }
+
+    void playSegment (juce::AudioBuffer<float>& buffer, int start, int numSamples, juce::MidiBuffer& segmentMidi, double rate)
+    {
+        const auto ended = changesEnded.load();
+        if (changesBegun.load() != ended || ended != changesSeen)
+        {
+            limiter.loosen (sampleCount + (juce::int64) (rate * 0.1));
+            changesSeen = ended;
+        }
+        const auto bound = limiter.bound (sampleCount, rate);
+
+        juce::AudioBuffer<float> segment (buffer.getArrayOfWritePointers(), 2, start, numSamples);
+        segment.clear();
+        RealtimeCounts counts;
+        {
+            RealtimeGuard guard;
+            plugin.processBlock (segment, segmentMidi);
+            counts = guard.counts();
+        }
+        sampleCount += numSamples;
+
+        if (counts.allocations != 0 || counts.locks != 0)
+            fail ("the instrument allocated " + juce::String (counts.allocations) + " times and locked "
+                  + juce::String (counts.locks) + " times in a block of " + juce::String (numSamples));
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto* samples = segment.getReadPointer (ch);
+            for (int s = 0; s < numSamples; ++s)
+            {
+                if (! std::isfinite (samples[s]))
+                    return fail ("a non-finite sample at " + juce::String (s) + " of " + juce::String (numSamples));
+                if (std::abs (samples[s]) > bound)
+                    return fail ("a sample of " + juce::String (samples[s], 6) + " above the limiter's ceiling "
+                                 + juce::String (bound, 6) + " at " + juce::String (s) + " of " + juce::String (numSamples));
+            }
+        }
+    }
+
+    juce::AudioPluginInstance& plugin;
+    HostParameters parameters;
+    juce::Random random;
+    LimiterWatch limiter;
+    std::atomic<double> sampleRate;
+    std::atomic<int> blockLimit;
+    std::atomic<int> changesBegun { 0 }, changesEnded { 0 };
+    int changesSeen = 0;
+    std::atomic<bool> running { true };
+    std::atomic<juce::int64> blockCount { 0 }, sampleCount { 0 };
+    std::mutex failureLock;
+    juce::String failure;
+    std::thread thread;
+};
+
+// A saved state with some of its stored bytes damaged or cut off, wrapped again as the host wraps
+// it, so the damage reaches the instrument's own state reader.
+juce::MemoryBlock damaged (const juce::MemoryBlock& state, juce::Random& random)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    if (xml == nullptr)
+        return state;
+    if (auto* component = xml->getChildByName ("IComponent"))
+    {
+        juce::MemoryBlock bytes;
+        bytes.fromBase64Encoding (component->getAllSubText());
+        if (bytes.getSize() > 0)
+        {
+            if (random.nextBool())
+                bytes.setSize ((size_t) random.nextInt ((int) bytes.getSize()));
+            for (int i = 0, n = 1 + random.nextInt (16); i < n && bytes.getSize() > 0; ++i)
+                bytes[(size_t) random.nextInt ((int) bytes.getSize())] = (char) random.nextInt (256);
+            component->deleteAllTextElements();
+            component->addTextElement (bytes.toBase64Encoding());
+        }
+    }
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*xml, result);
+    return result;
+}
+
+struct StressCounts
+{
+    int prepares = 0, resets = 0, saves = 0, loads = 0, damagedLoads = 0, programs = 0, editors = 0;
+};
+} // namespace
+
+TEST (Vst3Stress, SurvivesEverythingAHostDoesAtOnce)
+{
+    const auto seed = runSeed();
+    const auto seconds = runSeconds (45.0);
+    std::cout << "stress seed " << seed << " (replay with VESKAND_STRESS_SEED=" << seed << "), " << seconds << " s" << std::endl;
+    SCOPED_TRACE ("stress seed " + juce::String (seed));
+
+    auto plugin = loadInstrument (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    auto code = InstrumentCode::inLoadedModule ("/Veskand.so");
+    ASSERT_FALSE (code.isEmpty()) << "the plug-in's symbol table is missing: nothing could be counted";
+    instrumentCode = &code;
+    RealtimeGuard::setStackFilter (passesThroughInstrument);
+    {
+        // the counters must see the instrument's own calls through the host, or zeros prove nothing
+        RealtimeGuard probe;
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        ASSERT_GT (probe.counts().allocations, 0);
+        ASSERT_GT (probe.counts().locks, 0);
+    }
+
+    juce::Random random (seed);
+    auto rate = 48000.0;
+    auto limit = 512;
+    prepare (*plugin, rate, limit);
+    const HostParameters parameters (*plugin);
+    ASSERT_GT (parameters.own.size(), 300);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::Array<juce::MemoryBlock> savedStates;
+    StressCounts counts;
+    auto released = false;
+
+    AudioThread audio (*plugin, seed ^ 0x5eed, rate, limit);
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    for (int step = 0; juce::Time::getMillisecondCounterHiRes() < deadline; ++step)
+    {
+        const auto action = random.nextInt (100);
+        if (action < 6 || released)
+        {
+            // a new rate or block limit, sometimes after releasing the resources for a while
+            if (! released && random.nextInt (4) == 0)
+            {
+                plugin->releaseResources();
+                released = true;
+            }
+            else
+            {
+                rate = sampleRates[(size_t) (counts.prepares % 6)];
+                limit = random.nextInt (4) == 0 ? 1 + random.nextInt (8192) : blockLimits[(size_t) random.nextInt (12)];
+                audio.setLimits (rate, limit);
+                prepare (*plugin, rate, limit);
+                released = false;
+                ++counts.prepares;
+            }
+        }
+        else if (action < 10)
+        {
+            plugin->reset();
+            ++counts.resets;
+        }
+        else if (action < 25)
+        {
+            juce::MemoryBlock state;
+            plugin->getStateInformation (state);
+            savedStates.add (state);
+            if (savedStates.size() > 8)
+                savedStates.remove (0);
+            ++counts.saves;
+        }
+        else if (action < 38 && ! savedStates.isEmpty())
+        {
+            const auto useDamaged = random.nextInt (3) == 0;
+            auto state = savedStates[random.nextInt (savedStates.size())];
+            if (useDamaged)
+                state = damaged (state, random);
+            audio.beginExternalChange();
+            plugin->setStateInformation (state.getData(), (int) state.getSize());
+            pumpMessages (5);
+            audio.endExternalChange();
+            ++(useDamaged ? counts.damagedLoads : counts.loads);
+        }
+        else if (action < 48 && plugin->getNumPrograms() > 1)
+        {
+            audio.beginExternalChange();
+            plugin->setCurrentProgram (random.nextInt (plugin->getNumPrograms()));
+            pumpMessages (5);
+            audio.endExternalChange();
+            ++counts.programs;
+        }
+        else if (action < 56)
+        {
+            if (editor == nullptr)
+            {
+                editor.reset (plugin->createEditorIfNeeded());
+                ++counts.editors;
+            }
+            else
+            {
+                editor.reset();
+            }
+        }
+        else
+        {
+            // the host's own edits from its user interface
+            automate (random, parameters, 1 + random.nextInt (4));
+        }
+        pumpMessages (random.nextInt (4));
+    }
+
+    audio.stop();
+    editor.reset();
+    plugin->releaseResources();
+    RealtimeGuard::setStackFilter (nullptr);
+    instrumentCode = nullptr;
+
+    std::cout << "played " << audio.blocks() << " blocks (" << audio.samples() << " samples); " << counts.prepares
+              << " prepares, " << counts.resets << " resets, " << counts.saves << " saves, " << counts.loads << " loads, "
+              << counts.damagedLoads << " damaged loads, " << counts.programs << " program changes, " << counts.editors
+              << " editors" << std::endl;
+    EXPECT_EQ (audio.firstFailure(), juce::String());
+    EXPECT_GT (audio.blocks(), 1000);
+    EXPECT_GT (counts.prepares, 5);
+}
