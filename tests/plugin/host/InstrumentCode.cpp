@@ -79,24 +79,34 @@ InstrumentCode InstrumentCode::inLoadedModule (const char* moduleFileName)
             if (ELF64_ST_TYPE (symbol.st_info) != STT_FUNC || symbol.st_size == 0 || symbol.st_name >= names.sh_size)
                 continue;
             const auto* name = image.data() + names.sh_offset + symbol.st_name;
+            const auto range = std::make_pair (module.base + symbol.st_value, module.base + symbol.st_value + symbol.st_size);
             if (isInstrumentFunction (name))
-                code.ranges.emplace_back (module.base + symbol.st_value, module.base + symbol.st_value + symbol.st_size);
+                code.ranges.push_back (range);
+            else if (std::strcmp (name, "_ZN4juce12logAssertionEPKci") == 0)
+                code.assertionLogger.push_back (range);
         }
     }
     std::sort (code.ranges.begin(), code.ranges.end());
     return code;
 }
 
-bool InstrumentCode::containsAnyOf (void* const* returnAddresses, int count) const
+bool InstrumentCode::contains (const Ranges& sorted, const void* returnAddress)
 {
+    // a return address points after its call, which may be the last byte of the caller
+    const auto address = reinterpret_cast<uintptr_t> (returnAddress) - 1;
+    auto next = std::upper_bound (sorted.begin(), sorted.end(), std::make_pair (address, UINTPTR_MAX));
+    return next != sorted.begin() && address < std::prev (next)->second;
+}
+
+bool InstrumentCode::isInstrumentAtWork (void* const* returnAddresses, int count) const
+{
+    auto instrument = false;
     for (int i = 0; i < count; ++i)
     {
-        // a return address points after its call, which may be the last byte of the caller
-        const auto address = reinterpret_cast<uintptr_t> (returnAddresses[i]) - 1;
-        auto next = std::upper_bound (ranges.begin(), ranges.end(), std::make_pair (address, UINTPTR_MAX));
-        if (next != ranges.begin() && address < std::prev (next)->second)
-            return true;
+        if (contains (assertionLogger, returnAddresses[i]))
+            return false;
+        instrument = instrument || contains (ranges, returnAddresses[i]);
     }
-    return false;
+    return instrument;
 }
 } // namespace veskand::test

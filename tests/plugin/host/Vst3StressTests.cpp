@@ -30,7 +30,7 @@ using veskand::test::RealtimeGuard;
 
 constexpr double sampleRates[] = { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
 constexpr int blockLimits[] = { 1, 2, 16, 64, 100, 256, 441, 512, 1024, 2048, 4096, 8192 };
-constexpr int largestBlock = 2 * 8192; // twice the largest announced limit
+constexpr int largestBlock = 8192;
 
 juce::int64 runSeed()
 {
@@ -61,9 +61,10 @@ std::unique_ptr<juce::AudioPluginInstance> loadInstrument (double sampleRate, in
     return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
 }
 
+// Only prepareToPlay: JUCE's host skips the plug-in's setup when the rate and block size it has
+// recorded already match, so recording them first would leave the plug-in on its old limit.
 void prepare (juce::AudioPluginInstance& plugin, double sampleRate, int maxBlock)
 {
-    plugin.setPlayConfigDetails (0, 2, sampleRate, maxBlock);
     plugin.prepareToPlay (sampleRate, maxBlock);
 }
 
@@ -167,13 +168,15 @@ void addMidiTraffic (juce::Random& random, juce::MidiBuffer& midi, int numSample
     }
 }
 
+// Never longer than announced: JUCE 7.0.5's VST3 client renders every block into a scratch buffer
+// of the announced length and would write past it. Longer blocks reach the processor directly in
+// the processor's own tests.
 int chooseBlockSize (juce::Random& random, int maxBlock)
 {
     switch (random.nextInt (10))
     {
         case 0: return 1;
-        case 1: return maxBlock;
-        case 2: return juce::jmin (largestBlock, maxBlock + 1 + random.nextInt (maxBlock)); // beyond the announced limit
+        case 1: case 2: return maxBlock;
         case 3: return 1 + random.nextInt (juce::jmin (maxBlock, 32));
         default: return 1 + random.nextInt (maxBlock);
     }
@@ -235,7 +238,7 @@ private:
 InstrumentCode* instrumentCode = nullptr;
 bool passesThroughInstrument (void* const* frames, int numFrames)
 {
-    return instrumentCode != nullptr && instrumentCode->containsAnyOf (frames, numFrames);
+    return instrumentCode != nullptr && instrumentCode->isInstrumentAtWork (frames, numFrames);
 }
 
 // The host's audio thread: plays blocks until stopped, checking every one.
@@ -259,8 +262,17 @@ public:
             thread.join();
     }
 
-    // Called by the message thread before and after it changes the prepared rate and limit.
-    void setLimits (double rate, int maxBlock)
+    // Called by the message thread around a new prepare: until it is done, blocks stay within
+    // both the old and the new limit. Returns once the audio thread plays under that limit.
+    void beginNewLimits (int maxBlock)
+    {
+        blockLimit = juce::jmin (blockLimit.load(), maxBlock);
+        const auto generation = ++limitGeneration;
+        while (running && generationInUse.load() < generation)
+            std::this_thread::yield();
+    }
+
+    void endNewLimits (double rate, int maxBlock)
     {
         sampleRate = rate;
         blockLimit = maxBlock;
@@ -297,8 +309,10 @@ private:
 
         while (running)
         {
+            const auto generation = limitGeneration.load();
             const auto rate = sampleRate.load();
             const auto numSamples = chooseBlockSize (random, blockLimit.load());
+            generationInUse = generation;
             midi.clear();
             addMidiTraffic (random, midi, numSamples);
 
@@ -372,6 +386,7 @@ private:
     LimiterWatch limiter;
     std::atomic<double> sampleRate;
     std::atomic<int> blockLimit;
+    std::atomic<int> limitGeneration { 0 }, generationInUse { 0 };
     std::atomic<int> changesBegun { 0 }, changesEnded { 0 };
     int changesSeen = 0;
     std::atomic<bool> running { true };
@@ -381,27 +396,40 @@ private:
     std::thread thread;
 };
 
-// A saved state with some of its stored bytes damaged or cut off, wrapped again as the host wraps
-// it, so the damage reaches the instrument's own state reader.
+// A saved state with some of the instrument's own bytes damaged or cut off, wrapped again as the
+// host wraps it. JUCE's VST3 client appends a trailer of its own (bypass state, its length, a
+// magic text) and trusts that length when it reads a state back, so the damage stays in front of
+// it: a broken trailer would crash the client before the instrument sees anything.
 juce::MemoryBlock damaged (const juce::MemoryBlock& state, juce::Random& random)
 {
     auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    if (xml == nullptr)
+    auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr)
         return state;
-    if (auto* component = xml->getChildByName ("IComponent"))
-    {
-        juce::MemoryBlock bytes;
-        bytes.fromBase64Encoding (component->getAllSubText());
-        if (bytes.getSize() > 0)
-        {
-            if (random.nextBool())
-                bytes.setSize ((size_t) random.nextInt ((int) bytes.getSize()));
-            for (int i = 0, n = 1 + random.nextInt (16); i < n && bytes.getSize() > 0; ++i)
-                bytes[(size_t) random.nextInt ((int) bytes.getSize())] = (char) random.nextInt (256);
-            component->deleteAllTextElements();
-            component->addTextElement (bytes.toBase64Encoding());
-        }
-    }
+
+    juce::MemoryBlock bytes;
+    bytes.fromBase64Encoding (component->getAllSubText());
+    const juce::String magic ("JUCEPrivateData");
+    const auto trailerEnd = (size_t) magic.length() + sizeof (juce::int64);
+    if (bytes.getSize() < trailerEnd + sizeof (juce::int64)
+        || juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()) + bytes.getSize() - (size_t) magic.length(), magic.length()) != magic)
+        return state;
+    juce::int64 privateSize = 0;
+    bytes.copyTo (&privateSize, (int) (bytes.getSize() - trailerEnd), sizeof (privateSize));
+    const auto trailerSize = trailerEnd + (size_t) privateSize + sizeof (juce::int64);
+    if (privateSize < 0 || trailerSize >= bytes.getSize())
+        return state;
+
+    const auto ownSize = bytes.getSize() - trailerSize;
+    juce::MemoryBlock own (bytes.getData(), ownSize);
+    if (random.nextBool())
+        own.setSize ((size_t) random.nextInt ((int) ownSize));
+    for (int i = 0, n = 1 + random.nextInt (16); i < n && own.getSize() > 0; ++i)
+        own[(size_t) random.nextInt ((int) own.getSize())] = (char) random.nextInt (256);
+    own.append (static_cast<const char*> (bytes.getData()) + ownSize, trailerSize);
+
+    component->deleteAllTextElements();
+    component->addTextElement (own.toBase64Encoding());
     juce::MemoryBlock result;
     juce::AudioProcessor::copyXmlToBinary (*xml, result);
     return result;
@@ -464,8 +492,9 @@ TEST (Vst3Stress, SurvivesEverythingAHostDoesAtOnce)
             {
                 rate = sampleRates[(size_t) (counts.prepares % 6)];
                 limit = random.nextInt (4) == 0 ? 1 + random.nextInt (8192) : blockLimits[(size_t) random.nextInt (12)];
-                audio.setLimits (rate, limit);
+                audio.beginNewLimits (limit);
                 prepare (*plugin, rate, limit);
+                audio.endNewLimits (rate, limit);
                 released = false;
                 ++counts.prepares;
             }
