@@ -134,9 +134,10 @@ void paintInlineChip (juce::Graphics& g, juce::Rectangle<int> bounds, const Inli
         text.removeFromLeft (juce::jmin (text.getWidth(), 8));
     }
 
+    // An on chip sits on the active (selection) surface, not on an accent.primary fill: the text
+    // colour made for accent fills would all but vanish there, so it keeps the primary text colour.
     const auto valueColour = look.valueColour.has_value() ? *look.valueColour
                              : ! look.enabled             ? theme.colour (ColourRole::textDisabled)
-                             : look.on                    ? theme.colour (ColourRole::accentPrimaryText)
                                                           : theme.colour (ColourRole::textPrimary);
     drawStyledText (g, look.textStyle, look.value.toUpperCase(), text, valueColour, juce::Justification::centredRight);
 }
