@@ -17,7 +17,7 @@ std::unique_ptr<juce::XmlElement> VeskandAudioProcessor::buildPresetTree()
 
 void VeskandAudioProcessor::applyPresetTree (const juce::XmlElement& xml)
 {
-    auto tree = juce::ValueTree::fromXml (xml);
+    auto tree = treeFromXml (xml);
     if (! tree.isValid())
         return;
     sanitiseState (tree);

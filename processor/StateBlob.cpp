@@ -1,6 +1,7 @@
 #include "processor/VeskandAudioProcessor.h"
 
 #include <cmath>
+#include <functional>
 
 // Saving and restoring the whole instrument: the parameter tree plus the macros, the pattern, the
 // MIDI-learn map and the editor's view state, with older documents migrated on the way in.
@@ -101,7 +102,7 @@ void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInByt
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)
         return;
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = treeFromXml (*xml);
     if (! tree.isValid())
         return;
 
@@ -233,6 +234,36 @@ juce::ValueTree VeskandAudioProcessor::findParamChild (const juce::ValueTree& tr
 void VeskandAudioProcessor::appendParamChild (juce::ValueTree& tree, const juce::String& id, double value)
 {
     tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+}
+
+// Stray text inside a hand-edited document has no place in a value tree: it is dropped rather
+// than handed to JUCE, which refuses it. Our documents are three levels deep; anything nested far
+// deeper is not one of ours, and building a value tree from it takes time that grows with the
+// square of its depth, so it is refused whole.
+juce::ValueTree VeskandAudioProcessor::treeFromXml (const juce::XmlElement& xml)
+{
+    constexpr int maxDepth = 16;
+    std::function<bool (const juce::XmlElement&, int)> shallowEnough = [&] (const juce::XmlElement& element, int depth)
+    {
+        if (depth > maxDepth)
+            return false;
+        for (auto* child : element.getChildIterator())
+            if (! shallowEnough (*child, depth + 1))
+                return false;
+        return true;
+    };
+    if (xml.isTextElement() || ! shallowEnough (xml, 1))
+        return {};
+
+    juce::XmlElement elementsOnly (xml);
+    std::function<void (juce::XmlElement&)> dropText = [&dropText] (juce::XmlElement& element)
+    {
+        element.deleteAllTextElements();
+        for (auto* child : element.getChildIterator())
+            dropText (*child);
+    };
+    dropText (elementsOnly);
+    return juce::ValueTree::fromXml (elementsOnly);
 }
 
 void VeskandAudioProcessor::writeStateVersion (juce::ValueTree& tree) { tree.setProperty (stateVersionId, currentStateVersion, nullptr); }

@@ -146,6 +146,7 @@ private:
     static juce::ValueTree findParamChild (const juce::ValueTree& tree, const juce::String& id);
     static void appendParamChild (juce::ValueTree& tree, const juce::String& id, double value);
     static void writeStateVersion (juce::ValueTree& tree);
+    static juce::ValueTree treeFromXml (const juce::XmlElement& xml);
     void readMacros (const juce::ValueTree& tree);
     void writeMacros (juce::ValueTree& tree);
     void readPattern (const juce::ValueTree& tree);
