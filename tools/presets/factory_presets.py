@@ -8,12 +8,13 @@ default output gain of -6 dB unless a preset says otherwise.
 from factory_lib import (Macro as M, Preset as P, amp, crush, delay, drv, eq, feedback, filt, lfo, limiter, mbd,
                          merge, modfx, noise, osc1, osc2, pattern, perform, reverb, route, sub, voice)
 
-# Macros every preset without its own set gets: brightness and grit, movement, low end, air.
+# The instrument's own default macros: the labels and routes a fresh parameter tree has. Every
+# preset without a set of its own keeps them.
 DEFAULT_MACROS = [
-    M("GROW", ("drive", 0.35), ("filter env", 0.25), ("resonance", 0.15), ("mbd mid", 0.2)),
-    M("MOTION", ("drift", 0.4), ("lfo1 depth", 0.3), ("modfx depth", 0.2)),
-    M("WEIGHT", ("cutoff", -0.35), ("sub level", 0.35), ("sub dcw", 0.2)),
-    M("AIR", ("noise level", 0.45), ("cutoff", 0.2), ("osc1 dcw", 0.15)),
+    M("GROW", ("drive", 0.35), ("filter env", 0.25), ("resonance", 0.18), ("mbd mid", 0.22)),
+    M("MOTION", ("drift", 0.4), ("lfo1 depth", 0.25), ("lfo1 rate", 0.2), ("modfx depth", 0.22)),
+    M("WEIGHT", ("cutoff", -0.4), ("sub level", 0.35), ("sub dcw", 0.2), ("mbd low", 0.22)),
+    M("AIR", ("noise level", 0.55), ("cutoff", 0.18), ("osc1 dcw", 0.14), ("eq notch hz", 0.18)),
 ]
 
 BASS_MACROS = [
@@ -53,9 +54,11 @@ VIBRATO = merge(lfo(rate=5.5, depth=0.0), route(7, "mod wheel", [("lfo1 depth", 
 LIMIT = limiter(-0.3, 60.0)
 
 INIT = [
-    P("init_clean.xml", "init clean", "init, clean, saw",
-      "A single phase-distortion saw with a gentle brightness envelope: the neutral starting point for a new sound.",
-      merge(osc1("saw", dcw=0.6, decay=0.6, sustain=0.7), voice())),
+    # every control at its starting position: this preset is the instrument's defaults
+    P("init_clean.xml", "init clean", "init, clean, sine",
+      "Every control at its starting position: one oscillator playing a pure cosine, velocity on the level and "
+      "the four default macros. Raise osc 1 dcw to bring in the phase distortion.",
+      {}),
     P("init_saw_bass.xml", "init saw bass", "init, bass, saw",
       "A saw with a sub an octave down and a short filter envelope: the plainest useful bass.",
       merge(osc1("saw", dcw=0.8, decay=0.4, sustain=0.6), sub(-8.0), filt(2400, 0.1, env=12.0, decay=0.3),
