@@ -9,6 +9,7 @@ import os
 import sys
 from xml.sax.saxutils import escape, quoteattr
 
+sys.dont_write_bytecode = True  # leave no cache files in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from factory_lib import preset_xml  # noqa: E402
