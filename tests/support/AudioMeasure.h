@@ -41,4 +41,11 @@ float clickMetric (const Samples& x, double sampleRate, double highPassHz = 2000
 
 // Level in dB of a 12 dB/octave band around hz (for spectral slopes of noise).
 float octaveBandLevelDb (const Samples& x, double sampleRate, double hz);
+
+// Amplitude of the component at exactly hz (Hann-windowed single-bin transform over the block):
+// the gain of a filter at hz is toneAmplitude(output) / toneAmplitude(input) of a steady tone.
+float toneAmplitude (const Samples& x, double sampleRate, double hz);
+
+// Test signal: a sine starting at phase 0.
+Samples sineWave (double hz, double sampleRate, int n, float amplitude = 0.5f);
 } // namespace veskand::test
