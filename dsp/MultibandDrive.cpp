@@ -9,17 +9,6 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
-// Direct form I biquad.
-float biquad (Crossover::BiquadState& s, float x, float b0, float b1, float b2, float a1, float a2)
-{
-    const float y = b0 * x + b1 * s.x1 + b2 * s.x2 - a1 * s.y1 - a2 * s.y2;
-    s.x2 = s.x1;
-    s.x1 = x;
-    s.y2 = s.y1;
-    s.y1 = y;
-    return y;
-}
-
 float sanitised (float value, float fallback) { return std::isfinite (value) ? value : fallback; }
 } // namespace
 
@@ -30,37 +19,34 @@ void Crossover::prepare (double rate)
     updateCoefficients();
 }
 
-// Butterworth (Q = 0.7071) low- and high-pass sharing one denominator; two in cascade make LR4.
+// Butterworth (Q = 0.7071) low- and high-pass sharing one denominator; two in cascade make LR4,
+// and LR4 low + high is the second-order all-pass over that denominator (numerator reversed).
 void Crossover::updateCoefficients()
 {
     const double w = 2.0 * pi * cutoff / sampleRate;
     const double c = std::cos (w);
     const double alpha = std::sin (w) / 1.4142135;
-    const double n = 1.0 / (1.0 + alpha);
-    a1 = (float) (-2.0 * c * n);
-    a2 = (float) ((1.0 - alpha) * n);
-    lowB0 = lowB2 = (float) ((1.0 - c) / 2.0 * n);
-    lowB1 = (float) ((1.0 - c) * n);
-    highB0 = highB2 = (float) ((1.0 + c) / 2.0 * n);
-    highB1 = (float) (-(1.0 + c) * n);
+    const double a1 = -2.0 * c, a2 = 1.0 - alpha, a0 = 1.0 + alpha;
+    for (auto* stage : { &low1, &low2 })
+        stage->setCoefficients ((1.0 - c) / 2.0, 1.0 - c, (1.0 - c) / 2.0, a0, a1, a2);
+    for (auto* stage : { &high1, &high2 })
+        stage->setCoefficients ((1.0 + c) / 2.0, -(1.0 + c), (1.0 + c) / 2.0, a0, a1, a2);
+    align.setCoefficients (a2, a1, a0, a0, a1, a2);
 }
 
 void Crossover::reset()
 {
-    low1 = low2 = high1 = high2 = align = BiquadState {};
+    for (auto* stage : { &low1, &low2, &high1, &high2, &align })
+        stage->reset();
 }
 
 void Crossover::split (float x, float& low, float& high)
 {
-    low = biquad (low2, biquad (low1, x, lowB0, lowB1, lowB2, a1, a2), lowB0, lowB1, lowB2, a1, a2);
-    high = biquad (high2, biquad (high1, x, highB0, highB1, highB2, a1, a2), highB0, highB1, highB2, a1, a2);
+    low = low2.process (low1.process (x));
+    high = high2.process (high1.process (x));
 }
 
-// LR4 low + high is the second-order all-pass with this denominator (numerator reversed).
-float Crossover::alignPhase (float x)
-{
-    return biquad (align, x, a2, a1, 1.0f, a1, a2);
-}
+float Crossover::alignPhase (float x) { return align.process (x); }
 
 int MultibandDrive::bandModeForChoice (int choice, int followedMode) noexcept
 {
