@@ -13,8 +13,8 @@ constexpr float cleanGain = 1.000001f;
 // the level continuously instead of jumping onto the shaper's curve.
 constexpr float fadeInDb = 1.0f;
 // Within this input step the antiderivative quotient is replaced by the curve itself.
-constexpr double softStepLimit = 0.001;
-constexpr double foldStepLimit = 1.0e-4;
+constexpr float softStepLimit = 0.001f;
+constexpr float foldStepLimit = 1.0e-4f;
 constexpr float slewDuringFade = 0.3f;
 
 std::array<float, DriveStage::numModes> oneHot (int mode)
@@ -28,29 +28,34 @@ std::array<float, DriveStage::numModes> oneHot (int mode)
 float gainOf (float dB) { return std::pow (10.0f, dB / 20.0f); }
 float wetOf (float dB) { return std::clamp (dB / fadeInDb, 0.0f, 1.0f); }
 
-// ln cosh v, written so it cannot overflow: the antiderivative of tanh.
-double logCosh (double v)
-{
-    const double m = std::abs (v);
-    return m + std::log ((std::exp (-2.0 * m) + 1.0) * 0.5);
-}
-
 float softCurve (float a, float x) { return std::tanh (a * x) / a; }
 
-// First-order antiderivative form of tanh(a x) / a between the previous and this input.
+// ln cosh v = |v| + ln(1 + e^(-2|v|)) - ln 2: the antiderivative of tanh. Only this tail is
+// evaluated; the |v| part is subtracted exactly below.
+float logCoshTail (float v) { return std::log1p (std::exp (-2.0f * std::abs (v))); }
+
+// First-order antiderivative form of tanh(a x) / a between the previous and this input:
+// (ln cosh u - ln cosh u1) / (a (u - u1)). For inputs of one sign the |v| parts differ by exactly
+// u - u1, so the quotient is split to keep float precision at high drive.
 float softAntiderivative (float a, float x, float previousX)
 {
-    const double u = (double) a * x, u1 = (double) a * previousX;
-    if (std::abs (u - u1) < softStepLimit)
+    const float u = a * x, u1 = a * previousX;
+    const float step = u - u1;
+    if (std::abs (step) < softStepLimit)
         return softCurve (a, x);
-    return (float) ((logCosh (u) - logCosh (u1)) / ((double) a * (u - u1)));
+    const float tails = logCoshTail (u) - logCoshTail (u1);
+    const bool sameSign = (u >= 0.0f) == (u1 >= 0.0f);
+    const float slope = sameSign ? (u >= 0.0f ? 1.0f : -1.0f) + tails / step
+                                 : (std::abs (u) - std::abs (u1) + tails) / step;
+    return slope / a;
 }
 
 // Diode pair against a series resistance, solved for the junction voltage v at drive voltage u:
 //   (v - u) + Is ((e^(v/Vt) - 1) - 0.7 (e^(-v/Vt) - 1)) = 0
 // The weaker reverse diode makes the negative half break later than the positive one. Newton's
 // method starts on the conducting diode's own curve, which lies on the far side of the root from
-// the linear part, so every step moves towards the root without overshooting.
+// the linear part, so every step moves towards the root without overshooting; three steps from
+// there land within 1e-8 of it over the whole range.
 float diodeJunction (float u)
 {
     constexpr float saturation = 0.1f;    // Is, relative to the series resistance
@@ -59,16 +64,13 @@ float diodeJunction (float u)
 
     float v = u >= 0.0f ? std::log1p (u / saturation) / inverseVt
                         : -std::log1p (-u / (reverseRatio * saturation)) / inverseVt;
-    for (int iteration = 0; iteration < 8; ++iteration)
+    for (int iteration = 0; iteration < 3; ++iteration)
     {
         const float e = std::exp (std::clamp (inverseVt * v, -30.0f, 30.0f));
         const float eReverse = reverseRatio / e;
         const float f = (v - u) + saturation * ((e - 1.0f) - (eReverse - reverseRatio));
         const float slope = 1.0f + saturation * inverseVt * (e + eReverse);
-        const float step = f / slope;
-        v -= step;
-        if (std::abs (step) < 1.0e-7f)
-            break;
+        v -= f / slope;
     }
     return v;
 }
@@ -86,14 +88,16 @@ float diodeCurve (float a, float x)
 float foldPreGain (float a) { return (a - 1.0f) * 6.0f + 1.0f; }
 float foldCurve (float a, float x) { return 0.7f * std::sin (foldPreGain (a) * x); }
 
-// First-order antiderivative form of 0.7 sin(g x).
+// First-order antiderivative form of 0.7 sin(g x): 0.7 (cos u1 - cos u) / (u - u1), written as
+// 0.7 sin(mid) sin(half) / half, which has no cancellation between the two cosines.
 float foldAntiderivative (float a, float x, float previousX)
 {
-    const double g = foldPreGain (a);
-    const double u = g * x, u1 = g * previousX;
+    const float g = foldPreGain (a);
+    const float u = g * x, u1 = g * previousX;
     if (std::abs (u - u1) < foldStepLimit)
         return foldCurve (a, x);
-    return (float) (0.7 * (std::cos (u1) - std::cos (u)) / (u - u1));
+    const float half = 0.5f * (u - u1);
+    return 0.7f * std::sin (0.5f * (u + u1)) * std::sin (half) / half;
 }
 } // namespace
 

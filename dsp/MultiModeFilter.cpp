@@ -67,12 +67,11 @@ void MultiModeFilter::setCutoff (float hz)
     if (! std::isfinite (hz) || std::abs (hz - lastCutoff) < 0.001f)
         return;
     lastCutoff = hz;
-    ladder.g = prewarpedGain (hz, ladder.sampleRate);
-    state.g = prewarpedGain (hz, state.sampleRate);
-    diode.g = prewarpedGain (hz, diode.sampleRate);
+    // the three ladders always share one rate, so they share one tangent
+    ladder.g = state.g = diode.g = prewarpedGain (hz, ladder.sampleRate);
     diode.lowCoefficient = (float) std::clamp (2.0 * pi * 30.0 / diode.sampleRate, 0.0, 1.0);
     phase.cutoff = cornerHz (hz, phase.sampleRate);
-    updatePhaseCoefficients();
+    phaseCoefficientsDirty = true;
 }
 
 void MultiModeFilter::setResonance (float resonance)
@@ -103,19 +102,21 @@ void MultiModeFilter::setPhaseStereoOffset (float octaves)
     if (std::abs (offset - phase.stereoOffset) < 1.0e-5f)
         return;
     phase.stereoOffset = offset;
-    updatePhaseCoefficients();
+    phaseCoefficientsDirty = true;
 }
 
 // Six first-order all-pass corners spread geometrically from half to twice the (shifted) cutoff.
 void MultiModeFilter::updatePhaseCoefficients()
 {
+    phaseCoefficientsDirty = false;
     const double rate = phase.sampleRate;
     const double centre = (double) phase.cutoff * std::pow (2.0, (double) phase.stereoOffset);
     const double c0 = 0.5 * centre;
     const double ratio = std::pow (2.0 * centre / std::max (1.0, c0), 0.2);
-    for (size_t i = 0; i < phase.coefficients.size(); ++i)
+    double corner = c0;
+    for (size_t i = 0; i < phase.coefficients.size(); ++i, corner *= ratio)
     {
-        const double f = std::clamp (c0 * std::pow (ratio, (double) i), 20.0, 0.45 * rate);
+        const double f = std::clamp (corner, 20.0, 0.45 * rate);
         const double t = std::tan (pi * f / rate);
         phase.coefficients[i] = (float) ((1.0 - t) / (1.0 + t));
     }
@@ -189,6 +190,8 @@ float MultiModeFilter::processModel (int whichModel, float x)
         case 3: // six first-order all-passes in a feedback loop, mixed with the dry signal
         {
             auto& f = phase;
+            if (phaseCoefficientsDirty)
+                updatePhaseCoefficients();
             float y = x - f.feedback * f.feedbackState;
             for (size_t i = 0; i < f.states.size(); ++i)
             {
