@@ -11,10 +11,19 @@ namespace
 constexpr double pi = 3.14159265358979323846;
 constexpr float halfPi = 1.5707963f;
 
-// The fed-back signal saturates towards this level. However much gain the drive, its makeup and a
-// resonant filter put into the loop, what returns to the input stays bounded, so a loop gain above
-// one settles into a steady saturated tone instead of running away to infinity.
-constexpr float feedbackCeiling = 1.5f;
+// The fed-back signal passes unchanged up to full scale and saturates smoothly above it, towards
+// twice full scale. However much gain the drive, its makeup and a resonant filter put into the
+// loop, what returns to the input stays bounded, so a loop gain above one settles into a steady
+// saturated tone instead of running away to infinity.
+float limitFedBack (float s)
+{
+    constexpr float knee = 1.0f, ceiling = 2.0f;
+    const float magnitude = std::abs (s);
+    if (magnitude <= knee)
+        return s;
+    const float limited = knee + (ceiling - knee) * std::tanh ((magnitude - knee) / (ceiling - knee));
+    return std::copysign (limited, s);
+}
 
 int fadeStepsFor (double sampleRate)
 {
@@ -252,8 +261,7 @@ void DriveFilterSection::process (float& left, float& right, float feedbackPostB
     float* const io[2] = { &left, &right };
     float fed[2];
     for (int side = 0; side < 2; ++side)
-        fed[side] = fbGain > 0.0f ? fbGain * feedbackCeiling * std::tanh (feedbackSample[side] / feedbackCeiling)
-                                  : 0.0f;
+        fed[side] = fbGain > 0.0f ? fbGain * limitFedBack (feedbackSample[side]) : 0.0f;
 
     const bool positionFades = drivePositionSwitch.isFading();
     const float angle = drivePositionSwitch.fadeAngle();
