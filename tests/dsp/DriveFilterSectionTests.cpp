@@ -83,8 +83,8 @@ struct Rig
 
 Samples bassTone (int n)
 {
-    auto x = sineWave (110.0, rate, n, 0.4f);
-    const auto fifth = sineWave (165.0, rate, n, 0.3f);
+    auto x = makeSine (110.0, rate, n, 0.4f);
+    const auto fifth = makeSine (165.0, rate, n, 0.3f);
     for (size_t i = 0; i < x.size(); ++i)
         x[i] += fifth[i];
     return x;
@@ -179,7 +179,7 @@ TEST (DriveFilterSection, AutoMakeupFollowsTheDriveTheStagesGet)
         rig.settings.autoMakeup = true;
         rig.settings.filterAmount = 0.0f;
         rig.start();
-        const auto x = sineWave (500.0, rate, 19200, 1.0e-4f);
+        const auto x = makeSine (500.0, rate, 19200, 1.0e-4f);
         const auto y = rig.run (x);
         EXPECT_NEAR (toDb (toneAmplitude (y, rate, 500.0) / toneAmplitude (x, rate, 500.0)), c.expectedDb, 0.05)
             << "mode " << c.mode << " at " << c.driveDb << " dB";

@@ -111,7 +111,7 @@ TEST (DriveStage, SmallSignalGain)
         { diode, 24.0f, [] (double) { return 0.9; } },
         { fold, 3.0f, [] (double a) { return 0.7 * ((a - 1.0) * 6.0 + 1.0); } },
     };
-    const auto x = sineWave (1000.0, rate, 9600, 1.0e-4f);
+    const auto x = makeSine (1000.0, rate, 9600, 1.0e-4f);
     for (const auto& c : cases)
     {
         auto stage = makeStage (c.mode, c.dB);
@@ -147,7 +147,7 @@ TEST (DriveStage, DiodeClipsWithoutOffset)
 
     // a loud tone comes out clipped and the stage adds no offset to silence
     auto stage = makeStage (diode, 12.0f);
-    const auto y = run (stage, sineWave (500.0, rate, 19200, 1.0f));
+    const auto y = run (stage, makeSine (500.0, rate, 19200, 1.0f));
     EXPECT_GT (thdDb (y, rate, 500.0), -20.0f);
     EXPECT_LT (peak (run (stage, Samples (960, 0.0f))), 1.0e-6f);
 }
@@ -156,7 +156,7 @@ TEST (DriveStage, LevelIsContinuousAsDriveLeavesZero)
 {
     // drive swept up from 0 dB under a held tone, as a modulated drive does, updated per host
     // sample; the sweep leaves 0 dB at a crest of the tone, where a jump in gain would show most
-    const auto x = sineWave (200.0, rate, 9600, 0.9f);
+    const auto x = makeSine (200.0, rate, 9600, 0.9f);
     const size_t sweepStart = 4800 + 120;
     for (int mode : { soft, diode, fold })
     {
@@ -187,7 +187,7 @@ TEST (DriveStage, AntiderivativeFormsAliasLessThanTheCurve)
     for (const auto& c : { Case { soft, 24.0f, 4700.0 }, Case { soft, 12.0f, 9100.0 }, Case { fold, 6.0f, 9100.0 } })
     {
         const auto [mode, dB, hz] = c;
-        const auto x = sineWave (hz, rate, 1 << 15, 0.9f);
+        const auto x = makeSine (hz, rate, 1 << 15, 0.9f);
         auto stage = makeStage (mode, dB);
         const auto y = run (stage, x);
         Samples pointwise (x.size());
@@ -200,7 +200,7 @@ TEST (DriveStage, AntiderivativeFormsAliasLessThanTheCurve)
 
 TEST (DriveStage, ModeChangeFadesOverFiveMilliseconds)
 {
-    const auto x = sineWave (150.0, rate, 9600, 0.8f);
+    const auto x = makeSine (150.0, rate, 9600, 0.8f);
     for (auto [from, to] : { std::pair { soft, fold }, std::pair { fold, diode }, std::pair { diode, soft } })
     {
         auto stage = makeStage (from, 12.0f);

@@ -75,8 +75,8 @@ TEST (Measurement, RealtimeGuardCountsThisThreadOnly)
 
 TEST (Measurement, ToneAmplitudePicksOneComponent)
 {
-    auto x = sineWave (1000.0, 96000.0, 9600, 0.5f);
-    const auto other = sineWave (3100.0, 96000.0, 9600, 0.1f);
+    auto x = makeSine (1000.0, 96000.0, 9600, 0.5f);
+    const auto other = makeSine (3100.0, 96000.0, 9600, 0.1f);
     for (size_t i = 0; i < x.size(); ++i)
         x[i] += other[i];
     EXPECT_NEAR (toneAmplitude (x, 96000.0, 1000.0), 0.5f, 1.0e-3f);

@@ -107,7 +107,7 @@ Complex linearResponse (const FilterSettings& s, double hz)
 double measuredGainDb (const FilterSettings& s, double hz)
 {
     auto filter = makeFilter (s);
-    const auto x = sineWave (hz, rate, (int) rate, 1.0e-3f);
+    const auto x = makeSine (hz, rate, (int) rate, 1.0e-3f);
     const auto y = run (filter, x);
     const auto tail = [] (const Samples& v) { return Samples (v.begin() + (long) v.size() / 2, v.end()); };
     return toDb (toneAmplitude (tail (y), rate, hz) / toneAmplitude (tail (x), rate, hz));
@@ -179,7 +179,7 @@ TEST (MultiModeFilter, FullResonanceStaysBounded)
 TEST (MultiModeFilter, CutoffSweepsAreSmooth)
 {
     // a resonant sweep over a tone, the cutoff handed in per host sample as the voice does
-    const auto x = sineWave (220.0, rate, (int) rate, 0.5f);
+    const auto x = makeSine (220.0, rate, (int) rate, 0.5f);
     const auto cutoffAt = [&] (size_t i) { return 80.0f * std::pow (150.0f, (float) i / (float) x.size()); };
     for (int model : { ladder, diode, state, phase })
     {
@@ -205,7 +205,7 @@ TEST (MultiModeFilter, CutoffSweepsAreSmooth)
 
 TEST (MultiModeFilter, ModelChangeFadesWithEqualPower)
 {
-    const auto x = sineWave (110.0, rate, 19200, 0.5f);
+    const auto x = makeSine (110.0, rate, 19200, 0.5f);
     const size_t switchAt = 9600, fadeLength = 480;
     for (int from : { ladder, diode, state, phase })
     {

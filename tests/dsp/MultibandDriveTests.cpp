@@ -31,7 +31,7 @@ Samples run (MultibandDrive& multiband, const Samples& x)
 double gainDb (const MultibandDrive::Settings& settings, double hz)
 {
     auto multiband = makeMultiband (settings);
-    const auto x = sineWave (hz, rate, (int) rate, 0.25f);
+    const auto x = makeSine (hz, rate, (int) rate, 0.25f);
     const auto y = run (multiband, x);
     const Samples tail (y.begin() + (long) rate / 2, y.end()), tailIn (x.begin() + (long) rate / 2, x.end());
     return toDb (toneAmplitude (tail, rate, hz) / toneAmplitude (tailIn, rate, hz));
@@ -71,7 +71,7 @@ TEST (MultibandDrive, EachStageShapesOnlyItsBand)
             settings.highDb = c.highDb;
             settings.lowMode = settings.midMode = settings.highMode = 0; // soft: small signals untouched
             auto multiband = makeMultiband (settings);
-            const auto y = run (multiband, sineWave (hz, rate, 1 << 16, 0.8f));
+            const auto y = run (multiband, makeSine (hz, rate, 1 << 16, 0.8f));
             const Samples tail (y.begin() + (1 << 15), y.end());
             const bool inItsBand = (hz == lowTone && c.lowDb > 0.0f) || (hz == midTone && c.midDb > 0.0f)
                                    || (hz == highTone && c.highDb > 0.0f);
