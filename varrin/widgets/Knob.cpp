@@ -748,8 +748,10 @@ void Knob::paint (juce::Graphics& g)
         const juce::Rectangle<int> valueRow (bounds.getX(), valueRowY, bounds.getWidth(), valueRowHeight);
         valueTextArea = { valueRow.getX() - 4, valueRow.getY() - 2, juce::jmax (valueRow.getWidth() + 8, 0),
                           juce::jmax (valueRow.getHeight() + 4, 0) };
-        drawStyledText (g, TextStyle::value, valueFormatter (getValue()), valueRow, theme.colour (ColourRole::textPrimary),
-                        juce::Justification::centred);
+        // the open editor shows the text being typed; the old value underneath would garble it
+        if (! inlineEditor.isOpen())
+            drawStyledText (g, TextStyle::value, valueFormatter (getValue()), valueRow,
+                            theme.colour (ColourRole::textPrimary), juce::Justification::centred);
     }
     else
     {

@@ -97,7 +97,8 @@ void SourceChip::mouseExit (const juce::MouseEvent&)
 
 void SourceChip::mouseDown (const juce::MouseEvent&)
 {
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus();
     dragging = false;
     pressed = true;
     repaint();
