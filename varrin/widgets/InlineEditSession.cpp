@@ -10,9 +10,10 @@ void setValueAsGesture (juce::Slider& slider, double newValue)
 
 InlineEditSession::~InlineEditSession()
 {
-    // The owner is going away: its editor goes now, and no late callback may reach it.
+    // The owner is going away: its editors go now, and no late callback may reach it.
     liveToken.reset();
     editor.reset();
+    closedEditors.clear();
 }
 
 void InlineEditSession::open (juce::Component& parent, juce::Rectangle<int> bounds, inline_value_editor::Config config)
@@ -51,6 +52,11 @@ void InlineEditSession::close()
     editor->setVisible (false);
     if (auto* parent = editor->getParentComponent())
         parent->removeChildComponent (editor.get());
-    juce::MessageManager::callAsync ([doomed = std::shared_ptr<juce::TextEditor> (editor.release())] {});
+    closedEditors.push_back (std::move (editor));
+    juce::MessageManager::callAsync ([session = std::weak_ptr<InlineEditSession*> (self)]
+    {
+        if (const auto s = session.lock())
+            (*s)->destroyClosedEditors();
+    });
 }
 } // namespace varrin::widgets

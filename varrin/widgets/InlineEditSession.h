@@ -6,6 +6,7 @@
 #include "varrin/widgets/InlineValueEditor.h"
 
 #include <memory>
+#include <vector>
 
 namespace varrin::widgets
 {
@@ -16,8 +17,9 @@ void setValueAsGesture (juce::Slider& slider, double newValue);
 
 // The open inline editor of one control. Exactly one commit or one cancel gets through per
 // opening: the editor reports Return and then again the focus loss that follows, and Escape is
-// followed by a focus loss too. The editor is destroyed on a later message-loop turn, because
-// closing usually happens inside one of its own callbacks.
+// followed by a focus loss too. A closed editor is destroyed on a later message-loop turn, because
+// closing usually happens inside one of its own callbacks, or with the session, whichever comes
+// first (so no editor outlives its owner in a pending message).
 class InlineEditSession
 {
 public:
@@ -33,8 +35,12 @@ public:
     juce::TextEditor* getEditor() const { return editor.get(); }
 
 private:
+    void destroyClosedEditors() { closedEditors.clear(); }
+
     std::unique_ptr<juce::TextEditor> editor;
-    std::shared_ptr<int> liveToken; // the callbacks of the open editor act only while this lives
+    std::shared_ptr<int> liveToken;                             // the open editor's callbacks act only while this lives
+    std::vector<std::unique_ptr<juce::TextEditor>> closedEditors; // hidden and detached, awaiting deletion
+    std::shared_ptr<InlineEditSession*> self { std::make_shared<InlineEditSession*> (this) };
 
     JUCE_DECLARE_NON_COPYABLE (InlineEditSession)
 };
