@@ -316,9 +316,10 @@ TEST_F (KnobTest, AltPressResetsToTheDefaultInOneGestureAndTheFollowingDragMoves
 {
     Knob knob (1, false, false);
     knob.attach (processor.state, "cutoff");
+    const auto c = knob.getFaceCentre();
+    dragThrough (knob, c, { c.translated (0.0f, -20.0f) }); // leaves the slider's drag state behind
     processor.setValue ("cutoff", 5000.0f);
     processor.resetCounts();
-    const auto c = knob.getFaceCentre();
 
     dragThrough (knob, c, { c.translated (0.0f, -40.0f) }, with (left, juce::ModifierKeys::altModifier));
     EXPECT_NEAR (processor.value ("cutoff"), 1000.0f, 1e-2);

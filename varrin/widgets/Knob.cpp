@@ -372,8 +372,6 @@ void Knob::mouseMove (const juce::MouseEvent& e)
 
 void Knob::mouseDown (const juce::MouseEvent& e)
 {
-    valueDragActive = false;
-
     if (e.mods.isPopupMenu())
     {
         showContextMenu();
@@ -404,9 +402,6 @@ void Knob::mouseDown (const juce::MouseEvent& e)
     }
 
     setVelocityFromShift (e.mods.isShiftDown());
-    // Only a press the slider saw may drive it: after a menu click or an Alt reset, the slider's
-    // drag state is stale and would move the value outside any gesture.
-    valueDragActive = true;
     juce::Slider::mouseDown (e);
 }
 
@@ -422,8 +417,6 @@ void Knob::mouseDrag (const juce::MouseEvent& e)
         repaint();
         return;
     }
-    if (! valueDragActive)
-        return;
     setVelocityFromShift (e.mods.isShiftDown());
     juce::Slider::mouseDrag (e);
 }
@@ -435,9 +428,6 @@ void Knob::mouseUp (const juce::MouseEvent& e)
         endDepthDrag();
         return;
     }
-    if (! valueDragActive)
-        return;
-    valueDragActive = false;
     juce::Slider::mouseUp (e);
 }
 

@@ -161,7 +161,6 @@ private:
     juce::Colour dropHighlightColour;
     bool depthDragActive = false;
     bool depthDragOnRoutingHooks = false; // the running depth drag began on the routing hooks
-    bool valueDragActive = false;         // the current press was handed to the slider
     bool pulseActive = false;
     juce::uint32 pulseDeadline = 0;
     float animationPhase = 0.0f;

@@ -220,8 +220,6 @@ void ScrubField::mouseExit (const juce::MouseEvent& e)
 
 void ScrubField::mouseDown (const juce::MouseEvent& e)
 {
-    valueDragActive = false;
-
     if (e.mods.isPopupMenu() || (! badgeArea.isEmpty() && badgeArea.contains (e.getPosition())))
     {
         showContextMenu();
@@ -238,16 +236,11 @@ void ScrubField::mouseDown (const juce::MouseEvent& e)
         pressed = true;
         repaint();
     }
-    // Only a press the slider saw may drive it: after a menu click or an Alt reset, the slider's
-    // drag state is stale and would move the value outside any gesture.
-    valueDragActive = true;
     juce::Slider::mouseDown (e);
 }
 
 void ScrubField::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! valueDragActive)
-        return;
     if (! editing)
         setSensitivityFromShift (e.mods.isShiftDown());
     juce::Slider::mouseDrag (e);
@@ -257,9 +250,6 @@ void ScrubField::mouseUp (const juce::MouseEvent& e)
 {
     pressed = false;
     repaint();
-    if (! valueDragActive)
-        return;
-    valueDragActive = false;
     juce::Slider::mouseUp (e);
 }
 

@@ -125,7 +125,6 @@ private:
     bool dragOver = false;
     bool dropHighlight = false;
     juce::Colour dropHighlightColour;
-    bool valueDragActive = false; // the current press was handed to the slider
     int editDecimals = 2;
     float animationPhase = 0.0f;
     juce::String label;
