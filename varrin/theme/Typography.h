@@ -62,4 +62,12 @@ juce::Font fontForStyle (TextStyle style);
 // One line, squeezed or truncated to fit the area; capital styles are upper-cased first.
 void drawStyledText (juce::Graphics& g, TextStyle style, juce::StringRef text, juce::Rectangle<int> area,
                      juce::Colour colour, juce::Justification justification);
+
+// Widgets that store a style number (setTextStyle (int)) pass it straight on.
+inline juce::Font fontForStyle (int style) { return fontForStyle (static_cast<TextStyle> (style)); }
+inline void drawStyledText (juce::Graphics& g, int style, juce::StringRef text, juce::Rectangle<int> area,
+                            juce::Colour colour, juce::Justification justification)
+{
+    drawStyledText (g, static_cast<TextStyle> (style), text, area, colour, justification);
+}
 } // namespace varrin
