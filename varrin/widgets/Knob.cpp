@@ -115,6 +115,9 @@ Knob::~Knob()
     if (depthDragActive)
         endDepthDrag();
     stopTimer();
+    // JUCE leaves a menu open when its target goes; a context menu is modal, so the open one is ours
+    if (contextMenuOpen)
+        juce::PopupMenu::dismissAllActiveMenus();
 }
 
 void Knob::attach (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
@@ -529,11 +532,15 @@ juce::PopupMenu Knob::buildContextMenu()
 
 void Knob::showContextMenu()
 {
-    buildContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+    contextMenuOpen = true;
+    buildContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withDeletionCheck (*this),
                                       [safe = juce::Component::SafePointer<Knob> (this)] (int id)
                                       {
                                           if (auto* knob = safe.getComponent())
+                                          {
+                                              knob->contextMenuOpen = false;
                                               knob->handleMenuResult (id);
+                                          }
                                       });
 }
 

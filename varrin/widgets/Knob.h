@@ -192,6 +192,7 @@ private:
     std::function<void()> routingBeginGesture;
     std::function<void (float)> routingSetDepth;
     std::function<void()> routingEndGesture;
+    bool contextMenuOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

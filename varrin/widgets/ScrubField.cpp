@@ -55,6 +55,9 @@ ScrubField::ScrubField (int kind, bool isBipolar)
 ScrubField::~ScrubField()
 {
     pulseTimer.stopTimer();
+    // JUCE leaves a menu open when its target goes; a context menu is modal, so the open one is ours
+    if (contextMenuOpen)
+        juce::PopupMenu::dismissAllActiveMenus();
 }
 
 void ScrubField::attach (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
@@ -328,11 +331,15 @@ juce::PopupMenu ScrubField::buildContextMenu()
 
 void ScrubField::showContextMenu()
 {
-    buildContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+    contextMenuOpen = true;
+    buildContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withDeletionCheck (*this),
                                       [safe = juce::Component::SafePointer<ScrubField> (this)] (int id)
                                       {
                                           if (auto* field = safe.getComponent())
+                                          {
+                                              field->contextMenuOpen = false;
                                               field->handleMenuResult (id);
+                                          }
                                       });
 }
 

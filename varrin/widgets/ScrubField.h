@@ -147,6 +147,7 @@ private:
     InlineEditSession inlineEditor;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     PulseTimer pulseTimer { *this };
+    bool contextMenuOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScrubField)
 };
