@@ -1,4 +1,5 @@
 #include "BoundControlFixture.h"
+#include "varrin/widgets/Knob.h"
 #include "varrin/widgets/KnobRow.h"
 
 #include <gtest/gtest.h>
@@ -90,4 +91,21 @@ TEST (KnobRow, GapTokensMapToPixels)
     r.row.setGap (9);
     EXPECT_EQ (r.row.getGap(), 0);
     EXPECT_EQ (r.knobs[1]->getX(), 100 + 2) << "cells of 100 with no gap";
+}
+
+TEST (KnobRow, CellsAreTheSizesKnobsOfTheRowsKindTake)
+{
+    for (const auto kind : { -1, 0, 1, 2, 3, 4 })
+    {
+        const auto knob = Knob::initialSize (kind);
+        EXPECT_EQ (KnobRow::itemSize (kind), juce::Point<int> (knob.getWidth(), knob.getHeight())) << "kind " << kind;
+    }
+
+    // real knobs in a row of their kind keep their own size
+    KnobRow row (2);
+    Knob a (2), b (2);
+    row.setItems ({ &a, &b });
+    row.setSize (300, 120);
+    EXPECT_EQ (a.getBounds().getWidth(), Knob::initialSize (2).getWidth());
+    EXPECT_EQ (b.getBounds().getHeight(), Knob::initialSize (2).getHeight());
 }

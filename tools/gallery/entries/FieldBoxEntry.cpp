@@ -3,9 +3,9 @@
 #include "ControlStage.h"
 #include "Gallery.h"
 
-#include "varrin/theme/Typography.h"
 #include "varrin/widgets/FieldBox.h"
 #include "varrin/widgets/InlineChips.h"
+#include "varrin/widgets/Knob.h"
 #include "varrin/widgets/KnobRow.h"
 
 namespace
@@ -27,29 +27,6 @@ std::unique_ptr<juce::Component> fieldBox (const juce::String& stateName)
     return stage;
 }
 
-// Stands where a knob goes: the cell a knob of this size fills, with a dial face.
-class KnobPlaceholder : public juce::Component
-{
-public:
-    explicit KnobPlaceholder (juce::String name) : caption (std::move (name)) {}
-    void paint (juce::Graphics& g) override
-    {
-        const auto b = getLocalBounds();
-        paintRoleSurface (g, b.toFloat(), ColourRole::surfacePanel, 4.0f, ColourRole::borderSubtle, 1.0f);
-        const auto d = (float) juce::jmin (b.getWidth() - 8, b.getHeight() - 36);
-        const juce::Rectangle<float> face ((float) b.getCentreX() - d / 2.0f, 6.0f, d, d);
-        g.setColour (currentTheme().colour (ColourRole::surfaceOverlay));
-        g.fillEllipse (face);
-        g.setColour (currentTheme().colour (ColourRole::accentDisplay));
-        g.drawEllipse (face.reduced (2.0f), 2.0f);
-        drawStyledText (g, TextStyle::smallCaps, caption, b.withTop (b.getBottom() - 26).withHeight (14),
-                        currentTheme().colour (ColourRole::textMuted), juce::Justification::centred);
-    }
-
-private:
-    juce::String caption;
-};
-
 std::unique_ptr<juce::Component> knobRow (const juce::String& stateName)
 {
     auto stage = std::make_unique<gallery::Stage>();
@@ -58,7 +35,12 @@ std::unique_ptr<juce::Component> knobRow (const juce::String& stateName)
     std::vector<juce::Component*> items;
     const char* names[] = { "Cutoff", "Reso", "Drive", "Env" };
     for (const auto* name : names)
-        items.push_back (&stage->add (std::make_unique<KnobPlaceholder> (name), {}));
+    {
+        auto& knob = stage->add (std::make_unique<Knob> (kind), {});
+        knob.setLabel (name);
+        knob.attach (stage->tree.state, "glide");
+        items.push_back (&knob);
+    }
     if (stateName == "gap")
     {
         items[1] = nullptr; // an empty cell keeps its width
