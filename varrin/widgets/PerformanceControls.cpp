@@ -20,6 +20,14 @@ juce::Colour role (ColourRole r)
     return currentTheme().colour (r);
 }
 
+// Focus needs a component on screen; a press delivered to one that is not (an image render) just
+// leaves the focus where it is.
+void takeFocus (juce::Component& c)
+{
+    if (c.isShowing())
+        c.grabKeyboardFocus();
+}
+
 // Stores the clamped candidate when it differs from the held value; true when it did.
 bool storeIfChanged (float& value, float candidate, float lowest, float highest)
 {
@@ -151,7 +159,7 @@ float PerformanceSlider::valueAt (const juce::MouseEvent& e) const
 
 void PerformanceSlider::mouseDown (const juce::MouseEvent& e)
 {
-    grabKeyboardFocus();
+    takeFocus (*this);
     if (onGestureStart)
         onGestureStart();
     dragging = true;
@@ -266,7 +274,7 @@ float PerformanceWheel::valueAt (const juce::MouseEvent& e) const
 
 void PerformanceWheel::mouseDown (const juce::MouseEvent& e)
 {
-    grabKeyboardFocus();
+    takeFocus (*this);
     if (onGestureStart)
         onGestureStart();
     dragging = true;
@@ -390,7 +398,7 @@ float PressurePad::valueAt (const juce::MouseEvent& e) const
 
 void PressurePad::mouseDown (const juce::MouseEvent& e)
 {
-    grabKeyboardFocus();
+    takeFocus (*this);
     if (onGestureStart)
         onGestureStart();
     dragging = true;

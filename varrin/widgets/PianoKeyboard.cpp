@@ -201,7 +201,9 @@ void PianoKeyboard::releaseNote (int note)
 
 void PianoKeyboard::mouseDown (const juce::MouseEvent& e)
 {
-    grabKeyboardFocus();
+    // Focus needs a component on screen; a press delivered to one that is not just plays.
+    if (isShowing())
+        grabKeyboardFocus();
     pressNote (noteAt (e.position), velocityAt (e.y));
 }
 
