@@ -236,7 +236,9 @@ void PresetNavigator::beginPresetNameEdit()
     addAndMakeVisible (*nameEditor);
     resized();
     nameEditor->selectAll();
-    nameEditor->grabKeyboardFocus();
+    // Focus needs a navigator on screen; off screen the field simply opens unfocused.
+    if (nameEditor->isShowing())
+        nameEditor->grabKeyboardFocus();
     repaint();
 }
 
