@@ -147,8 +147,10 @@ void FloatingPanel::show()
     fillParent();
     rememberedFocus = juce::Component::getCurrentlyFocusedComponent();
 
+    // Focus needs a panel on screen; one painted off screen opens without taking it.
     setVisible (true);
-    toFront (true);
+    const auto canFocus = isShowing();
+    toFront (canFocus);
 
     auto& animator = juce::Desktop::getInstance().getAnimator();
     animator.cancelAnimation (this, false);
@@ -166,12 +168,15 @@ void FloatingPanel::show()
     }
     animator.animateComponent (this, finalBounds, 1.0f, animationMs, false, 1.0, 0.0);
 
-    enterModalState (true, nullptr, false);
+    enterModalState (canFocus, nullptr, false);
 
-    if (content != nullptr)
-        content->grabKeyboardFocus();
-    else
-        grabKeyboardFocus();
+    if (canFocus)
+    {
+        if (content != nullptr)
+            content->grabKeyboardFocus();
+        else
+            grabKeyboardFocus();
+    }
 }
 
 void FloatingPanel::hide()

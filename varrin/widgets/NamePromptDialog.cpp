@@ -93,11 +93,11 @@ public:
         setDescription (message);
 
         field.setMultiLine (false);
+        field.setFont (fontForStyle (TextStyle::body)); // before the text: a font applies to text added after it
         field.setText (initialText, false);
         field.setSelectAllWhenFocused (true);
         field.setJustification (juce::Justification::centredLeft);
         field.setIndents (8, 0);
-        field.setFont (fontForStyle (TextStyle::body));
         field.setColour (juce::TextEditor::backgroundColourId, role (ColourRole::surfacePanel));
         field.setColour (juce::TextEditor::textColourId, role (ColourRole::textPrimary));
         field.setColour (juce::TextEditor::outlineColourId, role (ColourRole::borderSubtle));
@@ -315,7 +315,8 @@ public:
             startTimer (1);
         };
         panel->show();
-        content->textField().grabKeyboardFocus();
+        if (content->textField().isShowing())
+            content->textField().grabKeyboardFocus();
         content->textField().selectAll();
     }
 

@@ -221,14 +221,15 @@ void PresetNavigator::beginPresetNameEdit()
     const auto& theme = currentTheme();
     nameEditor = std::make_unique<juce::TextEditor>();
     nameEditor->setMultiLine (false);
+    nameEditor->setFont (fontForStyle (TextStyle::sectionHeading)); // before the text: it applies to text added after it
     nameEditor->setText (presetName, true);
-    nameEditor->setFont (fontForStyle (TextStyle::sectionHeading));
     nameEditor->setColour (juce::TextEditor::backgroundColourId, theme.colour (ColourRole::surfaceBase));
     nameEditor->setColour (juce::TextEditor::textColourId, theme.colour (ColourRole::textPrimary));
     nameEditor->setColour (juce::TextEditor::highlightColourId, theme.colour (ColourRole::accentSelection));
     nameEditor->setColour (juce::TextEditor::highlightedTextColourId, theme.colour (ColourRole::textPrimary));
     nameEditor->setColour (juce::TextEditor::outlineColourId, theme.colour (ColourRole::borderFocus));
     nameEditor->setIndents (8, 0);
+    nameEditor->setJustification (juce::Justification::centredLeft); // level with the name it replaces
     nameEditor->onReturnKey = [this] { commitPresetNameEdit(); };
     nameEditor->onEscapeKey = [this] { discardPresetNameEdit(); };
     nameEditor->onFocusLost = [this] { commitPresetNameEdit(); };
