@@ -91,3 +91,26 @@ TEST (FloatingPanel, BackdropIsDimmedOutsideTheCardOnly)
     EXPECT_NEAR (corner.getBlue(), dimmed.getBlue(), 2);
     EXPECT_NE (image.getPixelAt (150, 100), corner) << "the card itself is not dimmed";
 }
+
+TEST (FloatingPanel, OffScreenItOpensModalWithoutFocusAndClosesOnce)
+{
+    juce::Component parent;
+    parent.setSize (400, 300);
+    FloatingPanel panel;
+    parent.addChildComponent (panel);
+    auto dismissed = 0;
+    panel.onDismiss = [&] { ++dismissed; };
+
+    panel.show();
+    EXPECT_TRUE (panel.isOpen());
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_EQ (panel.getBounds(), parent.getLocalBounds()) << "covers its parent";
+    EXPECT_TRUE (panel.isCurrentlyModal (true));
+
+    panel.hide();
+    panel.hide();
+    EXPECT_EQ (dismissed, 1);
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_FALSE (panel.isCurrentlyModal (false));
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
+}

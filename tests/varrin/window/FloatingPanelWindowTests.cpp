@@ -122,6 +122,33 @@ TEST_F (PanelWindow, ClickOutsideTheParentClosesThePanelAndGoesOnToWhatWasClicke
         << "once the panel has left the modal state, the click is delivered like any other";
 }
 
+namespace
+{
+// Samples the panel at every turn of the message loop until its animation ends: the frames a busy
+// machine shows differ, the path they lie on does not.
+struct Frames
+{
+    std::vector<juce::Rectangle<int>> bounds;
+    std::vector<float> alphas;
+    double millis = 0.0;
+};
+
+Frames recordAnimation (FloatingPanel& panel, double startedAt)
+{
+    Frames f;
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    const auto end = startedAt + 3000.0;
+    while (animator.isAnimating (&panel) && juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        f.bounds.push_back (panel.getBounds());
+        f.alphas.push_back (panel.getAlpha());
+    }
+    f.millis = juce::Time::getMillisecondCounterHiRes() - startedAt;
+    return f;
+}
+} // namespace
+
 TEST_F (PanelWindow, SlideFromTheBottomStartsOnePanelHeightBelowOpaqueAndSettlesInPlace)
 {
     panel.setEntryEdge (1);
@@ -131,27 +158,38 @@ TEST_F (PanelWindow, SlideFromTheBottomStartsOnePanelHeightBelowOpaqueAndSettles
     EXPECT_FLOAT_EQ (panel.getAlpha(), 1.0f);
 
     ASSERT_TRUE (pumpUntil ([this] { return panel.getY() < 350; }));
-    const auto midway = panel.getY();
-    EXPECT_GT (midway, 0);
+    const auto moved = panel.getBounds();
     panel.show();
-    EXPECT_EQ (panel.getY(), midway) << "showing an open panel again does not restart its slide";
+    EXPECT_EQ (panel.getBounds(), moved) << "showing an open panel again does not send it back to the start";
 
-    ASSERT_TRUE (pumpUntil ([this] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&panel); }));
-    const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+    const auto frames = recordAnimation (panel, start);
     EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 0, 600, 350));
-    EXPECT_GE (took, 200.0) << "about 240 ms";
+    EXPECT_FLOAT_EQ (panel.getAlpha(), 1.0f);
+    EXPECT_GE (frames.millis, 200.0) << "about 240 ms";
+    for (size_t i = 1; i < frames.bounds.size(); ++i)
+    {
+        EXPECT_LE (frames.bounds[i].getY(), frames.bounds[i - 1].getY()) << "only upwards";
+        EXPECT_EQ (frames.bounds[i].getX(), 0);
+        EXPECT_EQ (frames.bounds[i].getHeight(), 350);
+    }
 }
 
 TEST_F (PanelWindow, FadeStaysInPlaceAndRisesFromTransparent)
 {
+    const auto start = juce::Time::getMillisecondCounterHiRes();
     panel.show();
     EXPECT_EQ (panel.getBounds(), stage.getLocalBounds());
     EXPECT_FLOAT_EQ (panel.getAlpha(), 0.0f);
-    ASSERT_TRUE (pumpUntil ([this] { return panel.getAlpha() > 0.0f; }));
-    EXPECT_LT (panel.getAlpha(), 1.0f);
-    EXPECT_EQ (panel.getBounds(), stage.getLocalBounds());
-    ASSERT_TRUE (pumpUntil ([this] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&panel); }));
+
+    const auto frames = recordAnimation (panel, start);
     EXPECT_FLOAT_EQ (panel.getAlpha(), 1.0f);
+    EXPECT_GE (frames.millis, 200.0) << "about 240 ms";
+    for (size_t i = 0; i < frames.bounds.size(); ++i)
+    {
+        EXPECT_EQ (frames.bounds[i], stage.getLocalBounds());
+        if (i > 0)
+            EXPECT_GE (frames.alphas[i], frames.alphas[i - 1]) << "only rising";
+    }
 }
 
 TEST_F (PanelWindow, PanelFollowsItsParentsSize)
