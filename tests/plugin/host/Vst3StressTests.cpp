@@ -567,3 +567,138 @@ TEST (Vst3Stress, SurvivesEverythingAHostDoesAtOnce)
     EXPECT_GT (audio.blocks(), 1000);
     EXPECT_GT (counts.prepares, 5);
 }
+
+namespace
+{
+// A phrase of notes with bends, mod wheel and pressure, in blocks of changing length; the same
+// seed gives the same phrase.
+juce::AudioBuffer<float> renderPhrase (juce::AudioPluginInstance& plugin, double sampleRate, juce::int64 seed)
+{
+    const auto length = (int) (sampleRate * 3.0);
+    juce::AudioBuffer<float> out (2, length);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::Random random (seed);
+    const auto noteEvery = (int) (sampleRate * 0.125);
+    for (int start = 0; start < length;)
+    {
+        const auto numSamples = juce::jmin (length - start, 1 + random.nextInt (512));
+        juce::MidiBuffer midi;
+        for (int s = 0; s < numSamples; ++s)
+        {
+            const auto t = start + s;
+            if (t % noteEvery == 0)
+            {
+                const auto step = t / noteEvery;
+                if (step % 4 != 3)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 33 + (step * 7) % 24, (juce::uint8) (60 + (step * 13) % 67)), s);
+                else
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 33 + ((step - 1) * 7) % 24), s);
+            }
+            if (t % (noteEvery / 4) == 0)
+            {
+                midi.addEvent (juce::MidiMessage::pitchWheel (1, 8192 + (int) (3000.0 * std::sin (t * 0.0001))), s);
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, (t / 97) % 128), s);
+                midi.addEvent (juce::MidiMessage::channelPressureChange (1, (t / 53) % 128), s);
+            }
+        }
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, 0, numSamples);
+        view.clear();
+        plugin.processBlock (view, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            out.copyFrom (ch, start, view, ch, 0, numSamples);
+        start += numSamples;
+    }
+    return out;
+}
+
+// Lets settings reach the instrument through both of the host's paths (the controller on the
+// message thread and the parameter queue of the next blocks).
+void settle (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> block (2, 512);
+    for (int i = 0; i < 8; ++i)
+    {
+        pumpMessages (10);
+        juce::MidiBuffer none;
+        plugin.processBlock (block, none);
+    }
+    pumpMessages (20);
+}
+
+double rms (const juce::AudioBuffer<float>& buffer)
+{
+    double sum = 0.0;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int s = 0; s < buffer.getNumSamples(); ++s)
+            sum += (double) buffer.getSample (ch, s) * buffer.getSample (ch, s);
+    return std::sqrt (sum / (double) juce::jmax (1, buffer.getNumChannels() * buffer.getNumSamples()));
+}
+
+// The difference of two renders relative to the louder one, in dB (-300 when both are silent).
+double nullDepthDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    juce::AudioBuffer<float> difference (a);
+    for (int ch = 0; ch < 2; ++ch)
+        difference.addFrom (ch, 0, b, ch, 0, b.getNumSamples(), -1.0f);
+    const auto reference = juce::jmax (rms (a), rms (b));
+    return reference > 0.0 ? 20.0 * std::log10 (juce::jmax (1.0e-15, rms (difference) / reference)) : -300.0;
+}
+} // namespace
+
+TEST (Vst3Stress, AReopenedSessionRendersTheSameAudio)
+{
+    // Like a project saved and opened again: one instance is set up and saved, a fresh one loads
+    // the saved state before it is activated, and both play the same phrase from a fresh start.
+    const auto seed = runSeed();
+    std::cout << "stress seed " << seed << " (replay with VESKAND_STRESS_SEED=" << seed << ")" << std::endl;
+    SCOPED_TRACE ("stress seed " + juce::String (seed));
+    constexpr double rate = 48000.0;
+    juce::Random random (seed);
+
+    auto audibleCases = 0;
+    for (int c = 0; c < 5; ++c)
+    {
+        auto original = loadInstrument (rate, 512);
+        ASSERT_NE (original, nullptr);
+        prepare (*original, rate, 512);
+        settle (*original);
+
+        // the first case is the sound the instrument starts with; the others a program and edits
+        juce::String description ("the initial sound");
+        if (c > 0)
+        {
+            const auto program = original->getNumPrograms() > 1 ? random.nextInt (original->getNumPrograms()) : 0;
+            description = "program " + juce::String (program) + " \"" + original->getProgramName (program) + "\", edited";
+            original->setCurrentProgram (program);
+            settle (*original);
+            const HostParameters parameters (*original);
+            for (int i = 0; i < 8; ++i)
+            {
+                auto* parameter = parameters.own[random.nextInt (parameters.own.size())];
+                const auto value = random.nextFloat();
+                parameter->setValue (value);
+                description << ", " << parameter->getName (64) << " " << juce::String (value, 3);
+            }
+            settle (*original);
+        }
+        SCOPED_TRACE (description);
+
+        juce::MemoryBlock saved;
+        original->getStateInformation (saved);
+        original->releaseResources();
+        prepare (*original, rate, 512);
+        const auto expected = renderPhrase (*original, rate, seed + c);
+
+        auto reopened = loadInstrument (rate, 512);
+        ASSERT_NE (reopened, nullptr);
+        reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+        pumpMessages (20);
+        prepare (*reopened, rate, 512);
+        const auto heard = renderPhrase (*reopened, rate, seed + c);
+
+        EXPECT_LT (nullDepthDb (expected, heard), -90.0) << "the reopened instrument sounds different";
+        if (rms (expected) > 1.0e-4)
+            ++audibleCases;
+    }
+    EXPECT_GT (audibleCases, 0) << "every case was silent: the comparison proved nothing";
+}
