@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+// Plate reverb of the master rack: predelay, input bandwidth filter, four input diffusers and a
+// figure-eight tank of two halves, with line lengths given at 29761 Hz and scaled to the rate.
+// Allocates in prepare only. Switching on or off fades the wet part over 5 ms; once off and faded
+// the tank is cleared and skipped, so it costs nothing and never replays a stale tail.
+namespace veskand::dsp
+{
+// A power-of-two line used as plain delay, allpass or modulated allpass.
+struct ReverbLine
+{
+    std::vector<float> buffer;
+    int mask = 0;
+    int delay = 1; // samples
+    int writeIndex = 0;
+    float coefficient = 0.5f;
+
+    // delay = round (length x scale) (1 when below 2); `headroom` extra samples for modulation.
+    void build (int lengthAt29761, float scale, int headroom);
+    void clear() noexcept;
+    int length() const noexcept { return (int) buffer.size(); }
+
+    float allpass (float x) noexcept;
+    // Returns the sample written `delay` - 1 samples before this one.
+    float delayStep (float x) noexcept;
+    float processModulated (float x, float modulation) noexcept;
+    // A tap given at 29761 Hz, read after this sample's write.
+    float tap (int lengthAt29761, float scale) const noexcept;
+};
+
+struct ReverbTank
+{
+    ReverbLine allpass;
+    ReverbLine delay1;
+    ReverbLine modulatedAllpass;
+    ReverbLine delay2;
+    float dampingState = 0.0f;
+};
+
+class PlateReverb
+{
+public:
+    static constexpr double referenceRate = 29761.0;
+
+    PlateReverb();
+
+    void prepare (double rate);
+    // Clears every line and state; settings are kept.
+    void reset() noexcept;
+    void process (float& left, float& right) noexcept;
+
+    void setEnabled (bool shouldBeEnabled) noexcept;
+    void setPredelaySeconds (float seconds) noexcept; // 0 .. 0.2
+    void setBandwidth (float amount) noexcept;        // 0 .. 1
+    void setDecay (float amount) noexcept;            // 0 .. 0.95
+    void setDamping (float amount) noexcept;          // 0 .. 1
+    void setMix (float amount) noexcept;              // 0 .. 1, ramped
+    // Jumps the mix and the on/off fade to their targets (after prepare, before the first block).
+    void skipRamps() noexcept;
+
+    bool isEnabled() const noexcept { return enabled; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    float getScale() const noexcept { return scale; }
+    int getPredelaySamples() const noexcept { return predelaySamples; }
+    int getPredelayLength() const noexcept { return (int) predelayLine.size(); }
+    float getDecay() const noexcept { return decay; }
+    const std::array<ReverbLine, 4>& getInputDiffusers() const noexcept { return inputDiffusers; }
+    const std::array<ReverbTank, 2>& getTanks() const noexcept { return tanks; }
+
+private:
+    float runTank (ReverbTank& tank, float input, float modulation) noexcept;
+
+    double sampleRate = 44100.0;
+    float scale = 1.0f;
+    bool enabled = false;
+    float bandwidth = 0.7f;
+    float bandwidthCoefficient = 0.7f;
+    float damping = 0.4f;
+    float dampingCoefficient = 0.6f;
+    float decay = 0.6f;
+    float mix = 0.25f;
+    int predelaySamples = 0;
+
+    std::vector<float> predelayLine;
+    int predelayWriteIndex = 0;
+    int predelayMask = 0;
+
+    std::array<ReverbLine, 4> inputDiffusers;
+    std::array<ReverbTank, 2> tanks;
+
+    float bandwidthState = 0.0f;
+    float lfoPhase = 0.0f;
+    std::array<float, 2> crossFeed {};
+
+    // Ramps: the heard mix, and the on/off fade (0 off .. 1 on). `running` is false once the
+    // reverb is off, faded out and cleared.
+    float currentMix = 0.25f;
+    float onGain = 0.0f;
+    float rampStep = 1.0f;
+    bool running = false;
+};
+} // namespace veskand::dsp
