@@ -1,0 +1,135 @@
+#include "dsp/Envelope.h"
+
+namespace veskand::dsp
+{
+namespace
+{
+float sanitisedTime (float seconds) noexcept { return std::isfinite (seconds) && seconds > 0.0f ? seconds : 0.0f; }
+
+// Level change per sample that covers distance in the given time; -1 marks an instant segment.
+float rateFor (float distance, float seconds, double sampleRate) noexcept
+{
+    return seconds > 0.0f ? (float) (distance / (seconds * sampleRate)) : -1.0f;
+}
+} // namespace
+
+void Envelope::setSampleRate (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    recalculateRates();
+}
+
+void Envelope::setParameters (const Parameters& newParameters) noexcept
+{
+    parameters.attack = sanitisedTime (newParameters.attack);
+    parameters.decay = sanitisedTime (newParameters.decay);
+    parameters.sustain = std::isfinite (newParameters.sustain) ? juce::jlimit (0.0f, 1.0f, newParameters.sustain) : 0.0f;
+    parameters.release = sanitisedTime (newParameters.release);
+    recalculateRates();
+}
+
+void Envelope::reset() noexcept
+{
+    level = 0.0f;
+    releaseStartLevel = 0.0f;
+    state = State::idle;
+}
+
+void Envelope::noteOn() noexcept
+{
+    if (attackRate > 0.0f)
+    {
+        state = State::attack;
+    }
+    else if (decayRate > 0.0f)
+    {
+        level = 1.0f;
+        state = State::decay;
+    }
+    else
+    {
+        level = parameters.sustain;
+        state = State::sustain;
+    }
+}
+
+void Envelope::noteOff() noexcept
+{
+    if (state == State::idle)
+        return;
+
+    if (parameters.release > 0.0f)
+    {
+        releaseStartLevel = level;
+        state = State::release;
+        recalculateRates();
+    }
+    else
+    {
+        reset();
+    }
+}
+
+float Envelope::getNextSample() noexcept
+{
+    switch (state)
+    {
+        case State::idle:
+            return 0.0f;
+
+        case State::attack:
+            level += attackRate;
+            if (level >= 1.0f)
+            {
+                level = 1.0f;
+                goToNextState();
+            }
+            break;
+
+        case State::decay:
+            level -= decayRate;
+            if (level <= parameters.sustain)
+            {
+                level = parameters.sustain;
+                goToNextState();
+            }
+            break;
+
+        case State::sustain:
+            level = parameters.sustain;
+            break;
+
+        case State::release:
+            level -= releaseRate;
+            if (level <= 0.0f)
+                goToNextState();
+            break;
+    }
+
+    return level;
+}
+
+void Envelope::recalculateRates() noexcept
+{
+    attackRate = rateFor (1.0f, parameters.attack, sampleRate);
+    decayRate = rateFor (1.0f - parameters.sustain, parameters.decay, sampleRate);
+    // The release always spans the level it started from, so a new release time changes only
+    // the slope: the envelope carries on from where it is rather than falling silent.
+    releaseRate = rateFor (state == State::release ? releaseStartLevel : parameters.sustain, parameters.release, sampleRate);
+
+    if ((state == State::attack && attackRate <= 0.0f)
+        || (state == State::decay && (decayRate <= 0.0f || level <= parameters.sustain))
+        || (state == State::release && releaseRate <= 0.0f))
+        goToNextState();
+}
+
+void Envelope::goToNextState() noexcept
+{
+    if (state == State::attack)
+        state = decayRate > 0.0f ? State::decay : State::sustain;
+    else if (state == State::decay)
+        state = State::sustain;
+    else if (state == State::release)
+        reset();
+}
+} // namespace veskand::dsp

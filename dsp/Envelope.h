@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// A linear attack-decay-sustain-release envelope with the same interface and segment shapes as
+// juce::ADSR, except that new times during a release keep the release going from where it is
+// instead of jumping to silence. Real-time safe: no allocation, no locks.
+namespace veskand::dsp
+{
+class Envelope
+{
+public:
+    using Parameters = juce::ADSR::Parameters;
+
+    void setSampleRate (double newSampleRate) noexcept;
+    // Times in seconds (0 = instant), sustain 0..1; non-finite or negative values are treated as 0.
+    // A running envelope keeps its level and continues with the new rates.
+    void setParameters (const Parameters& newParameters) noexcept;
+    const Parameters& getParameters() const noexcept { return parameters; }
+
+    bool isActive() const noexcept { return state != State::idle; }
+    void reset() noexcept;
+    void noteOn() noexcept;
+    void noteOff() noexcept;
+    float getNextSample() noexcept;
+
+private:
+    enum class State { idle, attack, decay, sustain, release };
+
+    void recalculateRates() noexcept;
+    void goToNextState() noexcept;
+
+    State state = State::idle;
+    Parameters parameters;
+    double sampleRate = 44100.0;
+    float level = 0.0f;
+    float releaseStartLevel = 0.0f;
+    float attackRate = 0.0f, decayRate = 0.0f, releaseRate = 0.0f;
+};
+} // namespace veskand::dsp

@@ -1,0 +1,81 @@
+#include "dsp/NoiseGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veskand::dsp
+{
+namespace
+{
+// The pink filter's leaky integrators as fitted at this rate (refined Kellet pinking filter).
+constexpr double pinkDesignRate = 44100.0;
+constexpr std::array<double, 5> designPole { 0.99886, 0.99332, 0.969, 0.8665, 0.55 };
+constexpr std::array<double, 5> designGain { 0.0555179, 0.0750759, 0.153852, 0.3104856, 0.5329522 };
+} // namespace
+
+void NoiseGenerator::prepare (double newSampleRate, uint32_t seed)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+
+    // Each integrator keeps its corner in Hz (matched pole) and its gain above the corner; the
+    // output scale keeps the level per Hz, since white noise at a higher rate spreads the same
+    // power over a wider band.
+    const double ratio = pinkDesignRate / sampleRate;
+    for (size_t i = 0; i < designPole.size(); ++i)
+    {
+        const double pole = std::pow (designPole[i], ratio);
+        pinkPole[i] = (float) pole;
+        pinkGain[i] = (float) (designGain[i] * (1.0 - pole) / (1.0 - designPole[i]));
+    }
+    pinkScale = (float) std::sqrt (sampleRate / pinkDesignRate);
+
+    // leaky integrator with its corner at 16 Hz, same level per Hz at every rate
+    brownCoefficient = (float) std::clamp (juce::MathConstants<double>::twoPi * 16.0 / sampleRate, 0.0, 1.0);
+    brownInputGain = (float) (0.02 * std::sqrt (pinkDesignRate / sampleRate));
+
+    state = seed != 0 ? seed : 0xC0FFEE13u;
+    reset();
+}
+
+void NoiseGenerator::reset() noexcept
+{
+    pinkState.fill (0.0f);
+    brownState = 0.0f;
+}
+
+float NoiseGenerator::next() noexcept
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    const float w = (float) (int32_t) state * (1.0f / 2147483648.0f);
+
+    switch (colour)
+    {
+        case white:
+            return w;
+
+        case pink:
+        {
+            auto& b = pinkState;
+            for (size_t i = 0; i < pinkPole.size(); ++i)
+                b[i] = pinkPole[i] * b[i] + pinkGain[i] * w;
+            // the last two terms shape the top octave of the original fit
+            b[5] = -0.7616f * b[5] - 0.016898f * w;
+            const float y = (b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + 0.5362f * w) * 0.11f * pinkScale;
+            b[6] = 0.115926f * w;
+            return y;
+        }
+
+        case brown:
+        {
+            const float y = juce::jlimit (-1.0f, 1.0f, brownState + (w - brownState) * brownCoefficient + brownInputGain * w);
+            brownState = y;
+            return y;
+        }
+
+        default:
+            return 0.0f;
+    }
+}
+} // namespace veskand::dsp

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cstdint>
+
+// White, pink or brown noise from a 32-bit xorshift generator. Draw it once per sample at the
+// rate given to prepare: the colour filters are tuned for that rate so their slopes hold at any
+// rate. Audio thread; a few operations per sample, no allocation.
+namespace veskand::dsp
+{
+class NoiseGenerator
+{
+public:
+    enum Colour { white = 0, pink = 1, brown = 2 };
+
+    // The two sides start from different seeds so that stereo noise is decorrelated.
+    static constexpr uint32_t leftSeed = 0xA1B2C3D4u;
+    static constexpr uint32_t rightSeed = 0xD4C3B2A1u;
+
+    // Tunes the colour filters for the rate next() is called at, clears them and restarts the
+    // sequence from the seed (0 is replaced: xorshift would stay at 0).
+    void prepare (double sampleRate, uint32_t seed);
+    // Clears the colour filters; the sequence goes on.
+    void reset() noexcept;
+
+    // 0 white, 1 pink, 2 brown; anything else is silence.
+    void setColour (int newColour) noexcept { colour = newColour; }
+    int getColour() const noexcept { return colour; }
+
+    float next() noexcept;
+
+    uint32_t getState() const noexcept { return state; }
+
+private:
+    double sampleRate = 44100.0;
+    uint32_t state = 0xC0FFEE13u;
+    int colour = white;
+    std::array<float, 7> pinkState {};
+    std::array<float, 5> pinkPole {}, pinkGain {};
+    float pinkScale = 1.0f;
+    float brownState = 0.0f;
+    float brownCoefficient = 0.0f;
+    float brownInputGain = 0.0f;
+};
+} // namespace veskand::dsp
