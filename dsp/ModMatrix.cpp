@@ -1,6 +1,7 @@
 #include "dsp/ModMatrix.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 namespace veskand::dsp

@@ -192,8 +192,8 @@ void MonoVoice::handEnvelopeSettings (bool unconditionally)
 
     hand (ampSettings, modulatedEnvelopeSettings (ampBinding.read(), envelopeOffsets[2]), ampEnvelope);
     hand (filterSettings, modulatedEnvelopeSettings (filterBase, envelopeOffsets[3]), filterEnvelope);
-    hand (osc1DcwSettings, osc1, osc1Left.getDcwEnvelope(), osc1Right.getDcwEnvelope(), dcw1Envelope);
-    hand (osc2DcwSettings, osc2, osc2Left.getDcwEnvelope(), osc2Right.getDcwEnvelope(), dcw2Envelope);
+    hand (osc1DcwSettings, osc1, osc1Left.dcwEnvelope, osc1Right.dcwEnvelope, dcw1Envelope);
+    hand (osc2DcwSettings, osc2, osc2Left.dcwEnvelope, osc2Right.dcwEnvelope, dcw2Envelope);
 }
 
 void MonoVoice::updateLfoRate (float freeRateHz, float rateValue, float phaseDegrees)

@@ -57,7 +57,7 @@ void MonoVoice::noteOn (int note, float newVelocity, bool legato)
     if (! legato)
     {
         for (auto* osc : { &osc1Left, &osc1Right, &osc2Left, &osc2Right })
-            osc->getDcwEnvelope().noteOn();
+            osc->dcwEnvelope.noteOn();
         for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
             env->noteOn();
     }
@@ -66,7 +66,7 @@ void MonoVoice::noteOn (int note, float newVelocity, bool legato)
 void MonoVoice::noteOff()
 {
     for (auto* osc : { &osc1Left, &osc1Right, &osc2Left, &osc2Right })
-        osc->getDcwEnvelope().noteOff();
+        osc->dcwEnvelope.noteOff();
     for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
         env->noteOff();
 

@@ -358,8 +358,8 @@ void MonoVoice::renderOversampledPair (float* left, float* right, const Oversamp
         const auto o1R = osc1Right.tick();
         const auto o2L = osc2Left.tick();
         const auto o2R = osc2Right.tick();
-        const auto subL = subLeft.tick() * c.gSub;
-        const auto subR = subRight.tick() * c.gSub;
+        const auto subL = subLeft.next() * c.gSub;
+        const auto subR = subRight.next() * c.gSub;
         const auto nL = noiseLeft.next();
         const auto nR = noiseRight.next();
 
