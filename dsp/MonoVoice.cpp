@@ -155,8 +155,9 @@ void MonoVoice::reset()
     for (auto& offsets : envelopeOffsets)
         offsets = {};
 
-    glideNote = targetNote = 0.0f;
-    glideCoefficient = 1.0f;
+    glideNote = 0.0;
+    targetNote = 0.0f;
+    glideCoefficient = 1.0;
     velocity = 1.0f;
     keyValue = 0.5f;
     filterEnvVelocityScale = driveVelocityScale = 1.0f;

@@ -48,7 +48,7 @@ public:
     void setTempoBpm (float bpm) noexcept { tempoBpm = bpm; }
 
     int getCurrentNote() const noexcept { return currentNote; }
-    float getGlideNote() const noexcept { return glideNote; }
+    float getGlideNote() const noexcept { return (float) glideNote; }
     bool isSounding() const noexcept { return ampEnvelope.isActive(); }
     const ModulationMonitor& getMonitor() const noexcept { return monitor; }
 
@@ -130,7 +130,10 @@ private:
     int blockSize = 0;
     int latencySamples = 0;
 
-    float glideNote = 0.0f, targetNote = 0.0f, glideCoefficient = 1.0f;
+    // In double: with a long glide the per-sample step falls below a float's resolution near the
+    // target and the pitch would stall up to a third of a semitone short of it.
+    double glideNote = 0.0, glideCoefficient = 1.0;
+    float targetNote = 0.0f;
     float velocity = 1.0f, keyValue = 0.5f;
     float filterEnvVelocityScale = 1.0f, driveVelocityScale = 1.0f;
     int currentNote = -1;

@@ -79,11 +79,11 @@ void MonoVoice::updateGlideCoefficient()
     const auto t = read (VoiceParam::glideTime, 0.0f);
     if (t <= 0.0f || sampleRate <= 0.0)
     {
-        glideCoefficient = 1.0f;
+        glideCoefficient = 1.0;
         return;
     }
 
-    glideCoefficient = (float) (1.0 - std::exp (-1.0 / (sampleRate * std::min (t, 2.0f))));
+    glideCoefficient = 1.0 - std::exp (-1.0 / (sampleRate * std::min (t, 2.0f)));
 }
 
 void MonoVoice::resetOscillatorPhases (float osc2StartPhase)

@@ -123,7 +123,7 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     const auto os = 2.0f * (float) sampleRate;
 
     // glide, envelopes and wheels
-    glideNote += (targetNote - glideNote) * glideCoefficient;
+    glideNote += ((double) targetNote - glideNote) * glideCoefficient;
     const auto filterEnv = filterEnvelope.getNextSample();
     const auto ampEnv = ampEnvelope.getNextSample();
     const auto modWheel = ramp (Ramp::modWheel).getNextValue();
@@ -154,7 +154,7 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
 
     // pitch
     const auto bend = ramp (Ramp::pitchBend).getNextValue() + m[D::pitch];
-    const auto f0 = 440.0f * std::exp2 ((glideNote - 69.0f) / 12.0f) * semitoneRatio (bend);
+    const auto f0 = 440.0f * (float) std::exp2 ((glideNote - 69.0) / 12.0) * semitoneRatio (bend);
 
     // stereo spread and the beat between the two sides of osc 2
     const auto spread = juce::jlimit (0.0f, 1.0f, ramp (Ramp::stereoWidth).getNextValue() + ramp (Ramp::reeseSpread).getNextValue() + m[D::reeseSpread]);

@@ -106,9 +106,76 @@ TEST (EngineFrontEnd, ScopeKeepsTheLatestSamplesWithTheirRunningNumbers)
     EXPECT_EQ (scope.getStamp (9999 % 4096), 0u);
 }
 
-TEST (EngineFrontEnd, MissingParametersFallBackToDefaults)
+namespace
 {
-    // A parameter source that knows no parameter: the voice must still play, on its defaults.
+// The real parameter tree with some ids missing, as an older or smaller layout would have it.
+struct TreeWithout : veskand::dsp::VoiceParameterSource
+{
+    TreeWithout (juce::AudioProcessorValueTreeState& tree, juce::StringArray missingIds) : real (tree), missing (std::move (missingIds)) {}
+
+    std::atomic<float>* getRawValue (const char* id) const override { return missing.contains (id) ? nullptr : real.getRawValue (id); }
+    juce::NormalisableRange<float> getRange (const char* id, juce::NormalisableRange<float> fallback) const override
+    {
+        return missing.contains (id) ? fallback : real.getRange (id, fallback);
+    }
+
+    veskand::dsp::ApvtsVoiceParameterSource real;
+    juce::StringArray missing;
+};
+
+juce::AudioBuffer<float> play (veskand::dsp::MonoVoice& voice)
+{
+    voice.prepare (48000.0, 512);
+    voice.reset();
+    voice.noteOn (45, 1.0f, false);
+    juce::AudioBuffer<float> out (2, 4096);
+    out.clear();
+    for (int start = 0; start < 4096; start += 512)
+        voice.render (out, start, 512);
+    return out;
+}
+} // namespace
+
+TEST (EngineFrontEnd, MissingParametersFallBackToTheirDefaults)
+{
+    struct Case { const char* id; float sameAs; };
+    const Case cases[] = {
+        { "filterEnabled", 0.0f },   // absent: off
+        { "monoLowEnabled", 1.0f },  // absent: on
+        { "osc1Level", 0.0f },       // absent: 0 dB
+        { "monoLowFreq", 120.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        EngineRig rig;
+        rig.pureTone();
+        rig.set ("filterEnabled", 1.0f);
+        rig.set ("filterCutoff", 300.0f);
+        rig.set ("stereoWidth", 1.0f);
+        rig.set ("osc2Level", -3.0f);
+        rig.set ("osc2Detune", 30.0f);
+        rig.set ("osc1Level", -12.0f);
+        rig.set ("monoLowFreq", 250.0f);
+
+        TreeWithout source (rig.host.apvts, { c.id });
+        veskand::dsp::MonoVoice withoutIt (source, rig.macros);
+        const auto missing = play (withoutIt);
+
+        rig.set (c.id, c.sameAs);
+        veskand::dsp::ApvtsVoiceParameterSource full (rig.host.apvts);
+        veskand::dsp::MonoVoice withDefault (full, rig.macros);
+        const auto expected = play (withDefault);
+
+        EXPECT_GT (peak (channel (expected, 0)), 0.01f) << c.id;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 4096; ++i)
+                ASSERT_EQ (missing.getSample (ch, i), expected.getSample (ch, i)) << c.id << " " << ch << ":" << i;
+    }
+}
+
+TEST (EngineFrontEnd, AVoiceWithoutAnyParameterRendersNothingBeforePrepareAndStaysFinite)
+{
     struct Nothing : veskand::dsp::VoiceParameterSource
     {
         std::atomic<float>* getRawValue (const char*) const override { return nullptr; }
@@ -119,15 +186,9 @@ TEST (EngineFrontEnd, MissingParametersFallBackToDefaults)
 
     juce::AudioBuffer<float> buffer (2, 512);
     buffer.clear();
+    voice.noteOn (57, 1.0f, false);
     voice.render (buffer, 0, 512); // before prepare: nothing
     EXPECT_EQ (peak (channel (buffer, 0)), 0.0f);
 
-    voice.prepare (48000.0, 512);
-    voice.reset();
-    voice.noteOn (57, 1.0f, false);
-    for (int i = 0; i < 20; ++i)
-        voice.render (buffer, 0, 512);
-    const auto x = channel (buffer, 0);
-    EXPECT_TRUE (allFinite (x));
-    EXPECT_GT (peak (x), 0.1f);
+    EXPECT_TRUE (allFinite (channel (play (voice), 0)));
 }

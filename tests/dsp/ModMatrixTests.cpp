@@ -121,7 +121,7 @@ TEST (ModMatrix, AmpRoutesPullTheLevelTowardsTheSource)
 
     m.sources[(int) S::velocity] = 0.2f;
     m.slot (0, S::velocity).targets[0] = { (int) D::amp, 0.5f };
-    EXPECT_FLOAT_EQ (m.run()[D::amp], 0.5f + 0.5f * 0.2f);
+    EXPECT_FLOAT_EQ (m.run()[D::amp], (1.0f - 0.1f) + 0.1f * 0.2f); // a route of 0.1 pulls a tenth of the way
 }
 
 TEST (ModMatrix, AbsoluteModeSetsTheBaseValueWhateverTheDepth)

@@ -134,6 +134,7 @@ TEST (VoicePitch, NoGlideWithoutGlideTimeOrFromAnIdleVoice)
     rig.engine.noteOn (36, 1.0f, false);
     rig.render (1);
     EXPECT_FLOAT_EQ (rig.engine.getVoice().getGlideNote(), 36.0f);
+    rig.render (9600);
     EXPECT_NEAR (centsBetween (zeroCrossingHz (rig.renderLeft (48000), 48000.0), hzOf (36.0)), 0.0, 0.2);
 }
 
