@@ -110,10 +110,12 @@ void MonoVoice::prepare (double newSampleRate, int maxBlockSize)
     osc2DcwBinding.bind (lookup, "osc2Dcw");
     bindLfoParameters();
 
+    // 5 ms ramps; without a usable rate the values jump.
+    const auto rampSteps = sampleRate > 0.0 ? (int) std::floor (0.005 * sampleRate) : 0;
     for (auto& r : ramps)
-        r.reset (sampleRate, 0.005);
+        r.reset (rampSteps);
     for (auto* r : { &cutoffRamp, &mbdLowCrossRamp, &mbdHighCrossRamp, &postEqNotchHzRamp })
-        r->reset (sampleRate, 0.005);
+        r->reset (rampSteps);
 
     updateSmootherTargets();
     snapshotModulation();
