@@ -67,6 +67,8 @@ constexpr int accumulatorFor (int destination) noexcept
     return destination;
 }
 
+constexpr uint64_t bit (int destination) noexcept { return uint64_t { 1 } << destination; }
+
 void applyRoute (ModulationResults& r, int destination, float a, float shaped) noexcept
 {
     if (destination < 1 || destination >= numModDestinations)
@@ -77,10 +79,13 @@ void applyRoute (ModulationResults& r, int destination, float a, float shaped) n
         // A route pulls the level towards the source (or its complement for negative depths).
         const auto m = std::min (std::abs (a), 1.0f);
         r.sum[ampId] *= (1.0f - m) + m * (a >= 0.0f ? shaped : 1.0f - shaped);
+        r.touched |= bit (ampId);
         return;
     }
 
-    r.sum[accumulatorFor (destination)] += routeScale[destination] * a;
+    const auto accumulator = accumulatorFor (destination);
+    r.sum[accumulator] += routeScale[destination] * a;
+    r.touched |= bit (accumulator);
 }
 
 void evaluateSlot (const ModSlot& slot, const float (&sourceValues)[numModSources],
@@ -107,6 +112,7 @@ void evaluateSlot (const ModSlot& slot, const float (&sourceValues)[numModSource
             if (hasAbsoluteForm (target.destination))
             {
                 r.absolute[target.destination] = std::clamp (v, 0.0f, 1.0f);
+                r.touched |= bit (target.destination);
                 continue;
             }
         }
@@ -156,6 +162,19 @@ void ModulationResults::clear() noexcept
     sum[ampId] = 1.0f;
     std::fill (std::begin (absolute), std::end (absolute), -1.0f);
     std::fill (std::begin (slotOutputs), std::end (slotOutputs), 0.0f);
+    touched = 0;
+}
+
+void ModulationResults::clearTouched() noexcept
+{
+    for (auto bits = touched; bits != 0; bits &= bits - 1)
+    {
+        const auto d = __builtin_ctzll (bits);
+        sum[d] = d == ampId ? 1.0f : 0.0f;
+        absolute[d] = -1.0f;
+    }
+    std::fill (std::begin (slotOutputs), std::end (slotOutputs), 0.0f);
+    touched = 0;
 }
 
 void evaluateModulation (const ModSlot (&matrixSlots)[numMatrixSlots],
@@ -163,7 +182,7 @@ void evaluateModulation (const ModSlot (&matrixSlots)[numMatrixSlots],
                          const float (&sourceValues)[numModSources],
                          ModulationResults& results) noexcept
 {
-    results.clear();
+    results.clearTouched();
 
     for (int i = 0; i < numMatrixSlots; ++i)
         evaluateSlot (matrixSlots[i], sourceValues, results, &results.slotOutputs[i]);
@@ -183,15 +202,20 @@ void copyOsc1ModulationToOsc2 (ModulationResults& r) noexcept
 
     for (const auto& pair : pairs)
     {
-        r.sum[(int) pair[1]] = r.sum[(int) pair[0]];
-        r.absolute[(int) pair[1]] = r.absolute[(int) pair[0]];
+        const auto from = (int) pair[0], to = (int) pair[1];
+        if ((r.touched & (bit (from) | bit (to))) == 0)
+            continue;
+        r.sum[to] = r.sum[from];
+        r.absolute[to] = r.absolute[from];
+        r.touched |= bit (to);
     }
 }
 
 void boundModulationSums (ModulationResults& r) noexcept
 {
-    for (int d = 1; d < numModDestinations; ++d)
+    for (auto bits = r.touched; bits != 0; bits &= bits - 1)
     {
+        const auto d = __builtin_ctzll (bits);
         if (d == ampId)
             continue;
 

@@ -2,6 +2,8 @@
 
 #include "dsp/ModulationTypes.h"
 
+#include <cstdint>
+
 // The arithmetic of the modulation matrix: how a source value is shaped by a slot's mode and
 // curve, and what each destination does with a route. Pure functions over plain records, run
 // once per host sample by the voice; nothing here allocates or reads a parameter.
@@ -28,8 +30,13 @@ struct ModulationResults
     // Absolute values 0..1 set by absolute-mode slots this sample; negative means unset.
     float absolute[numModDestinations];
     float slotOutputs[numMatrixSlots];
+    // Bit d: destination d holds a sum or an absolute value that clear() must undo. Only these
+    // are visited after the routes ran, so a matrix with few routes costs little per sample.
+    uint64_t touched = 0;
 
+    ModulationResults() noexcept { clear(); }
     void clear() noexcept;
+    void clearTouched() noexcept;
     bool isAbsoluteSet (ModDestination d) const noexcept { return absolute[(int) d] >= 0.0f; }
     float abs (ModDestination d) const noexcept { return absolute[(int) d]; }
     float operator[] (ModDestination d) const noexcept { return sum[(int) d]; }

@@ -74,8 +74,7 @@ void MonoVoice::prepare (double newSampleRate, int maxBlockSize)
 
     osc1Left.setSyncPartner (&osc2Left);
     osc2Left.setSyncPartner (&osc1Left);
-    osc1Right.setSyncPartner (&osc2Right);
-    osc2Right.setSyncPartner (&osc1Right);
+    shareRightOscillators();
 
     mixDcBlockLeft.prepare (os, 15.0f);
     mixDcBlockRight.prepare (os, 15.0f);
@@ -149,6 +148,8 @@ void MonoVoice::reset()
     lfo.restart();
     oversampler.reset();
 
+    shareRightOscillators();
+
     subRoutingSwitch.finishFade();
     feedbackPositionSwitch.finishFade();
     startFadeRemaining = 0;
@@ -174,6 +175,16 @@ void MonoVoice::reset()
     smoothRandomCounter = 0;
 
     monitor.clear();
+}
+
+void MonoVoice::shareRightOscillators()
+{
+    osc1Right = osc1Left;
+    osc1Right.setSyncPartner (&osc2Right);
+    osc2Right = osc2Left;
+    osc2Right.setSyncPartner (&osc1Right);
+    osc1RightShared = osc2RightShared = true;
+    cachedGlideNote = -1.0;
 }
 
 // The voice's own sound is made at the oversampled rate and only passes the downsampling

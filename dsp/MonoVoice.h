@@ -64,9 +64,13 @@ private:
         float currentSend = 0.0f, previousSend = 0.0f;
     };
 
+    // Switches and settings read once per chunk, like every other parameter change.
     struct ChunkFlags
     {
-        bool ring = false, hzDetune = false, follow = false, makeupOn = false;
+        bool ring = false, hzDetune = false, follow = false, makeupOn = false, reeseLock = false;
+        bool multibandOn = false, modFxOn = false, postEqOn = false;
+        int modFxMode = 0, lowModeChoice = 0, midModeChoice = 0, highModeChoice = 0;
+        float subRatio = 1.0f;
     };
 
     // ---- binding and parameter reads (MonoVoice.cpp)
@@ -99,6 +103,8 @@ private:
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     OversampledControl computeControlStep (int i, const ChunkFlags& flags);
     void renderOversampledPair (float* left, float* right, const OversampledControl& c);
+    void shareRightOscillators();
+    void unshareRightOscillator (PdOscillator& left, PdOscillator& right, PdOscillator& rightPartner, bool& shared);
     void renderOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool tailOnly);
     void setEffectsFromSmoothers();
     bool effectTailsRinging() const noexcept;
@@ -149,6 +155,13 @@ private:
 
     RoutingSwitch subRoutingSwitch, feedbackPositionSwitch;
     int startFadeLength = 1, startFadeRemaining = 0;
+
+    // While both sides of an oscillator get the same inputs they stay bit-identical, so the right
+    // one is not run and takes the left one's output; the first sample that would make them
+    // differ copies the left state over and both run from then on (until the next reset).
+    bool osc1RightShared = true, osc2RightShared = true;
+    double cachedGlideNote = -1.0;
+    float cachedNoteHz = 0.0f;
 
     ModSlot matrixSlots[numMatrixSlots] {};
     ModSlot macroModSlots[numMacros] {};

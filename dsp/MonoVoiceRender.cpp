@@ -87,6 +87,16 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
     flags.hzDetune = readInt (VoiceParam::detuneMode, 0) != 0;
     flags.follow = read (VoiceParam::oscRelation, 0.0f) >= 1.5f;
     flags.makeupOn = readSwitch (VoiceParam::driveAutoMakeup, false);
+    flags.reeseLock = readSwitch (VoiceParam::reeseLock, false);
+    flags.multibandOn = readSwitch (VoiceParam::mbdEnable, false);
+    flags.lowModeChoice = readInt (VoiceParam::mbdLowMode, 0);
+    flags.midModeChoice = readInt (VoiceParam::mbdMidMode, 0);
+    flags.highModeChoice = readInt (VoiceParam::mbdHighMode, 0);
+    flags.modFxOn = readSwitch (VoiceParam::modFxEnable, false);
+    flags.modFxMode = readInt (VoiceParam::modFxMode, 0);
+    flags.postEqOn = readSwitch (VoiceParam::postEqEnable, false);
+    flags.subRatio = std::exp2 ((float) (readInt (VoiceParam::subOctave, 2) - 2) + read (VoiceParam::subSemitone, 0.0f) / 12.0f
+                                + read (VoiceParam::subFine, 0.0f) / 1200.0f);
 
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::clear (workBuffer.getWritePointer (ch), numSamples);
@@ -154,7 +164,12 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
 
     // pitch
     const auto bend = ramp (Ramp::pitchBend).getNextValue() + m[D::pitch];
-    const auto f0 = 440.0f * (float) std::exp2 ((glideNote - 69.0) / 12.0) * semitoneRatio (bend);
+    if (glideNote != cachedGlideNote)
+    {
+        cachedGlideNote = glideNote;
+        cachedNoteHz = 440.0f * (float) std::exp2 ((glideNote - 69.0) / 12.0);
+    }
+    const auto f0 = cachedNoteHz * semitoneRatio (bend);
 
     // stereo spread and the beat between the two sides of osc 2
     const auto spread = juce::jlimit (0.0f, 1.0f, ramp (Ramp::stereoWidth).getNextValue() + ramp (Ramp::reeseSpread).getNextValue() + m[D::reeseSpread]);
@@ -173,8 +188,8 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     else
     {
         const auto c = (m.isAbsoluteSet (D::osc2Detune) ? lin (m.abs (D::osc2Detune), -100.0f, 100.0f) : detuneCents) + m[D::osc2Detune];
-        fL = f0 * std::exp2 (c / 1200.0f) + beat;
-        fR = f0 * std::exp2 (s * c / 1200.0f) + s * beat;
+        fL = (c != 0.0f ? f0 * std::exp2 (c / 1200.0f) : f0) + beat;
+        fR = (c != 0.0f && s != 0.0f ? f0 * std::exp2 (s * c / 1200.0f) : f0) + s * beat;
     }
     // A detune below the note's own frequency would run the oscillator backwards: it stops at 0 Hz.
     fL = std::max (fL, 0.0f);
@@ -208,15 +223,15 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     osc1Right.setFrequency (inRange (f0 * p1 / dr));
     osc2Left.setFrequency (inRange (fL * p2 * dr));
     osc2Right.setFrequency (inRange (fR * p2 * dr));
+    if (osc2RightShared && fL != fR)
+        unshareRightOscillator (osc2Left, osc2Right, osc1Right, osc2RightShared);
 
-    const auto subPitch = (float) (readInt (VoiceParam::subOctave, 2) - 2) + read (VoiceParam::subSemitone, 0.0f) / 12.0f
-                        + read (VoiceParam::subFine, 0.0f) / 1200.0f;
-    const auto subHz = inRange (f0 * std::exp2 (subPitch));
+    const auto subHz = inRange (f0 * flags.subRatio);
     subLeft.setFrequency (subHz);
     subRight.setFrequency (subHz);
 
     // DCW, morph and pulse widths
-    const bool reeseLock = readSwitch (VoiceParam::reeseLock, false);
+    const bool reeseLock = flags.reeseLock;
     const auto dcwOsc1 = juce::jlimit (0.0f, 1.0f, base (D::osc1Dcw, ramp (Ramp::osc1Dcw)) + m[D::osc1Dcw]);
     const auto dcwOsc2Base = m.isAbsoluteSet (D::osc2Dcw) ? m.abs (D::osc2Dcw)
                            : reeseLock                    ? ramp (Ramp::osc1Dcw).getCurrentValue()
@@ -276,7 +291,7 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
 
     // multiband drive
     DriveFilterSection::MultibandSettings bands;
-    bands.enabled = readSwitch (VoiceParam::mbdEnable, false);
+    bands.enabled = flags.multibandOn;
     const auto bandDb = [&m, this] (D d, Ramp r)
     {
         const auto b = m.isAbsoluteSet (d) ? lin (m.abs (d), 0.0f, 24.0f) : ramp (r).getNextValue();
@@ -288,21 +303,19 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     bands.mix = juce::jlimit (0.0f, 1.0f, ramp (Ramp::mbdMix).getNextValue());
     bands.lowCrossHz = juce::jlimit (60.0f, 600.0f, mbdLowCrossRamp.getNextValue());
     bands.highCrossHz = juce::jlimit (800.0f, 8000.0f, mbdHighCrossRamp.getNextValue());
-    bands.lowModeChoice = readInt (VoiceParam::mbdLowMode, 0);
-    bands.midModeChoice = readInt (VoiceParam::mbdMidMode, 0);
-    bands.highModeChoice = readInt (VoiceParam::mbdHighMode, 0);
+    bands.lowModeChoice = flags.lowModeChoice;
+    bands.midModeChoice = flags.midModeChoice;
+    bands.highModeChoice = flags.highModeChoice;
 
     // voice effects
     const auto fxRate = juce::jlimit (0.05f, 8.0f, (m.isAbsoluteSet (D::modfxRate) ? expmap (m.abs (D::modfxRate), 0.05f, 8.0f) : ramp (Ramp::modFxRate).getNextValue()) + m[D::modfxRate]);
     const auto fxDepth = juce::jlimit (0.0f, 1.0f, base (D::modfxDepth, ramp (Ramp::modFxDepth)) + m[D::modfxDepth]);
     const auto fxFeedback = juce::jlimit (0.0f, 0.95f, ramp (Ramp::modFxFeedback).getNextValue());
     const auto fxMix = juce::jlimit (0.0f, 1.0f, ramp (Ramp::modFxMix).getNextValue());
-    const bool fxOn = readSwitch (VoiceParam::modFxEnable, false);
-    const auto fxMode = readInt (VoiceParam::modFxMode, 0);
     for (auto* line : { &modFxLeft, &modFxRight })
     {
-        line->setEnabled (fxOn);
-        line->setMode (fxMode);
+        line->setEnabled (flags.modFxOn);
+        line->setMode (flags.modFxMode);
         line->setRate (fxRate);
         line->setDepth (fxDepth);
         line->setFeedback (fxFeedback);
@@ -313,10 +326,9 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     const auto notchBase = m.isAbsoluteSet (D::eqNotchHz) ? expmap (m.abs (D::eqNotchHz), 80.0f, 8000.0f) : postEqNotchHzRamp.getNextValue();
     const auto notchHz = juce::jlimit (50.0f, 12000.0f, notchBase * semitoneRatio (m[D::eqNotchHz]));
     const auto notchDepth = juce::jlimit (0.0f, 1.0f, ramp (Ramp::postEqNotchDepth).getNextValue());
-    const bool eqOn = readSwitch (VoiceParam::postEqEnable, false);
     for (auto* eq : { &postEqLeft, &postEqRight })
     {
-        eq->setEnabled (eqOn);
+        eq->setEnabled (flags.postEqOn);
         eq->setTiltDb (tilt);
         eq->setNotchHz (notchHz);
         eq->setNotchDepth (notchDepth);
@@ -334,8 +346,9 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     const auto routing = juce::jlimit (0.0f, 1.0f, ramp (Ramp::noiseRouting).getNextValue());
     const auto noiseLevel = level (D::noiseLevel, Ramp::noiseLevel, -90.0f, 0.0f);
     c.noisePre = (1.0f - routing) * noiseLevel;
-    noisePostLeft[(size_t) i] = noiseLeft.next() * noiseLevel * routing;
-    noisePostRight[(size_t) i] = noiseRight.next() * noiseLevel * routing;
+    const auto noisePost = noiseLevel * routing;
+    noisePostLeft[(size_t) i] = noisePost != 0.0f ? noiseLeft.next() * noisePost : 0.0f;
+    noisePostRight[(size_t) i] = noisePost != 0.0f ? noiseRight.next() * noisePost : 0.0f;
 
     // sub routing
     const auto send = juce::jlimit (0.0f, 1.0f, ramp (Ramp::subDriveSend).getNextValue());
@@ -350,18 +363,67 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     return c;
 }
 
+void MonoVoice::unshareRightOscillator (PdOscillator& left, PdOscillator& right, PdOscillator& rightPartner, bool& shared)
+{
+    right = left;
+    right.setSyncPartner (&rightPartner);
+    shared = false;
+}
+
+// Sources that are silent are not run: an oscillator at zero level (unless its partner syncs to
+// it), the sub at zero level, noise at zero level. Their DCW envelopes keep time.
 void MonoVoice::renderOversampledPair (float* left, float* right, const OversampledControl& c)
 {
+    // A synced oscillator reads its partner's wrap on the same side, so both sides must run.
+    if (osc1Left.isSynced() || osc2Left.isSynced())
+    {
+        if (osc1RightShared)
+            unshareRightOscillator (osc1Left, osc1Right, osc2Right, osc1RightShared);
+        if (osc2RightShared)
+            unshareRightOscillator (osc2Left, osc2Right, osc1Right, osc2RightShared);
+    }
+
+    const bool runOsc1 = c.g1 != 0.0f || osc2Left.isSynced();
+    const bool runOsc2 = c.g2 != 0.0f || osc1Left.isSynced();
+
     for (int j = 0; j < 2; ++j)
     {
-        const auto o1L = osc1Left.tick();
-        const auto o1R = osc1Right.tick();
-        const auto o2L = osc2Left.tick();
-        const auto o2R = osc2Right.tick();
-        const auto subL = subLeft.next() * c.gSub;
-        const auto subR = subRight.next() * c.gSub;
-        const auto nL = noiseLeft.next();
-        const auto nR = noiseRight.next();
+        float o1L = 0.0f, o1R = 0.0f, o2L = 0.0f, o2R = 0.0f;
+        if (runOsc1)
+        {
+            o1L = osc1Left.tick();
+            o1R = osc1RightShared ? o1L : osc1Right.tick();
+        }
+        else
+        {
+            osc1Left.dcwEnvelope.getNextSample();
+            if (! osc1RightShared)
+                osc1Right.dcwEnvelope.getNextSample();
+        }
+        if (runOsc2)
+        {
+            o2L = osc2Left.tick();
+            o2R = osc2RightShared ? o2L : osc2Right.tick();
+        }
+        else
+        {
+            osc2Left.dcwEnvelope.getNextSample();
+            if (! osc2RightShared)
+                osc2Right.dcwEnvelope.getNextSample();
+        }
+
+        float subL = 0.0f, subR = 0.0f;
+        if (c.gSub != 0.0f)
+        {
+            subL = subLeft.next() * c.gSub;
+            subR = subRight.next() * c.gSub;
+        }
+        float nL = 0.0f, nR = 0.0f;
+        if (c.noisePre != 0.0f)
+        {
+            nL = noiseLeft.next();
+            nR = noiseRight.next();
+        }
 
         auto l = c.noisePre * nL + (c.ring ? (c.g1 * o1L) * (c.g2 * o2L) : c.g1 * o1L + c.g2 * o2L);
         auto r = c.noisePre * nR + (c.ring ? (c.g1 * o1R) * (c.g2 * o2R) : c.g1 * o1R + c.g2 * o2R);
