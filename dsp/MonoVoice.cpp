@@ -86,6 +86,7 @@ void MonoVoice::prepare (double newSampleRate, int maxBlockSize)
         env->setSampleRate (sampleRate);
 
     lfo.prepare (sampleRate);
+    lastLfoInputs = {};
 
     blockSize = std::max (maxBlockSize, 64);
     oversampler.initProcessing ((size_t) blockSize);

@@ -175,6 +175,14 @@ private:
     };
     SlotPointers slotPointers[numMatrixSlots];
     SlotPointers macroPointers[numMacros];
+    struct LfoInputs
+    {
+        float freeRateHz = -1.0f, rateValue = -1.0f, phaseDegrees = 0.0f;
+        int shape = -1;
+        bool synced = false;
+        bool operator== (const LfoInputs&) const = default;
+    };
+    LfoInputs lastLfoInputs;
     std::atomic<float>* lfoShapeValue = nullptr;
     std::atomic<float>* lfoSyncValue = nullptr;
 

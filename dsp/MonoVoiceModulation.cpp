@@ -108,13 +108,19 @@ void MonoVoice::snapSmoothers()
 
 void MonoVoice::snapshotModulation()
 {
+    // A slot none of whose targets would act is stored as off, so the per-sample evaluation
+    // skips it at its first test.
     const auto readTargets = [] (const SlotPointers& pointers, ModSlot& slot)
     {
+        bool live = false;
         for (int j = 0; j < numTargetsPerSlot; ++j)
         {
             slot.targets[j].destination = loadInt (pointers.destinations[j]);
             slot.targets[j].depth = juce::jlimit (-1.0f, 1.0f, load (pointers.depths[j], 0.0f));
+            live = live || (slot.targets[j].destination != 0 && slot.targets[j].depth != 0.0f);
         }
+        if (! live)
+            slot.source = 0;
     };
 
     for (int i = 0; i < numMatrixSlots; ++i)
@@ -196,9 +202,16 @@ void MonoVoice::handEnvelopeSettings (bool unconditionally)
     hand (osc2DcwSettings, osc2, osc2Left.dcwEnvelope, osc2Right.dcwEnvelope, dcw2Envelope);
 }
 
+// Runs every sample; the LFO is only re-tuned when one of its inputs moved.
 void MonoVoice::updateLfoRate (float freeRateHz, float rateValue, float phaseDegrees)
 {
     const auto shape = juce::jlimit (0, 3, loadInt (lfoShapeValue));
-    lfo.updateRate (freeRateHz, rateValue, phaseDegrees, shape, loadInt (lfoSyncValue) == 1);
+    const bool synced = loadInt (lfoSyncValue) == 1;
+    const LfoInputs inputs { freeRateHz, rateValue, phaseDegrees, shape, synced };
+    if (inputs == lastLfoInputs)
+        return;
+
+    lastLfoInputs = inputs;
+    lfo.updateRate (freeRateHz, rateValue, phaseDegrees, shape, synced);
 }
 } // namespace veskand::dsp

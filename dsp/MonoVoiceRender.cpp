@@ -336,7 +336,7 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
 
     // amplitude
     const auto outDb = (m.isAbsoluteSet (D::output) ? lin (m.abs (D::output), -60.0f, 6.0f) : 0.0f) + m[D::output];
-    ampGainBuffer[(size_t) i] = dbgain (outDb) * ampEnv * (m.isAbsoluteSet (D::amp) ? m.abs (D::amp) : 1.0f) * m[D::amp];
+    ampGainBuffer[(size_t) i] = (outDb != 0.0f ? dbgain (outDb) : 1.0f) * ampEnv * (m.isAbsoluteSet (D::amp) ? m.abs (D::amp) : 1.0f) * m[D::amp];
 
     // LFO rate and depth for the next sample; an absolute value lands exactly one sample late
     lfoRateOffset = (m.isAbsoluteSet (D::lfo1Rate) ? expmap (m.abs (D::lfo1Rate), 0.05f, 20.0f) - lfoRate : 0.0f) + m[D::lfo1Rate];
