@@ -18,7 +18,7 @@ void AllpassStage::reset() noexcept
 
 void AllpassStage::setFrequency (float hz) noexcept
 {
-    const auto f = juce::jlimit (20.0, 0.45 * sampleRate, (double) hz);
+    const auto f = hz > 20.0f ? std::min ((double) hz, 0.45 * sampleRate) : 20.0; // NaN sits at 20 Hz
     const auto t = std::tan (juce::MathConstants<double>::pi * f / sampleRate);
     coefficient = (float) ((1.0 - t) / (1.0 + t));
 }

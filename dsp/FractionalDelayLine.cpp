@@ -24,7 +24,7 @@ float FractionalDelayLine::read (float delaySamples) const noexcept
         return 0.0f;
 
     const auto length = (int) buffer.size();
-    const auto d = juce::jlimit (0.0f, (float) (length - 1), delaySamples);
+    const auto d = delaySamples > 0.0f ? std::min (delaySamples, (float) (length - 1)) : 0.0f; // NaN reads now
     const auto pos = (float) writeIndex - d;
     const auto i = (int) std::floor (pos);
     const auto index = (length + (i % length)) & mask;

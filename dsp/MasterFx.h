@@ -2,6 +2,7 @@
 
 #include "dsp/FractionalDelayLine.h"
 #include "dsp/PlateReverb.h"
+#include "dsp/SwitchFade.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -121,11 +122,10 @@ private:
     Crusher crusher;
     Limiter limiter;
 
-    // Heard values ramp over 5 ms, as the voice ramps its own.
-    Ramp delayMix { 0.3f }, delayOn { 0.0f };
-    Ramp crushMix { 0.5f }, crushOn { 0.0f };
-    Ramp outputGain { 0.5011872f }, ceiling { 0.96605f }, limiterOn { 1.0f };
-    bool snapRamps = true;
+    // Heard values ramp over 5 ms, as the voice ramps its own; switches fade.
+    Ramp delayMix { 0.3f }, crushMix { 0.5f }, outputGain { 0.5011872f }, ceiling { 0.96605f };
+    SwitchFade delayOn, crushOn, limiterOn;
+    bool snapRamps = true; // after prepare or reset the next update takes its values at once
 
     std::array<std::atomic<float>*, numParameters> parameters {};
 };

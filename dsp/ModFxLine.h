@@ -2,12 +2,14 @@
 
 #include "dsp/AllpassStage.h"
 #include "dsp/FractionalDelayLine.h"
+#include "dsp/SwitchFade.h"
 
 #include <array>
 
 // One channel of the voice's modulation effect: chorus, flanger or phaser on a 40 ms modulated
 // delay line. Allocates in prepare only. Switching on, off or between modes fades the wet part
-// out and in over 5 ms, so a change in the middle of a note never clicks.
+// (and the feedback) out and in over 5 ms, so a change in the middle of a note never clicks;
+// a line switched on first fills with the current sound before its wet part fades in.
 namespace veskand::dsp
 {
 class ModFxLine
@@ -46,9 +48,10 @@ public:
     static bool setClampedIfChanged (float& field, float value, float low, float high, float tolerance) noexcept;
 
 private:
-    float processWet (float x, float s) noexcept;
-    float phaserSample (float x, float s) noexcept;
-    void startFade (float target) noexcept;
+    float processWet (float x, float s, float g) noexcept;
+    float phaserSample (float x, float s, float g) noexcept;
+    void clearModeState() noexcept;
+    void finishFadeOut() noexcept;
 
     double sampleRate = 44100.0;
     bool enabled = false;
@@ -66,12 +69,10 @@ private:
     FractionalDelayLine line;
     std::array<AllpassStage, 4> phaserStages;
 
-    // Wet fade: `wetGain` moves linearly towards `wetTarget`; a pending mode or an off switch
-    // takes effect once it has reached 0.
-    float wetGain = 0.0f;
-    float wetTarget = 0.0f;
-    float wetStep = 0.0f;
+    // The wet part's fade: a pending mode or an off switch takes effect once it has reached 0.
+    SwitchFade wetGain;
     int pendingMode = chorus;
-    bool active = false; // processing (enabled, or fading out after being switched off)
+    bool active = false; // processing: enabled, or fading out after being switched off
+    int fillRemaining = 0; // samples still to write before a freshly enabled line may be heard
 };
 } // namespace veskand::dsp

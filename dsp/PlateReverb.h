@@ -1,12 +1,16 @@
 #pragma once
 
+#include "dsp/SwitchFade.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <array>
 #include <vector>
 
 // Plate reverb of the master rack: predelay, input bandwidth filter, four input diffusers and a
 // figure-eight tank of two halves, with line lengths given at 29761 Hz and scaled to the rate.
-// Allocates in prepare only. Switching on or off fades the wet part over 5 ms; once off and faded
-// the tank is cleared and skipped, so it costs nothing and never replays a stale tail.
+// Allocates in prepare only. Switching on or off fades its input and its wet part over 5 ms; once
+// off and faded the tank is cleared and skipped, so it costs nothing and never replays a stale tail.
 namespace veskand::dsp
 {
 // A power-of-two line used as plain delay, allpass or modulated allpass.
@@ -18,7 +22,7 @@ struct ReverbLine
     int writeIndex = 0;
     float coefficient = 0.5f;
 
-    // delay = round (length x scale) (1 when below 2); `headroom` extra samples for modulation.
+    // delay = round (length x scale) (1 when below 2), in a buffer with `headroom` samples to spare.
     void build (int lengthAt29761, float scale, int headroom);
     void clear() noexcept;
     int length() const noexcept { return (int) buffer.size(); }
@@ -27,8 +31,8 @@ struct ReverbLine
     // Returns the sample written `delay` - 1 samples before this one.
     float delayStep (float x) noexcept;
     float processModulated (float x, float modulation) noexcept;
-    // A tap given at 29761 Hz, read after this sample's write.
-    float tap (int lengthAt29761, float scale) const noexcept;
+    // The sample written `offset` - 1 samples before the latest one (read after this sample's write).
+    float tap (int offset) const noexcept;
 };
 
 struct ReverbTank
@@ -71,7 +75,17 @@ public:
     const std::array<ReverbTank, 2>& getTanks() const noexcept { return tanks; }
 
 private:
+    struct Tap
+    {
+        int tank;
+        int line; // 0 delay1, 1 modulatedAllpass, 2 delay2
+        int offset; // samples at the current rate
+        float sign;
+    };
+
     float runTank (ReverbTank& tank, float input, float modulation) noexcept;
+    void updatePredelaySamples() noexcept;
+    float sumTaps (const std::array<Tap, 7>& taps) const noexcept;
 
     double sampleRate = 44100.0;
     float scale = 1.0f;
@@ -82,6 +96,7 @@ private:
     float dampingCoefficient = 0.6f;
     float decay = 0.6f;
     float mix = 0.25f;
+    float predelaySeconds = 0.0f;
     int predelaySamples = 0;
 
     std::vector<float> predelayLine;
@@ -95,11 +110,12 @@ private:
     float lfoPhase = 0.0f;
     std::array<float, 2> crossFeed {};
 
-    // Ramps: the heard mix, and the on/off fade (0 off .. 1 on). `running` is false once the
-    // reverb is off, faded out and cleared.
-    float currentMix = 0.25f;
-    float onGain = 0.0f;
-    float rampStep = 1.0f;
+    std::array<Tap, 7> leftTaps {}, rightTaps {};
+
+    // The heard mix and the on/off fade ramp over 5 ms; `running` is false once the reverb is
+    // off, faded out and cleared.
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> heardMix { 0.25f };
+    SwitchFade onGain;
     bool running = false;
 };
 } // namespace veskand::dsp

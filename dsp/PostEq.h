@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/SwitchFade.h"
 
 // The voice's tone shaping after the modulation effect: a tilt made of a 200 Hz low shelf and a
 // 2.5 kHz high shelf moving in opposite directions, and an 18 dB peaking notch (Q 4). Real-time
@@ -39,7 +40,7 @@ private:
     float notchDepth = 0.0f;
     Biquad lowShelf, highShelf, notch;
 
-    float blend = 0.0f; // 0 dry .. 1 equalised, ramps over 5 ms
-    float blendStep = 0.0f;
+    // 0 dry .. 1 equalised; the filters start from zero states each time it leaves 0.
+    SwitchFade blend;
 };
 } // namespace veskand::dsp
