@@ -58,17 +58,21 @@ TEST (VoicePitch, OctaveSemitoneFineAndBendMoveThePitch)
     }
 }
 
-TEST (VoicePitch, MatrixAndMacroRoutesMoveThePitch)
+TEST (VoicePitch, MatrixModesCurvesAndMacrosMoveThePitch)
 {
-    struct Case { const char* what; int destination; float depth; int mode; bool viaMacro; double semitones; };
+    struct Case { const char* what; int destination; float depth; int mode; int curve; float wheel; bool viaMacro; double semitones; };
     const Case cases[] = {
-        { "pitch up", (int) D::pitch, 0.25f, 0, false, 12.0 },
-        { "pitch down", (int) D::pitch, 0.25f, 1, false, -12.0 },
-        { "pitch in abs mode acts as up", (int) D::pitch, 0.125f, 3, false, 6.0 },
-        { "osc1 semi", (int) D::osc1Semi, 1.0f, 0, false, 12.0 },
-        { "osc1 fine", (int) D::osc1Fine, -1.0f, 0, false, -0.5 },
-        { "macro on pitch", (int) D::pitch, -0.25f, 0, true, -12.0 },
-        { "macro on osc1 semi", (int) D::osc1Semi, 0.5f, 0, true, 6.0 },
+        { "up", (int) D::pitch, 0.25f, 0, 0, 1.0f, false, 12.0 },
+        { "down", (int) D::pitch, 0.25f, 1, 0, 1.0f, false, -12.0 },
+        { "bidir at the wheel's middle", (int) D::pitch, 0.5f, 2, 0, 0.5f, false, 0.0 },
+        { "bidir at the wheel's bottom", (int) D::pitch, 0.125f, 2, 0, 0.0f, false, -6.0 },
+        { "exp curve squares the wheel", (int) D::pitch, 0.25f, 0, 1, 0.5f, false, 3.0 },
+        { "exp curve keeps the sign in bidir", (int) D::pitch, 0.25f, 2, 1, 0.25f, false, -3.0 },
+        { "abs mode on pitch acts as up", (int) D::pitch, 0.125f, 3, 0, 1.0f, false, 6.0 },
+        { "osc1 semi", (int) D::osc1Semi, 1.0f, 0, 0, 1.0f, false, 12.0 },
+        { "osc1 fine", (int) D::osc1Fine, -1.0f, 0, 0, 1.0f, false, -0.5 },
+        { "macro on pitch", (int) D::pitch, -0.25f, 0, 0, 0.0f, true, -12.0 },
+        { "macro on osc1 semi", (int) D::osc1Semi, 0.5f, 0, 0, 0.0f, true, 6.0 },
     };
 
     for (const auto& c : cases)
@@ -82,8 +86,8 @@ TEST (VoicePitch, MatrixAndMacroRoutesMoveThePitch)
         }
         else
         {
-            rig.engine.setModWheel (1.0f);
-            rig.route (4, (int) S::modwheel, 2, c.destination, c.depth, c.mode);
+            rig.engine.setModWheel (c.wheel);
+            rig.route (4, (int) S::modwheel, 2, c.destination, c.depth, c.mode, c.curve);
         }
         EXPECT_NEAR (centsBetween (measuredHz (rig, 57), hzOf (57.0 + c.semitones)), 0.0, 0.2) << c.what;
     }
