@@ -6,6 +6,7 @@ namespace veskand::test
 {
 EngineRig::EngineRig (double r, int b) : rate (r), block (b)
 {
+    engine.bindFxParameters (host.apvts);
     prepare();
 }
 
