@@ -87,6 +87,8 @@ private:
     void updateSmootherTargets();
     void snapSmoothers();
     void snapshotModulation();
+    void readMacroValues();
+    void publishMonitor();
     void evaluateMatrix (float lfoOut, float dcw1, float dcw2, float filterEnv, float ampEnv,
                          float modWheel, float aftertouch, bool follow);
     void handEnvelopeSettings (bool unconditionally);
@@ -190,6 +192,8 @@ private:
     // Envelope modulation in the order osc 1 DCW, osc 2 DCW, amp, filter.
     EnvelopeOffsets envelopeOffsets[4] {};
     ModulationResults modulation {};
+    float sourceValues[numModSources] {};
+    float macroValues[numMacros] {};
     ModulationMonitor monitor;
 
     EnvelopeBinding ampBinding, filterBinding, osc1DcwBinding, osc2DcwBinding;

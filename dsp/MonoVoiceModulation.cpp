@@ -142,22 +142,36 @@ void MonoVoice::snapshotModulation()
     }
 }
 
-void MonoVoice::evaluateMatrix (float lfoOut, float dcw1, float dcw2, float filterEnv, float ampEnv,
-                                float modWheel, float aftertouch, bool follow)
+void MonoVoice::readMacroValues()
 {
-    float sources[numModSources] = {
-        0.0f, velocity, keyValue, modWheel, aftertouch, lfoOut, dcw1, dcw2, filterEnv, ampEnv,
-        noteRandomValue, smoothRandomValue, std::sin (juce::MathConstants<float>::twoPi * beatPhase),
-        0.0f, 0.0f, 0.0f, 0.0f,
-    };
-
     for (int k = 0; k < numMacros; ++k)
     {
         const auto macro = processor.getMacroValue (k);
-        sources[(int) ModSource::macro1 + k] = std::isfinite (macro) ? juce::jlimit (0.0f, 1.0f, macro) : 0.0f;
+        macroValues[k] = std::isfinite (macro) ? juce::jlimit (0.0f, 1.0f, macro) : 0.0f;
     }
+}
 
-    evaluateModulation (matrixSlots, macroModSlots, sources, modulation);
+void MonoVoice::evaluateMatrix (float lfoOut, float dcw1, float dcw2, float filterEnv, float ampEnv,
+                                float modWheel, float aftertouch, bool follow)
+{
+    auto& s = sourceValues;
+    s[(int) ModSource::off] = 0.0f;
+    s[(int) ModSource::velocity] = velocity;
+    s[(int) ModSource::key] = keyValue;
+    s[(int) ModSource::modwheel] = modWheel;
+    s[(int) ModSource::aftertouch] = aftertouch;
+    s[(int) ModSource::lfo1] = lfoOut;
+    s[(int) ModSource::dcw1Env] = dcw1;
+    s[(int) ModSource::dcw2Env] = dcw2;
+    s[(int) ModSource::filterEnv] = filterEnv;
+    s[(int) ModSource::ampEnv] = ampEnv;
+    s[(int) ModSource::noteRandom] = noteRandomValue;
+    s[(int) ModSource::smoothRandom] = smoothRandomValue;
+    s[(int) ModSource::beatPhase] = std::sin (juce::MathConstants<float>::twoPi * beatPhase);
+    for (int k = 0; k < numMacros; ++k)
+        s[(int) ModSource::macro1 + k] = macroValues[k];
+
+    evaluateModulation (matrixSlots, macroModSlots, sourceValues, modulation);
     if (follow)
         copyOsc1ModulationToOsc2 (modulation);
     boundModulationSums (modulation);
@@ -170,12 +184,17 @@ void MonoVoice::evaluateMatrix (float lfoOut, float dcw1, float dcw2, float filt
         const auto* sums = &modulation.sum[(int) firstOffsets[g]];
         envelopeOffsets[g] = { sums[0], sums[1], sums[2], sums[3] };
     }
+}
 
+// The editor's timer reads the values of the latest sample; they are handed over once per
+// chunk, which it cannot tell from once per sample.
+void MonoVoice::publishMonitor()
+{
     for (int s = 0; s < numModSources; ++s)
-        monitor.sourceValues[s].store (sources[s], std::memory_order_relaxed);
+        monitor.sourceValues[s].store (sourceValues[s], std::memory_order_relaxed);
     for (int i = 0; i < numMatrixSlots; ++i)
         monitor.slotOutputs[i].store (modulation.slotOutputs[i], std::memory_order_relaxed);
-    monitor.filterEnvelopeValue.store (filterEnv, std::memory_order_relaxed);
+    monitor.filterEnvelopeValue.store (sourceValues[(int) ModSource::filterEnv], std::memory_order_relaxed);
 }
 
 // At note-on every group is handed over; per chunk only the groups whose values moved, because

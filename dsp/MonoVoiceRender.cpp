@@ -67,6 +67,7 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
     if (! tailOnly)
     {
         snapshotModulation();
+        readMacroValues();
         handEnvelopeSettings (false);
 
         // An octave change glides a held note to its new octave.
@@ -119,6 +120,7 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
             renderOversampledPair (left + 2 * i, right + 2 * i, computeControlStep (i, flags));
 
         oversampler.processSamplesDown (block);
+        publishMonitor();
     }
 
     renderOutputStage (buffer, startSample, numSamples, tailOnly);
@@ -283,7 +285,7 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     const auto cutoffBase = m.isAbsoluteSet (D::cutoff) ? expmap (m.abs (D::cutoff), 20.0f, 20000.0f) : cutoffRamp.getNextValue();
     const auto envAmount = m.isAbsoluteSet (D::filterEnv) ? lin (m.abs (D::filterEnv), -48.0f, 48.0f) : ramp (Ramp::filterEnvAmount).getNextValue();
     const auto cutoffSemitones = (envAmount * filterEnvVelocityScale + m[D::filterEnv]) * filterEnv + m[D::cutoff];
-    settings.cutoffHz = juce::jlimit (20.0f, 20000.0f, cutoffBase * std::exp2 (cutoffSemitones / 12.0f));
+    settings.cutoffHz = juce::jlimit (20.0f, 20000.0f, cutoffBase * semitoneRatio (cutoffSemitones));
     settings.resonance = juce::jlimit (0.0f, 1.0f, base (D::resonance, ramp (Ramp::resonance)) + m[D::resonance]);
     settings.phaseMix = juce::jlimit (0.0f, 1.0f, base (D::phaseMix, ramp (Ramp::phaseMix)) + m[D::phaseMix]);
     settings.phaseNotch = juce::jlimit (0.0f, 1.0f, base (D::phaseNotch, ramp (Ramp::phaseNotch)) + m[D::phaseNotch]);
@@ -312,26 +314,33 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     const auto fxDepth = juce::jlimit (0.0f, 1.0f, base (D::modfxDepth, ramp (Ramp::modFxDepth)) + m[D::modfxDepth]);
     const auto fxFeedback = juce::jlimit (0.0f, 0.95f, ramp (Ramp::modFxFeedback).getNextValue());
     const auto fxMix = juce::jlimit (0.0f, 1.0f, ramp (Ramp::modFxMix).getNextValue());
-    for (auto* line : { &modFxLeft, &modFxRight })
+    // A switched-off effect only needs its settings once per chunk, for the moment it comes on.
+    if (flags.modFxOn || i == 0 || modFxLeft.isEnabled())
     {
-        line->setEnabled (flags.modFxOn);
-        line->setMode (flags.modFxMode);
-        line->setRate (fxRate);
-        line->setDepth (fxDepth);
-        line->setFeedback (fxFeedback);
-        line->setMix (fxMix);
+        for (auto* line : { &modFxLeft, &modFxRight })
+        {
+            line->setEnabled (flags.modFxOn);
+            line->setMode (flags.modFxMode);
+            line->setRate (fxRate);
+            line->setDepth (fxDepth);
+            line->setFeedback (fxFeedback);
+            line->setMix (fxMix);
+        }
     }
 
     const auto tilt = juce::jlimit (-12.0f, 12.0f, ramp (Ramp::postEqTilt).getNextValue());
     const auto notchBase = m.isAbsoluteSet (D::eqNotchHz) ? expmap (m.abs (D::eqNotchHz), 80.0f, 8000.0f) : postEqNotchHzRamp.getNextValue();
     const auto notchHz = juce::jlimit (50.0f, 12000.0f, notchBase * semitoneRatio (m[D::eqNotchHz]));
     const auto notchDepth = juce::jlimit (0.0f, 1.0f, ramp (Ramp::postEqNotchDepth).getNextValue());
-    for (auto* eq : { &postEqLeft, &postEqRight })
+    if (flags.postEqOn || i == 0 || postEqLeft.isEnabled())
     {
-        eq->setEnabled (flags.postEqOn);
-        eq->setTiltDb (tilt);
-        eq->setNotchHz (notchHz);
-        eq->setNotchDepth (notchDepth);
+        for (auto* eq : { &postEqLeft, &postEqRight })
+        {
+            eq->setEnabled (flags.postEqOn);
+            eq->setTiltDb (tilt);
+            eq->setNotchHz (notchHz);
+            eq->setNotchDepth (notchDepth);
+        }
     }
 
     // amplitude
@@ -359,7 +368,8 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     settings.feedbackToneHz = ramp (Ramp::feedbackTone).getNextValue();
 
     section.setParameters (settings);
-    section.setMultibandParameters (bands);
+    if (bands.enabled || i == 0)
+        section.setMultibandParameters (bands);
     return c;
 }
 
