@@ -43,6 +43,10 @@ float clickMetric (const Samples& x, double sampleRate, double highPassHz = 2000
 // Level in dB of a 12 dB/octave band around hz (for spectral slopes of noise).
 float octaveBandLevelDb (const Samples& x, double sampleRate, double hz);
 
+// Amplitude of the component at exactly hz (Hann-windowed single-bin transform over the block):
+// the gain of a filter at hz is toneAmplitude(output) / toneAmplitude(input) of a steady tone.
+float toneAmplitude (const Samples& x, double sampleRate, double hz);
+
 // Magnitude response in dB of a system from its impulse response (no window, zero-padded to
 // 2^order samples); bin k is k * sampleRate / 2^order Hz, bins 0 .. 2^(order-1).
 Samples frequencyResponseDb (const Samples& impulseResponse, int order);
