@@ -107,8 +107,15 @@ private:
     void renderOversampledPair (float* left, float* right, const OversampledControl& c);
     void shareRightOscillators();
     void unshareRightOscillator (PdOscillator& left, PdOscillator& right, PdOscillator& rightPartner, bool& shared);
-    void renderOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool tailOnly);
-    void setEffectsFromSmoothers();
+    ChunkFlags readChunkFlags() const;
+    void renderOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool tailOnly, const ChunkFlags& flags);
+    struct EffectSettings
+    {
+        float rate = 0.6f, depth = 0.5f, feedback = 0.0f, mix = 0.5f;
+        float tiltDb = 0.0f, notchHz = 800.0f, notchDepth = 0.0f;
+    };
+    void handEffectSettings (const EffectSettings& fx, const ChunkFlags& flags, bool chunkStart);
+    void setEffectsFromSmoothers (const ChunkFlags& flags, bool chunkStart);
     bool effectTailsRinging() const noexcept;
 
     VoiceParameterSource& source;

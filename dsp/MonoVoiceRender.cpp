@@ -83,21 +83,7 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
     updateLfoRate (ramp (Ramp::lfoRate).getCurrentValue(), ramp (Ramp::lfoRate).getCurrentValue(),
                    ramp (Ramp::lfoPhase).getCurrentValue());
 
-    ChunkFlags flags;
-    flags.ring = readInt (VoiceParam::mode, 0) == 1;
-    flags.hzDetune = readInt (VoiceParam::detuneMode, 0) != 0;
-    flags.follow = read (VoiceParam::oscRelation, 0.0f) >= 1.5f;
-    flags.makeupOn = readSwitch (VoiceParam::driveAutoMakeup, false);
-    flags.reeseLock = readSwitch (VoiceParam::reeseLock, false);
-    flags.multibandOn = readSwitch (VoiceParam::mbdEnable, false);
-    flags.lowModeChoice = readInt (VoiceParam::mbdLowMode, 0);
-    flags.midModeChoice = readInt (VoiceParam::mbdMidMode, 0);
-    flags.highModeChoice = readInt (VoiceParam::mbdHighMode, 0);
-    flags.modFxOn = readSwitch (VoiceParam::modFxEnable, false);
-    flags.modFxMode = readInt (VoiceParam::modFxMode, 0);
-    flags.postEqOn = readSwitch (VoiceParam::postEqEnable, false);
-    flags.subRatio = std::exp2 ((float) (readInt (VoiceParam::subOctave, 2) - 2) + read (VoiceParam::subSemitone, 0.0f) / 12.0f
-                                + read (VoiceParam::subFine, 0.0f) / 1200.0f);
+    const auto flags = readChunkFlags();
 
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::clear (workBuffer.getWritePointer (ch), numSamples);
@@ -123,10 +109,31 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
         publishMonitor();
     }
 
-    renderOutputStage (buffer, startSample, numSamples, tailOnly);
+    renderOutputStage (buffer, startSample, numSamples, tailOnly, flags);
 
     for (auto r : { Ramp::filterAttack, Ramp::filterDecay, Ramp::filterSustain, Ramp::filterRelease })
         ramp (r).skip (numSamples);
+}
+
+MonoVoice::ChunkFlags MonoVoice::readChunkFlags() const
+{
+    ChunkFlags flags;
+    flags.ring = readInt (VoiceParam::mode, 0) == 1;
+    flags.hzDetune = readInt (VoiceParam::detuneMode, 0) != 0;
+    flags.follow = read (VoiceParam::oscRelation, 0.0f) >= 1.5f;
+    flags.makeupOn = readSwitch (VoiceParam::driveAutoMakeup, false);
+    flags.reeseLock = readSwitch (VoiceParam::reeseLock, false);
+    flags.multibandOn = readSwitch (VoiceParam::mbdEnable, false);
+    flags.lowModeChoice = readInt (VoiceParam::mbdLowMode, 0);
+    flags.midModeChoice = readInt (VoiceParam::mbdMidMode, 0);
+    flags.highModeChoice = readInt (VoiceParam::mbdHighMode, 0);
+    flags.modFxOn = readSwitch (VoiceParam::modFxEnable, false);
+    flags.modFxMode = readInt (VoiceParam::modFxMode, 0);
+    flags.postEqOn = readSwitch (VoiceParam::postEqEnable, false);
+    flags.subRatio = std::exp2 ((float) (readInt (VoiceParam::subOctave, 2) - 2) + read (VoiceParam::subSemitone, 0.0f) / 12.0f
+                                + read (VoiceParam::subFine, 0.0f) / 1200.0f);
+
+    return flags;
 }
 
 MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkFlags& flags)
@@ -310,38 +317,16 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     bands.highModeChoice = flags.highModeChoice;
 
     // voice effects
-    const auto fxRate = juce::jlimit (0.05f, 8.0f, (m.isAbsoluteSet (D::modfxRate) ? expmap (m.abs (D::modfxRate), 0.05f, 8.0f) : ramp (Ramp::modFxRate).getNextValue()) + m[D::modfxRate]);
-    const auto fxDepth = juce::jlimit (0.0f, 1.0f, base (D::modfxDepth, ramp (Ramp::modFxDepth)) + m[D::modfxDepth]);
-    const auto fxFeedback = juce::jlimit (0.0f, 0.95f, ramp (Ramp::modFxFeedback).getNextValue());
-    const auto fxMix = juce::jlimit (0.0f, 1.0f, ramp (Ramp::modFxMix).getNextValue());
-    // A switched-off effect only needs its settings once per chunk, for the moment it comes on.
-    if (flags.modFxOn || i == 0 || modFxLeft.isEnabled())
-    {
-        for (auto* line : { &modFxLeft, &modFxRight })
-        {
-            line->setEnabled (flags.modFxOn);
-            line->setMode (flags.modFxMode);
-            line->setRate (fxRate);
-            line->setDepth (fxDepth);
-            line->setFeedback (fxFeedback);
-            line->setMix (fxMix);
-        }
-    }
-
-    const auto tilt = juce::jlimit (-12.0f, 12.0f, ramp (Ramp::postEqTilt).getNextValue());
+    EffectSettings fx;
+    fx.rate = juce::jlimit (0.05f, 8.0f, (m.isAbsoluteSet (D::modfxRate) ? expmap (m.abs (D::modfxRate), 0.05f, 8.0f) : ramp (Ramp::modFxRate).getNextValue()) + m[D::modfxRate]);
+    fx.depth = juce::jlimit (0.0f, 1.0f, base (D::modfxDepth, ramp (Ramp::modFxDepth)) + m[D::modfxDepth]);
+    fx.feedback = juce::jlimit (0.0f, 0.95f, ramp (Ramp::modFxFeedback).getNextValue());
+    fx.mix = juce::jlimit (0.0f, 1.0f, ramp (Ramp::modFxMix).getNextValue());
+    fx.tiltDb = juce::jlimit (-12.0f, 12.0f, ramp (Ramp::postEqTilt).getNextValue());
     const auto notchBase = m.isAbsoluteSet (D::eqNotchHz) ? expmap (m.abs (D::eqNotchHz), 80.0f, 8000.0f) : postEqNotchHzRamp.getNextValue();
-    const auto notchHz = juce::jlimit (50.0f, 12000.0f, notchBase * semitoneRatio (m[D::eqNotchHz]));
-    const auto notchDepth = juce::jlimit (0.0f, 1.0f, ramp (Ramp::postEqNotchDepth).getNextValue());
-    if (flags.postEqOn || i == 0 || postEqLeft.isEnabled())
-    {
-        for (auto* eq : { &postEqLeft, &postEqRight })
-        {
-            eq->setEnabled (flags.postEqOn);
-            eq->setTiltDb (tilt);
-            eq->setNotchHz (notchHz);
-            eq->setNotchDepth (notchDepth);
-        }
-    }
+    fx.notchHz = juce::jlimit (50.0f, 12000.0f, notchBase * semitoneRatio (m[D::eqNotchHz]));
+    fx.notchDepth = juce::jlimit (0.0f, 1.0f, ramp (Ramp::postEqNotchDepth).getNextValue());
+    handEffectSettings (fx, flags, i == 0);
 
     // amplitude
     const auto outDb = (m.isAbsoluteSet (D::output) ? lin (m.abs (D::output), -60.0f, 6.0f) : 0.0f) + m[D::output];
@@ -468,39 +453,49 @@ void MonoVoice::renderOversampledPair (float* left, float* right, const Oversamp
     }
 }
 
-// In tail chunks the effects ring out on their smoothed settings, without modulation.
-void MonoVoice::setEffectsFromSmoothers()
+// A switched-off effect only needs its settings once per chunk, for the moment it comes on.
+void MonoVoice::handEffectSettings (const EffectSettings& fx, const ChunkFlags& flags, bool chunkStart)
 {
-    const auto fxRate = ramp (Ramp::modFxRate).getNextValue();
-    const auto fxDepth = ramp (Ramp::modFxDepth).getNextValue();
-    const auto fxFeedback = ramp (Ramp::modFxFeedback).getNextValue();
-    const auto fxMix = ramp (Ramp::modFxMix).getNextValue();
-    const bool fxOn = readSwitch (VoiceParam::modFxEnable, false);
-    const auto fxMode = readInt (VoiceParam::modFxMode, 0);
-    for (auto* line : { &modFxLeft, &modFxRight })
+    if (flags.modFxOn || chunkStart || modFxLeft.isEnabled())
     {
-        line->setEnabled (fxOn);
-        line->setMode (fxMode);
-        line->setRate (fxRate);
-        line->setDepth (fxDepth);
-        line->setFeedback (fxFeedback);
-        line->setMix (fxMix);
+        for (auto* line : { &modFxLeft, &modFxRight })
+        {
+            line->setEnabled (flags.modFxOn);
+            line->setMode (flags.modFxMode);
+            line->setRate (fx.rate);
+            line->setDepth (fx.depth);
+            line->setFeedback (fx.feedback);
+            line->setMix (fx.mix);
+        }
     }
 
-    const auto tilt = ramp (Ramp::postEqTilt).getNextValue();
-    const auto notchHz = postEqNotchHzRamp.getNextValue();
-    const auto notchDepth = ramp (Ramp::postEqNotchDepth).getNextValue();
-    const bool eqOn = readSwitch (VoiceParam::postEqEnable, false);
-    for (auto* eq : { &postEqLeft, &postEqRight })
+    if (flags.postEqOn || chunkStart || postEqLeft.isEnabled())
     {
-        eq->setEnabled (eqOn);
-        eq->setTiltDb (tilt);
-        eq->setNotchHz (notchHz);
-        eq->setNotchDepth (notchDepth);
+        for (auto* eq : { &postEqLeft, &postEqRight })
+        {
+            eq->setEnabled (flags.postEqOn);
+            eq->setTiltDb (fx.tiltDb);
+            eq->setNotchHz (fx.notchHz);
+            eq->setNotchDepth (fx.notchDepth);
+        }
     }
 }
 
-void MonoVoice::renderOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool tailOnly)
+// In tail chunks the effects ring out on their smoothed settings, without modulation.
+void MonoVoice::setEffectsFromSmoothers (const ChunkFlags& flags, bool chunkStart)
+{
+    EffectSettings fx;
+    fx.rate = ramp (Ramp::modFxRate).getNextValue();
+    fx.depth = ramp (Ramp::modFxDepth).getNextValue();
+    fx.feedback = ramp (Ramp::modFxFeedback).getNextValue();
+    fx.mix = ramp (Ramp::modFxMix).getNextValue();
+    fx.tiltDb = ramp (Ramp::postEqTilt).getNextValue();
+    fx.notchHz = postEqNotchHzRamp.getNextValue();
+    fx.notchDepth = ramp (Ramp::postEqNotchDepth).getNextValue();
+    handEffectSettings (fx, flags, chunkStart);
+}
+
+void MonoVoice::renderOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool tailOnly, const ChunkFlags& flags)
 {
     const auto* workLeft = workBuffer.getReadPointer (0);
     const auto* workRight = workBuffer.getReadPointer (1);
@@ -520,7 +515,7 @@ void MonoVoice::renderOutputStage (juce::AudioBuffer<float>& buffer, int startSa
         }
 
         if (tailOnly)
-            setEffectsFromSmoothers();
+            setEffectsFromSmoothers (flags, i == 0);
 
         auto l = (workLeft[i] + noisePostLeft[(size_t) i]) * u;
         auto r = (workRight[i] + noisePostRight[(size_t) i]) * u;
