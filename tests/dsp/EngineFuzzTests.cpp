@@ -1,6 +1,7 @@
 // Any sound a user, a preset or a host automation can make must stay finite: every parameter
 // and every route at random, with notes, bends and controllers, at the common host rates.
 #include "EngineRig.h"
+#include "processor/VeskandAudioProcessor.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
@@ -177,4 +178,52 @@ TEST (EngineRealtime, RenderingAllocatesNothingAndNeverLocks)
     const auto counts = guard.counts();
     EXPECT_EQ (counts.allocations, 0);
     EXPECT_EQ (counts.locks, 0);
+}
+
+TEST (EngineRealtime, TheAudioCallbackWithEveryBlockOnAllocatesNothing)
+{
+    if (! RealtimeGuard::isCountingAvailable())
+        GTEST_SKIP() << "allocation counting is not available in this build";
+
+    VeskandAudioProcessor p;
+    const auto set = [&p] (const juce::String& id, float value)
+    {
+        auto* parameter = p.apvts.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+    for (const char* on : { "mbdEnable", "modFxEnable", "postEqEnable", "delayEnable", "reverbEnable", "crushEnable",
+                            "filterEnabled", "limiterEnable", "driveAutoMakeup", "syncOsc2", "reeseLock" })
+        set (on, 1.0f);
+    for (auto [id, value] : { std::pair { "osc2Level", 0.0f }, { "subLevel", -6.0f }, { "noiseLevel", -20.0f }, { "drive", 12.0f },
+                              { "feedbackAmount", 0.5f }, { "lfo1Depth", 1.0f }, { "stereoWidth", 0.7f }, { "oscDrift", 0.5f },
+                              { "glideTime", 0.05f }, { "lfo1Shape", 3.0f }, { "crushDither", 1.0f } })
+        set (id, value);
+    for (int i = 1; i <= 8; ++i)
+    {
+        set ("mod" + juce::String (i) + "Source", (float) (4 + i));
+        set ("matrix" + juce::String (i) + "Mode", (float) (i % 4));
+        set ("mod" + juce::String (i) + "Target1Dest", (float) (i * 7 % 58 + 1));
+        set ("mod" + juce::String (i) + "Target1Depth", 0.7f);
+    }
+
+    p.setRateAndBufferSizeDetails (48000.0, 512);
+    p.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    int64_t total = 0;
+    for (int block = 0; block < 60; ++block)
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36 + block % 12, (juce::uint8) 100), block % 300);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, block * 200), 17);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block % 128), 99);
+        if (block % 3 == 0)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 36 + block % 12), 400);
+        RealtimeGuard guard;
+        p.processBlock (buffer, midi);
+        total += guard.counts().allocations + guard.counts().locks;
+        ASSERT_TRUE (allFinite (channel (buffer, 0)));
+    }
+    EXPECT_EQ (total, 0);
 }
