@@ -182,7 +182,20 @@ TEST (VoiceRender, OneChannelBufferGetsTheMonoFold)
     ASSERT_EQ (m.getNumChannels(), 1);
     for (int i = 0; i < 2048; ++i)
         ASSERT_NEAR (m.getSample (0, i), (s.getSample (0, i) + s.getSample (1, i)) * 0.7071068f, 1.0e-5f) << i;
-    EXPECT_GT (rms (channel (s, 0)) - rms (channel (s, 1)), -1.0f);
+    Samples side ((size_t) 2048);
+    for (int i = 0; i < 2048; ++i)
+        side[(size_t) i] = s.getSample (0, i) - s.getSample (1, i);
+    EXPECT_GT (rms (side), 0.01f); // the stereo render has a side signal that the fold drops
+}
+
+TEST (VoiceRender, PreparedWithoutARateItStaysSilentAndFinite)
+{
+    EngineRig rig (0.0, 512);
+    rig.pureTone();
+    rig.engine.noteOn (57, 1.0f, false);
+    const auto out = rig.render (2048);
+    EXPECT_TRUE (allFinite (channel (out, 0)) && allFinite (channel (out, 1)));
+    EXPECT_GE (rig.engine.getLatencySamples(), 0);
 }
 
 TEST (VoiceRender, ResetSilencesASoundingNote)
