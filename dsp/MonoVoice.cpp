@@ -146,7 +146,7 @@ void MonoVoice::reset()
     for (auto* settings : { &ampSettings, &filterSettings, &osc1DcwSettings, &osc2DcwSettings })
         settings->markNotApplied();
 
-    lfo.restart();
+    lfo.reset();
     oversampler.reset();
 
     shareRightOscillators();

@@ -75,14 +75,17 @@ local function sendMidi (t, bytes)
   t.route:to_track ():to_midi_track ():write_immediate_event (Evoral.EventType.MIDI_EVENT, #bytes, message:to_array ())
 end
 
-local function playsANote (t)
-  local quiet = loudestDb (t, 0.5)
-  check (quiet < -90, string.format ("%s: silent without notes (%.1f dBFS)", t.name, quiet))
+-- Silent until the first note (later, the tails of echoes and reverb may still ring), then the
+-- meter moves with a note.
+local function playsANote (t, first)
+  if first then
+    local quiet = loudestDb (t, 0.5)
+    check (quiet < -90, string.format ("%s: silent without notes (%.1f dBFS)", t.name, quiet))
+  end
   sendMidi (t, { 0x90, 45, 110 })
   local playing = loudestDb (t, 0.8)
   sendMidi (t, { 0x80, 45, 0 })
   check (playing > -40, string.format ("%s: the meter moves with a note (%.1f dBFS)", t.name, playing))
-  loudestDb (t, 0.5) -- let the note die away
 end
 
 local function parameterValues (t)
@@ -112,8 +115,8 @@ local program = instrumentTrack ("Program")
 local edit = instrumentTrack ("Edit")
 
 if phase == "create" then
-  playsANote (program)
-  playsANote (edit)
+  playsANote (program, true)
+  playsANote (edit, true)
 
   local initial = parameterValues (program)
   local preset = program.plugin:preset_by_label (programName)
@@ -123,7 +126,7 @@ if phase == "create" then
   local chosen = parameterValues (program)
   local moved = countDifferences (initial, chosen)
   check (moved >= 5, string.format ("Program: the program changed the sound (%d parameters moved)", moved))
-  playsANote (program)
+  playsANote (program, false)
 
   local cutoff = parameterIndex (edit, "cutoff")
   check (cutoff >= 0, "Edit: the cutoff parameter is there")
@@ -154,7 +157,7 @@ else
       end
     end
     check (wrong == 0, string.format ("%s: every parameter comes back (%d differ)", t.name, wrong))
-    playsANote (t)
+    playsANote (t, true)
   end
   check (math.abs (parameterValues (edit)["cutoff"] - expected["Edit"]["cutoff"]) < 1e-4, "Edit: the changed cutoff comes back")
 end

@@ -2,8 +2,9 @@
 // at random: prepares at every common rate and block limit, blocks of any length (one sample, and
 // longer than announced), automation at sample offsets with values no host should send, MIDI
 // floods, program changes, state saved and restored while the audio thread plays, resets,
-// re-prepares, and an editor opened and closed. Every block must come out finite, below the
-// limiter's ceiling while the limiter is on, and without the instrument allocating or locking.
+// re-prepares, and an editor opened and closed. Every block must come out finite and without the
+// instrument allocating or locking; with the host's settings held still, never above the
+// limiter's ceiling.
 //
 // The seed is printed at the start; VESKAND_STRESS_SEED=<seed> replays a run (the random choices,
 // not the interleaving of the threads) and VESKAND_STRESS_SECONDS sets how long the host drives.
@@ -135,7 +136,8 @@ void automate (juce::Random& random, const HostParameters& parameters, int count
 void addMidiTraffic (juce::Random& random, juce::MidiBuffer& midi, int numSamples)
 {
     const auto roll = random.nextInt (10);
-    const auto count = roll < 5 ? random.nextInt (5) : roll < 8 ? random.nextInt (32) : 64 + random.nextInt (320);
+    const auto wanted = roll < 5 ? random.nextInt (5) : roll < 8 ? random.nextInt (32) : 64 + random.nextInt (320);
+    const auto count = juce::jmin (wanted, 16 + numSamples); // a flood, but not hundreds per sample
     juce::uint8 sysEx[256];
     for (int i = 0; i < count; ++i)
     {
@@ -182,58 +184,13 @@ int chooseBlockSize (juce::Random& random, int maxBlock)
     }
 }
 
-// The limiter as the host has set it: whether it is known to be on, and the highest ceiling it may
-// still be ramping down from. Samples are checked only once it has been on for longer than its
-// switch fade, so a limit the instrument itself reaches through the ramps is never mistaken.
-class LimiterWatch
+// The limiter's ceiling the host asked for, as a gain. The range is -12 .. 0 dB; JUCE's parameter
+// clamps infinities to its ends but keeps a NaN, which the rack replaces by its default.
+float ceilingGainFor (float normalised)
 {
-public:
-    LimiterWatch (juce::AudioProcessorParameter* onParameter, juce::AudioProcessorParameter* ceilingParameter)
-        : enable (onParameter), ceilingDb (ceilingParameter) {}
-
-    // The largest magnitude allowed from `now` on, or infinity when no limit is known.
-    float bound (juce::int64 now, double sampleRate)
-    {
-        if (enable == nullptr || ceilingDb == nullptr)
-            return std::numeric_limits<float>::infinity();
-        const auto window = (juce::int64) (sampleRate * 0.012);
-
-        const auto on = enable->getValue();
-        if (! std::isfinite (on) || juce::jlimit (0.0f, 1.0f, on) < 0.5f)
-            onSince = -1;
-        else if (onSince < 0)
-            onSince = now;
-
-        // a non-finite request falls back to the parameter's default; the range is -12 .. 0 dB
-        const auto v = ceilingDb->getValue();
-        const auto db = std::isfinite (v) ? -12.0f + 12.0f * juce::jlimit (0.0f, 1.0f, v) : -0.3f;
-        const auto ceiling = std::pow (10.0f, db / 20.0f);
-        if (ceiling != lastCeiling)
-        {
-            raisedCeiling = juce::jmax (now < raisedUntil ? raisedCeiling : 0.0f, lastCeiling);
-            raisedUntil = now + window;
-            lastCeiling = ceiling;
-        }
-
-        if (onSince < 0 || now - onSince < window || now < looseUntil)
-            return std::numeric_limits<float>::infinity();
-        const auto limit = now < raisedUntil ? juce::jmax (raisedCeiling, ceiling) : ceiling;
-        return limit * 1.00001f + 1.0e-7f;
-    }
-
-    // The instrument's settings changed behind the host's back (a program or a state was loaded);
-    // the host learns the new values a moment later.
-    void loosen (juce::int64 until) { looseUntil = juce::jmax (looseUntil, until); onSince = -1; }
-
-private:
-    juce::AudioProcessorParameter* enable;
-    juce::AudioProcessorParameter* ceilingDb;
-    juce::int64 onSince = -1;
-    float lastCeiling = 1.0f;
-    float raisedCeiling = 1.0f;
-    juce::int64 raisedUntil = 0;
-    juce::int64 looseUntil = 0;
-};
+    const auto db = std::isnan (normalised) ? -0.3f : -12.0f + 12.0f * juce::jlimit (0.0f, 1.0f, normalised);
+    return std::pow (10.0f, db / 20.0f);
+}
 
 InstrumentCode* instrumentCode = nullptr;
 bool passesThroughInstrument (void* const* frames, int numFrames)
@@ -246,9 +203,7 @@ class AudioThread
 {
 public:
     AudioThread (juce::AudioPluginInstance& p, juce::int64 seed, double rate, int maxBlock)
-        : plugin (p), parameters (p), random (seed),
-          limiter (findParameter (p, "limiter on"), findParameter (p, "limiter ceiling")),
-          sampleRate (rate), blockLimit (maxBlock)
+        : plugin (p), parameters (p), random (seed), sampleRate (rate), blockLimit (maxBlock)
     {
         thread = std::thread ([this] { run(); });
     }
@@ -278,10 +233,6 @@ public:
         blockLimit = maxBlock;
     }
 
-    // Called by the message thread around loading programs and states.
-    void beginExternalChange() { ++changesBegun; }
-    void endExternalChange() { ++changesEnded; }
-
     juce::String firstFailure()
     {
         const std::scoped_lock lock (failureLock);
@@ -310,7 +261,6 @@ private:
         while (running)
         {
             const auto generation = limitGeneration.load();
-            const auto rate = sampleRate.load();
             const auto numSamples = chooseBlockSize (random, blockLimit.load());
             generationInUse = generation;
             midi.clear();
@@ -337,22 +287,14 @@ private:
                     if ((metadata.samplePosition >= start && metadata.samplePosition < end) || (last && metadata.samplePosition >= end))
                         segmentMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - start);
 
-                playSegment (buffer, start, end - start, segmentMidi, rate);
+                playSegment (buffer, start, end - start, segmentMidi);
             }
             ++blockCount;
         }
     }
 
-    void playSegment (juce::AudioBuffer<float>& buffer, int start, int numSamples, juce::MidiBuffer& segmentMidi, double rate)
+    void playSegment (juce::AudioBuffer<float>& buffer, int start, int numSamples, juce::MidiBuffer& segmentMidi)
     {
-        const auto ended = changesEnded.load();
-        if (changesBegun.load() != ended || ended != changesSeen)
-        {
-            limiter.loosen (sampleCount + (juce::int64) (rate * 0.1));
-            changesSeen = ended;
-        }
-        const auto bound = limiter.bound (sampleCount, rate);
-
         juce::AudioBuffer<float> segment (buffer.getArrayOfWritePointers(), 2, start, numSamples);
         segment.clear();
         RealtimeCounts counts;
@@ -370,25 +312,17 @@ private:
         {
             const auto* samples = segment.getReadPointer (ch);
             for (int s = 0; s < numSamples; ++s)
-            {
                 if (! std::isfinite (samples[s]))
                     return fail ("a non-finite sample at " + juce::String (s) + " of " + juce::String (numSamples));
-                if (std::abs (samples[s]) > bound)
-                    return fail ("a sample of " + juce::String (samples[s], 6) + " above the limiter's ceiling "
-                                 + juce::String (bound, 6) + " at " + juce::String (s) + " of " + juce::String (numSamples));
-            }
         }
     }
 
     juce::AudioPluginInstance& plugin;
     HostParameters parameters;
     juce::Random random;
-    LimiterWatch limiter;
     std::atomic<double> sampleRate;
     std::atomic<int> blockLimit;
     std::atomic<int> limitGeneration { 0 }, generationInUse { 0 };
-    std::atomic<int> changesBegun { 0 }, changesEnded { 0 };
-    int changesSeen = 0;
     std::atomic<bool> running { true };
     std::atomic<juce::int64> blockCount { 0 }, sampleCount { 0 };
     std::mutex failureLock;
@@ -519,18 +453,12 @@ TEST (Vst3Stress, SurvivesEverythingAHostDoesAtOnce)
             auto state = savedStates[random.nextInt (savedStates.size())];
             if (useDamaged)
                 state = damaged (state, random);
-            audio.beginExternalChange();
             plugin->setStateInformation (state.getData(), (int) state.getSize());
-            pumpMessages (5);
-            audio.endExternalChange();
             ++(useDamaged ? counts.damagedLoads : counts.loads);
         }
         else if (action < 48 && plugin->getNumPrograms() > 1)
         {
-            audio.beginExternalChange();
             plugin->setCurrentProgram (random.nextInt (plugin->getNumPrograms()));
-            pumpMessages (5);
-            audio.endExternalChange();
             ++counts.programs;
         }
         else if (action < 56)
@@ -615,7 +543,7 @@ juce::AudioBuffer<float> renderPhrase (juce::AudioPluginInstance& plugin, double
 // message thread and the parameter queue of the next blocks).
 void settle (juce::AudioPluginInstance& plugin)
 {
-    juce::AudioBuffer<float> block (2, 512);
+    juce::AudioBuffer<float> block (2, juce::jmax (1, plugin.getBlockSize())); // never longer than announced
     for (int i = 0; i < 8; ++i)
     {
         pumpMessages (10);
@@ -701,4 +629,85 @@ TEST (Vst3Stress, AReopenedSessionRendersTheSameAudio)
             ++audibleCases;
     }
     EXPECT_GT (audibleCases, 0) << "every case was silent: the comparison proved nothing";
+}
+
+TEST (Vst3Stress, TheLimiterHoldsItsCeilingWhateverElseTheHostSends)
+{
+    // One thread, so the host's settings and the instrument's are the same at every block: a
+    // program, the limiter on at a random ceiling and the output gain at its top, then MIDI floods
+    // and hostile automation of everything else, with the ceiling itself moved at sample offsets.
+    const auto seed = runSeed();
+    std::cout << "stress seed " << seed << " (replay with VESKAND_STRESS_SEED=" << seed << ")" << std::endl;
+    SCOPED_TRACE ("stress seed " + juce::String (seed));
+    juce::Random random (seed ^ 0x11);
+
+    auto plugin = loadInstrument (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    auto* limiterOn = findParameter (*plugin, "limiter on");
+    auto* ceiling = findParameter (*plugin, "limiter ceiling");
+    auto* outputGain = findParameter (*plugin, "output");
+    ASSERT_TRUE (limiterOn != nullptr && ceiling != nullptr && outputGain != nullptr);
+    HostParameters others (*plugin);
+    others.own.removeFirstMatchingValue (limiterOn);
+    others.own.removeFirstMatchingValue (ceiling);
+    others.bypass = nullptr;
+
+    juce::AudioBuffer<float> buffer (2, largestBlock);
+    juce::MidiBuffer midi, segmentMidi;
+    juce::int64 checkedSamples = 0;
+    for (int round = 0; round < 12; ++round)
+    {
+        const auto rate = sampleRates[(size_t) (round % 6)];
+        const auto limit = blockLimits[(size_t) random.nextInt (12)];
+        SCOPED_TRACE ("round " + juce::String (round) + " at " + juce::String (rate) + " Hz, limit " + juce::String (limit));
+        prepare (*plugin, rate, limit);
+        if (plugin->getNumPrograms() > 1)
+            plugin->setCurrentProgram (random.nextInt (plugin->getNumPrograms()));
+        settle (*plugin);
+        limiterOn->setValue (1.0f);
+        outputGain->setValue (1.0f);
+        auto current = automationValue (random);
+        ceiling->setValue (current);
+        settle (*plugin);
+
+        // a lowered ceiling ramps down over 5 ms: the higher one holds for a little longer
+        auto allowed = ceilingGainFor (current);
+        auto raisedUntil = (juce::int64) 0;
+        auto raised = allowed;
+        const auto window = (juce::int64) (rate * 0.012);
+        for (juce::int64 now = 0; now < (juce::int64) (rate * 0.5);)
+        {
+            const auto numSamples = chooseBlockSize (random, limit);
+            midi.clear();
+            addMidiTraffic (random, midi, numSamples);
+            const auto cut = random.nextInt (numSamples + 1);
+            for (const auto [start, end] : { std::pair { 0, cut }, std::pair { cut, numSamples } })
+            {
+                automate (random, others, random.nextInt (4));
+                if (random.nextInt (6) == 0)
+                {
+                    raised = juce::jmax (now < raisedUntil ? raised : 0.0f, allowed);
+                    raisedUntil = now + window;
+                    current = automationValue (random);
+                    ceiling->setValue (current);
+                    allowed = ceilingGainFor (current);
+                }
+                segmentMidi.clear();
+                for (const auto metadata : midi)
+                    if ((metadata.samplePosition >= start && metadata.samplePosition < end) || (end == numSamples && metadata.samplePosition >= end))
+                        segmentMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - start);
+
+                juce::AudioBuffer<float> segment (buffer.getArrayOfWritePointers(), 2, start, end - start);
+                segment.clear();
+                plugin->processBlock (segment, segmentMidi);
+                const auto bound = (now < raisedUntil ? juce::jmax (raised, allowed) : allowed) * 1.00001f + 1.0e-7f;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int s = 0; s < segment.getNumSamples(); ++s)
+                        ASSERT_LE (std::abs (segment.getSample (ch, s)), bound) << "sample " << s << " of " << segment.getNumSamples();
+                now += end - start;
+                checkedSamples += end - start;
+            }
+        }
+    }
+    std::cout << "checked " << checkedSamples << " samples against the ceiling" << std::endl;
 }
