@@ -1,4 +1,4 @@
-#include "../ParameterTreeFixture.h"
+#include "tests/varrin/support/ControlTree.h"
 #include "varrin/widgets/InlineValueEditor.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // window's peer the way the windowing system does: enter and exit, drags, click counting and
 // double-clicks all come from JUCE's own mouse handling.
 
-#include "../BoundControlFixture.h"
+#include "tests/varrin/support/ControlTree.h"
 
 #include <gtest/gtest.h>
 

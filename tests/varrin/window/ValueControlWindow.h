@@ -4,7 +4,9 @@
 // extension of the private X server), so menus, focus, double-clicks and drag-and-drop go through
 // JUCE exactly as a user's hand would. X libraries are opened at run time.
 
-#include "../ValueControlFixture.h"
+#include "tests/varrin/support/ControlTree.h"
+#include "tests/varrin/support/HeadlessInput.h"
+#include "tests/varrin/support/ModulationHooks.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

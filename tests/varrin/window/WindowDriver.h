@@ -4,7 +4,7 @@
 // key events take the path the windowing system's events take (hit testing, modal blocking,
 // focus traversal), without a window manager or an input device.
 
-#include "../ParameterTreeFixture.h"
+#include "tests/varrin/support/ControlTree.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
