@@ -111,15 +111,14 @@ void paintTrack (juce::Graphics& g, juce::Rectangle<float> track)
 } // namespace
 
 //==============================================================================
-PerformanceSlider::PerformanceSlider()
+PerformanceControl::PerformanceControl (juce::String defaultCaption, float lowestValue, float highestValue,
+                                        bool springsBackOnRelease)
+    : lowest (lowestValue), highest (highestValue), springsBack (springsBackOnRelease), caption (std::move (defaultCaption))
 {
-    setSize (44, 96);
-    setTitle ("Performance slider");
-    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     setWantsKeyboardFocus (true);
 }
 
-void PerformanceSlider::setCaption (const juce::String& newCaption)
+void PerformanceControl::setCaption (const juce::String& newCaption)
 {
     caption = newCaption;
     setTitle (newCaption);
@@ -127,37 +126,32 @@ void PerformanceSlider::setCaption (const juce::String& newCaption)
     repaint();
 }
 
-void PerformanceSlider::setValueFormatter (std::function<juce::String (float)> formatter)
+void PerformanceControl::setValueFormatter (std::function<juce::String (float)> formatter)
 {
     valueFormatter = std::move (formatter);
     repaint();
 }
 
-void PerformanceSlider::setValue (float newValue, bool notify)
+void PerformanceControl::setValue (float newValue, bool notify)
 {
     applyValue (newValue, notify);
 }
 
-void PerformanceSlider::applyValue (float candidate, bool notify)
+void PerformanceControl::applyValue (float candidate, bool notify)
 {
-    if (! storeIfChanged (value, candidate, 0.0f, 1.0f))
+    if (! storeIfChanged (value, candidate, lowest, highest))
         return;
     repaint();
     if (notify && onValueChange)
         onValueChange (value);
 }
 
-juce::String PerformanceSlider::valueText() const
+juce::String PerformanceControl::valueText() const
 {
-    return valueFormatter ? valueFormatter (value) : percentText (value, false);
+    return valueFormatter ? valueFormatter (value) : percentText (value, lowest < 0.0f);
 }
 
-float PerformanceSlider::valueAt (const juce::MouseEvent& e) const
-{
-    return unipolarAt ((float) e.y, getHeight(), value);
-}
-
-void PerformanceSlider::mouseDown (const juce::MouseEvent& e)
+void PerformanceControl::mouseDown (const juce::MouseEvent& e)
 {
     takeFocus (*this);
     if (onGestureStart)
@@ -166,46 +160,56 @@ void PerformanceSlider::mouseDown (const juce::MouseEvent& e)
     applyValue (valueAt (e), true);
 }
 
-void PerformanceSlider::mouseDrag (const juce::MouseEvent& e)
+void PerformanceControl::mouseDrag (const juce::MouseEvent& e)
 {
     if (dragging)
         applyValue (valueAt (e), true);
 }
 
-void PerformanceSlider::mouseUp (const juce::MouseEvent&)
+void PerformanceControl::mouseUp (const juce::MouseEvent&)
 {
     if (! dragging)
         return;
+    if (springsBack)
+        applyValue (0.0f, true);
     dragging = false;
     if (onGestureEnd)
         onGestureEnd();
     repaint();
 }
 
-void PerformanceSlider::mouseDoubleClick (const juce::MouseEvent&)
-{
-    applyValue (0.0f, true);
-}
-
-void PerformanceSlider::mouseEnter (const juce::MouseEvent&)
+void PerformanceControl::mouseEnter (const juce::MouseEvent&)
 {
     hovered = true;
     repaint();
 }
 
-void PerformanceSlider::mouseExit (const juce::MouseEvent&)
+void PerformanceControl::mouseExit (const juce::MouseEvent&)
 {
     hovered = false;
     repaint();
 }
 
-bool PerformanceSlider::keyPressed (const juce::KeyPress& key)
+bool PerformanceControl::keyPressed (const juce::KeyPress& key)
 {
     const auto target = keyTarget (key, value);
     if (! target)
         return false;
     applyValue (*target, true);
     return true;
+}
+
+//==============================================================================
+PerformanceSlider::PerformanceSlider() : PerformanceControl ("MOD", 0.0f, 1.0f, false)
+{
+    setSize (44, 96);
+    setTitle ("Performance slider");
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+}
+
+float PerformanceSlider::valueAt (const juce::MouseEvent& e) const
+{
+    return unipolarAt ((float) e.y, getHeight(), value);
 }
 
 void PerformanceSlider::paint (juce::Graphics& g)
@@ -219,49 +223,15 @@ void PerformanceSlider::paint (juce::Graphics& g)
     g.setColour (dragging ? role (ColourRole::accentLive) : role (ColourRole::accentDisplay).withAlpha (0.85f));
     g.fillRoundedRectangle (track.withTop (track.getBottom() - filled), corner);
 
-    paintCaption (g, b, caption, hovered);
+    paintCaption (g, b, getCaption(), hovered);
 }
 
 //==============================================================================
-PerformanceWheel::PerformanceWheel()
+PerformanceWheel::PerformanceWheel() : PerformanceControl ("PITCH", -1.0f, 1.0f, true)
 {
     setSize (44, 96);
     setTitle ("Performance wheel");
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
-    setWantsKeyboardFocus (true);
-}
-
-void PerformanceWheel::setCaption (const juce::String& newCaption)
-{
-    caption = newCaption;
-    setTitle (newCaption);
-    setHelpText (newCaption);
-    repaint();
-}
-
-void PerformanceWheel::setValueFormatter (std::function<juce::String (float)> formatter)
-{
-    valueFormatter = std::move (formatter);
-    repaint();
-}
-
-void PerformanceWheel::setValue (float newValue, bool notify)
-{
-    applyValue (newValue, notify);
-}
-
-void PerformanceWheel::applyValue (float candidate, bool notify)
-{
-    if (! storeIfChanged (value, candidate, -1.0f, 1.0f))
-        return;
-    repaint();
-    if (notify && onValueChange)
-        onValueChange (value);
-}
-
-juce::String PerformanceWheel::valueText() const
-{
-    return valueFormatter ? valueFormatter (value) : percentText (value, true);
 }
 
 float PerformanceWheel::valueAt (const juce::MouseEvent& e) const
@@ -270,59 +240,6 @@ float PerformanceWheel::valueAt (const juce::MouseEvent& e) const
     if (h <= 1)
         return 0.0f;
     return juce::jlimit (-1.0f, 1.0f, 1.0f - 2.0f * (float) e.y / (float) (h - 1));
-}
-
-void PerformanceWheel::mouseDown (const juce::MouseEvent& e)
-{
-    takeFocus (*this);
-    if (onGestureStart)
-        onGestureStart();
-    dragging = true;
-    applyValue (valueAt (e), true);
-}
-
-void PerformanceWheel::mouseDrag (const juce::MouseEvent& e)
-{
-    if (dragging)
-        applyValue (valueAt (e), true);
-}
-
-void PerformanceWheel::mouseUp (const juce::MouseEvent&)
-{
-    if (! dragging)
-        return;
-    if (springsBack)
-        applyValue (0.0f, true);
-    dragging = false;
-    if (onGestureEnd)
-        onGestureEnd();
-    repaint();
-}
-
-void PerformanceWheel::mouseDoubleClick (const juce::MouseEvent&)
-{
-    applyValue (0.0f, true);
-}
-
-void PerformanceWheel::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void PerformanceWheel::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    repaint();
-}
-
-bool PerformanceWheel::keyPressed (const juce::KeyPress& key)
-{
-    const auto target = keyTarget (key, value);
-    if (! target)
-        return false;
-    applyValue (*target, true);
-    return true;
 }
 
 void PerformanceWheel::paint (juce::Graphics& g)
@@ -344,49 +261,15 @@ void PerformanceWheel::paint (juce::Graphics& g)
     g.setColour (role (dragging ? ColourRole::accentLive : ColourRole::accentDisplay));
     g.fillRoundedRectangle (b.getX() + 5.0f, v - 4.0f, track.getWidth() + 12.0f, 8.0f, corner);
 
-    paintCaption (g, b, caption, hovered);
+    paintCaption (g, b, getCaption(), hovered);
 }
 
 //==============================================================================
-PressurePad::PressurePad()
+PressurePad::PressurePad() : PerformanceControl ("PRESS", 0.0f, 1.0f, true)
 {
     setSize (96, 96);
     setTitle ("Pressure pad");
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-    setWantsKeyboardFocus (true);
-}
-
-void PressurePad::setCaption (const juce::String& newCaption)
-{
-    caption = newCaption;
-    setTitle (newCaption);
-    setHelpText (newCaption);
-    repaint();
-}
-
-void PressurePad::setValueFormatter (std::function<juce::String (float)> formatter)
-{
-    valueFormatter = std::move (formatter);
-    repaint();
-}
-
-void PressurePad::setValue (float newValue, bool notify)
-{
-    applyValue (newValue, notify);
-}
-
-void PressurePad::applyValue (float candidate, bool notify)
-{
-    if (! storeIfChanged (value, candidate, 0.0f, 1.0f))
-        return;
-    repaint();
-    if (notify && onValueChange)
-        onValueChange (value);
-}
-
-juce::String PressurePad::valueText() const
-{
-    return valueFormatter ? valueFormatter (value) : percentText (value, false);
 }
 
 float PressurePad::valueAt (const juce::MouseEvent& e) const
@@ -394,54 +277,6 @@ float PressurePad::valueAt (const juce::MouseEvent& e) const
     // The sub-pixel position, cut to whole pixels toward zero: a press just above the top edge
     // still reads as the top row.
     return unipolarAt ((float) static_cast<int> (e.position.y), getHeight(), value);
-}
-
-void PressurePad::mouseDown (const juce::MouseEvent& e)
-{
-    takeFocus (*this);
-    if (onGestureStart)
-        onGestureStart();
-    dragging = true;
-    applyValue (valueAt (e), true);
-}
-
-void PressurePad::mouseDrag (const juce::MouseEvent& e)
-{
-    if (dragging)
-        applyValue (valueAt (e), true);
-}
-
-void PressurePad::mouseUp (const juce::MouseEvent&)
-{
-    if (! dragging)
-        return;
-    if (springsBack)
-        applyValue (0.0f, true);
-    dragging = false;
-    if (onGestureEnd)
-        onGestureEnd();
-    repaint();
-}
-
-void PressurePad::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void PressurePad::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    repaint();
-}
-
-bool PressurePad::keyPressed (const juce::KeyPress& key)
-{
-    const auto target = keyTarget (key, value);
-    if (! target)
-        return false;
-    applyValue (*target, true);
-    return true;
 }
 
 void PressurePad::paint (juce::Graphics& g)
@@ -476,6 +311,6 @@ void PressurePad::paint (juce::Graphics& g)
     g.setColour (role (dragging ? ColourRole::accentLive : ColourRole::accentSecondary));
     g.fillEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r);
 
-    paintCaption (g, b, caption, hovered);
+    paintCaption (g, b, getCaption(), hovered);
 }
 } // namespace varrin::widgets
