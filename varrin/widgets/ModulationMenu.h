@@ -1,7 +1,8 @@
 #pragma once
 
 // What the knob and the scrub field share of the modulation interface: the ids of dragged
-// modulation sources, and their context menu with its depth slider. Message thread only.
+// modulation sources, the hooks their owner installs, their context menu with its depth slider,
+// and their drop side. Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
