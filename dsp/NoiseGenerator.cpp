@@ -7,8 +7,9 @@ namespace veskand::dsp
 {
 namespace
 {
-// The pink filter's leaky integrators as fitted at this rate (refined Kellet pinking filter).
-constexpr double pinkDesignRate = 44100.0;
+// The rate the colour filters were designed at; the pink filter's leaky integrators are the
+// refined Kellet pinking filter fitted at this rate.
+constexpr double designRate = 44100.0;
 constexpr std::array<double, 5> designPole { 0.99886, 0.99332, 0.969, 0.8665, 0.55 };
 constexpr std::array<double, 5> designGain { 0.0555179, 0.0750759, 0.153852, 0.3104856, 0.5329522 };
 } // namespace
@@ -20,18 +21,20 @@ void NoiseGenerator::prepare (double newSampleRate, uint32_t seed)
     // Each integrator keeps its corner in Hz (matched pole) and its gain above the corner; the
     // output scale keeps the level per Hz, since white noise at a higher rate spreads the same
     // power over a wider band.
-    const double ratio = pinkDesignRate / sampleRate;
+    const double ratio = designRate / sampleRate;
     for (size_t i = 0; i < designPole.size(); ++i)
     {
         const double pole = std::pow (designPole[i], ratio);
         pinkPole[i] = (float) pole;
         pinkGain[i] = (float) (designGain[i] * (1.0 - pole) / (1.0 - designPole[i]));
     }
-    pinkScale = (float) std::sqrt (sampleRate / pinkDesignRate);
+    pinkScale = (float) std::sqrt (sampleRate / designRate);
 
-    // leaky integrator with its corner at 16 Hz, same level per Hz at every rate
-    brownCoefficient = (float) std::clamp (juce::MathConstants<double>::twoPi * 16.0 / sampleRate, 0.0, 1.0);
-    brownInputGain = (float) (0.02 * std::sqrt (pinkDesignRate / sampleRate));
+    // Leaky integrator with its corner at 16 Hz. Its whole input gain (the leak's share plus the
+    // extra 0.02 at the design rate) scales so that the level per Hz stays the same.
+    auto leakAt = [] (double rate) { return std::clamp (juce::MathConstants<double>::twoPi * 16.0 / rate, 0.0, 1.0); };
+    brownCoefficient = (float) leakAt (sampleRate);
+    brownInputGain = (float) ((0.02 + leakAt (designRate)) * std::sqrt (designRate / sampleRate) - leakAt (sampleRate));
 
     state = seed != 0 ? seed : 0xC0FFEE13u;
     reset();
