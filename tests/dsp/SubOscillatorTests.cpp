@@ -67,7 +67,7 @@ TEST (SubOscillator, RestartsAndSwitchesDoNotClick)
     };
     const Case cases[] = {
         { "restart of a sine", SubOscillator::sineMode, 0, [] (SubOscillator& s) { s.restart(); } },
-        { "restart of a pulse", SubOscillator::pdMode, 2, [] (SubOscillator& s) { s.restart(); } },
+        { "restart of a halfsine", SubOscillator::pdMode, 4, [] (SubOscillator& s) { s.restart(); } },
         { "sine to pd halfsine", SubOscillator::sineMode, 4, [] (SubOscillator& s) { s.setMode (SubOscillator::pdMode); } },
         { "pd pulse to ressaw", SubOscillator::pdMode, 2, [] (SubOscillator& s) { s.setWave (5); } },
         { "two changes in a row", SubOscillator::pdMode, 0, [] (SubOscillator& s) { s.setWave (3); s.next(); s.setMode (SubOscillator::sineMode); } },
