@@ -1,14 +1,193 @@
 #include "processor/VeskandAudioProcessor.h"
 
-// The audio callback. Until the event handling lands this renders the block in one piece.
-void VeskandAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+#include <cmath>
+#include <limits>
+
+// The audio callback: gestures, macros, tempo and the sequencer first, then the engine rendered in
+// segments so every note lands on its own sample. Audio thread only: no lock, no allocation.
+
+namespace
+{
+float finiteOr (float value, float fallback) { return std::isfinite (value) ? value : fallback; }
+
+// The 14-bit wheel position of a bend of -1..1; halfway values go to the even neighbour, so the
+// mapping stays symmetric around the centre 8192.
+int pitchWheelValue (float bend)
+{
+    const auto v = juce::jlimit (-1.0f, 1.0f, finiteOr (bend, 0.0f));
+    const auto x = std::nearbyint (v * 8191.0f + 8192.0f);
+    return (int) juce::jlimit (0.0f, 16383.0f, x);
+}
+
+// A host tempo the engine and the step clock can divide by; anything else counts as no tempo.
+bool isUsableTempo (double bpm)
+{
+    return std::isfinite (bpm) && bpm > 0.0 && bpm <= (double) std::numeric_limits<float>::max()
+        && (float) bpm > 0.0f;
+}
+
+// Only complete channel messages can change anything here. Everything else (SysEx, system
+// messages, truncated events) is skipped before a MidiMessage exists, so nothing is copied to
+// the heap and no render segment is split for nothing.
+bool isCompleteChannelMessage (const juce::uint8* data, int numBytes)
+{
+    if (data == nullptr || numBytes < 1 || numBytes > 3)
+        return false;
+    const auto status = data[0];
+    return status >= 0x80 && status < 0xf0 && juce::MidiMessage::getMessageLengthFromFirstByte (status) == numBytes;
+}
+
+// Exponential smoothing whose coefficient is the block duration in seconds: roughly the same
+// settling time whatever the block size, and never more than half way per block.
+float smoothedLoad (float previous, double elapsedSeconds, double blockSeconds)
+{
+    const auto load = (float) (elapsedSeconds / blockSeconds * 100.0);
+    const auto c = juce::jlimit (0.005f, 0.5f, (float) blockSeconds);
+    return previous + (load - previous) * c;
+}
+} // namespace
+
+void VeskandAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    const auto startTicks = juce::Time::getHighResolutionTicks();
+    const auto numSamples = buffer.getNumSamples();
+
     buffer.clear();
     if (resetPending.exchange (false))
         resetPerformance();
-    engine.render (buffer, 0, buffer.getNumSamples());
+
+    uiEvents.drain ([this] (const UiEvent& event) { handleUiEvent (event); });
+    sampleMacroValues();
+    updateTempoAndTransport();
+    updateSequencerSettings();
+
+    SequencerEvent events[PerformSequencer::maxEventsPerBlock] {};
+    const auto numEvents = juce::jlimit (0, PerformSequencer::maxEventsPerBlock,
+                                         sequencer.process (numSamples, heldNotes, heldNoteCount, events));
+    renderWithEvents (numSamples, events, numEvents, midi, buffer);
     engine.processMaster (buffer, getSampleRate());
+
+    const auto sampleRate = getSampleRate();
+    if (sampleRate > 0.0 && numSamples > 0)
+    {
+        const auto elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks);
+        const auto blockSeconds = (double) numSamples / sampleRate;
+        if (blockSeconds > 0.0)
+            cpuLoadPercent.store (smoothedLoad (cpuLoadPercent.load (std::memory_order_relaxed), elapsed, blockSeconds),
+                                  std::memory_order_relaxed);
+    }
+}
+
+void VeskandAudioProcessor::handleUiEvent (const UiEvent& event)
+{
+    switch ((UiEventKind) event.kind)
+    {
+        case UiEventKind::NoteOn:     handleNoteOn (event.note, event.value); break;
+        case UiEventKind::NoteOff:    handleNoteOff (event.note); break;
+        case UiEventKind::PitchWheel: engine.setPitchBend (pitchWheelValue (event.value)); break;
+        case UiEventKind::ModWheel:   engine.setModWheel (event.value); break;
+        case UiEventKind::Pressure:   engine.setAftertouch (event.value); break;
+        case UiEventKind::Panic:      resetPerformance(); break;
+        default: break;
+    }
+}
+
+void VeskandAudioProcessor::sampleMacroValues()
+{
+    for (size_t i = 0; i < (size_t) numMacroSlots; ++i)
+    {
+        float v = 0.0f;
+        if (auto* parameter = macroValueParameters[i])
+            v = parameter->getValue();
+        else if (auto* raw = macroValueRaw[i])
+            v = raw->load (std::memory_order_relaxed);
+        else
+            continue;
+
+        v = juce::jlimit (0.0f, 1.0f, finiteOr (v, 0.0f));
+        const auto touched = macroTouched[i].exchange (false);
+        if (touched || std::abs (v - macroValues[i].load (std::memory_order_relaxed)) > 1.0e-6f)
+            macroValues[i].store (v, std::memory_order_relaxed);
+    }
+}
+
+void VeskandAudioProcessor::updateTempoAndTransport()
+{
+    auto bpm = lfoSyncBpmValue != nullptr
+                 ? juce::jlimit (40.0f, 240.0f, finiteOr (lfoSyncBpmValue->load (std::memory_order_relaxed), 120.0f))
+                 : 120.0f;
+    auto ppq = -1.0;
+    auto playing = false;
+
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+        {
+            if (const auto hostBpm = position->getBpm(); hostBpm.hasValue() && isUsableTempo (*hostBpm))
+                bpm = (float) *hostBpm;
+            if (const auto hostPpq = position->getPpqPosition(); hostPpq.hasValue() && std::isfinite (*hostPpq))
+                ppq = *hostPpq;
+            playing = position->getIsPlaying();
+        }
+    }
+
+    engine.setTempoBpm (bpm);
+    sequencer.bpm = juce::jmax (bpm, 20.0f);
+    sequencer.ppqPosition = ppq;
+    sequencer.hostPlaying = playing;
+}
+
+void VeskandAudioProcessor::renderWithEvents (int numSamples, const SequencerEvent* events, int numEvents,
+                                              const juce::MidiBuffer& midi, juce::AudioBuffer<float>& buffer)
+{
+    auto position = 0;
+    auto nextEvent = 0;
+
+    const auto renderUpTo = [&] (int end)
+    {
+        if (end > position)
+        {
+            engine.render (buffer, position, end - position);
+            position = end;
+        }
+    };
+
+    // A sequencer event at the same offset as a host event goes first; one that lies behind the
+    // rendered position takes effect where rendering stands (nothing is rendered twice).
+    const auto applySequencerEventsUpTo = [&] (int end)
+    {
+        while (nextEvent < numEvents)
+        {
+            const auto offset = juce::jlimit (0, numSamples, events[nextEvent].sampleOffset);
+            if (offset > end)
+                break;
+            renderUpTo (offset);
+            applySequencerEvent (events[nextEvent++]);
+        }
+    };
+
+    for (const auto metadata : midi)
+    {
+        if (! isCompleteChannelMessage (metadata.data, metadata.numBytes))
+            continue;
+
+        const auto offset = juce::jlimit (0, numSamples, metadata.samplePosition);
+        applySequencerEventsUpTo (offset);
+        renderUpTo (offset);
+        handleMidiMessage (juce::MidiMessage (metadata.data, metadata.numBytes, (double) metadata.samplePosition));
+    }
+
+    applySequencerEventsUpTo (numSamples);
+    renderUpTo (numSamples);
+}
+
+void VeskandAudioProcessor::applySequencerEvent (const SequencerEvent& event)
+{
+    if (event.isRelease)
+        engine.noteOff();
+    else
+        engine.noteOn (juce::jlimit (0, 127, event.note), juce::jlimit (0.05f, 1.0f, finiteOr (event.velocity, 1.0f)), false);
 }
 
 void VeskandAudioProcessor::resetPerformance()

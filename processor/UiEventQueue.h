@@ -23,13 +23,16 @@ struct UiEvent
     float value = 0.0f;
 };
 
+static_assert (sizeof (UiEvent) == 12, "a gesture stays one small record the ring copies by value");
+
 class UiEventQueue
 {
 public:
     static constexpr uint64_t size = 256;
     static constexpr uint64_t mask = size - 1;
 
-    // Producer side. Returns false when the ring was full and the event was dropped.
+    // Producer side (one thread only). Returns false when the ring was full and the event was
+    // dropped; the slot is complete before the consumer can see the new write index.
     bool push (const UiEvent& event) noexcept
     {
         const auto write = writeIndex.load (std::memory_order_relaxed);
@@ -41,7 +44,8 @@ public:
         return true;
     }
 
-    // Consumer side: hands every event that was complete when the call began to handler, in order.
+    // Consumer side (one thread only): hands every event that was complete when the call began to
+    // handler, in order; events pushed meanwhile wait for the next call.
     template <typename Handler>
     void drain (Handler&& handler) noexcept
     {

@@ -132,6 +132,8 @@ private:
     void updateSequencerSettings();
     void resetPerformance();
     void handleMidiMessage (const juce::MidiMessage& message);
+    void handleController (int controller, float value);
+    void reportLearnedValue (size_t index, float normalisedValue);
     void handleNoteOn (int note, float velocity);
     void handleNoteOff (int note);
     void removeHeldNote (int note);

@@ -14,6 +14,8 @@ packages=(
   xvfb xauth x11-utils imagemagick
   # a real VST3 host for the end-to-end session test
   ardour
+  # cutting the widget library's static typefaces out of the packaged variable fonts
+  python3 python3-fonttools python3-brotli
 )
 
 missing=()
@@ -27,5 +29,23 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The widget library's typeface (Archivo, OFL 1.1) comes from the npm registry; the build instances
+# its six faces from the package's variable fonts.
+font_package="@fontsource-variable/archivo"
+font_version="5.3.0"
+if ! command -v npm >/dev/null 2>&1; then
+  export DEBIAN_FRONTEND=noninteractive
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update
+  $SUDO apt-get install -y --no-install-recommends npm
+fi
+font_dir="$(npm root -g)/$font_package"
+if ! grep -qs "\"version\": \"$font_version\"" "$font_dir/package.json"; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && [ ! -w "$(npm root -g)" ] && SUDO="sudo"
+  $SUDO npm install --global --no-audit --no-fund "$font_package@$font_version"
 fi
 echo "setup: all packages present"

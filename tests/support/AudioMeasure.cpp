@@ -278,4 +278,55 @@ float spectralSlopeDbPerOctave (const Samples& x, double sampleRate, double lowH
     const double denominator = n * sxx - sx * sx;
     return denominator > 0.0 ? (float) ((n * sxy - sx * sy) / denominator) : 0.0f;
 }
+
+Samples frequencyResponseDb (const Samples& impulseResponse, int order)
+{
+    const int size = 1 << order;
+    std::vector<float> data ((size_t) size * 2, 0.0f);
+    std::copy_n (impulseResponse.begin(), std::min (size, (int) impulseResponse.size()), data.begin());
+    juce::dsp::FFT fft (order);
+    fft.performFrequencyOnlyForwardTransform (data.data());
+    Samples db ((size_t) size / 2 + 1);
+    for (size_t k = 0; k < db.size(); ++k)
+        db[k] = toDb (data[k]);
+    return db;
+}
+
+float responseDbAt (const Samples& responseDb, double sampleRate, int order, double hz)
+{
+    const auto bin = juce::jlimit (0.0, (double) responseDb.size() - 1.0, binOf (hz, sampleRate, order));
+    const auto k = std::min ((size_t) bin, responseDb.size() - 2);
+    const auto t = (float) (bin - (double) k);
+    return responseDb[k] + (responseDb[k + 1] - responseDb[k]) * t;
+}
+
+float largestStep (const Samples& x)
+{
+    float worst = 0.0f;
+    for (size_t i = 1; i < x.size(); ++i)
+        worst = std::max (worst, std::abs (x[i] - x[i - 1]));
+    return worst;
+}
+
+Samples makeSine (double hz, double sampleRate, int n, float amplitude)
+{
+    Samples x ((size_t) std::max (0, n));
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) i / sampleRate);
+    return x;
+}
+
+Samples makeNoise (int n, float amplitude, uint32_t seed)
+{
+    Samples x ((size_t) std::max (0, n));
+    auto state = seed != 0 ? seed : 1u;
+    for (auto& v : x)
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        v = amplitude * ((float) (state & 0xFFFFFFu) * (2.0f / 16777216.0f) - 1.0f);
+    }
+    return x;
+}
 } // namespace veskand::test

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cstdint>
 #include <vector>
 
 // Measurements of rendered audio shared by every test that listens to the instrument: level,
@@ -46,4 +47,17 @@ float octaveBandLevelDb (const Samples& x, double sampleRate, double hz);
 float averagedOctaveBandLevelDb (const Samples& x, double sampleRate, double hz, int segmentOrder = 16);
 // Least-squares slope in dB per octave of the averaged band levels at hz, 2 hz, 4 hz ... up to highHz.
 float spectralSlopeDbPerOctave (const Samples& x, double sampleRate, double lowHz, double highHz, int segmentOrder = 16);
+
+// Magnitude response in dB of a system from its impulse response (no window, zero-padded to
+// 2^order samples); bin k is k * sampleRate / 2^order Hz, bins 0 .. 2^(order-1).
+Samples frequencyResponseDb (const Samples& impulseResponse, int order);
+// The response in dB at hz, interpolated between bins.
+float responseDbAt (const Samples& responseDb, double sampleRate, int order, double hz);
+
+// Largest jump between neighbouring samples: a step in gain shows here on a constant signal.
+float largestStep (const Samples& x);
+
+// Test signals: a sine from phase 0, and white noise in [-amplitude, amplitude] from a fixed seed.
+Samples makeSine (double hz, double sampleRate, int n, float amplitude = 0.5f);
+Samples makeNoise (int n, float amplitude = 0.5f, uint32_t seed = 1);
 } // namespace veskand::test

@@ -1,0 +1,210 @@
+#include "ParameterTreeFixture.h"
+#include "varrin/theme/Theme.h"
+#include "varrin/theme/Typography.h"
+#include "varrin/widgets/InlineValueEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace varrin::widgets;
+using varrin::test::pumpFor;
+using varrin::test::pumpUntil;
+
+namespace
+{
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+} // namespace
+
+TEST (ParseValueText, UnitsMultipliersAndRanges)
+{
+    struct Case
+    {
+        juce::String typed;
+        double minimum, maximum, expected;
+    };
+    const Case cases[] = {
+        { "2.5 kHz", 20, 20000, 2500 },
+        { "440hz", 20, 20000, 440 },
+        { "3k", 20, 20000, 3000 },
+        { "10", 20, 20000, 20 },
+        { utf8 ("\xe2\x88\x92" "6 dB"), -60, 6, -6 },
+        { "50%", 0, 1, 0.5 },
+        { "50 %", 0, 1, 0.5 },
+        { "50%", 0, 100, 50 },
+        { "-50%", -1, 1, -0.5 },
+        { "1.5 s", 0, 10, 1.5 },
+        { "150ms", 0, 10, 0.15 },
+        { "2 st", -24, 24, 2 },
+        { "-12 st", -24, 24, -12 },
+        { "+7", -24, 24, 7 },
+        { "1e3", 0, 20000, 1000 },
+        { "x0", -1, 1, 0 },
+        { "0", -1, 1, 0 },
+        { "-0", -1, 1, 0 },
+        { "0.0", -1, 1, 0 },
+        { "5 K", 0, 20000, 5000 },
+        { "1khz", 0, 1e7, 1000 },
+        { "100 cents", -1200, 1200, 100 },
+        { utf8 ("25" "\xc2\xa2"), -100, 100, 25 },
+        { "2 secs", 0, 10, 2 },
+        { "3sec", 0, 10, 3 },
+        { " \t12\r\n", 0, 100, 12 },
+        { "1e6", 0, 20000, 20000 },
+        { "-1e6", -60, 6, -60 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        const auto v = parseValueText (c.typed, c.minimum, c.maximum);
+        ASSERT_TRUE (v.has_value());
+        EXPECT_NEAR (*v, c.expected, 1e-9);
+    }
+}
+
+TEST (ParseValueText, TextsWithoutAFiniteNumberAreNoValue)
+{
+    // JUCE's number reader accepts "nan", "inf" and overflowing exponents; clamping NaN or infinity
+    // into a range would hand the parameter a value nobody typed.
+    const juce::String refused[] = { "abc", "-", "+", "", "   ", "k", "%", "hz", "dB", "nan", "NaN", "inf", "-inf",
+                                     "Infinity", "1e999", "-1e999", "1e308k", "nan%", "inf dB" };
+    for (const auto& text : refused)
+        EXPECT_FALSE (parseValueText (text, -1e300, 1e300).has_value()) << text;
+}
+
+TEST (ParseValueText, StripUnitSuffixCountsCharacters)
+{
+    juce::String text = utf8 ("12" "\xc2\xa2");
+    EXPECT_TRUE (stripUnitSuffix (text, "\xc2\xa2"));
+    EXPECT_EQ (text, "12");
+    EXPECT_FALSE (stripUnitSuffix (text, "Hz"));
+    juce::String hz = "440Hz";
+    EXPECT_FALSE (stripUnitSuffix (hz, "hz")) << "case-sensitive";
+    EXPECT_TRUE (stripUnitSuffix (hz, "Hz"));
+    EXPECT_EQ (hz, "440");
+}
+
+namespace
+{
+class InlineEditorTest : public ::testing::Test
+{
+protected:
+    juce::Component parent;
+    std::unique_ptr<juce::TextEditor> editor;
+    juce::StringArray commits;
+    int cancels = 0;
+
+    void SetUp() override { parent.setSize (200, 60); }
+
+    inline_value_editor::Config config (bool destroyInCallbacks)
+    {
+        inline_value_editor::Config c;
+        c.text = "2.50 kHz";
+        c.onCommit = [this, destroyInCallbacks] (const juce::String& text)
+        {
+            commits.add (text);
+            if (destroyInCallbacks)
+                editor.reset();
+        };
+        c.onCancel = [this, destroyInCallbacks]
+        {
+            ++cancels;
+            if (destroyInCallbacks)
+                editor.reset();
+        };
+        return c;
+    }
+
+    void press (int keyCode)
+    {
+        ASSERT_NE (editor, nullptr);
+        editor->keyPressed (juce::KeyPress (keyCode));
+    }
+};
+} // namespace
+
+TEST_F (InlineEditorTest, OpensThemedWithItsTextSelectedOverTheGivenBounds)
+{
+    auto c = config (false);
+    c.font = varrin::fontForStyle (varrin::TextStyle::value);
+    c.justification = juce::Justification::centredRight;
+    c.backgroundColour = juce::Colours::darkgrey;
+    c.border = { 1, 2, 3, 4 };
+    c.leftIndent = 5;
+    c.topIndent = 1;
+    juce::Component sibling;
+    parent.addAndMakeVisible (sibling);
+
+    editor = inline_value_editor::begin (parent, { 10, 12, 120, 24 }, c);
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getParentComponent(), &parent);
+    EXPECT_EQ (parent.getIndexOfChildComponent (editor.get()), parent.getNumChildComponents() - 1) << "topmost";
+    EXPECT_TRUE (editor->isVisible());
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (10, 12, 120, 24));
+    EXPECT_EQ (editor->getText(), "2.50 kHz");
+    EXPECT_EQ (editor->getHighlightedRegion(), juce::Range<int> (0, 8));
+    EXPECT_FALSE (editor->isMultiLine());
+    EXPECT_EQ (editor->getJustificationType().getFlags(), juce::Justification::centredRight);
+    EXPECT_EQ (editor->getFont().getTypefaceName(), "Archivo Expanded");
+    EXPECT_EQ (editor->getBorder(), juce::BorderSize<int> (1, 2, 3, 4));
+    EXPECT_EQ (editor->getLeftIndent(), 5);
+    EXPECT_EQ (editor->getTopIndent(), 1);
+
+    const auto& theme = varrin::currentTheme();
+    EXPECT_EQ (editor->findColour (juce::TextEditor::backgroundColourId), juce::Colours::darkgrey);
+    EXPECT_EQ (editor->findColour (juce::TextEditor::outlineColourId), juce::Colours::transparentBlack);
+    EXPECT_EQ (editor->findColour (juce::TextEditor::textColourId), theme.colour (varrin::ColourRole::textPrimary));
+    EXPECT_EQ (editor->findColour (juce::CaretComponent::caretColourId), theme.colour (varrin::ColourRole::textPrimary));
+    EXPECT_EQ (editor->findColour (juce::TextEditor::highlightColourId),
+               theme.colour (varrin::ColourRole::accentPrimary).withAlpha (0.35f));
+
+    c.useTextColour = true;
+    c.textColour = juce::Colours::orange;
+    c.useHighlightColour = true;
+    c.highlightColour = juce::Colours::blue;
+    const auto second = inline_value_editor::begin (parent, { 0, 0, 50, 20 }, c);
+    EXPECT_EQ (second->findColour (juce::TextEditor::textColourId), juce::Colours::orange);
+    EXPECT_EQ (second->findColour (juce::TextEditor::highlightedTextColourId), juce::Colours::orange);
+    EXPECT_EQ (second->findColour (juce::TextEditor::highlightColourId), juce::Colours::blue);
+}
+
+TEST_F (InlineEditorTest, ReturnCommitsTheTypedTextAndEscapeCancels)
+{
+    editor = inline_value_editor::begin (parent, { 0, 0, 100, 20 }, config (false));
+    editor->setText ("-6 dB", false);
+    press (juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpUntil ([&] { return commits.size() == 1; }));
+    EXPECT_EQ (commits[0], "-6 dB");
+
+    press (juce::KeyPress::escapeKey);
+    ASSERT_TRUE (pumpUntil ([&] { return cancels == 1; }));
+    EXPECT_EQ (commits.size(), 1);
+}
+
+TEST_F (InlineEditorTest, TheOwnerMayDestroyTheEditorInsideItsCallbacks)
+{
+    editor = inline_value_editor::begin (parent, { 0, 0, 100, 20 }, config (true));
+    press (juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpUntil ([&] { return editor == nullptr; }));
+    pumpFor (50);
+    EXPECT_EQ (commits, juce::StringArray ("2.50 kHz"));
+    EXPECT_EQ (parent.getNumChildComponents(), 0);
+
+    editor = inline_value_editor::begin (parent, { 0, 0, 100, 20 }, config (true));
+    press (juce::KeyPress::escapeKey);
+    ASSERT_TRUE (pumpUntil ([&] { return editor == nullptr; }));
+    EXPECT_EQ (cancels, 1);
+}
+
+TEST_F (InlineEditorTest, EmptyCallbacksLeaveTheEditorOpen)
+{
+    editor = inline_value_editor::begin (parent, { 0, 0, 100, 20 }, inline_value_editor::Config {});
+    press (juce::KeyPress::returnKey);
+    press (juce::KeyPress::escapeKey);
+    pumpFor (50);
+    EXPECT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getJustificationType().getFlags(), juce::Justification::centred);
+}

@@ -1,0 +1,100 @@
+#include "../ParameterTreeFixture.h"
+#include "varrin/widgets/InlineValueEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+using namespace varrin::widgets;
+using varrin::test::pumpFor;
+using varrin::test::pumpUntil;
+
+namespace
+{
+// Without a window manager some window-property atoms do not exist, and the X requests JUCE makes
+// with them fail harmlessly. JUCE tolerates that only inside a JUCEApplication; a test program
+// would be ended by Xlib's default handler, so it gets one that lets such errors pass.
+void tolerateXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    static const bool installed = []
+    {
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW))
+            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+        return true;
+    }();
+    juce::ignoreUnused (installed);
+}
+
+// A real window holding a value control and a neighbour that can take the focus away.
+class Window : public ::testing::Test
+{
+protected:
+    juce::Component host;
+    juce::TextButton neighbour { "next" };
+    std::unique_ptr<juce::TextEditor> editor;
+    juce::StringArray commits;
+
+    void SetUp() override
+    {
+        tolerateXErrors();
+        host.setSize (240, 80);
+        neighbour.setBounds (160, 10, 60, 24);
+        neighbour.setWantsKeyboardFocus (true);
+        host.addAndMakeVisible (neighbour);
+        host.addToDesktop (0);
+        host.setVisible (true);
+        host.toFront (true);
+        pumpUntil ([this] { return host.getPeer() != nullptr && host.isShowing(); });
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        host.removeFromDesktop();
+    }
+
+    inline_value_editor::Config config()
+    {
+        inline_value_editor::Config c;
+        c.text = "440 Hz";
+        c.onCommit = [this] (const juce::String& text)
+        {
+            commits.add (text);
+            editor.reset();
+        };
+        return c;
+    }
+};
+} // namespace
+
+TEST_F (Window, TheEditorTakesTheKeyboardFocusWhenItOpens)
+{
+    editor = inline_value_editor::begin (host, { 10, 10, 120, 24 }, config());
+    ASSERT_TRUE (pumpUntil ([this] { return editor != nullptr && editor->hasKeyboardFocus (false); }));
+}
+
+TEST_F (Window, LosingTheFocusCommitsOnceAndTheOwnerMayCloseTheEditorThen)
+{
+    editor = inline_value_editor::begin (host, { 10, 10, 120, 24 }, config());
+    ASSERT_TRUE (pumpUntil ([this] { return editor != nullptr && editor->hasKeyboardFocus (false); }));
+    editor->setText ("880 Hz", false);
+
+    neighbour.grabKeyboardFocus();
+    ASSERT_TRUE (pumpUntil ([this] { return commits.size() == 1; }));
+    pumpFor (100);
+    EXPECT_EQ (commits, juce::StringArray ("880 Hz"));
+    EXPECT_EQ (editor, nullptr);
+}
+
+TEST_F (Window, ReturnCommitsAndTheFocusLossOfTheClosingEditorAddsNothing)
+{
+    editor = inline_value_editor::begin (host, { 10, 10, 120, 24 }, config());
+    ASSERT_TRUE (pumpUntil ([this] { return editor != nullptr && editor->hasKeyboardFocus (false); }));
+    editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([this] { return editor == nullptr; }));
+    pumpFor (100);
+    EXPECT_EQ (commits, juce::StringArray ("440 Hz"));
+}

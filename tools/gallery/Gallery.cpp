@@ -1,0 +1,10 @@
+#include "Gallery.h"
+
+namespace gallery
+{
+std::vector<Entry>& entries()
+{
+    static std::vector<Entry> list;
+    return list;
+}
+} // namespace gallery

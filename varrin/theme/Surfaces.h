@@ -1,0 +1,24 @@
+#pragma once
+
+// The one painter of themed surfaces: a vertical gradient body with an optional highlight,
+// outline and drop shadow, or a sunk-in well, drawn from the current theme's recipes.
+// Message thread only (painting); no state.
+
+#include "varrin/theme/Theme.h"
+
+namespace varrin
+{
+// A radius or stroke that is not negative replaces the recipe's (callers pass -1 to keep it).
+void paintSurface (juce::Graphics& g, juce::Rectangle<float> bounds, SurfaceRole role, float radius = -1.0f,
+                   float stroke = -1.0f);
+void paintSurface (juce::Graphics& g, juce::Rectangle<int> bounds, SurfaceRole role, float radius = -1.0f,
+                   float stroke = -1.0f);
+
+// A raised body in any fill colour, shaded like the surface that usually carries that fill;
+// never shadowed or recessed.
+void paintRoleSurface (juce::Graphics& g, juce::Rectangle<float> bounds, ColourRole fill, float radius,
+                       ColourRole border, float stroke);
+
+// A header or footer rail with its hairline on the edge that faces the content.
+void paintRail (juce::Graphics& g, juce::Rectangle<int> bounds, SurfaceRole rail);
+} // namespace varrin

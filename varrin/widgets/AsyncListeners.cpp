@@ -1,0 +1,97 @@
+#include "varrin/widgets/AsyncListeners.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace varrin::widgets
+{
+// Collects the pending flags of every live parameter listener on the message thread. It runs only
+// while at least one listener exists.
+class PendingNotificationPoller : private juce::Timer
+{
+public:
+    static PendingNotificationPoller& instance()
+    {
+        static PendingNotificationPoller poller;
+        return poller;
+    }
+
+    void add (AsyncParamListener* listener)
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+        live.push_back (listener);
+        if (! isTimerRunning())
+            startTimerHz (AsyncParamListener::deliveryHz);
+    }
+
+    void remove (AsyncParamListener* listener)
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+        live.erase (std::remove (live.begin(), live.end(), listener), live.end());
+        if (live.empty())
+            stopTimer();
+    }
+
+private:
+    void timerCallback() override
+    {
+        // A callback may create or destroy listeners: index afresh each time and never touch a
+        // listener after its callback ran. One skipped by a removal is collected at the next tick.
+        for (size_t i = 0; i < live.size(); ++i)
+            live[i]->deliverIfPending();
+    }
+
+    std::vector<AsyncParamListener*> live;
+};
+
+AsyncParamListener::AsyncParamListener (juce::AudioProcessorValueTreeState& s, juce::StringArray ids,
+                                        std::function<void()> cb)
+    : state (s), parameterIds (std::move (ids)), callback (std::move (cb))
+{
+    PendingNotificationPoller::instance().add (this);
+    for (const auto& id : parameterIds)
+        state.addParameterListener (id, this);
+}
+
+AsyncParamListener::~AsyncParamListener()
+{
+    // Once unregistered from the poller, a raised flag is never collected: the notification is dropped.
+    for (const auto& id : parameterIds)
+        state.removeParameterListener (id, this);
+    PendingNotificationPoller::instance().remove (this);
+    callback = nullptr;
+}
+
+void AsyncParamListener::parameterChanged (const juce::String&, float)
+{
+    pending.store (true, std::memory_order_release);
+}
+
+void AsyncParamListener::deliverIfPending()
+{
+    if (! pending.exchange (false, std::memory_order_acq_rel))
+        return;
+    // The flag is clear before the callback runs, so a change made by the callback itself is
+    // delivered again; the copy keeps the callback alive should it delete its own listener.
+    if (auto fn = callback)
+        fn();
+}
+
+AsyncChangeListener::AsyncChangeListener (juce::ChangeBroadcaster& s, std::function<void()> cb)
+    : source (&s), callback (std::move (cb))
+{
+    source->addChangeListener (this);
+}
+
+AsyncChangeListener::~AsyncChangeListener()
+{
+    source->removeChangeListener (this);
+    callback = nullptr;
+}
+
+void AsyncChangeListener::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (callback)
+        callback();
+}
+} // namespace varrin::widgets
