@@ -1,4 +1,4 @@
-// The noise colours measured at the rate each generator runs at, the brown clamp, and the seeds.
+// The noise colours measured at the rate each lane is drawn at, the brown clamp, and the seeds.
 #include "dsp/NoiseGenerator.h"
 #include "support/AudioMeasure.h"
 
@@ -9,51 +9,65 @@ using namespace veskand::test;
 
 namespace
 {
-Samples render (NoiseGenerator& noise, int n)
+Samples render (NoiseGenerator& noise, int n, bool oversampled = false)
 {
     Samples x ((size_t) n);
     for (auto& v : x)
-        v = noise.next();
+        v = oversampled ? noise.nextOversampled() : noise.next();
     return x;
 }
 
-Samples noise (int colour, double rate, double seconds, uint32_t seed = NoiseGenerator::leftSeed)
+// One lane of a generator prepared for hostRate, drawn for the given seconds at its own rate.
+struct Lane
+{
+    double hostRate;
+    bool oversampled;
+    double rate() const { return oversampled ? 2.0 * hostRate : hostRate; }
+};
+
+Samples noise (int colour, Lane lane, double seconds, uint32_t seed = NoiseGenerator::leftSeed)
 {
     NoiseGenerator generator;
-    generator.prepare (rate, seed);
+    generator.prepare (lane.hostRate, seed);
     generator.setColour (colour);
-    return render (generator, (int) (rate * seconds));
+    return render (generator, (int) (lane.rate() * seconds), lane.oversampled);
 }
 
 const char* const colourNames[] = { "white", "pink", "brown" };
+const Lane lanes[] = { { 44100.0, false }, { 48000.0, false }, { 44100.0, true }, { 48000.0, true }, { 96000.0, true } };
+
+::testing::Message describe (int colour, Lane lane)
+{
+    return ::testing::Message() << colourNames[colour] << " drawn at " << lane.rate() << (lane.oversampled ? " (oversampled)" : "");
+}
 } // namespace
 
 TEST (NoiseGenerator, ColoursHoldTheirSlopesAtEveryRate)
 {
-    // the voice draws noise at twice the host rate, so these are the rates that matter
     struct Case { int colour; float slope; };
     const Case cases[] = { { NoiseGenerator::white, 0.0f }, { NoiseGenerator::pink, -3.01f }, { NoiseGenerator::brown, -6.02f } };
-    for (double rate : { 44100.0, 88200.0, 96000.0, 192000.0 })
+    for (const auto lane : lanes)
         for (const auto& c : cases)
         {
-            const auto x = noise (c.colour, rate, 8.0);
-            EXPECT_NEAR (spectralSlopeDbPerOctave (x, rate, 62.5, 16000.0), c.slope, 0.3f) << colourNames[c.colour] << " at " << rate;
+            const auto x = noise (c.colour, lane, 8.0);
+            EXPECT_NEAR (spectralSlopeDbPerOctave (x, lane.rate(), 62.5, 16000.0), c.slope, 0.3f) << describe (c.colour, lane);
         }
 }
 
 TEST (NoiseGenerator, PinkAndBrownSoundTheSameAtEveryRate)
 {
+    const Lane reference { 44100.0, false };
     for (int colour : { NoiseGenerator::pink, NoiseGenerator::brown })
     {
-        const auto reference = noise (colour, 44100.0, 12.0);
-        for (double rate : { 96000.0, 192000.0 })
+        const auto r = noise (colour, reference, 12.0);
+        for (const auto lane : lanes)
         {
-            const auto x = noise (colour, rate, 12.0);
+            const auto x = noise (colour, lane, 12.0);
             // a bin's energy grows with the bin's width in Hz; per Hz the levels must agree
-            const auto perHz = (float) (10.0 * std::log10 (rate / 44100.0));
+            const auto perHz = (float) (10.0 * std::log10 (lane.rate() / reference.rate()));
             for (double hz : { 250.0, 4000.0 })
-                EXPECT_NEAR (averagedOctaveBandLevelDb (x, rate, hz) - perHz - averagedOctaveBandLevelDb (reference, 44100.0, hz), 0.0f, 0.75f)
-                    << colourNames[colour] << " at " << rate << ", band " << hz;
+                EXPECT_NEAR (averagedOctaveBandLevelDb (x, lane.rate(), hz) - perHz - averagedOctaveBandLevelDb (r, reference.rate(), hz), 0.0f, 0.75f)
+                    << describe (colour, lane) << ", band " << hz;
         }
     }
 }
@@ -62,12 +76,13 @@ TEST (NoiseGenerator, BrownLevelsOffBelowSixteenHertz)
 {
     // a leaky integrator with its corner at 16 Hz: 10 log10 ((1 + 8^2) / (1 + 0.5^2)) = 17.2 dB
     // between the octaves around 8 Hz and 128 Hz
-    for (double rate : { 44100.0, 96000.0, 192000.0 })
+    for (const auto lane : lanes)
     {
-        const auto x = noise (NoiseGenerator::brown, rate, 40.0);
-        const int order = rate > 100000.0 ? 18 : 17;
-        EXPECT_NEAR (averagedOctaveBandLevelDb (x, rate, 8.0, order) - averagedOctaveBandLevelDb (x, rate, 128.0, order), 17.2f, 1.5f) << rate;
-        EXPECT_LE (peak (x), 1.0f) << rate;
+        const auto x = noise (NoiseGenerator::brown, lane, 30.0);
+        const int order = lane.rate() > 100000.0 ? 18 : 17;
+        EXPECT_NEAR (averagedOctaveBandLevelDb (x, lane.rate(), 8.0, order) - averagedOctaveBandLevelDb (x, lane.rate(), 128.0, order), 17.2f, 1.5f)
+            << describe (NoiseGenerator::brown, lane);
+        EXPECT_LE (peak (x), 1.0f) << describe (NoiseGenerator::brown, lane);
     }
 }
 
@@ -91,6 +106,12 @@ TEST (NoiseGenerator, SeedsRepeatAndDecorrelate)
     EXPECT_NEAR (dc (l), 0.0f, 0.01f);
     EXPECT_NEAR (rms (l), 1.0f / std::sqrt (3.0f), 0.01f); // uniform in -1..1
 
+    // both lanes draw from the one sequence
+    NoiseGenerator interleaved;
+    interleaved.prepare (96000.0, NoiseGenerator::leftSeed);
+    for (size_t i = 0; i < 1000; ++i)
+        ASSERT_EQ (i % 3 == 0 ? interleaved.next() : interleaved.nextOversampled(), l[i]) << i;
+
     NoiseGenerator zero;
     zero.prepare (48000.0, 0); // a zero state would stay zero for ever
     EXPECT_GT (rms (render (zero, 1000)), 0.1f);
@@ -99,7 +120,7 @@ TEST (NoiseGenerator, SeedsRepeatAndDecorrelate)
 TEST (NoiseGenerator, ColourSwitchesAndUnknownColours)
 {
     for (int colour : { -1, 3, 42 })
-        EXPECT_EQ (peak (noise (colour, 48000.0, 0.1)), 0.0f) << colour;
+        EXPECT_EQ (peak (noise (colour, { 48000.0, false }, 0.1)), 0.0f) << colour;
 
     // the sequence runs on underneath, whatever the colour
     NoiseGenerator a, b;
