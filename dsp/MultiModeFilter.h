@@ -78,5 +78,7 @@ private:
     int pendingModel = 0;
     float lastCutoff = 20000.0f;
     float lastResonance = 0.0f;
+    // the phase corners cost six tangents; they are brought up to date only when the phase model runs
+    bool phaseCoefficientsDirty = true;
 };
 } // namespace veskand::dsp

@@ -1,26 +1,19 @@
 #pragma once
 
+#include "dsp/Biquad.h"
 #include "dsp/DriveStage.h"
 
 // Three-band drive after the drive/filter section: two Linkwitz-Riley splits, a drive stage per
 // band and a dry/wet mix. Real time: no allocation and no locks; prepare before use.
 namespace veskand::dsp
 {
-// One LR4 band split (two cascaded Butterworth biquads per branch, direct form I).
+// One LR4 band split: each branch is two cascaded Butterworth biquads (Q 0.7071, direct form I).
 struct Crossover
 {
-    struct BiquadState
-    {
-        float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
-    };
-
     double sampleRate = 44100.0;
     float cutoff = 1000.0f;
-    float lowB0 = 0.0f, lowB1 = 0.0f, lowB2 = 0.0f;
-    float highB0 = 0.0f, highB1 = 0.0f, highB2 = 0.0f;
-    float a1 = 0.0f, a2 = 0.0f;
-    BiquadState low1, low2, high1, high2;
-    BiquadState align; // the split's all-pass, for a band that bypasses this split
+    Biquad low1, low2, high1, high2;
+    Biquad align; // the split's all-pass, for a band that bypasses this split
 
     void prepare (double rate);
     void updateCoefficients();

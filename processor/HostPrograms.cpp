@@ -2,23 +2,45 @@
 
 std::vector<veskand::presets::PresetEntry> VeskandAudioProcessor::getFactoryPrograms()
 {
+    return getFactoryPrograms (veskand::presets::findEmbeddedResource);
+}
+
+std::vector<veskand::presets::PresetEntry> VeskandAudioProcessor::getFactoryPrograms (const veskand::presets::ResourceLookup& resources)
+{
     std::vector<veskand::presets::PresetEntry> programs;
-    const auto catalogue = veskand::presets::Catalogue::loadEmbedded();
+    const auto catalogue = veskand::presets::Catalogue::load (resources);
     for (auto* entry : catalogue.getAllEntries())
         if (entry->available)
             programs.push_back (*entry);
     return programs;
 }
 
-int VeskandAudioProcessor::getNumPrograms() { return juce::jmax (1, (int) getFactoryPrograms().size()); }
+int VeskandAudioProcessor::getNumPrograms() { return juce::jmax (1, (int) getFactoryPrograms (factoryResources).size()); }
 
 int VeskandAudioProcessor::getCurrentProgram() { return juce::jlimit (0, getNumPrograms() - 1, currentProgram); }
 
-void VeskandAudioProcessor::setCurrentProgram (int) { currentProgram = 0; }
+void VeskandAudioProcessor::setCurrentProgram (int index)
+{
+    const auto programs = getFactoryPrograms (factoryResources);
+    if (programs.empty())
+    {
+        currentProgram = 0;
+        return;
+    }
+    const auto chosen = juce::jlimit (0, (int) programs.size() - 1, index);
+    const auto& program = programs[(size_t) chosen];
+    // a program whose file is broken is skipped silently: the host keeps the sound it had
+    auto xml = veskand::presets::loadResourceXml (program.xml, factoryResources);
+    if (xml == nullptr)
+        return;
+    applyPresetTree (*xml);
+    setPresetInfo (program.displayName, "factory:" + program.xml);
+    currentProgram = chosen;
+}
 
 const juce::String VeskandAudioProcessor::getProgramName (int index)
 {
-    const auto programs = getFactoryPrograms();
+    const auto programs = getFactoryPrograms (factoryResources);
     if (programs.empty())
         return "Init";
     if (index < 0 || index >= (int) programs.size())

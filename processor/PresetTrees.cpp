@@ -1,20 +1,75 @@
 #include "processor/VeskandAudioProcessor.h"
 
+// A preset is the sound part of the state: parameters, macro slots and pattern. It never carries
+// the MIDI-learn map or the editor's view state, which after a host restore sit in the parameter
+// tree too (the view state names the user's own files).
 std::unique_ptr<juce::XmlElement> VeskandAudioProcessor::buildPresetTree()
 {
     auto tree = apvts.copyState();
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (tree.getChild (i).hasType ("MIDILEARN") || tree.getChild (i).hasType ("UISTATE"))
+            tree.removeChild (i, nullptr);
+    writeMacros (tree);
+    writePattern (tree);
     writeStateVersion (tree);
     return tree.createXml();
 }
 
-void VeskandAudioProcessor::applyPresetTree (const juce::XmlElement&) {}
+void VeskandAudioProcessor::applyPresetTree (const juce::XmlElement& xml)
+{
+    auto tree = treeFromXml (xml);
+    if (! tree.isValid())
+        return;
+    sanitiseState (tree);
+
+    // A preset starts with its macros at rest. Zeroing them in the incoming tree lets the
+    // parameter tree, the host and the saved state all see 0; setting the parameters behind the
+    // tree's back would leave the preset's stored value in the next saved state.
+    for (int k = 1; k <= numMacroSlots; ++k)
+    {
+        const auto id = "macro" + juce::String (k) + "Value";
+        if (auto macro = findParamChild (tree, id); macro.isValid())
+            macro.setProperty ("value", 0.0, nullptr);
+        else
+            appendParamChild (tree, id, 0.0);
+    }
+
+    loadingState.store (true, std::memory_order_relaxed);
+    apvts.replaceState (tree);
+    loadingState.store (false, std::memory_order_relaxed);
+    presetDirty.store (false, std::memory_order_relaxed);
+    undoManager.clearUndoHistory();
+
+    readMacros (apvts.state);
+    for (int k = 0; k < numMacroSlots; ++k)
+    {
+        macroValues[k].store (0.0f, std::memory_order_relaxed);
+        macroTouched[k].store (false, std::memory_order_relaxed);
+    }
+    macrosChanged.sendChangeMessage();
+
+    readPattern (apvts.state);
+    patternChanged.sendChangeMessage();
+}
 
 void VeskandAudioProcessor::loadInitPreset()
 {
-    auto xml = veskand::presets::loadResourceXml ("init_clean.xml");
+    static constexpr const char* initFile = "init_clean.xml";
+    auto xml = veskand::presets::loadResourceXml (initFile, factoryResources);
     if (xml == nullptr)
         return;
     applyPresetTree (*xml);
+
+    juce::String name ("init clean");
+    const auto catalogue = veskand::presets::Catalogue::load (factoryResources);
+    if (auto* entry = catalogue.findByXml (initFile))
+        name = entry->displayName;
+    {
+        const juce::ScopedLock lock (presetLock);
+        presetName = name;
+        presetSource = juce::String ("factory:") + initFile;
+    }
+    presetDirty.store (false, std::memory_order_relaxed);
 }
 
 juce::String VeskandAudioProcessor::getPresetName() const

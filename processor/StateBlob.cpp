@@ -1,27 +1,367 @@
 #include "processor/VeskandAudioProcessor.h"
 
-// Saving and restoring the whole instrument. This first form carries the parameters only.
+#include <cmath>
+#include <functional>
+
+// Saving and restoring the whole instrument: the parameter tree plus the macros, the pattern, the
+// MIDI-learn map and the editor's view state, with older documents migrated on the way in.
+// Everything read back is treated as untrusted: a host may hand us any bytes at all.
+
+namespace
+{
+constexpr int currentStateVersion = 2;
+constexpr int numEditorPages = 5;
+// The disclosure is a collapsed/expanded flag of the editor canvas.
+constexpr int maxCanvasDisclosure = 1;
+// Step notes beyond this land on the top MIDI note after any transposition and any scale snap, so
+// clamping here changes nothing audible and keeps the sequencer's sums far from overflow.
+constexpr int maxStoredStepNote = 127 + 127 + 12;
+
+const juce::Identifier stateVersionId ("veskandStateVersion");
+const juce::Identifier macrosType ("MACROS"), macroType ("MACRO");
+const juce::Identifier patternType ("PATTERN"), stepType ("STEP");
+const juce::Identifier midiLearnType ("MIDILEARN"), mapType ("MAP");
+const juce::Identifier uiStateType ("UISTATE");
+
+// JUCE 7's approximatelyEqual mishandles negative numbers; this is the usual float tolerance.
+bool sameAfterFloatRounding (float a, float b)
+{
+    const auto difference = std::abs (a - b);
+    return difference <= std::numeric_limits<float>::min()
+           || difference <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (a), std::abs (b));
+}
+
+// Integers arrive as text from XML; going through double survives "1e12" and absurd magnitudes.
+juce::int64 readInteger (const juce::var& value, juce::int64 fallback, juce::int64 lowest, juce::int64 highest)
+{
+    if (value.isVoid())
+        return fallback;
+    const auto number = static_cast<double> (value);
+    if (! std::isfinite (number))
+        return fallback;
+    return (juce::int64) juce::jlimit ((double) lowest, (double) highest, std::trunc (number));
+}
+
+float readFinite (const juce::var& value, float fallback)
+{
+    if (value.isVoid())
+        return fallback;
+    const auto number = static_cast<float> (value);
+    return std::isfinite (number) ? number : fallback;
+}
+
+void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type)
+{
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (tree.getChild (i).hasType (type))
+            tree.removeChild (i, nullptr);
+}
+} // namespace
+
 void VeskandAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto tree = apvts.copyState();
+    writeMacros (tree);
+    writePattern (tree);
     writeStateVersion (tree);
+
+    removeChildrenOfType (tree, midiLearnType);
+    juce::ValueTree midiLearn (midiLearnType);
+    for (int cc = 0; cc < 128; ++cc)
+    {
+        const auto index = midiLearnMap[cc].load (std::memory_order_relaxed);
+        if (index >= 0 && index < (int) parameterList.size() && parameterList[(size_t) index] != nullptr)
+            midiLearn.appendChild (juce::ValueTree (mapType, { { "cc", cc }, { "param", parameterList[(size_t) index]->getParameterID() } }),
+                                   nullptr);
+    }
+    if (midiLearn.getNumChildren() > 0)
+        tree.appendChild (midiLearn, nullptr);
+
+    removeChildrenOfType (tree, uiStateType);
+    juce::ValueTree uiState (uiStateType);
+    {
+        const juce::ScopedLock lock (presetLock);
+        if (presetName.isNotEmpty())
+            uiState.setProperty ("presetName", presetName, nullptr);
+        if (presetSource.isNotEmpty())
+            uiState.setProperty ("presetSource", presetSource, nullptr);
+    }
+    uiState.setProperty ("presetDirty", presetDirty.load (std::memory_order_relaxed), nullptr);
+    uiState.setProperty ("activeView", (int) activeView.load (std::memory_order_relaxed), nullptr);
+    uiState.setProperty ("canvasDisclosure", (int) canvasDisclosure.load (std::memory_order_relaxed), nullptr);
+    tree.appendChild (uiState, nullptr);
+
     if (auto xml = tree.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)
         return;
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = treeFromXml (*xml);
     if (! tree.isValid())
         return;
-    loadingState.store (true);
+
+    sanitiseState (tree);
+
+    loadingState.store (true, std::memory_order_relaxed);
     apvts.replaceState (tree);
-    loadingState.store (false);
+    loadingState.store (false, std::memory_order_relaxed);
     undoManager.clearUndoHistory();
+
+    for (auto& entry : midiLearnMap)
+        entry.store (-1, std::memory_order_relaxed);
+    const auto midiLearn = tree.getChildWithName (midiLearnType);
+    for (const auto& map : midiLearn)
+    {
+        if (! map.hasType (mapType))
+            continue;
+        const auto cc = readInteger (map.getProperty ("cc"), -1, -1, 128);
+        const auto index = findParameterIndex (map.getProperty ("param").toString());
+        if (cc >= 0 && cc < 128 && index >= 0)
+            midiLearnMap[cc].store (index, std::memory_order_relaxed);
+    }
+
+    const auto uiState = tree.getChildWithName (uiStateType);
+    {
+        const juce::ScopedLock lock (presetLock);
+        presetName = uiState.getProperty ("presetName").toString();
+        presetSource = uiState.getProperty ("presetSource").toString();
+    }
+    presetDirty.store ((bool) uiState.getProperty ("presetDirty", false), std::memory_order_relaxed);
+    activeView.store ((int32_t) readInteger (uiState.getProperty ("activeView"), 0, 0, numEditorPages - 1), std::memory_order_relaxed);
+    canvasDisclosure.store ((int32_t) readInteger (uiState.getProperty ("canvasDisclosure"), 0, 0, maxCanvasDisclosure),
+                           std::memory_order_relaxed);
+
+    readMacros (tree);
+    for (int k = 0; k < numMacroSlots; ++k)
+    {
+        float v = 0.0f;
+        if (auto* parameter = macroValueParameters[(size_t) k])
+            v = parameter->getValue();
+        else if (auto* raw = macroValueRaw[(size_t) k])
+            v = raw->load (std::memory_order_relaxed);
+        v = std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.0f;
+        macroValues[k].store (v, std::memory_order_relaxed);
+        macroTouched[k].store (v > 0.0f, std::memory_order_relaxed);
+    }
+    macrosChanged.sendChangeMessage();
+
+    readPattern (tree);
+    patternChanged.sendChangeMessage();
+
+    // no note, hold or running sequence may survive a restore
     resetPending.store (true);
 }
 
-void VeskandAudioProcessor::writeStateVersion (juce::ValueTree& tree) { tree.setProperty ("veskandStateVersion", 2, nullptr); }
+void VeskandAudioProcessor::sanitiseState (juce::ValueTree& tree)
+{
+    migrateState (tree);
+
+    for (auto child : tree)
+    {
+        if (! child.hasProperty ("id") || ! child.hasProperty ("value"))
+            continue;
+        auto* parameter = apvts.getParameter (child.getProperty ("id").toString());
+        if (parameter == nullptr)
+            continue;
+
+        const auto v = static_cast<float> (child.getProperty ("value"));
+        if (! std::isfinite (v))
+        {
+            child.setProperty ("value", (double) parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+            continue;
+        }
+
+        const auto& r = parameter->getNormalisableRange();
+        // the range's own snap: its snapping function, else the nearest step (halfway rounds up)
+        const auto c = juce::jlimit (r.start, r.end, r.snapToLegalValue (juce::jlimit (r.start, r.end, v)));
+        if (! sameAfterFloatRounding (c, v))
+            child.setProperty ("value", (double) c, nullptr);
+    }
+}
+
+void VeskandAudioProcessor::migrateState (juce::ValueTree& tree)
+{
+    const auto version = (int) readInteger (tree.getProperty (stateVersionId), 0, -1, currentStateVersion + 1);
+    if (version > currentStateVersion)
+        return; // written by a newer instrument: take it as it is
+
+    if (version <= 0)
+    {
+        // the stereo switch became a width, the drive switch a dry/wet mix
+        if (! findParamChild (tree, "stereoWidth").isValid())
+            if (auto stereoMode = findParamChild (tree, "stereoMode"); stereoMode.isValid())
+                appendParamChild (tree, "stereoWidth", (double) stereoMode.getProperty ("value") < 0.5 ? 1.0 : 0.0);
+        if (! findParamChild (tree, "driveMix").isValid())
+            if (auto driveEnabled = findParamChild (tree, "driveEnabled"); driveEnabled.isValid())
+                appendParamChild (tree, "driveMix", (double) driveEnabled.getProperty ("value") >= 0.5 ? 1.0 : 0.0);
+        migrateModSlotsFromV1 (tree);
+    }
+    else if (version == 1)
+    {
+        migrateModSlotsFromV1 (tree);
+    }
+
+    writeStateVersion (tree);
+}
+
+void VeskandAudioProcessor::migrateModSlotsFromV1 (juce::ValueTree& tree)
+{
+    // each slot had one destination and one amount; they become the slot's first target
+    for (int n = 1; n <= 8; ++n)
+    {
+        const auto slot = "mod" + juce::String (n);
+        if (auto dest = findParamChild (tree, slot + "Dest"); dest.isValid() && ! findParamChild (tree, slot + "Target1Dest").isValid())
+            appendParamChild (tree, slot + "Target1Dest", (double) dest.getProperty ("value"));
+        if (auto amount = findParamChild (tree, slot + "Amount"); amount.isValid() && ! findParamChild (tree, slot + "Target1Depth").isValid())
+            appendParamChild (tree, slot + "Target1Depth", (double) amount.getProperty ("value"));
+    }
+}
+
+juce::ValueTree VeskandAudioProcessor::findParamChild (const juce::ValueTree& tree, const juce::String& id)
+{
+    for (const auto& child : tree)
+        if (child.hasProperty ("id") && child.getProperty ("id").toString() == id)
+            return child;
+    return {};
+}
+
+void VeskandAudioProcessor::appendParamChild (juce::ValueTree& tree, const juce::String& id, double value)
+{
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+}
+
+// Stray text inside a hand-edited document has no place in a value tree: it is dropped rather
+// than handed to JUCE, which refuses it. Our documents are three levels deep; anything nested far
+// deeper is not one of ours, and building a value tree from it takes time that grows with the
+// square of its depth, so it is refused whole.
+juce::ValueTree VeskandAudioProcessor::treeFromXml (const juce::XmlElement& xml)
+{
+    constexpr int maxDepth = 16;
+    std::function<bool (const juce::XmlElement&, int)> shallowEnough = [&] (const juce::XmlElement& element, int depth)
+    {
+        if (depth > maxDepth)
+            return false;
+        for (auto* child : element.getChildIterator())
+            if (! shallowEnough (*child, depth + 1))
+                return false;
+        return true;
+    };
+    if (xml.isTextElement() || ! shallowEnough (xml, 1))
+        return {};
+
+    juce::XmlElement elementsOnly (xml);
+    std::function<void (juce::XmlElement&)> dropText = [&dropText] (juce::XmlElement& element)
+    {
+        element.deleteAllTextElements();
+        for (auto* child : element.getChildIterator())
+            dropText (*child);
+    };
+    dropText (elementsOnly);
+    return juce::ValueTree::fromXml (elementsOnly);
+}
+
+void VeskandAudioProcessor::writeStateVersion (juce::ValueTree& tree) { tree.setProperty (stateVersionId, currentStateVersion, nullptr); }
+
+void VeskandAudioProcessor::readMacros (const juce::ValueTree& tree)
+{
+    auto slots = defaultMacroSlots();
+    const auto macros = tree.getChildWithName (macrosType);
+    for (const auto& macro : macros)
+    {
+        if (! macro.hasType (macroType))
+            continue;
+        const auto i = readInteger (macro.getProperty ("index"), -1, -1, numMacroSlots);
+        if (i < 0 || i >= numMacroSlots)
+            continue;
+        auto& slot = slots[(size_t) i];
+        slot.name = macro.getProperty ("name", slot.name).toString();
+        slot.destination = macro.getProperty ("dest", slot.destination).toString();
+        slot.depth = juce::jlimit (-1.0f, 1.0f, readFinite (macro.getProperty ("depth"), slot.depth));
+    }
+
+    const juce::ScopedLock lock (macroLock);
+    macroSlots = slots;
+}
+
+void VeskandAudioProcessor::writeMacros (juce::ValueTree& tree)
+{
+    removeChildrenOfType (tree, macrosType);
+    juce::ValueTree macros (macrosType);
+    const juce::ScopedLock lock (macroLock);
+    for (int i = 0; i < numMacroSlots; ++i)
+    {
+        const auto& slot = macroSlots[(size_t) i];
+        macros.appendChild (juce::ValueTree (macroType, { { "index", i },
+                                                          { "name", slot.name },
+                                                          { "dest", slot.destination },
+                                                          { "depth", (double) slot.depth } }),
+                            nullptr);
+    }
+    tree.appendChild (macros, nullptr);
+}
+
+void VeskandAudioProcessor::readPattern (const juce::ValueTree& tree)
+{
+    struct Step
+    {
+        int32_t note = -1, flags = 0;
+        float velocity = PatternStep::defaultVelocity;
+    };
+    Step steps[PerformSequencer::maxSteps];
+    int stepCount = 16;
+
+    const auto pattern = tree.getChildWithName (patternType);
+    if (pattern.isValid())
+    {
+        stepCount = (int) readInteger (pattern.getProperty ("stepCount"), 16, 1, PerformSequencer::maxSteps);
+        for (const auto& step : pattern)
+        {
+            if (! step.hasType (stepType))
+                continue;
+            const auto index = readInteger (step.getProperty ("index"), -1, -1, PerformSequencer::maxSteps);
+            const auto note = readInteger (step.getProperty ("note"), -1, -1, maxStoredStepNote);
+            if (index < 0 || index >= PerformSequencer::maxSteps || note < 0)
+                continue;
+            const bool tie = step.getProperty ("tie", false);
+            const bool accent = step.getProperty ("accent", false);
+            const auto velocity = readFinite (step.getProperty ("vel"), PatternStep::defaultVelocity);
+            steps[index] = { (int32_t) note, (accent ? PatternStep::accentFlag : 0) | (tie ? PatternStep::tieFlag : 0),
+                             juce::jlimit (0.0f, 1.0f, velocity) };
+        }
+    }
+
+    for (int i = 0; i < PerformSequencer::maxSteps; ++i)
+    {
+        sequencer.steps[i].note.store (steps[i].note, std::memory_order_relaxed);
+        sequencer.steps[i].flags.store (steps[i].flags, std::memory_order_relaxed);
+        sequencer.steps[i].velocity.store (steps[i].velocity, std::memory_order_relaxed);
+    }
+    sequencer.settings.stepCount.store (stepCount, std::memory_order_relaxed);
+}
+
+void VeskandAudioProcessor::writePattern (juce::ValueTree& tree)
+{
+    removeChildrenOfType (tree, patternType);
+    juce::ValueTree pattern (patternType);
+    pattern.setProperty ("stepCount", getPatternLength(), nullptr);
+    for (int i = 0; i < PerformSequencer::maxSteps; ++i)
+    {
+        const auto note = sequencer.steps[i].note.load (std::memory_order_relaxed);
+        if (note < 0)
+            continue;
+        const auto flags = sequencer.steps[i].flags.load (std::memory_order_relaxed);
+        pattern.appendChild (juce::ValueTree (stepType, { { "index", i },
+                                                          { "note", note },
+                                                          { "tie", (flags & PatternStep::tieFlag) != 0 },
+                                                          { "accent", (flags & PatternStep::accentFlag) != 0 },
+                                                          { "vel", (double) sequencer.steps[i].velocity.load (std::memory_order_relaxed) } }),
+                             nullptr);
+    }
+    tree.appendChild (pattern, nullptr);
+}

@@ -45,6 +45,7 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
     static std::vector<veskand::presets::PresetEntry> getFactoryPrograms();
+    static std::vector<veskand::presets::PresetEntry> getFactoryPrograms (const veskand::presets::ResourceLookup& resources);
 
     // ---- state blob
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -147,6 +148,7 @@ private:
     static juce::ValueTree findParamChild (const juce::ValueTree& tree, const juce::String& id);
     static void appendParamChild (juce::ValueTree& tree, const juce::String& id, double value);
     static void writeStateVersion (juce::ValueTree& tree);
+    static juce::ValueTree treeFromXml (const juce::XmlElement& xml);
     void readMacros (const juce::ValueTree& tree);
     void writeMacros (juce::ValueTree& tree);
     void readPattern (const juce::ValueTree& tree);
@@ -185,11 +187,15 @@ private:
     std::atomic<float> macroValues[numMacroSlots] {};
     std::atomic<bool> macroTouched[numMacroSlots] {};
 
+    // where factory presets and their manifest come from: the embedded table, or a test fixture
+    veskand::presets::ResourceLookup factoryResources { veskand::presets::findEmbeddedResource };
+
     std::atomic<bool> loadingState { false };
     std::atomic<bool> resetPending { false };
     DirtyTracker dirtyTracker { *this };
 
     friend class VeskandProcessorTestAccess;
+    friend class VeskandStateTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskandAudioProcessor)
 };

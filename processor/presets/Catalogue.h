@@ -59,6 +59,14 @@ public:
     std::vector<const PresetEntry*> getAllEntries() const;
     int getNumEntries() const;
     const PresetEntry* findByXml (const juce::String& name) const;
+
+private:
+    static Catalogue parseManifest (const juce::XmlElement& root, const ResourceLookup& lookup);
+    static PresetCategory readCategory (const juce::XmlElement& element, const ResourceLookup& lookup);
+    static PresetEntry readEntry (const juce::XmlElement& element, const ResourceLookup& lookup);
+    static void readSignature (const juce::XmlElement& element, PresetEntry& entry);
+    static void addTagList (const juce::String& text, std::vector<juce::String>& tags);
+    static void addTag (const juce::String& text, std::vector<juce::String>& tags);
 };
 
 std::unique_ptr<juce::XmlElement> loadResourceXml (const juce::String& fileName);

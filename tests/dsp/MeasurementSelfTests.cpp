@@ -72,3 +72,14 @@ TEST (Measurement, RealtimeGuardCountsThisThreadOnly)
     EXPECT_GE (guard.counts().allocations, 1);
     EXPECT_EQ (guard.counts().locks, 1);
 }
+
+TEST (Measurement, ToneAmplitudePicksOneComponent)
+{
+    auto x = makeSine (1000.0, 96000.0, 9600, 0.5f);
+    const auto other = makeSine (3100.0, 96000.0, 9600, 0.1f);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] += other[i];
+    EXPECT_NEAR (toneAmplitude (x, 96000.0, 1000.0), 0.5f, 1.0e-3f);
+    EXPECT_NEAR (toneAmplitude (x, 96000.0, 3100.0), 0.1f, 1.0e-3f);
+    EXPECT_LT (toneAmplitude (x, 96000.0, 2000.0), 1.0e-3f);
+}

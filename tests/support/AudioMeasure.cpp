@@ -279,6 +279,23 @@ float spectralSlopeDbPerOctave (const Samples& x, double sampleRate, double lowH
     return denominator > 0.0 ? (float) ((n * sxy - sx * sy) / denominator) : 0.0f;
 }
 
+float toneAmplitude (const Samples& x, double sampleRate, double hz)
+{
+    if (x.size() < 2)
+        return 0.0f;
+    const double w = 2.0 * juce::MathConstants<double>::pi * hz / sampleRate;
+    const double n = (double) x.size();
+    double re = 0.0, im = 0.0, windowSum = 0.0;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double hann = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (double) i / (n - 1.0));
+        re += hann * x[i] * std::cos (w * (double) i);
+        im -= hann * x[i] * std::sin (w * (double) i);
+        windowSum += hann;
+    }
+    return (float) (2.0 * std::sqrt (re * re + im * im) / windowSum);
+}
+
 Samples frequencyResponseDb (const Samples& impulseResponse, int order)
 {
     const int size = 1 << order;

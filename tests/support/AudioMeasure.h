@@ -48,6 +48,10 @@ float averagedOctaveBandLevelDb (const Samples& x, double sampleRate, double hz,
 // Least-squares slope in dB per octave of the averaged band levels at hz, 2 hz, 4 hz ... up to highHz.
 float spectralSlopeDbPerOctave (const Samples& x, double sampleRate, double lowHz, double highHz, int segmentOrder = 16);
 
+// Amplitude of the component at exactly hz (Hann-windowed single-bin transform over the block):
+// the gain of a filter at hz is toneAmplitude(output) / toneAmplitude(input) of a steady tone.
+float toneAmplitude (const Samples& x, double sampleRate, double hz);
+
 // Magnitude response in dB of a system from its impulse response (no window, zero-padded to
 // 2^order samples); bin k is k * sampleRate / 2^order Hz, bins 0 .. 2^(order-1).
 Samples frequencyResponseDb (const Samples& impulseResponse, int order);

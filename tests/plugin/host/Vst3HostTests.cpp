@@ -1,6 +1,7 @@
 // Loads the built Veskand.vst3 through JUCE's VST3 hosting, the path a DAW takes, and checks what
 // the host sees: identity, parameters, buses, MIDI input and block processing.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
@@ -35,6 +36,30 @@ LoadedPlugin loadPlugin (double sampleRate = 44100.0, int blockSize = 512)
     juce::String error;
     loaded.instance = format.createInstanceFromDescription (loaded.description, sampleRate, blockSize, error);
     return loaded;
+}
+// The instrument's own state document as the host stores it inside the component's state.
+std::unique_ptr<juce::XmlElement> instrumentState (juce::AudioPluginInstance& p)
+{
+    juce::MemoryBlock hostBlob;
+    p.getStateInformation (hostBlob);
+    auto hostState = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
+    if (hostState == nullptr || hostState->getChildByName ("IComponent") == nullptr)
+        return nullptr;
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (hostState->getChildByName ("IComponent")->getAllSubText());
+    const char magic[] = { 'V', 'C', '2', '!' };
+    for (size_t i = 0; i + 8 <= component.getSize(); ++i)
+        if (std::memcmp (static_cast<const char*> (component.getData()) + i, magic, 4) == 0)
+            return juce::AudioProcessor::getXmlFromBinary (static_cast<const char*> (component.getData()) + i, (int) (component.getSize() - i));
+    return nullptr;
+}
+
+juce::String storedParam (const juce::XmlElement& state, const juce::String& id)
+{
+    for (auto* child : state.getChildWithTagNameIterator ("PARAM"))
+        if (child->getStringAttribute ("id") == id)
+            return child->getStringAttribute ("value");
+    return {};
 }
 } // namespace
 
@@ -115,6 +140,39 @@ TEST (Vst3Host, ProcessesBlocksOfEverySizeAtCommonRates)
             p.releaseResources();
         }
     }
+}
+
+TEST (Vst3Host, ProgramChangeLoadsThatFactoryPreset)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin.instance, nullptr);
+    auto& p = *plugin.instance;
+    ASSERT_EQ (p.getNumPrograms(), 128);
+    EXPECT_EQ (p.getProgramName (0), "init clean");
+
+    int acid = -1;
+    for (int i = 0; i < p.getNumPrograms(); ++i)
+        if (p.getProgramName (i) == "acid ladder")
+            acid = i;
+    ASSERT_GT (acid, 0);
+
+    p.setCurrentProgram (acid);
+    EXPECT_EQ (p.getCurrentProgram(), acid);
+    auto state = instrumentState (p);
+    ASSERT_NE (state, nullptr);
+    auto* ui = state->getChildByName ("UISTATE");
+    ASSERT_NE (ui, nullptr);
+    EXPECT_EQ (ui->getStringAttribute ("presetName"), "acid ladder");
+    EXPECT_EQ (ui->getStringAttribute ("presetSource"), "factory:acid_ladder.xml");
+    EXPECT_NEAR (storedParam (*state, "filterReso").getFloatValue(), 0.78f, 1e-4f);
+    EXPECT_NEAR (storedParam (*state, "filterCutoff").getFloatValue(), 450.0f, 0.01f);
+
+    p.setCurrentProgram (0);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    state = instrumentState (p);
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getChildByName ("UISTATE")->getStringAttribute ("presetName"), "init clean");
+    EXPECT_NEAR (storedParam (*state, "filterReso").getFloatValue(), 0.0f, 1e-6f);
 }
 
 int main (int argc, char** argv)

@@ -1,0 +1,68 @@
+// Cost of the drive/filter section per second of audio at a 48 kHz host (96 kHz inside), with the
+// cutoff and drive moving every host sample as a modulated patch moves them.
+#include "dsp/DriveFilterSection.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+using veskand::dsp::DriveFilterSection;
+
+constexpr double hostRate = 48000.0;
+
+void runSection (benchmark::State& benchState, int driveMode, int filterModel, bool feedback, bool multiband, bool positionFades)
+{
+    DriveFilterSection section;
+    section.prepare (2.0 * hostRate);
+    section.snapAtNoteOn (driveMode, filterModel, 0);
+
+    DriveFilterSection::Settings settings;
+    settings.driveDb = 18.0f;
+    settings.autoMakeup = true;
+    settings.filterAmount = 1.0f;
+    settings.resonance = 0.7f;
+    settings.phaseStereo = 0.3f;
+    settings.feedbackAmount = feedback ? 0.6f : 0.0f;
+    DriveFilterSection::MultibandSettings bands;
+    bands.enabled = multiband;
+    bands.lowDb = bands.midDb = bands.highDb = 12.0f;
+    bands.midModeChoice = 2; // one diode band: the dearest shaper
+
+    float phase = 0.0f;
+    int position = 0;
+    for (auto _ : benchState)
+    {
+        for (int i = 0; i < (int) hostRate; ++i)
+        {
+            if (positionFades && i % 1024 == 0)
+                section.latch (driveMode, filterModel, position ^= 1);
+            const float sweep = 0.5f + 0.5f * std::sin (6.2831853f * (float) i / (float) hostRate);
+            settings.cutoffHz = 200.0f * std::pow (30.0f, sweep);
+            settings.driveDb = 12.0f + 6.0f * sweep;
+            section.setParameters (settings);
+            section.setMultibandParameters (bands);
+            for (int j = 0; j < 2; ++j)
+            {
+                phase += 0.00114f;
+                phase -= std::floor (phase);
+                float left = 2.0f * phase - 1.0f, right = 1.0f - 2.0f * phase;
+                section.process (left, right, 0.0f);
+                benchmark::DoNotOptimize (left);
+                benchmark::DoNotOptimize (right);
+            }
+        }
+    }
+}
+
+void SoftLadder (benchmark::State& s) { runSection (s, 0, 0, false, false, false); }
+void DiodeDiode (benchmark::State& s) { runSection (s, 1, 1, false, false, false); }
+void FoldPhase (benchmark::State& s) { runSection (s, 2, 3, false, false, false); }
+void HeavyScene (benchmark::State& s) { runSection (s, 1, 0, true, true, true); }
+} // namespace
+
+BENCHMARK (SoftLadder)->Unit (benchmark::kMillisecond);
+BENCHMARK (DiodeDiode)->Unit (benchmark::kMillisecond);
+BENCHMARK (FoldPhase)->Unit (benchmark::kMillisecond);
+BENCHMARK (HeavyScene)->Unit (benchmark::kMillisecond);

@@ -1,0 +1,210 @@
+#include "BoundControlFixture.h"
+#include "varrin/theme/Theme.h"
+#include "varrin/widgets/InlineChips.h"
+
+#include <gtest/gtest.h>
+
+using namespace varrin;
+using namespace varrin::widgets;
+using varrin::test::GestureCounter;
+using varrin::test::paintOnce;
+using varrin::test::pumpFor;
+using varrin::test::pumpUntil;
+using varrin::test::setFromAnotherThread;
+
+namespace
+{
+class ChipTest : public ::testing::Test
+{
+protected:
+    varrin::test::ControlTree tree;
+
+    // Types into the chip's open entry and presses a key, as the user would.
+    static void typeAndPress (InlineChipSlider& chip, const juce::String& text, int keyCode)
+    {
+        ASSERT_NE (chip.getValueEditor(), nullptr);
+        chip.getValueEditor()->setText (text, false);
+        chip.getValueEditor()->keyPressed (juce::KeyPress (keyCode));
+        ASSERT_TRUE (pumpUntil ([&chip] { return chip.getValueEditor() == nullptr; }));
+    }
+};
+
+bool near (juce::Colour a, juce::Colour b, int tolerance = 40)
+{
+    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue())
+           <= tolerance;
+}
+} // namespace
+
+TEST_F (ChipTest, ASliderChipTakesItsParametersRangeAndFollowsHostChangesOnTheMessageThread)
+{
+    InlineChipSlider chip ("glide");
+    EXPECT_EQ (chip.getValueText(), "0.00") << "unbound: 0..1 with two decimals";
+    chip.attach (tree.controls, "glide");
+    EXPECT_EQ (chip.getMinimum(), 0.0);
+    EXPECT_EQ (chip.getMaximum(), 2000.0);
+    EXPECT_DOUBLE_EQ (chip.getValue(), 120.0);
+
+    setFromAnotherThread (tree.param ("glide"), 0.25f);
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (chip.getValue() - 500.0) < 1e-3; }));
+
+    chip.setValueFormatter ([] (double v) { return juce::String (juce::roundToInt (v)) + " ms"; });
+    EXPECT_EQ (chip.getValueText(), "500 ms");
+    chip.setValueFormatter (nullptr);
+    EXPECT_EQ (chip.getValueText(), "500.00");
+}
+
+TEST_F (ChipTest, RebindingNeverWritesIntoTheParameterTheChipLeaves)
+{
+    // The chip's range shrinks from 0..2000 to 0..1: an old attachment still listening would
+    // write the clamped value into glide.
+    InlineChipSlider slider ("x");
+    slider.attach (tree.controls, "glide");
+    GestureCounter glide (tree.param ("glide"));
+    slider.attach (tree.controls, "gain");
+    EXPECT_FLOAT_EQ (tree.denormalised ("glide"), 120.0f);
+    EXPECT_EQ (glide.writes, 0);
+    EXPECT_EQ (glide.begins, 0);
+    EXPECT_DOUBLE_EQ (slider.getValue(), 0.5);
+
+    // the toggle's new attachment sets its state with a click notification
+    InlineChipToggle toggle ("x");
+    toggle.attach (tree.controls, "legato");
+    ASSERT_TRUE (toggle.getToggleState());
+    GestureCounter legato (tree.param ("legato"));
+    toggle.attach (tree.controls, "delayOn");
+    EXPECT_FALSE (toggle.getToggleState());
+    EXPECT_EQ (tree.param ("legato").getValue(), 1.0f);
+    EXPECT_EQ (legato.writes, 0);
+
+    // an unknown id leaves the chip unbound, and the old parameter alone
+    GestureCounter delay (tree.param ("delayOn"));
+    toggle.attach (tree.controls, "nothing");
+    slider.attach (tree.controls, "nothing");
+    EXPECT_FALSE (toggle.isAttached());
+    EXPECT_FALSE (slider.isAttached());
+    EXPECT_EQ (delay.writes, 0);
+}
+
+TEST_F (ChipTest, ATypedValueIsOneGestureAndNothingElseWritesOrCloses)
+{
+    InlineChipSlider chip ("glide");
+    chip.setSize (120, 28);
+    chip.beginValueEntry();
+    EXPECT_EQ (chip.getValueEditor(), nullptr) << "an unbound chip opens no entry";
+
+    chip.attach (tree.controls, "glide");
+    chip.setValueFormatter ([] (double v) { return juce::String (juce::roundToInt (v)) + " ms"; });
+    GestureCounter glide (tree.param ("glide"));
+
+    chip.beginValueEntry();
+    ASSERT_NE (chip.getValueEditor(), nullptr);
+    EXPECT_EQ (chip.getValueEditor()->getText(), "120 ms");
+    EXPECT_EQ (chip.getValueEditor()->getBounds(), chip.getLocalBounds());
+    typeAndPress (chip, "1.5 s", juce::KeyPress::returnKey);
+    EXPECT_FLOAT_EQ (tree.denormalised ("glide"), 1.5f) << "the parser reads seconds as written";
+    EXPECT_TRUE (glide.balanced (1));
+
+    struct Case
+    {
+        juce::String typed;
+        int key;
+    };
+    const Case leaveAlone[] = {
+        { "fast", juce::KeyPress::returnKey },   // does not parse
+        { "900", juce::KeyPress::escapeKey },    // cancelled
+        { "1.5", juce::KeyPress::returnKey },    // the value it already has
+    };
+    for (const auto& c : leaveAlone)
+    {
+        chip.beginValueEntry();
+        typeAndPress (chip, c.typed, c.key);
+        EXPECT_FLOAT_EQ (tree.denormalised ("glide"), 1.5f) << c.typed;
+        EXPECT_TRUE (glide.balanced (1)) << c.typed;
+    }
+
+    chip.beginValueEntry();
+    typeAndPress (chip, "9000", juce::KeyPress::returnKey);
+    EXPECT_FLOAT_EQ (tree.denormalised ("glide"), 2000.0f) << "clamped to the range";
+    EXPECT_TRUE (glide.balanced (2));
+}
+
+TEST_F (ChipTest, ToggleChipWritesItsBoolAsOneGestureAndFollowsTheHost)
+{
+    InlineChipToggle chip ("legato");
+    EXPECT_EQ (chip.getValueText(), "OFF");
+    chip.attach (tree.controls, "legato");
+    EXPECT_EQ (chip.getValueText(), "ON");
+    GestureCounter legato (tree.param ("legato"));
+
+    chip.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return legato.ends == 1; }));
+    EXPECT_EQ (tree.param ("legato").getValue(), 0.0f);
+    EXPECT_TRUE (legato.balanced (1));
+
+    setFromAnotherThread (tree.param ("legato"), 1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return chip.getToggleState(); }));
+    pumpFor (50);
+    EXPECT_EQ (legato.writes, 2) << "the click and the host; following the host writes nothing back";
+    EXPECT_EQ (legato.begins, 1);
+
+    chip.setStateFormatter ([] (bool on) { return on ? "mono" : "retrig"; });
+    EXPECT_EQ (chip.getValueText(), "mono");
+}
+
+TEST_F (ChipTest, AnOnToggleShowsTheAccentBarAndItsSwitchDotAtTheRight)
+{
+    setCurrentTheme (defaultTheme());
+    const auto& theme = currentTheme();
+    InlineChipToggle chip ("legato");
+    chip.attach (tree.controls, "legato");
+    chip.setSize (120, 28);
+
+    // the switch track is 14 x 7 at 19 px from the right edge, its dot 3.5 px in from one end
+    const auto dotRight = juce::Point<int> (120 - 19 + 14 - 4, 14), dotLeft = juce::Point<int> (120 - 19 + 3, 14);
+    auto on = paintOnce (chip);
+    EXPECT_TRUE (near (on.getPixelAt (60, 0), theme.colour (ColourRole::accentPrimary), 120)) << "accent bar";
+    EXPECT_GT (on.getPixelAt (dotRight.x, dotRight.y).getBrightness(), on.getPixelAt (dotLeft.x, dotLeft.y).getBrightness());
+
+    tree.param ("legato").setValueNotifyingHost (0.0f);
+    ASSERT_FALSE (chip.getToggleState());
+    auto off = paintOnce (chip);
+    EXPECT_FALSE (near (off.getPixelAt (60, 0), theme.colour (ColourRole::accentPrimary), 120)) << "no bar";
+    EXPECT_GT (off.getPixelAt (dotLeft.x, dotLeft.y).getBrightness(), off.getPixelAt (dotRight.x, dotRight.y).getBrightness());
+}
+
+TEST_F (ChipTest, AReadoutDrawsOnlyItsTextsInItsOwnColourWhateverTheTheme)
+{
+    setCurrentTheme (defaultTheme());
+    InlineChipReadout readout ("cpu");
+    readout.setSize (120, 24);
+    bool self = true, children = true;
+    readout.getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self || children);
+
+    InlineChipReadout blank ("");
+    blank.setSize (120, 24);
+    const auto image = paintOnce (blank);
+    for (int y = 0; y < 24; y += 3)
+        for (int x = 0; x < 120; x += 3)
+            ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << "no surface at " << x << ", " << y;
+
+    // a run of wide glyphs at the right: the value colour there, also after a theme change
+    readout.setValueText ("WWWWWW");
+    readout.setValueColour (juce::Colours::red);
+    auto light = defaultTheme();
+    light.colours[ColourRole::textPrimary] = juce::Colours::blue;
+    setCurrentTheme (light);
+    const auto drawn = paintOnce (readout);
+    int red = 0, blue = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 60; x < 112; ++x)
+        {
+            const auto p = drawn.getPixelAt (x, y);
+            red += p.getAlpha() > 128 && p.getRed() > 200 && p.getBlue() < 60 ? 1 : 0;
+            blue += p.getAlpha() > 128 && p.getBlue() > 200 && p.getRed() < 60 ? 1 : 0;
+        }
+    setCurrentTheme (defaultTheme());
+    EXPECT_GT (red, 20);
+    EXPECT_EQ (blue, 0);
+}

@@ -1,0 +1,119 @@
+#include "PointerWindow.h"
+#include "varrin/widgets/BipolarBar.h"
+#include "varrin/widgets/BypassToggleChip.h"
+#include "varrin/widgets/InlineChips.h"
+#include "varrin/widgets/SegmentedControl.h"
+
+using namespace varrin::widgets;
+using varrin::test::GestureCounter;
+using varrin::test::pumpFor;
+using varrin::test::pumpUntil;
+
+namespace
+{
+using BoundControlWindow = varrin::test::PointerWindow;
+
+// Every write inside a gesture, every gesture closed, none nested.
+void expectClean (const GestureCounter& c, const char* what)
+{
+    EXPECT_EQ (c.begins, c.ends) << what;
+    EXPECT_EQ (c.writesOutsideGesture, 0) << what;
+    EXPECT_EQ (c.nestedBegins, 0) << what;
+}
+} // namespace
+
+TEST_F (BoundControlWindow, DraggingASliderChipUpIsOneGesture)
+{
+    InlineChipSlider chip ("gain");
+    chip.attach (tree.controls, "gain");
+    show (chip, { 20, 20, 120, 28 });
+    GestureCounter gain (tree.param ("gain"));
+
+    moveTo (chip, { 60.0f, 14.0f });
+    press (chip, { 60.0f, 14.0f });
+    for (int i = 1; i <= 10; ++i)
+        dragTo (chip, { 60.0f, 14.0f - 3.0f * (float) i });
+    release (chip, { 60.0f, -16.0f });
+
+    EXPECT_GT (tree.param ("gain").getValue(), 0.5f) << "dragging up raises the value";
+    EXPECT_EQ (gain.begins, 1);
+    expectClean (gain, "drag");
+}
+
+TEST_F (BoundControlWindow, DoubleClickingASliderChipTypesAValueInOneWritingGesture)
+{
+    InlineChipSlider chip ("glide");
+    chip.attach (tree.controls, "glide");
+    show (chip, { 20, 20, 120, 28 });
+    GestureCounter glide (tree.param ("glide"));
+
+    doubleClick (chip, { 60.0f, 14.0f });
+    ASSERT_TRUE (pumpUntil ([&] { return chip.getValueEditor() != nullptr; })) << "no entry";
+    EXPECT_FLOAT_EQ (tree.denormalised ("glide"), 120.0f) << "the clicks themselves move nothing";
+
+    chip.getValueEditor()->setText ("250", false);
+    chip.getValueEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([&] { return chip.getValueEditor() == nullptr; }));
+    EXPECT_NEAR (tree.denormalised ("glide"), 250.0f, 0.01f);
+    EXPECT_EQ (glide.writes, 1);
+    expectClean (glide, "typed value");
+}
+
+TEST_F (BoundControlWindow, ClickingTogglesChipsAndSegmentsWritesOneGestureEach)
+{
+    InlineChipToggle legato ("legato");
+    legato.attach (tree.controls, "legato");
+    BypassToggleChip power (tree.controls, "delayOn", "Delay", "");
+    SegmentedControl wave (tree.choice ("wave"), { "Saw", "Square", "Pulse", "Sine" });
+    show (legato, { 10, 10, 120, 28 });
+    show (power, { 140, 10, 22, 22 });
+    show (wave, { 10, 60, 400, 44 });
+    GestureCounter legatoGestures (tree.param ("legato")), powerGestures (tree.param ("delayOn")),
+        waveGestures (tree.choice ("wave"));
+
+    click (legato, { 60.0f, 14.0f });
+    click (power, { 11.0f, 11.0f });
+    click (wave, { 350.0f, 22.0f });
+    pumpFor (50);
+
+    EXPECT_EQ (tree.param ("legato").getValue(), 0.0f);
+    EXPECT_EQ (tree.param ("delayOn").getValue(), 1.0f);
+    EXPECT_EQ (tree.choice ("wave").getIndex(), 3);
+    for (const auto* c : { &legatoGestures, &powerGestures, &waveGestures })
+    {
+        EXPECT_EQ (c->begins, 1);
+        expectClean (*c, "click");
+    }
+    ASSERT_TRUE (pumpUntil ([&] { return power.getToggleState() && wave.getCell (3).getToggleState(); }));
+}
+
+TEST_F (BoundControlWindow, ABipolarBarDragThatLeavesTheBarEndsItsGestureOnce)
+{
+    BipolarBar bar;
+    bar.setInteractive (true);
+    show (bar, { 10, 10, 304, 44 });
+    int starts = 0, ends = 0;
+    float last = 0.0f;
+    bar.onGestureStart = [&] { ++starts; };
+    bar.onGestureEnd = [&] { ++ends; };
+    bar.onValueChange = [&] (float v) { last = v; };
+
+    moveTo (bar, { 126.0f, 22.0f });
+    press (bar, { 126.0f, 22.0f });
+    dragTo (bar, { 200.0f, 30.0f });
+    dragTo (bar, { 400.0f, 90.0f }); // far outside the bar
+    release (bar, { 400.0f, 90.0f });
+    moveTo (bar, { 500.0f, 140.0f });
+
+    EXPECT_FLOAT_EQ (last, 1.0f);
+    EXPECT_EQ (starts, 1);
+    EXPECT_EQ (ends, 1);
+    EXPECT_FALSE (bar.isDragging());
+
+    // a double-click on the value text opens the editor and moves nothing
+    last = -5.0f;
+    doubleClick (bar, bar.getValueTextBounds().getCentre().toFloat());
+    ASSERT_TRUE (pumpUntil ([&] { return bar.getValueEditor() != nullptr; }));
+    EXPECT_EQ (last, -5.0f);
+    EXPECT_EQ (starts, ends);
+}

@@ -1,0 +1,188 @@
+#pragma once
+
+// Window tests of the value controls drive them with real X pointer and key events (the XTEST
+// extension of the private X server), so menus, focus, double-clicks and drag-and-drop go through
+// JUCE exactly as a user's hand would. X libraries are opened at run time.
+
+#include "../ValueControlFixture.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <dlfcn.h>
+
+namespace varrin::test
+{
+class FakeInput
+{
+public:
+    FakeInput()
+    {
+        // Without a window manager some window-property atoms do not exist and the X requests JUCE
+        // makes with them fail harmlessly; Xlib's default handler would end the test program.
+        x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+        xtst = dlopen ("libXtst.so.6", RTLD_NOW);
+        if (x11 == nullptr || xtst == nullptr)
+            return;
+        using Handler = int (*) (void*, void*);
+        if (auto setHandler = symbol<Handler (*) (Handler)> (x11, "XSetErrorHandler"))
+            setHandler ([] (void*, void*) { return 0; });
+        display = symbol<void* (*) (const char*)> (x11, "XOpenDisplay") (nullptr);
+        flush = symbol<int (*) (void*)> (x11, "XFlush");
+        keysymToKeycode = symbol<unsigned char (*) (void*, unsigned long)> (x11, "XKeysymToKeycode");
+        motion = symbol<int (*) (void*, int, int, int, unsigned long)> (xtst, "XTestFakeMotionEvent");
+        button = symbol<int (*) (void*, unsigned int, int, unsigned long)> (xtst, "XTestFakeButtonEvent");
+        key = symbol<int (*) (void*, unsigned int, int, unsigned long)> (xtst, "XTestFakeKeyEvent");
+    }
+
+    ~FakeInput()
+    {
+        if (display != nullptr)
+            symbol<int (*) (void*)> (x11, "XCloseDisplay") (display);
+    }
+
+    bool isAvailable() const { return display != nullptr && motion != nullptr && button != nullptr && key != nullptr; }
+
+    // Screen position of a point in a component.
+    void moveTo (const juce::Component& c, juce::Point<int> local)
+    {
+        const auto p = c.localPointToGlobal (local);
+        motion (display, -1, p.x, p.y, 0);
+        settle();
+    }
+    void press (int buttonNumber = 1) { send (button, (unsigned) buttonNumber, true); }
+    void release (int buttonNumber = 1) { send (button, (unsigned) buttonNumber, false); }
+    void click (const juce::Component& c, juce::Point<int> local, int buttonNumber = 1)
+    {
+        moveTo (c, local);
+        press (buttonNumber);
+        release (buttonNumber);
+    }
+    // A press at from, a drag through the steps, a release at the last one.
+    void drag (const juce::Component& c, juce::Point<int> from, juce::Point<int> to, int steps = 6)
+    {
+        moveTo (c, from);
+        press();
+        for (int i = 1; i <= steps; ++i)
+            moveTo (c, from + (to - from) * i / steps);
+        release();
+    }
+
+    enum Key : unsigned long
+    {
+        escape = 0xff1b,
+        returnKey = 0xff0d,
+        tab = 0xff09,
+        shift = 0xffe1,
+        control = 0xffe3,
+        alt = 0xffe9
+    };
+    void keyDown (Key k) { send (key, keysymToKeycode (display, k), true); }
+    void keyUp (Key k) { send (key, keysymToKeycode (display, k), false); }
+    void tap (Key k)
+    {
+        keyDown (k);
+        keyUp (k);
+    }
+    void type (const juce::String& text)
+    {
+        for (auto ch : text)
+            tap (static_cast<Key> ((unsigned long) ch));
+    }
+
+    // Lets the X server deliver and JUCE handle what was sent.
+    void settle (int ms = 40)
+    {
+        flush (display);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    }
+
+private:
+    template <typename Fn>
+    static Fn symbol (void* lib, const char* name)
+    {
+        return reinterpret_cast<Fn> (dlsym (lib, name));
+    }
+
+    template <typename Fn>
+    void send (Fn fn, unsigned code, bool down)
+    {
+        fn (display, code, down ? 1 : 0, 0);
+        settle();
+    }
+
+    void* x11 = nullptr;
+    void* xtst = nullptr;
+    void* display = nullptr;
+    int (*flush) (void*) = nullptr;
+    unsigned char (*keysymToKeycode) (void*, unsigned long) = nullptr;
+    int (*motion) (void*, int, int, int, unsigned long) = nullptr;
+    int (*button) (void*, unsigned int, int, unsigned long) = nullptr;
+    int (*key) (void*, unsigned int, int, unsigned long) = nullptr;
+};
+
+// A window on the desktop that is also the drag-and-drop container of what it holds.
+class WindowHost : public juce::Component,
+                   public juce::DragAndDropContainer
+{
+public:
+    WindowHost() { setSize (480, 320); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+};
+
+class WindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (input.isAvailable()) << "needs libX11, libXtst and a display";
+        host.setTopLeftPosition (100, 100);
+        host.addToDesktop (0);
+        host.setVisible (true);
+        host.toFront (true);
+        waitFor ([this] { return host.isShowing() && host.getPeer() != nullptr; });
+        input.settle (100);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        input.settle();
+        host.removeFromDesktop();
+    }
+
+    template <typename Predicate>
+    bool waitFor (Predicate done, int timeoutMs = 2000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+            input.settle (10);
+        return done();
+    }
+
+    // The depth slider of the open popup menu, or null.
+    static juce::PopupMenu::CustomComponent* openDepthItem()
+    {
+        std::function<juce::PopupMenu::CustomComponent* (juce::Component&)> find = [&] (juce::Component& c) -> juce::PopupMenu::CustomComponent*
+        {
+            if (auto* item = dynamic_cast<juce::PopupMenu::CustomComponent*> (&c))
+                if (item->getItem() != nullptr && item->getItem()->itemID == 300)
+                    return item;
+            for (auto* child : c.getChildren())
+                if (auto* item = find (*child))
+                    return item;
+            return nullptr;
+        };
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* item = find (*desktop.getComponent (i)))
+                return item;
+        return nullptr;
+    }
+
+    static bool isMenuOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }
+
+    FakeInput input;
+    WindowHost host;
+};
+} // namespace varrin::test

@@ -1,0 +1,104 @@
+#pragma once
+
+// A real top-level window under the test's private X server, driven through its peer: mouse and
+// key events take the path the windowing system's events take (hit testing, modal blocking,
+// focus traversal), without a window manager or an input device.
+
+#include "../ParameterTreeFixture.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <dlfcn.h>
+
+namespace varrin::test
+{
+// Without a window manager some window-property atoms do not exist, and the X requests JUCE makes
+// with them fail harmlessly. JUCE tolerates that only inside a JUCEApplication; a test program
+// would be ended by Xlib's default handler, so it gets one that lets such errors pass.
+inline void tolerateXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    static const bool installed = []
+    {
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW))
+            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+        return true;
+    }();
+    juce::ignoreUnused (installed);
+}
+
+class WindowDriver
+{
+public:
+    explicit WindowDriver (juce::Component& rootComponent) : root (rootComponent)
+    {
+        tolerateXErrors();
+        root.addToDesktop (0);
+        root.setVisible (true);
+        root.toFront (true);
+        pumpUntil ([this] { return root.getPeer() != nullptr && root.isShowing(); });
+    }
+
+    ~WindowDriver() { root.removeFromDesktop(); }
+
+    juce::ComponentPeer& peer() const { return *root.getPeer(); }
+
+    // Positions are in the root component's coordinates.
+    void move (juce::Point<int> p) { send (p, {}); }
+    void press (juce::Point<int> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        send (p, {});
+        buttons = mods;
+        send (p, mods);
+    }
+    void drag (juce::Point<int> p) { send (p, buttons); }
+    void release (juce::Point<int> p)
+    {
+        buttons = {};
+        send (p, {});
+    }
+    void click (juce::Point<int> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        press (p, mods);
+        release (p);
+        // far apart in time, so two clicks never make a double-click
+        clock += 1000;
+    }
+    // The centre of a component anywhere inside the window.
+    void click (juce::Component& c) { click (root.getLocalPoint (&c, c.getLocalBounds().getCentre())); }
+
+    bool key (const juce::KeyPress& k) { return peer().handleKeyPress (k); }
+    bool key (int keyCode, juce::ModifierKeys mods = {}, juce::juce_wchar character = 0)
+    {
+        return key (juce::KeyPress (keyCode, mods, character));
+    }
+
+private:
+    void send (juce::Point<int> p, juce::ModifierKeys mods)
+    {
+        clock += 20;
+        peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, clock);
+    }
+
+    juce::Component& root;
+    juce::ModifierKeys buttons;
+    juce::int64 clock = juce::Time::currentTimeMillis();
+};
+
+// The first component of that type below parent (depth first), optionally passing a test.
+template <typename Type>
+Type* findDescendant (juce::Component& parent, std::function<bool (Type&)> accept = nullptr)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* t = dynamic_cast<Type*> (child); t != nullptr && (accept == nullptr || accept (*t)))
+            return t;
+        if (auto* t = findDescendant<Type> (*child, accept))
+            return t;
+    }
+    return nullptr;
+}
+} // namespace varrin::test

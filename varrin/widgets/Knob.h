@@ -1,0 +1,199 @@
+#pragma once
+
+// The rotary control of continuous parameters: a themed face with value arc, caption and value
+// rows, inline value entry and a centre detent, plus the modulation gestures the editor's routing
+// glue installs as hooks (ring bands, depth drags, routing mode, context menu, source drops).
+// A juce::Slider, so a parameter attachment keeps it in step with the tree. Message thread only.
+
+#include "varrin/widgets/InlineEditSession.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <vector>
+
+namespace varrin::widgets
+{
+// Size kind of a knob: 0 (44 x 96), 1 (96 x 100, also any unknown kind), 2 (96 x 108), 3 (96 x 132).
+using KnobSize = int32_t;
+
+// Face geometry of a size kind, in pixels.
+struct KnobGeometry
+{
+    float size;              // nominal face square
+    float trackDiameter;     // value track and arc
+    float bodyDiameter;
+    float ringDiameter;      // modulation ring
+    float ringStroke;        // stroke unit of ring and bands
+    float activeStroke;      // first band during a depth drag
+    float ringHitTolerance;
+    float bandSpacing;       // radial step between bands
+    float markerDiameter;    // live modulation marker
+};
+
+class Knob : public juce::Slider,
+             public juce::DragAndDropTarget,
+             public juce::Timer
+{
+public:
+    // One coloured ring segment from the top centre to the depth's angle.
+    struct ModulationOverlay
+    {
+        juce::Colour colour;   // fully transparent: the knob's modulation colour
+        float depth = 0.0f;    // -1..1
+        int32_t accent = 0;    // 0 none, 1 green tick arc, 2 amber tick arc
+        int32_t band = 0;      // 1 outer band (macro contributions), else inner band (matrix routes)
+    };
+
+    explicit Knob (int sizeKind = 1, bool bipolar = false, bool modulated = false);
+    ~Knob() override;
+
+    static KnobGeometry geometryForSize (int sizeKind);
+    // The row with size := faceSize and every other field scaled by faceSize / row.size.
+    static KnobGeometry scaledGeometry (int sizeKind, float faceSize);
+    static juce::Rectangle<int> initialSize (int sizeKind);
+
+    // Binds to a parameter of the tree; the previous binding is dropped first.
+    void attach (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId);
+
+    void setLabel (juce::String newLabel);
+    const juce::String& getLabel() const { return label; }
+    // The owner's tooltip; modulation and routing texts are appended to it.
+    void setTooltip (const juce::String& newTooltip) override;
+    void setValueFormatter (std::function<juce::String (double)> formatter);
+    juce::String formatValue (double value) const { return valueFormatter (value); }
+    void setCentreDetent (bool enabled, double width);
+    void setModulated (bool shouldBeModulated);
+    bool isModulated() const { return modulated; }
+    void setModulationPosition (double position);
+    void setMidiLearnArmed (bool armed);
+    bool isMidiLearnArmed() const { return midiLearnArmed; }
+    // A one-second attention pulse of the modulation ring.
+    void pulse();
+    bool isPulseActive() const { return pulseActive; }
+    void beginInlineEdit();
+    juce::TextEditor* getInlineEditor() const { return inlineEditor.getEditor(); }
+    // Hit area of the value text, as the last paint laid it out (empty before the first paint).
+    juce::Rectangle<int> getValueTextArea() const { return valueTextArea; }
+    // The face's centre and geometry for the current bounds.
+    juce::Point<float> getFaceCentre() const;
+    KnobGeometry getFaceGeometry() const;
+
+    // Modulation hooks; each empty function switches its feature off.
+    void setSourceDropHandler (std::function<bool (int sourceId)> handler);
+    void setModulationSources (juce::StringArray names, std::function<void (int index)> onChosen);
+    void setModulationTooltipProvider (std::function<juce::String()> provider, std::function<void()> clear);
+    void setDepthHandlers (std::function<float()> getDepthFn, std::function<void()> beginGesture,
+                           std::function<void (float)> setDepthFn, std::function<void()> endGesture);
+    void setModulationOverlayProvider (std::function<std::vector<ModulationOverlay>()> provider);
+    void setModulationColourProvider (std::function<juce::Colour()> provider);
+    void setMidiLearnHandler (std::function<void()> handler);
+    void setRevealInMatrixHandler (std::function<void()> handler);
+    void setModulatable (bool shouldBeModulatable);
+    bool isModulatable() const { return modulatable; }
+    void setDropHighlight (bool on, juce::Colour colour);
+    bool isDragOver() const { return dragOver; }
+
+    // While routing mode is on, any left press drags the depth of one source through these hooks.
+    void enterRoutingMode (int sourceId, juce::Colour colour, std::function<float()> getDepthFn,
+                           std::function<void()> beginGesture, std::function<void (float)> setDepthFn,
+                           std::function<void()> endGesture);
+    void exitRoutingMode();
+    bool isRoutingMode() const { return routingMode; }
+    bool isDepthDragActive() const { return depthDragActive; }
+
+    // Items added after the knob's own; their results do nothing.
+    std::function<void (juce::PopupMenu&)> contextMenuExtender;
+
+    // The context menu as it would be shown now, and showing it (asynchronously).
+    juce::PopupMenu buildContextMenu();
+    void showContextMenu();
+    void handleMenuResult (int id);
+
+    // juce::Component / juce::Slider
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    double snapValue (double attemptedValue, DragMode dragMode) override;
+
+    // juce::DragAndDropTarget
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+
+    // juce::Timer
+    void timerCallback() override;
+
+    // How far a depth drag moves per pixel of vertical travel, and with Shift held.
+    static constexpr float depthPerPixel = 0.01f;
+    static constexpr float fineDepthPerPixel = 0.0025f;
+
+private:
+    struct Face
+    {
+        float size;
+        KnobGeometry g;
+        juce::Point<float> centre;
+    };
+    Face face() const;
+
+    void updateTooltip();
+    void setVelocityFromShift (bool shiftDown);
+    void resetToDefault();
+    void startDepthDrag (const juce::MouseEvent& e);
+    void endDepthDrag();
+    bool isOnRing (juce::Point<float> position) const;
+    void paintModulation (juce::Graphics& g, const Face& f, juce::Colour modColour);
+
+    int sizeKind;
+    bool bipolar;
+    bool modulated;
+    bool midiLearnArmed = false;
+    bool fineAdjust = false;
+    bool detentEnabled = false;
+    bool modulatable = false;
+    bool dragOver = false;
+    bool dropHighlight = false;
+    juce::Colour dropHighlightColour;
+    bool depthDragActive = false;
+    bool depthDragOnRoutingHooks = false; // the running depth drag began on the routing hooks
+    bool pulseActive = false;
+    juce::uint32 pulseDeadline = 0;
+    float animationPhase = 0.0f;
+    float depthDragStartDepth = 0.0f;
+    int depthDragStartY = 0;
+    double modulationPosition = 0.0;
+    double detentWidth = 0.5;
+    juce::String label;
+    juce::String baseTooltip;
+    std::function<juce::String (double)> valueFormatter;
+    std::function<bool (int)> sourceDropHandler;
+    juce::StringArray modulationSourceNames;
+    std::function<void (int)> onModulationSourceChosen;
+    std::function<juce::String()> modulationTooltipProvider;
+    std::function<void()> clearModulationHandler;
+    std::function<float()> getDepth;
+    std::function<void()> beginDepthGesture;
+    std::function<void (float)> setDepth;
+    std::function<void()> endDepthGesture;
+    std::function<void()> midiLearnHandler, revealInMatrixHandler;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    InlineEditSession inlineEditor;
+    juce::Rectangle<int> valueTextArea;
+    std::function<std::vector<ModulationOverlay>()> modulationOverlayProvider;
+    std::function<juce::Colour()> modulationColourProvider;
+    bool routingMode = false;
+    juce::Colour routingColour;
+    std::function<float()> routingGetDepth;
+    std::function<void()> routingBeginGesture;
+    std::function<void (float)> routingSetDepth;
+    std::function<void()> routingEndGesture;
+    bool contextMenuOpen = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
+};
+} // namespace varrin::widgets

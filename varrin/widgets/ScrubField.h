@@ -1,0 +1,154 @@
+#pragma once
+
+// The compact one-line value field: a caption and a value scrubbed by vertical velocity drags,
+// typed into on double-click, with the knob's modulation menu, source drops and a small badge
+// naming the routed source. A juce::Slider bound to a parameter. Message thread only.
+
+#include "varrin/widgets/InlineEditSession.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+namespace varrin::widgets
+{
+class ScrubField : public juce::Slider,
+                   public juce::DragAndDropTarget
+{
+public:
+    // Size kinds: 0 (96 x 22, value only), 1 (148 x 22, caption left, value right), 2 (96 x 22,
+    // same layout), 3 (96 x 44, caption above value); any other kind 148 x 22 without text.
+    ScrubField (int sizeKind = 1, bool bipolar = false);
+    ~ScrubField() override;
+
+    static juce::Rectangle<int> preferredSize (int kind);
+
+    // Binds to a parameter of the tree; the previous binding is dropped first.
+    void attach (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId);
+
+    void setLabel (juce::String newLabel);
+    void setAccessibleTitle (juce::String title);
+    void setBaseTooltip (juce::String tooltip);
+    void setUnitSuffix (juce::String suffix);
+    void setEditDecimals (int decimals);
+    void setValueFormatter (std::function<juce::String (double)> formatter);
+    void setMidiLearnArmed (bool armed);
+    bool isMidiLearnArmed() const { return midiLearnArmed; }
+    bool isBlinking() const { return pulseTimer.isTimerRunning(); }
+    void setModulatable (bool shouldBeModulatable);
+    bool isModulatable() const { return modulatable; }
+    void setDropHighlight (bool on, juce::Colour colour);
+    bool isDragOver() const { return dragOver; }
+
+    // Modulation hooks, as the knob's (without routing mode and ring overlays).
+    void setSourceDropHandler (std::function<void (int sourceId)> handler);
+    void setModulationSources (juce::StringArray names, std::function<void (int index)> onChosen);
+    void setMidiLearnHandler (std::function<void()> handler);
+    void setRevealInMatrixHandler (std::function<void()> handler);
+    void setModulationTooltipProvider (std::function<juce::String()> provider, std::function<void()> clear);
+    void setDepthHandlers (std::function<float()> getDepthFn, std::function<void()> beginGesture,
+                           std::function<void (float)> setDepthFn, std::function<void()> endGesture);
+    void setModulationColourProvider (std::function<juce::Colour()> provider);
+
+    void enterEditMode();
+    bool isEditing() const { return editing; }
+    juce::TextEditor* getInlineEditor() const { return inlineEditor.getEditor(); }
+    // The value text as drawn: formatter, "+" for positive bipolar values, unit suffix.
+    juce::String displayedValueText() const;
+    // The badge as the last paint drew it (empty when none).
+    juce::Rectangle<int> getBadgeArea() const { return badgeArea; }
+
+    juce::PopupMenu buildContextMenu();
+    void showContextMenu();
+    void handleMenuResult (int id);
+
+    // The badge's text from a modulation description ("Modulating: Velocity · +35 %" gives
+    // "VEL +35%"); empty when the description names no routed source.
+    static juce::String shortModulationText (const juce::String& modulationText);
+
+    struct Badge
+    {
+        enum Kind
+        {
+            none,
+            dot,
+            firstWord,
+            full
+        };
+        Kind kind = none;
+        juce::Rectangle<int> bounds;
+        juce::String text;
+    };
+    // Where the badge of that text goes in a free span of the field.
+    static Badge badgeLayout (const juce::String& text, juce::Rectangle<int> span);
+
+    // juce::Component / juce::Slider
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+    void resized() override;
+
+    // juce::DragAndDropTarget
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+
+private:
+    class PulseTimer : public juce::Timer
+    {
+    public:
+        explicit PulseTimer (ScrubField& f) : field (f) {}
+        void timerCallback() override;
+
+    private:
+        ScrubField& field;
+    };
+
+    void updateTooltip();
+    void setSensitivityFromShift (bool shiftDown);
+    void resetToDefault();
+    juce::Rectangle<int> editorBounds() const;
+
+    int sizeKind;
+    bool bipolar;
+    bool pressed = false;
+    bool editing = false;
+    bool midiLearnArmed = false;
+    bool modulatable = false;
+    bool dragOver = false;
+    bool dropHighlight = false;
+    juce::Colour dropHighlightColour;
+    int editDecimals = 2;
+    float animationPhase = 0.0f;
+    juce::String label;
+    juce::String accessibleTitle;
+    juce::String unitSuffix;
+    juce::String baseTooltip;
+    std::function<juce::String (double)> valueFormatter;
+    std::function<void (int)> sourceDropHandler;
+    juce::StringArray modulationSourceNames;
+    std::function<void (int)> onModulationSourceChosen;
+    std::function<juce::String()> modulationTooltipProvider;
+    std::function<void()> clearModulationHandler;
+    std::function<float()> getDepth;
+    std::function<void()> beginDepthGesture;
+    std::function<void (float)> setDepth;
+    std::function<void()> endDepthGesture;
+    std::function<juce::Colour()> modulationColourProvider;
+    std::function<void()> midiLearnHandler, revealInMatrixHandler;
+    juce::Rectangle<int> badgeArea;
+    InlineEditSession inlineEditor;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    PulseTimer pulseTimer { *this };
+    bool contextMenuOpen = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScrubField)
+};
+} // namespace varrin::widgets
