@@ -4,8 +4,9 @@
 
 #include <atomic>
 
-// The live modulation values the voice writes every sample and the editor's timer reads for its
-// modulation rings. Relaxed atomics: the reader may mix samples but never waits or tears a value.
+// The live modulation values of the latest rendered sample, which the voice hands over after every
+// chunk it renders and the editor's timer reads for its modulation rings. Relaxed atomics: the
+// reader may mix samples but never waits or tears a value.
 namespace veskand::dsp
 {
 struct ModulationMonitor
