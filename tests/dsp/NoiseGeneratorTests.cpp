@@ -1,6 +1,6 @@
 // The noise colours measured at the rate each lane is drawn at, the brown clamp, and the seeds.
+#include "EngineRig.h"
 #include "dsp/NoiseGenerator.h"
-#include "support/AudioMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +130,36 @@ TEST (NoiseGenerator, ColourSwitchesAndUnknownColours)
     render (a, 100);
     render (b, 100);
     EXPECT_EQ (a.getState(), b.getState());
+}
+
+TEST (NoiseGenerator, ColoursSurviveTheVoiceWhereverTheyAreRouted)
+{
+    // The voice draws the noise routed before the drive section at twice the host rate and the
+    // rest at the host rate; both must come out with the same colour and level.
+    const double rate = 48000.0;
+    auto render = [&] (int colour, float routing)
+    {
+        EngineRig rig (rate, 512);
+        rig.pureTone();
+        rig.set ("osc1Level", -90.0f);
+        rig.set ("noiseLevel", 0.0f);
+        rig.set ("noiseColour", (float) colour);
+        rig.set ("noiseRouting", routing);
+        rig.set ("monoLowEnabled", 0.0f);
+        rig.prepare();
+        rig.engine.noteOn (45, 1.0f, false);
+        return rig.renderLeft ((int) rate * 8);
+    };
+
+    struct Case { int colour; float slope; };
+    for (const auto c : { Case { NoiseGenerator::pink, -3.01f }, Case { NoiseGenerator::brown, -6.02f } })
+    {
+        const auto pre = render (c.colour, 0.0f);
+        const auto post = render (c.colour, 1.0f);
+        for (const auto& [x, path] : { std::pair { &pre, "before the section" }, std::pair { &post, "after the downsampling" } })
+            EXPECT_NEAR (spectralSlopeDbPerOctave (*x, rate, 125.0, 16000.0), c.slope, 0.3f) << colourNames[c.colour] << " " << path;
+        for (double hz : { 250.0, 1000.0, 4000.0 })
+            EXPECT_NEAR (averagedOctaveBandLevelDb (pre, rate, hz), averagedOctaveBandLevelDb (post, rate, hz), 1.0f)
+                << colourNames[c.colour] << ", band " << hz;
+    }
 }
