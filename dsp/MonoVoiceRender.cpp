@@ -416,8 +416,8 @@ void MonoVoice::renderOversampledPair (float* left, float* right, const Oversamp
         float nL = 0.0f, nR = 0.0f;
         if (c.noisePre != 0.0f)
         {
-            nL = noiseLeft.next();
-            nR = noiseRight.next();
+            nL = noiseLeft.nextOversampled();
+            nR = noiseRight.nextOversampled();
         }
 
         auto l = c.noisePre * nL + (c.ring ? (c.g1 * o1L) * (c.g2 * o2L) : c.g1 * o1L + c.g2 * o2L);
