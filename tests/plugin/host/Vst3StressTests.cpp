@@ -608,6 +608,14 @@ TEST (Vst3Stress, AReopenedSessionRendersTheSameAudio)
                 description << ", " << parameter->getName (64) << " " << juce::String (value, 3);
             }
             settle (*original);
+            // the arpeggiator's random order is drawn from a clock-seeded generator by design
+            auto* arpMode = findParameter (*original, "arp mode");
+            if (arpMode != nullptr && std::abs (arpMode->getValue() - 0.75f) < 0.1f)
+            {
+                arpMode->setValue (0.0f);
+                description << ", arp order up instead of random";
+                settle (*original);
+            }
         }
         SCOPED_TRACE (description);
 
