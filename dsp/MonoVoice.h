@@ -4,6 +4,7 @@
 #include "dsp/DriveFilterSection.h"
 #include "dsp/Envelope.h"
 #include "dsp/EnvelopeSettings.h"
+#include "dsp/HalfBandDownsampler.h"
 #include "dsp/Lfo.h"
 #include "dsp/MacroValueSource.h"
 #include "dsp/ModFxLine.h"
@@ -122,7 +123,8 @@ private:
     MacroValueSource& processor;
 
     PdOscillator osc1Left, osc1Right, osc2Left, osc2Right;
-    SubOscillator subLeft, subRight;
+    // The sub gets the same settings on both sides, so one serves both.
+    SubOscillator sub;
     DcBlocker mixDcBlockLeft, mixDcBlockRight;
     DcBlocker outputDcBlockLeft, outputDcBlockRight;
     DcBlocker monoLowFilter;
@@ -132,7 +134,7 @@ private:
     PostEq postEqLeft, postEqRight;
     Envelope ampEnvelope, filterEnvelope, dcw1Envelope, dcw2Envelope;
     Lfo lfo;
-    juce::dsp::Oversampling<float> oversampler;
+    HalfBandDownsampler downsampler;
 
     std::array<juce::SmoothedValue<float>, numLinearRamps> ramps;
     MultiplicativeRamp cutoffRamp { 1.0f }, mbdLowCrossRamp { 1.0f }, mbdHighCrossRamp { 1.0f }, postEqNotchHzRamp { 1.0f };
@@ -206,7 +208,13 @@ private:
     EnvelopeBinding ampBinding, filterBinding, osc1DcwBinding, osc2DcwBinding;
     EnvelopeSettings ampSettings, filterSettings, osc1DcwSettings, osc2DcwSettings;
 
-    juce::AudioBuffer<float> workBuffer;
+    // While the sound is the same on both sides only the left side of the mix DC blocker, the
+    // section and the downsampler runs; the right side's memory is a copy of the left's until the
+    // first sample that differs hands it over (sidesMirrored), and likewise per chunk for the
+    // downsampler (downsamplerMirrored).
+    bool sidesMirrored = true, downsamplerMirrored = true, chunkMono = true;
+
+    juce::AudioBuffer<float> workBuffer, oversampledBuffer;
     std::vector<float> ampGainBuffer, noisePostLeft, noisePostRight;
 
     JUCE_DECLARE_NON_COPYABLE (MonoVoice)

@@ -96,16 +96,29 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
     }
     else
     {
-        auto block = juce::dsp::AudioBlock<float> (workBuffer).getSubBlock (0, (size_t) numSamples);
-        auto oversampled = oversampler.processSamplesUp (block);
-        oversampled.clear();
-        auto* left = oversampled.getChannelPointer (0);
-        auto* right = oversampled.getChannelPointer (1);
+        auto* left = oversampledBuffer.getWritePointer (0);
+        auto* right = oversampledBuffer.getWritePointer (1);
 
+        chunkMono = true;
         for (int i = 0; i < numSamples; ++i)
             renderOversampledPair (left + 2 * i, right + 2 * i, computeControlStep (i, flags));
 
-        oversampler.processSamplesDown (block);
+        auto* downLeft = workBuffer.getWritePointer (0);
+        auto* downRight = workBuffer.getWritePointer (1);
+        if (chunkMono && downsamplerMirrored)
+        {
+            downsampler.process (0, left, downLeft, numSamples);
+            std::copy_n (downLeft, numSamples, downRight);
+        }
+        else
+        {
+            if (downsamplerMirrored)
+                downsampler.copyChannel (0, 1);
+            downsamplerMirrored = false;
+            downsampler.process (0, left, downLeft, numSamples);
+            downsampler.process (1, right, downRight, numSamples);
+        }
+        downsampler.snapToZero();
         publishMonitor();
     }
 
@@ -235,9 +248,7 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     if (osc2RightShared && fL != fR)
         unshareRightOscillator (osc2Left, osc2Right, osc1Right, osc2RightShared);
 
-    const auto subHz = inRange (f0 * flags.subRatio);
-    subLeft.setFrequency (subHz);
-    subRight.setFrequency (subHz);
+    sub.setFrequency (inRange (f0 * flags.subRatio));
 
     // DCW, morph and pulse widths
     const bool reeseLock = flags.reeseLock;
@@ -266,8 +277,7 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
         osc->setPulseWidth (pw2);
         osc->setMorph (morph);
     }
-    subLeft.setDcw (subDcw);
-    subRight.setDcw (subDcw);
+    sub.setDcw (subDcw);
 
     // levels
     OversampledControl c;
@@ -381,6 +391,20 @@ void MonoVoice::renderOversampledPair (float* left, float* right, const Oversamp
     const bool runOsc1 = c.g1 != 0.0f || osc2Left.isSynced();
     const bool runOsc2 = c.g2 != 0.0f || osc1Left.isSynced();
 
+    // The two sides are equal while every source that runs is shared (an oscillator that does not
+    // run is silent on both), no noise enters and the section treats both alike.
+    const bool mono = (! runOsc1 || osc1RightShared) && (! runOsc2 || osc2RightShared) && c.noisePre == 0.0f
+                   && section.sidesShareSettings();
+    if (! mono && sidesMirrored)
+    {
+        mixDcBlockRight = mixDcBlockLeft;
+        section.mirrorLeftToRight();
+        sidesMirrored = false;
+    }
+    const bool bothSides = ! mono || ! sidesMirrored;
+    if (bothSides)
+        chunkMono = false;
+
     for (int j = 0; j < 2; ++j)
     {
         float o1L = 0.0f, o1R = 0.0f, o2L = 0.0f, o2R = 0.0f;
@@ -407,23 +431,13 @@ void MonoVoice::renderOversampledPair (float* left, float* right, const Oversamp
                 osc2Right.dcwEnvelope.getNextSample();
         }
 
-        float subL = 0.0f, subR = 0.0f;
-        if (c.gSub != 0.0f)
-        {
-            subL = subLeft.next() * c.gSub;
-            subR = subRight.next() * c.gSub;
-        }
+        const float s = c.gSub != 0.0f ? sub.next() * c.gSub : 0.0f;
         float nL = 0.0f, nR = 0.0f;
         if (c.noisePre != 0.0f)
         {
             nL = noiseLeft.next();
             nR = noiseRight.next();
         }
-
-        auto l = c.noisePre * nL + (c.ring ? (c.g1 * o1L) * (c.g2 * o2L) : c.g1 * o1L + c.g2 * o2L);
-        auto r = c.noisePre * nR + (c.ring ? (c.g1 * o1R) * (c.g2 * o2R) : c.g1 * o1R + c.g2 * o2R);
-        l = mixDcBlockLeft.process (l);
-        r = mixDcBlockRight.process (r);
 
         // sub routing: equal-power fade between the old and the new send
         auto sendNow = c.currentSend;
@@ -445,11 +459,24 @@ void MonoVoice::renderOversampledPair (float* left, float* right, const Oversamp
             feedbackPositionSwitch.advance();
         }
 
-        l += sendNow * subL;
-        r += sendNow * subR;
-        section.process (l, r, e6);
-        left[j] = l + bypass * subL;
-        right[j] = r + bypass * subR;
+        auto l = c.noisePre * nL + (c.ring ? (c.g1 * o1L) * (c.g2 * o2L) : c.g1 * o1L + c.g2 * o2L);
+        l = mixDcBlockLeft.process (l);
+        l += sendNow * s;
+
+        if (bothSides)
+        {
+            auto r = c.noisePre * nR + (c.ring ? (c.g1 * o1R) * (c.g2 * o2R) : c.g1 * o1R + c.g2 * o2R);
+            r = mixDcBlockRight.process (r);
+            r += sendNow * s;
+            section.process (l, r, e6);
+            left[j] = l + bypass * s;
+            right[j] = r + bypass * s;
+        }
+        else
+        {
+            section.processMono (l, e6);
+            left[j] = right[j] = l + bypass * s;
+        }
     }
 }
 

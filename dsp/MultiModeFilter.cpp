@@ -105,6 +105,17 @@ void MultiModeFilter::setPhaseStereoOffset (float octaves)
     phaseCoefficientsDirty = true;
 }
 
+void MultiModeFilter::takeStateFrom (const MultiModeFilter& other) noexcept
+{
+    const auto ownOffset = phase.stereoOffset;
+    const auto ownCoefficients = phase.coefficients;
+    const bool ownCoefficientsDirty = phaseCoefficientsDirty;
+    *this = other;
+    phase.stereoOffset = ownOffset;
+    phase.coefficients = ownCoefficients;
+    phaseCoefficientsDirty = ownCoefficientsDirty;
+}
+
 // Six first-order all-pass corners spread geometrically from half to twice the (shifted) cutoff.
 void MultiModeFilter::updatePhaseCoefficients()
 {

@@ -22,6 +22,9 @@ public:
     void setPhaseNotch (float notch);
     // Spread of the phase model's corners in octaves (the left filter gets -e, the right +e).
     void setPhaseStereoOffset (float octaves);
+    float getPhaseStereoOffset() const noexcept { return phase.stereoOffset; }
+    // Continues from the other filter's memory, model and fade, keeping its own stereo spread.
+    void takeStateFrom (const MultiModeFilter& other) noexcept;
 
     // A model change fades at once when no fade runs, otherwise it waits for the running one
     // (a later request replaces a waiting one). Requesting the current model drops a waiting change.

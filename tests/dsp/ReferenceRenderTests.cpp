@@ -299,7 +299,9 @@ TEST_P (ReferenceRender, StaysOnItsReference)
     ASSERT_EQ (reference->getNumChannels(), 2);
 
     const auto whole = energy (*reference, 0, audio.getNumSamples());
-    EXPECT_LT (db (energy (audio, 0, audio.getNumSamples(), &*reference) / whole), -90.0) << scene.name;
+    const auto wholeErrorDb = db (energy (audio, 0, audio.getNumSamples(), &*reference) / whole);
+    EXPECT_LT (wholeErrorDb, -90.0) << scene.name;
+    RecordProperty ("differenceDb", juce::String (wholeErrorDb, 1).toStdString());
 
     // a fault in a short stretch must not hide in the energy of the whole render: every stretch is
     // held against its own level (or a thousandth of the average one, in near silence)
