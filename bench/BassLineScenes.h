@@ -53,7 +53,8 @@ inline void minimalScene (VeskandAudioProcessor& p)
     set (p, "filterReso", 0.3f);
 }
 
-// Every block of the voice and the rack on; all eight slots route moving sources.
+// Every block of the voice and the rack on (osc 2 hard-synced to a pulse and morphing, the sub,
+// pink noise); all eight slots route moving sources.
 inline void heavyScene (VeskandAudioProcessor& p)
 {
     set (p, "osc1Level", 0.0f);
@@ -66,6 +67,9 @@ inline void heavyScene (VeskandAudioProcessor& p)
     set (p, "osc2DcwDepth", 0.6f);
     set (p, "osc2Wave", 5.0f);
     set (p, "pdMorphAmount", 0.3f);
+    set (p, "osc1Wave", 8.0f);
+    set (p, "syncOsc2", 1.0f);
+    set (p, "noiseColour", 1.0f);
     set (p, "stereoWidth", 0.5f);
     set (p, "osc2Detune", 12.0f);
     set (p, "reeseBeat", 2.0f);

@@ -7,9 +7,9 @@ namespace
 float sanitisedTime (float seconds) noexcept { return std::isfinite (seconds) && seconds > 0.0f ? seconds : 0.0f; }
 
 // Level change per sample that covers distance in the given time; -1 marks an instant segment.
-float rateFor (float distance, float seconds, double sampleRate) noexcept
+double rateFor (double distance, float seconds, double sampleRate) noexcept
 {
-    return seconds > 0.0f ? (float) (distance / (seconds * sampleRate)) : -1.0f;
+    return seconds > 0.0f ? distance / (seconds * sampleRate) : -1.0;
 }
 } // namespace
 
@@ -30,20 +30,20 @@ void Envelope::setParameters (const Parameters& newParameters) noexcept
 
 void Envelope::reset() noexcept
 {
-    level = 0.0f;
-    releaseStartLevel = 0.0f;
+    level = 0.0;
+    releaseStartLevel = 0.0;
     state = State::idle;
 }
 
 void Envelope::noteOn() noexcept
 {
-    if (attackRate > 0.0f)
+    if (attackRate > 0.0)
     {
         state = State::attack;
     }
-    else if (decayRate > 0.0f)
+    else if (decayRate > 0.0)
     {
-        level = 1.0f;
+        level = 1.0;
         state = State::decay;
     }
     else
@@ -79,9 +79,9 @@ float Envelope::getNextSample() noexcept
 
         case State::attack:
             level += attackRate;
-            if (level >= 1.0f)
+            if (level >= 1.0)
             {
-                level = 1.0f;
+                level = 1.0;
                 goToNextState();
             }
             break;
@@ -101,32 +101,32 @@ float Envelope::getNextSample() noexcept
 
         case State::release:
             level -= releaseRate;
-            if (level <= 0.0f)
+            if (level <= 0.0)
                 goToNextState();
             break;
     }
 
-    return level;
+    return (float) level;
 }
 
 void Envelope::recalculateRates() noexcept
 {
-    attackRate = rateFor (1.0f, parameters.attack, sampleRate);
-    decayRate = rateFor (1.0f - parameters.sustain, parameters.decay, sampleRate);
+    attackRate = rateFor (1.0, parameters.attack, sampleRate);
+    decayRate = rateFor (1.0 - parameters.sustain, parameters.decay, sampleRate);
     // The release always spans the level it started from, so a new release time changes only
     // the slope: the envelope carries on from where it is rather than falling silent.
     releaseRate = rateFor (state == State::release ? releaseStartLevel : parameters.sustain, parameters.release, sampleRate);
 
-    if ((state == State::attack && attackRate <= 0.0f)
-        || (state == State::decay && (decayRate <= 0.0f || level <= parameters.sustain))
-        || (state == State::release && releaseRate <= 0.0f))
+    if ((state == State::attack && attackRate <= 0.0)
+        || (state == State::decay && (decayRate <= 0.0 || level <= parameters.sustain))
+        || (state == State::release && releaseRate <= 0.0))
         goToNextState();
 }
 
 void Envelope::goToNextState() noexcept
 {
     if (state == State::attack)
-        state = decayRate > 0.0f ? State::decay : State::sustain;
+        state = decayRate > 0.0 ? State::decay : State::sustain;
     else if (state == State::decay)
         state = State::sustain;
     else if (state == State::release)

@@ -33,8 +33,9 @@ private:
     State state = State::idle;
     Parameters parameters;
     double sampleRate = 44100.0;
-    float level = 0.0f;
-    float releaseStartLevel = 0.0f;
-    float attackRate = 0.0f, decayRate = 0.0f, releaseRate = 0.0f;
+    // double, so that seconds-long segments at high rates still end on time
+    double level = 0.0;
+    double releaseStartLevel = 0.0;
+    double attackRate = 0.0, decayRate = 0.0, releaseRate = 0.0;
 };
 } // namespace veskand::dsp

@@ -34,7 +34,9 @@ void Lfo::updateRate (float newFreeRateHz, float rateValue, float phaseDegrees, 
     freeRateHz = juce::jlimit (0.001f, 200.0f, std::isfinite (newFreeRateHz) ? newFreeRateHz : 1.0f);
 
     // the rate knob's ten sync steps spread evenly over its travel
-    const auto position = std::isfinite (rateValue) ? juce::jlimit (0.0f, 1.0f, rateRange.convertTo0to1 (rateValue)) : 0.0f;
+    // clamped first: the range asserts on values outside it
+    const auto knob = std::isfinite (rateValue) ? juce::jlimit (rateRange.start, rateRange.end, rateValue) : rateRange.start;
+    const auto position = juce::jlimit (0.0f, 1.0f, rateRange.convertTo0to1 (knob));
     const auto row = juce::jlimit (0, (int) LfoSyncDivisions.size() - 1, juce::roundToInt (9.0f * position));
     syncBeats = juce::jlimit (0.03125f, 16.0f, LfoSyncDivisions[(size_t) row].beats);
 

@@ -435,8 +435,8 @@ void MonoVoice::renderOversampledPair (float* left, float* right, const Oversamp
         float nL = 0.0f, nR = 0.0f;
         if (c.noisePre != 0.0f)
         {
-            nL = noiseLeft.next();
-            nR = noiseRight.next();
+            nL = noiseLeft.nextOversampled();
+            nR = noiseRight.nextOversampled();
         }
 
         // sub routing: equal-power fade between the old and the new send

@@ -5,9 +5,10 @@
 #include <array>
 #include <cstdint>
 
-// White, pink or brown noise from a 32-bit xorshift generator. Draw it once per sample at the
-// rate given to prepare: the colour filters are tuned for that rate so their slopes hold at any
-// rate. Audio thread; a few operations per sample, no allocation.
+// White, pink or brown noise from a 32-bit xorshift generator. One sequence feeds two colour
+// filters: one drawn at the host rate (next) and one at twice that rate inside the oversampled
+// loop (nextOversampled), each tuned for the rate it is drawn at so the colours hold wherever the
+// noise is routed. Audio thread; a few operations per sample, no allocation.
 namespace veskand::dsp
 {
 class NoiseGenerator
@@ -19,9 +20,9 @@ public:
     static constexpr uint32_t leftSeed = 0xA1B2C3D4u;
     static constexpr uint32_t rightSeed = 0xD4C3B2A1u;
 
-    // Tunes the colour filters for the rate next() is called at, clears them and restarts the
-    // sequence from the seed (0 is replaced: xorshift would stay at 0).
-    void prepare (double sampleRate, uint32_t seed);
+    // Host rate. Tunes both colour filters, clears them and restarts the sequence from the seed
+    // (0 is replaced: xorshift would stay at 0).
+    void prepare (double hostRate, uint32_t seed);
     // Clears the colour filters; the sequence goes on.
     void reset() noexcept;
 
@@ -29,19 +30,33 @@ public:
     void setColour (int newColour) noexcept { colour = newColour; }
     int getColour() const noexcept { return colour; }
 
-    float next() noexcept;
+    // One sample at the host rate.
+    float next() noexcept { return colourise (hostLane, nextWhite()); }
+    // One sample at twice the host rate.
+    float nextOversampled() noexcept { return colourise (oversampledLane, nextWhite()); }
 
     uint32_t getState() const noexcept { return state; }
 
 private:
-    double sampleRate = 44100.0;
+    // The colour filters for one draw rate.
+    struct Lane
+    {
+        void tune (double rate);
+        void clear() noexcept;
+
+        std::array<float, 7> pinkState {};
+        std::array<float, 5> pinkPole {}, pinkGain {};
+        float pinkScale = 1.0f;
+        float brownState = 0.0f;
+        float brownCoefficient = 0.0f;
+        float brownInputGain = 0.0f;
+    };
+
+    float nextWhite() noexcept;
+    float colourise (Lane& lane, float w) noexcept;
+
     uint32_t state = 0xC0FFEE13u;
     int colour = white;
-    std::array<float, 7> pinkState {};
-    std::array<float, 5> pinkPole {}, pinkGain {};
-    float pinkScale = 1.0f;
-    float brownState = 0.0f;
-    float brownCoefficient = 0.0f;
-    float brownInputGain = 0.0f;
+    Lane hostLane, oversampledLane;
 };
 } // namespace veskand::dsp

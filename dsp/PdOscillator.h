@@ -97,7 +97,7 @@ private:
     bool hardSync = false;
     bool wrapped = false;
     float wrapFraction = 0.0f;
-    float syncResidual = 0.0f;
+    float syncResidual = 0.0f; // the share of this sample's steps (sync, pulse edges) that falls on the next one
     int declickLength = 1;
     int declickRemaining = 0;
     bool declickFollowsPhase = false;

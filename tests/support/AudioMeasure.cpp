@@ -225,6 +225,60 @@ float octaveBandLevelDb (const Samples& x, double sampleRate, double hz)
     return e > 0.0 ? (float) (10.0 * std::log10 (e)) : -300.0f;
 }
 
+namespace
+{
+// Welch average of the squared magnitude spectra of half-overlapping segments.
+std::vector<double> averagedPowerSpectrum (const Samples& x, int order)
+{
+    const size_t size = (size_t) 1 << order;
+    std::vector<double> power (size / 2, 0.0);
+    int segments = 0;
+    for (size_t start = 0; start + size <= x.size(); start += size / 2)
+    {
+        const auto spectrum = magnitudeSpectrum (Samples (x.begin() + (long) start, x.begin() + (long) (start + size)), order);
+        for (size_t k = 0; k < power.size(); ++k)
+            power[k] += (double) spectrum[k] * spectrum[k];
+        ++segments;
+    }
+    for (auto& p : power)
+        p /= std::max (1, segments);
+    return power;
+}
+
+float bandLevelDb (const std::vector<double>& power, double sampleRate, int order, double hz)
+{
+    const int lo = std::max (0, (int) binOf (hz / std::sqrt (2.0), sampleRate, order));
+    const int hi = std::min ((int) power.size() - 1, (int) binOf (hz * std::sqrt (2.0), sampleRate, order));
+    double e = 0.0;
+    for (int k = lo; k <= hi; ++k)
+        e += power[(size_t) k];
+    e /= std::max (1, hi - lo + 1);
+    return e > 0.0 ? (float) (10.0 * std::log10 (e)) : -300.0f;
+}
+} // namespace
+
+float averagedOctaveBandLevelDb (const Samples& x, double sampleRate, double hz, int segmentOrder)
+{
+    return bandLevelDb (averagedPowerSpectrum (x, segmentOrder), sampleRate, segmentOrder, hz);
+}
+
+float spectralSlopeDbPerOctave (const Samples& x, double sampleRate, double lowHz, double highHz, int segmentOrder)
+{
+    const auto power = averagedPowerSpectrum (x, segmentOrder);
+    double n = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+    for (double hz = lowHz, octave = 0.0; hz <= highHz * 1.0001; hz *= 2.0, octave += 1.0)
+    {
+        const double level = bandLevelDb (power, sampleRate, segmentOrder, hz);
+        n += 1.0;
+        sx += octave;
+        sy += level;
+        sxx += octave * octave;
+        sxy += octave * level;
+    }
+    const double denominator = n * sxx - sx * sx;
+    return denominator > 0.0 ? (float) ((n * sxy - sx * sy) / denominator) : 0.0f;
+}
+
 float toneAmplitude (const Samples& x, double sampleRate, double hz)
 {
     if (x.size() < 2)

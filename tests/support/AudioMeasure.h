@@ -42,6 +42,11 @@ float clickMetric (const Samples& x, double sampleRate, double highPassHz = 2000
 
 // Level in dB of a 12 dB/octave band around hz (for spectral slopes of noise).
 float octaveBandLevelDb (const Samples& x, double sampleRate, double hz);
+// The same band level averaged over half-overlapping segments of 2^segmentOrder samples: steadier
+// for noise, and able to use signals longer than one transform.
+float averagedOctaveBandLevelDb (const Samples& x, double sampleRate, double hz, int segmentOrder = 16);
+// Least-squares slope in dB per octave of the averaged band levels at hz, 2 hz, 4 hz ... up to highHz.
+float spectralSlopeDbPerOctave (const Samples& x, double sampleRate, double lowHz, double highHz, int segmentOrder = 16);
 
 // Amplitude of the component at exactly hz (Hann-windowed single-bin transform over the block):
 // the gain of a filter at hz is toneAmplitude(output) / toneAmplitude(input) of a steady tone.

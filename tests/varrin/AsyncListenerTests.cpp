@@ -1,4 +1,4 @@
-#include "ParameterTreeFixture.h"
+#include "tests/varrin/support/ControlTree.h"
 #include "support/RealtimeGuard.h"
 #include "varrin/widgets/AsyncListeners.h"
 
@@ -9,6 +9,7 @@
 using namespace varrin::widgets;
 using varrin::test::pumpFor;
 using varrin::test::pumpUntil;
+using varrin::test::setFromAnotherThread;
 
 namespace
 {
@@ -21,7 +22,7 @@ struct Counter : juce::Component
 class ParamListenerTest : public ::testing::Test
 {
 protected:
-    varrin::test::TreeProcessor processor;
+    varrin::test::ControlTree processor;
     juce::RangedAudioParameter& level = processor.parameter ("level");
     juce::RangedAudioParameter& cutoff = processor.parameter ("cutoff");
 
@@ -33,11 +34,6 @@ protected:
             c.lastOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
         });
     }
-
-    void changeFromAnotherThread (juce::RangedAudioParameter& p, float value)
-    {
-        std::thread ([&p, value] { p.setValueNotifyingHost (value); }).join();
-    }
 };
 } // namespace
 
@@ -45,7 +41,7 @@ TEST_F (ParamListenerTest, AChangeFromAnotherThreadReachesTheComponentOnTheMessa
 {
     Counter counter;
     const auto listener = listen (counter);
-    changeFromAnotherThread (level, 0.8f);
+    setFromAnotherThread (level, 0.8f);
     EXPECT_EQ (counter.calls, 0) << "nothing runs on the changing thread";
     ASSERT_TRUE (pumpUntil ([&] { return counter.calls == 1; }));
     EXPECT_TRUE (counter.lastOnMessageThread);
@@ -61,7 +57,7 @@ TEST_F (ParamListenerTest, ANotificationForADeletedComponentIsDropped)
     auto counter = std::make_unique<Counter>();
     int ranAfterDeletion = 0;
     const auto listener = AsyncParamListener::forComponent (processor.state, { "level" }, *counter, [&] { ++ranAfterDeletion; });
-    changeFromAnotherThread (level, 0.9f);
+    setFromAnotherThread (level, 0.9f);
     counter.reset();
     pumpFor (100);
     EXPECT_EQ (ranAfterDeletion, 0);

@@ -1,11 +1,13 @@
-#include "BoundControlFixture.h"
+#include "tests/varrin/support/ControlTree.h"
+#include "tests/varrin/support/HeadlessInput.h"
 #include "varrin/widgets/BipolarBar.h"
 
 #include <gtest/gtest.h>
 
 using namespace varrin::widgets;
 using varrin::test::paintOnce;
-using varrin::test::pointerAt;
+using varrin::test::left;
+using varrin::test::mouseEvent;
 using varrin::test::pumpUntil;
 
 namespace
@@ -33,11 +35,11 @@ protected:
         return line;
     }
 
-    juce::MouseEvent at (float x) { return pointerAt (bar, { x, 22.0f }); }
+    juce::MouseEvent at (float x) { return mouseEvent (bar, { x, 22.0f }, left); }
 
     void typeAndPress (const juce::String& text, int keyCode)
     {
-        bar.mouseDoubleClick (pointerAt (bar, bar.getValueTextBounds().getCentre().toFloat(), 2));
+        bar.mouseDoubleClick (mouseEvent (bar, bar.getValueTextBounds().getCentre().toFloat(), left, 2));
         ASSERT_NE (bar.getValueEditor(), nullptr);
         bar.getValueEditor()->setText (text, false);
         bar.getValueEditor()->keyPressed (juce::KeyPress (keyCode));
@@ -138,11 +140,11 @@ TEST_F (BarTest, TypedPercentagesCommitOnceAndAnythingElseJustCloses)
 {
     bar.setValue (0.35f);
     paintOnce (bar);
-    bar.mouseDown (pointerAt (bar, bar.getValueTextBounds().getCentre().toFloat()));
-    bar.mouseUp (pointerAt (bar, bar.getValueTextBounds().getCentre().toFloat()));
+    bar.mouseDown (mouseEvent (bar, bar.getValueTextBounds().getCentre().toFloat(), left));
+    bar.mouseUp (mouseEvent (bar, bar.getValueTextBounds().getCentre().toFloat(), left));
     EXPECT_EQ (take(), "") << "a press on the value text (half a double-click) leaves the amount alone";
 
-    bar.mouseDoubleClick (pointerAt (bar, bar.getValueTextBounds().getCentre().toFloat(), 2));
+    bar.mouseDoubleClick (mouseEvent (bar, bar.getValueTextBounds().getCentre().toFloat(), left, 2));
     ASSERT_NE (bar.getValueEditor(), nullptr);
     EXPECT_EQ (bar.getValueEditor()->getText(), "+35");
     EXPECT_EQ (bar.getValueEditor()->getBounds(), bar.getValueTextBounds());
@@ -196,11 +198,11 @@ TEST_F (BarTest, ADisplayOnlyBarIgnoresAllInput)
     display.setValue (0.3f);
     paintOnce (display);
     EXPECT_FALSE (display.getWantsKeyboardFocus());
-    display.mouseDown (pointerAt (display, { 10.0f, 22.0f }));
-    display.mouseDrag (pointerAt (display, { 200.0f, 22.0f }));
-    display.mouseUp (pointerAt (display, { 200.0f, 22.0f }));
-    display.mouseDoubleClick (pointerAt (display, { 10.0f, 22.0f }, 2));
-    display.mouseWheelMove (pointerAt (display, { 10.0f, 22.0f }), { 0.0f, 1.0f, false, false, false });
+    display.mouseDown (mouseEvent (display, { 10.0f, 22.0f }, left));
+    display.mouseDrag (mouseEvent (display, { 200.0f, 22.0f }, left));
+    display.mouseUp (mouseEvent (display, { 200.0f, 22.0f }, left));
+    display.mouseDoubleClick (mouseEvent (display, { 10.0f, 22.0f }, left, 2));
+    display.mouseWheelMove (mouseEvent (display, { 10.0f, 22.0f }, left), { 0.0f, 1.0f, false, false, false });
     EXPECT_FALSE (display.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
     EXPECT_EQ (take(), "");
     EXPECT_FLOAT_EQ (display.getValue(), 0.3f);

@@ -1,4 +1,5 @@
-#include "BoundControlFixture.h"
+#include "tests/varrin/support/ControlTree.h"
+#include "tests/varrin/support/HeadlessInput.h"
 #include "varrin/widgets/BypassablePanel.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,12 @@ class BypassTest : public ::testing::Test
 {
 protected:
     varrin::test::ControlTree tree;
-    juce::RangedAudioParameter& legato = tree.param ("legato");   // starts at 1
-    juce::RangedAudioParameter& delayOn = tree.param ("delayOn"); // starts at 0
+    juce::RangedAudioParameter& legato = tree.parameter ("legato");   // starts at 1
+    juce::RangedAudioParameter& delayOn = tree.parameter ("delayOn"); // starts at 0
 
     std::unique_ptr<BypassToggleChip> chip (const juce::String& id)
     {
-        return std::make_unique<BypassToggleChip> (tree.controls, id, "Delay", "Switches the delay.");
+        return std::make_unique<BypassToggleChip> (tree.state, id, "Delay", "Switches the delay.");
     }
 };
 } // namespace
@@ -96,7 +97,7 @@ TEST_F (BypassTest, ThePanelDimsItsTitleAndRegisteredChildrenWhileBypassedAndRes
     panel.addDimmableChild (time);
     panel.addDimmableChild (feedback);
     panel.addDimmableChild (*removed);
-    const auto power = panel.installEnableControl (tree.controls, "delayOn", "Delay", "Switches the delay.", 22);
+    const auto power = panel.installEnableControl (tree.state, "delayOn", "Delay", "Switches the delay.", 22);
     EXPECT_FALSE (panel.isPanelEnabled()) << "the chip's state at once";
     EXPECT_NEAR (time.getAlpha(), 0.5f, 0.005f);
     EXPECT_NEAR (feedback.getAlpha(), 0.5f, 0.005f);
@@ -163,7 +164,7 @@ TEST_F (BypassTest, TheHeaderRowPlacesTitleAndEnableControl)
     }
 
     BypassablePanel narrow ("Drive");
-    const auto chip = narrow.installEnableControl (tree.controls, "delayOn", "Drive", "", 0);
+    const auto chip = narrow.installEnableControl (tree.state, "delayOn", "Drive", "", 0);
     EXPECT_EQ (narrow.headerControlWidth(), 5) << "at least 1 px for the chip";
     EXPECT_EQ (chip->getParentComponent(), &narrow);
 }

@@ -1,4 +1,5 @@
-#include "BoundControlFixture.h"
+#include "tests/varrin/support/ControlTree.h"
+#include "tests/varrin/support/HeadlessInput.h"
 #include "varrin/apvts/ChoiceMenu.h"
 #include "varrin/theme/Typography.h"
 #include "varrin/widgets/ChoiceDropdown.h"
@@ -8,7 +9,8 @@
 using namespace varrin;
 using namespace varrin::widgets;
 using varrin::test::GestureCounter;
-using varrin::test::pointerAt;
+using varrin::test::left;
+using varrin::test::mouseEvent;
 using varrin::test::pumpUntil;
 using varrin::test::setFromAnotherThread;
 
@@ -58,7 +60,7 @@ protected:
 
 TEST_F (ChoiceTest, ADropdownListsTheChoicesUpperCasedInOrderAndWritesAPickAsOneGesture)
 {
-    ChoiceDropdown dropdown (tree.controls, "wave", "Wave Shape");
+    ChoiceDropdown dropdown (tree.state, "wave", "Wave Shape");
     auto& box = dropdown.comboBox();
     EXPECT_EQ (itemTexts (box), juce::StringArray ({ "SAW#1", "SQUARE#2", "PULSE#3", "SINE#4" }));
     EXPECT_EQ (box.getSelectedItemIndex(), 0);
@@ -83,12 +85,12 @@ TEST_F (ChoiceTest, ADropdownListsTheChoicesUpperCasedInOrderAndWritesAPickAsOne
 
 TEST_F (ChoiceTest, TheMouseWheelLeavesTheChoiceAlone)
 {
-    ChoiceDropdown dropdown (tree.controls, "wave", "Wave");
+    ChoiceDropdown dropdown (tree.state, "wave", "Wave");
     dropdown.setSize (140, 28);
     GestureCounter wave (tree.choice ("wave"));
     juce::MouseWheelDetails wheel { 0.0f, -1.0f, false, false, false };
     for (int i = 0; i < 3; ++i)
-        dropdown.comboBox().mouseWheelMove (pointerAt (dropdown.comboBox(), { 20.0f, 10.0f }), wheel);
+        dropdown.comboBox().mouseWheelMove (mouseEvent (dropdown.comboBox(), { 20.0f, 10.0f }, left), wheel);
     EXPECT_EQ (tree.choice ("wave").getIndex(), 0);
     EXPECT_EQ (wave.writes, 0);
 }
@@ -97,7 +99,7 @@ TEST_F (ChoiceTest, AWrongIdOrTypeGivesAnEmptyUnboundBox)
 {
     for (const auto* id : { "nothing", "glide", "legato" })
     {
-        ChoiceDropdown dropdown (tree.controls, id, "Odd");
+        ChoiceDropdown dropdown (tree.state, id, "Odd");
         EXPECT_EQ (dropdown.comboBox().getNumItems(), 0) << id;
         EXPECT_FALSE (dropdown.isAttached()) << id;
         EXPECT_EQ (dropdown.preferredWidth(), 88) << id;
@@ -106,8 +108,8 @@ TEST_F (ChoiceTest, AWrongIdOrTypeGivesAnEmptyUnboundBox)
 
 TEST_F (ChoiceTest, CompactDropdownsCarryBothPropertiesAndAreNarrower)
 {
-    ChoiceDropdown plain (tree.controls, "wave", "Wave");
-    HeaderChoice header (tree.controls, "wave", "Wave");
+    ChoiceDropdown plain (tree.state, "wave", "Wave");
+    HeaderChoice header (tree.state, "wave", "Wave");
     const auto& props = header.comboBox().getProperties();
     EXPECT_TRUE ((bool) props["varrin.compactChoice"]);
     EXPECT_TRUE ((bool) props["veskand.compactChoice"]);
@@ -120,7 +122,7 @@ TEST_F (ChoiceTest, CompactDropdownsCarryBothPropertiesAndAreNarrower)
     EXPECT_EQ (header.preferredWidth(), juce::jmax (56, widest + 28));
 
     // short items: the minimum widths hold
-    ChoiceDropdown modes (tree.controls, "mode", "Mode");
+    ChoiceDropdown modes (tree.state, "mode", "Mode");
     EXPECT_EQ (modes.preferredWidth(), juce::jmax (88, widestItem (modes.comboBox()) + 42));
     modes.setCompact (true);
     EXPECT_EQ (modes.preferredWidth(), juce::jmax (56, widestItem (modes.comboBox()) + 28));
@@ -132,7 +134,7 @@ TEST_F (ChoiceTest, AChoiceMenuTicksTheCurrentChoiceAndAPickIsOneGesture)
 {
     tree.choice ("wave").setValueNotifyingHost (tree.choice ("wave").convertTo0to1 (2.0f));
     juce::PopupMenu menu;
-    apvts::populateChoiceMenu (menu, tree.controls, "wave");
+    apvts::populateChoiceMenu (menu, tree.state, "wave");
     auto items = rows (menu);
     ASSERT_EQ (items.size(), 4u);
     const char* texts[] = { "saw", "square", "pulse", "sine" };
@@ -155,10 +157,10 @@ TEST_F (ChoiceTest, AChoiceMenuTicksTheCurrentChoiceAndAPickIsOneGesture)
 TEST_F (ChoiceTest, AChoiceMenuTakesLabelsOnlyOneForOne)
 {
     juce::PopupMenu labelled, mismatched, wrong, missing;
-    apvts::populateChoiceMenu (labelled, tree.controls, "mode", { "Up", "Down", "Both ways" });
-    apvts::populateChoiceMenu (mismatched, tree.controls, "wave", { "a", "b", "c" });
-    apvts::populateChoiceMenu (wrong, tree.controls, "glide");
-    apvts::populateChoiceMenu (missing, tree.controls, "nothing");
+    apvts::populateChoiceMenu (labelled, tree.state, "mode", { "Up", "Down", "Both ways" });
+    apvts::populateChoiceMenu (mismatched, tree.state, "wave", { "a", "b", "c" });
+    apvts::populateChoiceMenu (wrong, tree.state, "glide");
+    apvts::populateChoiceMenu (missing, tree.state, "nothing");
     EXPECT_EQ (rows (labelled)[2].text, "Both ways");
     EXPECT_EQ (rows (mismatched).size(), 0u);
     EXPECT_EQ (rows (wrong).size(), 0u);

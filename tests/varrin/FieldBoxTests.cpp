@@ -1,4 +1,5 @@
-#include "BoundControlFixture.h"
+#include "tests/varrin/support/ControlTree.h"
+#include "tests/varrin/support/HeadlessInput.h"
 #include "varrin/widgets/FieldBox.h"
 
 #include <gtest/gtest.h>

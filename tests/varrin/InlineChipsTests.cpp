@@ -1,4 +1,5 @@
-#include "BoundControlFixture.h"
+#include "tests/varrin/support/ControlTree.h"
+#include "tests/varrin/support/HeadlessInput.h"
 #include "varrin/theme/Theme.h"
 #include "varrin/widgets/InlineChips.h"
 
@@ -40,12 +41,12 @@ TEST_F (ChipTest, ASliderChipTakesItsParametersRangeAndFollowsHostChangesOnTheMe
 {
     InlineChipSlider chip ("glide");
     EXPECT_EQ (chip.getValueText(), "0.00") << "unbound: 0..1 with two decimals";
-    chip.attach (tree.controls, "glide");
+    chip.attach (tree.state, "glide");
     EXPECT_EQ (chip.getMinimum(), 0.0);
     EXPECT_EQ (chip.getMaximum(), 2000.0);
     EXPECT_DOUBLE_EQ (chip.getValue(), 120.0);
 
-    setFromAnotherThread (tree.param ("glide"), 0.25f);
+    setFromAnotherThread (tree.parameter ("glide"), 0.25f);
     ASSERT_TRUE (pumpUntil ([&] { return std::abs (chip.getValue() - 500.0) < 1e-3; }));
 
     chip.setValueFormatter ([] (double v) { return juce::String (juce::roundToInt (v)) + " ms"; });
@@ -59,28 +60,28 @@ TEST_F (ChipTest, RebindingNeverWritesIntoTheParameterTheChipLeaves)
     // The chip's range shrinks from 0..2000 to 0..1: an old attachment still listening would
     // write the clamped value into glide.
     InlineChipSlider slider ("x");
-    slider.attach (tree.controls, "glide");
-    GestureCounter glide (tree.param ("glide"));
-    slider.attach (tree.controls, "gain");
-    EXPECT_FLOAT_EQ (tree.denormalised ("glide"), 120.0f);
+    slider.attach (tree.state, "glide");
+    GestureCounter glide (tree.parameter ("glide"));
+    slider.attach (tree.state, "gain");
+    EXPECT_FLOAT_EQ (tree.value ("glide"), 120.0f);
     EXPECT_EQ (glide.writes, 0);
     EXPECT_EQ (glide.begins, 0);
     EXPECT_DOUBLE_EQ (slider.getValue(), 0.5);
 
     // the toggle's new attachment sets its state with a click notification
     InlineChipToggle toggle ("x");
-    toggle.attach (tree.controls, "legato");
+    toggle.attach (tree.state, "legato");
     ASSERT_TRUE (toggle.getToggleState());
-    GestureCounter legato (tree.param ("legato"));
-    toggle.attach (tree.controls, "delayOn");
+    GestureCounter legato (tree.parameter ("legato"));
+    toggle.attach (tree.state, "delayOn");
     EXPECT_FALSE (toggle.getToggleState());
-    EXPECT_EQ (tree.param ("legato").getValue(), 1.0f);
+    EXPECT_EQ (tree.parameter ("legato").getValue(), 1.0f);
     EXPECT_EQ (legato.writes, 0);
 
     // an unknown id leaves the chip unbound, and the old parameter alone
-    GestureCounter delay (tree.param ("delayOn"));
-    toggle.attach (tree.controls, "nothing");
-    slider.attach (tree.controls, "nothing");
+    GestureCounter delay (tree.parameter ("delayOn"));
+    toggle.attach (tree.state, "nothing");
+    slider.attach (tree.state, "nothing");
     EXPECT_FALSE (toggle.isAttached());
     EXPECT_FALSE (slider.isAttached());
     EXPECT_EQ (delay.writes, 0);
@@ -93,16 +94,16 @@ TEST_F (ChipTest, ATypedValueIsOneGestureAndNothingElseWritesOrCloses)
     chip.beginValueEntry();
     EXPECT_EQ (chip.getValueEditor(), nullptr) << "an unbound chip opens no entry";
 
-    chip.attach (tree.controls, "glide");
+    chip.attach (tree.state, "glide");
     chip.setValueFormatter ([] (double v) { return juce::String (juce::roundToInt (v)) + " ms"; });
-    GestureCounter glide (tree.param ("glide"));
+    GestureCounter glide (tree.parameter ("glide"));
 
     chip.beginValueEntry();
     ASSERT_NE (chip.getValueEditor(), nullptr);
     EXPECT_EQ (chip.getValueEditor()->getText(), "120 ms");
     EXPECT_EQ (chip.getValueEditor()->getBounds(), chip.getLocalBounds());
     typeAndPress (chip, "1.5 s", juce::KeyPress::returnKey);
-    EXPECT_FLOAT_EQ (tree.denormalised ("glide"), 1.5f) << "the parser reads seconds as written";
+    EXPECT_FLOAT_EQ (tree.value ("glide"), 1.5f) << "the parser reads seconds as written";
     EXPECT_TRUE (glide.balanced (1));
 
     struct Case
@@ -119,13 +120,13 @@ TEST_F (ChipTest, ATypedValueIsOneGestureAndNothingElseWritesOrCloses)
     {
         chip.beginValueEntry();
         typeAndPress (chip, c.typed, c.key);
-        EXPECT_FLOAT_EQ (tree.denormalised ("glide"), 1.5f) << c.typed;
+        EXPECT_FLOAT_EQ (tree.value ("glide"), 1.5f) << c.typed;
         EXPECT_TRUE (glide.balanced (1)) << c.typed;
     }
 
     chip.beginValueEntry();
     typeAndPress (chip, "9000", juce::KeyPress::returnKey);
-    EXPECT_FLOAT_EQ (tree.denormalised ("glide"), 2000.0f) << "clamped to the range";
+    EXPECT_FLOAT_EQ (tree.value ("glide"), 2000.0f) << "clamped to the range";
     EXPECT_TRUE (glide.balanced (2));
 }
 
@@ -133,16 +134,16 @@ TEST_F (ChipTest, ToggleChipWritesItsBoolAsOneGestureAndFollowsTheHost)
 {
     InlineChipToggle chip ("legato");
     EXPECT_EQ (chip.getValueText(), "OFF");
-    chip.attach (tree.controls, "legato");
+    chip.attach (tree.state, "legato");
     EXPECT_EQ (chip.getValueText(), "ON");
-    GestureCounter legato (tree.param ("legato"));
+    GestureCounter legato (tree.parameter ("legato"));
 
     chip.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return legato.ends == 1; }));
-    EXPECT_EQ (tree.param ("legato").getValue(), 0.0f);
+    EXPECT_EQ (tree.parameter ("legato").getValue(), 0.0f);
     EXPECT_TRUE (legato.balanced (1));
 
-    setFromAnotherThread (tree.param ("legato"), 1.0f);
+    setFromAnotherThread (tree.parameter ("legato"), 1.0f);
     ASSERT_TRUE (pumpUntil ([&] { return chip.getToggleState(); }));
     pumpFor (50);
     EXPECT_EQ (legato.writes, 2) << "the click and the host; following the host writes nothing back";
@@ -157,7 +158,7 @@ TEST_F (ChipTest, AnOnToggleShowsTheAccentBarAndItsSwitchDotAtTheRight)
     setCurrentTheme (defaultTheme());
     const auto& theme = currentTheme();
     InlineChipToggle chip ("legato");
-    chip.attach (tree.controls, "legato");
+    chip.attach (tree.state, "legato");
     chip.setSize (120, 28);
 
     // the switch track is 14 x 7 at 19 px from the right edge, its dot 3.5 px in from one end
@@ -166,7 +167,7 @@ TEST_F (ChipTest, AnOnToggleShowsTheAccentBarAndItsSwitchDotAtTheRight)
     EXPECT_TRUE (near (on.getPixelAt (60, 0), theme.colour (ColourRole::accentPrimary), 120)) << "accent bar";
     EXPECT_GT (on.getPixelAt (dotRight.x, dotRight.y).getBrightness(), on.getPixelAt (dotLeft.x, dotLeft.y).getBrightness());
 
-    tree.param ("legato").setValueNotifyingHost (0.0f);
+    tree.parameter ("legato").setValueNotifyingHost (0.0f);
     ASSERT_FALSE (chip.getToggleState());
     auto off = paintOnce (chip);
     EXPECT_FALSE (near (off.getPixelAt (60, 0), theme.colour (ColourRole::accentPrimary), 120)) << "no bar";

@@ -1,4 +1,4 @@
-#include "ParameterTreeFixture.h"
+#include "tests/varrin/support/ControlTree.h"
 #include "varrin/theme/Theme.h"
 #include "varrin/theme/Typography.h"
 #include "varrin/widgets/InlineValueEditor.h"

@@ -1,4 +1,6 @@
-#include "ValueControlFixture.h"
+#include "tests/varrin/support/ControlTree.h"
+#include "tests/varrin/support/HeadlessInput.h"
+#include "tests/varrin/support/ModulationHooks.h"
 #include "varrin/theme/Theme.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/ModulationMenu.h"
@@ -61,7 +63,7 @@ protected:
     // The value drag moves the proportion by the pixel travel over JUCE's default drag extent.
     static constexpr double pixelsPerRange = 250.0;
 
-    ControlProcessor processor;
+    ControlTree processor;
 };
 } // namespace
 
@@ -642,7 +644,7 @@ TEST_F (KnobTest, InlineEntryCommitsOnceInOneGestureAndClosesOnALaterTurn)
     EXPECT_EQ (n.ends, 1);
     EXPECT_EQ (n.writesOutsideGesture, 0);
 
-    pumpMessages();
+    pumpFor (30);
     EXPECT_EQ (watch.getComponent(), nullptr);
 }
 

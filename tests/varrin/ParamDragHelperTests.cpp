@@ -1,4 +1,4 @@
-#include "ParameterTreeFixture.h"
+#include "tests/varrin/support/ControlTree.h"
 #include "varrin/apvts/ParamDragHelper.h"
 
 #include <gtest/gtest.h>
@@ -7,22 +7,12 @@ using varrin::apvts::ParamDragHelper;
 
 namespace
 {
-struct GestureLog : juce::AudioProcessorParameter::Listener
-{
-    int begins = 0, ends = 0, values = 0;
-    void parameterValueChanged (int, float) override { ++values; }
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
-};
-
 class DragTest : public ::testing::Test
 {
 protected:
-    varrin::test::TreeProcessor processor;
+    varrin::test::ControlTree processor;
     juce::RangedAudioParameter& level = processor.parameter ("level");
-    GestureLog log;
-
-    void SetUp() override { level.addListener (&log); }
-    void TearDown() override { level.removeListener (&log); }
+    varrin::test::GestureCounter log { level };
 };
 } // namespace
 
@@ -48,7 +38,7 @@ TEST_F (DragTest, MovesTheValueByTheDragOverTheSpanInsideOneGesture)
     {
         SCOPED_TRACE (juce::String (c.axis) + " to " + c.to.toString());
         level.setValueNotifyingHost (0.25f);
-        log = {};
+        log.reset();
         ParamDragHelper drag;
         drag.parameter = &level;
         drag.axis = c.axis;
@@ -87,7 +77,7 @@ TEST_F (DragTest, WithoutABeginOrAParameterNothingIsWritten)
     drag.parameter = &level;
     drag.dragTo ({ 0, -100 });
     drag.endDrag();
-    EXPECT_EQ (log.values + log.begins + log.ends, 0);
+    EXPECT_EQ (log.writes + log.begins + log.ends, 0);
 
     ParamDragHelper unbound;
     unbound.beginDrag ({ 0, 0 });

@@ -1,4 +1,4 @@
-#include "MouseEventFactory.h"
+#include "tests/varrin/support/HeadlessInput.h"
 #include "varrin/theme/Theme.h"
 #include "varrin/widgets/PianoKeyboard.h"
 

@@ -1,5 +1,5 @@
-#include "MouseEventFactory.h"
-#include "ParameterTreeFixture.h"
+#include "tests/varrin/support/HeadlessInput.h"
+#include "tests/varrin/support/ControlTree.h"
 #include "varrin/widgets/PresetNavigator.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
-#include "ValueControlFixture.h"
+#include "tests/varrin/support/ControlTree.h"
+#include "tests/varrin/support/HeadlessInput.h"
+#include "tests/varrin/support/ModulationHooks.h"
 #include "varrin/theme/Typography.h"
 #include "varrin/widgets/ModulationMenu.h"
 #include "varrin/widgets/ScrubField.h"
@@ -26,7 +28,7 @@ int badgeNeeds (const juce::String& text)
 class ScrubFieldTest : public ::testing::Test
 {
 protected:
-    ControlProcessor processor;
+    ControlTree processor;
 
     // Drags the field up through the given steps from its centre; returns the value change.
     double scrub (ScrubField& field, std::initializer_list<float> stepsUp, juce::ModifierKeys mods = left)

@@ -1,4 +1,5 @@
-#include "BoundControlFixture.h"
+#include "tests/varrin/support/ControlTree.h"
+#include "tests/varrin/support/HeadlessInput.h"
 #include "varrin/theme/Theme.h"
 #include "varrin/theme/Typography.h"
 #include "varrin/widgets/SectionFrame.h"
@@ -9,7 +10,8 @@
 using namespace varrin;
 using namespace varrin::widgets;
 using varrin::test::paintOnce;
-using varrin::test::pointerAt;
+using varrin::test::left;
+using varrin::test::mouseEvent;
 
 namespace
 {
@@ -170,15 +172,15 @@ TEST (SectionHeader, TheActionRunsOnAClickOnItsTextOrOnReturnAndSpace)
     int runs = 0;
 
     // before the first paint nothing is hit, and without a callback the text is a plain note
-    header.mouseDown (pointerAt (header, { 290.0f, 20.0f }));
+    header.mouseDown (mouseEvent (header, { 290.0f, 20.0f }, left));
     paintOnce (header);
-    header.mouseDown (pointerAt (header, { 290.0f, 20.0f }));
+    header.mouseDown (mouseEvent (header, { 290.0f, 20.0f }, left));
     EXPECT_FALSE (header.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
 
     header.onAction = [&runs] { ++runs; };
-    header.mouseDown (pointerAt (header, { 20.0f, 20.0f }));
+    header.mouseDown (mouseEvent (header, { 20.0f, 20.0f }, left));
     EXPECT_EQ (runs, 0) << "a click on the title";
-    header.mouseDown (pointerAt (header, { 290.0f, 20.0f }));
+    header.mouseDown (mouseEvent (header, { 290.0f, 20.0f }, left));
     EXPECT_EQ (runs, 1);
 
     struct Key
@@ -211,13 +213,13 @@ TEST (SectionHeader, HoveringTheActionShowsItsTooltipAndLeavingClearsIt)
     header.actionTooltip = "Clears every slot.";
     paintOnce (header);
 
-    header.mouseMove (pointerAt (header, { 290.0f, 20.0f }));
+    header.mouseMove (mouseEvent (header, { 290.0f, 20.0f }, left));
     EXPECT_EQ (header.getTooltip(), "Clears every slot.");
     EXPECT_EQ (header.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
-    header.mouseMove (pointerAt (header, { 20.0f, 20.0f }));
+    header.mouseMove (mouseEvent (header, { 20.0f, 20.0f }, left));
     EXPECT_TRUE (header.getTooltip().isEmpty());
-    header.mouseMove (pointerAt (header, { 290.0f, 20.0f }));
-    header.mouseExit (pointerAt (header, { 290.0f, 60.0f }));
+    header.mouseMove (mouseEvent (header, { 290.0f, 20.0f }, left));
+    header.mouseExit (mouseEvent (header, { 290.0f, 60.0f }, left));
     EXPECT_TRUE (header.getTooltip().isEmpty());
     EXPECT_EQ (header.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
 }

@@ -1,4 +1,6 @@
-#include "ValueControlFixture.h"
+#include "tests/varrin/support/ControlTree.h"
+#include "tests/varrin/support/HeadlessInput.h"
+#include "tests/varrin/support/ModulationHooks.h"
 #include "varrin/theme/Theme.h"
 #include "varrin/widgets/SourceChip.h"
 

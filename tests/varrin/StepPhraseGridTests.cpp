@@ -1,4 +1,4 @@
-#include "MouseEventFactory.h"
+#include "tests/varrin/support/HeadlessInput.h"
 #include "varrin/theme/Theme.h"
 #include "varrin/widgets/StepPhraseGrid.h"
 
@@ -378,7 +378,7 @@ TEST_F (Grid, HoverFollowsThePointerAndLeavingEndsTheAudition)
     EXPECT_EQ (grid.getHoverStep(), 6);
     EXPECT_EQ (grid.getHoverRow(), 48 - 44);
     pointer.down (xOf (6), yOf (44));
-    grid.mouseExit (varrin::test::mouseEventAt (grid, 2000.0f, 10.0f));
+    grid.mouseExit (varrin::test::mouseEvent (grid, { 2000.0f, 10.0f }, varrin::test::left));
     EXPECT_EQ (grid.getHoverStep(), -1);
     EXPECT_EQ (grid.getHoverRow(), -1);
     EXPECT_EQ (auditioned(), "+44 -44");

@@ -1,4 +1,5 @@
-#include "BoundControlFixture.h"
+#include "tests/varrin/support/ControlTree.h"
+#include "tests/varrin/support/HeadlessInput.h"
 #include "varrin/theme/Surfaces.h"
 #include "varrin/theme/Theme.h"
 #include "varrin/widgets/EmptyState.h"

@@ -114,6 +114,8 @@ struct Theme
 Theme defaultTheme();
 Theme& currentTheme();
 void setCurrentTheme (Theme theme);
+// A colour of the current theme, as widgets paint with it.
+inline juce::Colour themeColour (ColourRole role) { return currentTheme().colour (role); }
 
 // The JSON keys of the roles; empty for a value outside the tables.
 juce::String colourRoleKey (ColourRole role);

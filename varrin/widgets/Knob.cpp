@@ -2,7 +2,6 @@
 
 #include "varrin/theme/Theme.h"
 #include "varrin/theme/Typography.h"
-#include "varrin/widgets/ModulationMenu.h"
 
 #include <cmath>
 
@@ -93,6 +92,7 @@ juce::Rectangle<int> Knob::initialSize (int kind)
 
 Knob::Knob (int kind, bool isBipolar, bool isModulated)
     : juce::Slider (RotaryHorizontalVerticalDrag, NoTextBox),
+      SourceDropTarget (static_cast<juce::Component&> (*this)),
       sizeKind (kind),
       bipolar (isBipolar),
       modulated (isModulated),
@@ -115,9 +115,6 @@ Knob::~Knob()
     if (depthDragActive)
         endDepthDrag();
     stopTimer();
-    // JUCE leaves a menu open when its target goes; a context menu is modal, so the open one is ours
-    if (contextMenuOpen)
-        juce::PopupMenu::dismissAllActiveMenus();
 }
 
 void Knob::attach (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
@@ -214,24 +211,24 @@ void Knob::setSourceDropHandler (std::function<bool (int)> handler)
 
 void Knob::setModulationSources (juce::StringArray names, std::function<void (int)> onChosen)
 {
-    modulationSourceNames = std::move (names);
-    onModulationSourceChosen = std::move (onChosen);
+    modulation.sourceNames = std::move (names);
+    modulation.onSourceChosen = std::move (onChosen);
 }
 
 void Knob::setModulationTooltipProvider (std::function<juce::String()> provider, std::function<void()> clear)
 {
-    modulationTooltipProvider = std::move (provider);
-    clearModulationHandler = std::move (clear);
+    modulation.describeModulation = std::move (provider);
+    modulation.clearModulation = std::move (clear);
     updateTooltip();
 }
 
 void Knob::setDepthHandlers (std::function<float()> getDepthFn, std::function<void()> beginGesture,
                              std::function<void (float)> setDepthFn, std::function<void()> endGesture)
 {
-    getDepth = std::move (getDepthFn);
-    beginDepthGesture = std::move (beginGesture);
-    setDepth = std::move (setDepthFn);
-    endDepthGesture = std::move (endGesture);
+    modulation.getDepth = std::move (getDepthFn);
+    modulation.beginDepthGesture = std::move (beginGesture);
+    modulation.setDepth = std::move (setDepthFn);
+    modulation.endDepthGesture = std::move (endGesture);
     updateTooltip();
 }
 
@@ -244,35 +241,18 @@ void Knob::setModulationOverlayProvider (std::function<std::vector<ModulationOve
 
 void Knob::setModulationColourProvider (std::function<juce::Colour()> provider)
 {
-    modulationColourProvider = std::move (provider);
+    modulation.colour = std::move (provider);
     repaint();
 }
 
 void Knob::setMidiLearnHandler (std::function<void()> handler)
 {
-    midiLearnHandler = std::move (handler);
+    modulation.learnMidi = std::move (handler);
 }
 
 void Knob::setRevealInMatrixHandler (std::function<void()> handler)
 {
-    revealInMatrixHandler = std::move (handler);
-}
-
-void Knob::setModulatable (bool shouldBeModulatable)
-{
-    modulatable = shouldBeModulatable;
-    if (! modulatable)
-        dragOver = dropHighlight = false;
-    repaint();
-}
-
-void Knob::setDropHighlight (bool on, juce::Colour colour)
-{
-    if (on == dropHighlight)
-        return;
-    dropHighlight = on;
-    dropHighlightColour = colour;
-    repaint();
+    modulation.revealInMatrix = std::move (handler);
 }
 
 void Knob::enterRoutingMode (int sourceId, juce::Colour colour, std::function<float()> getDepthFn,
@@ -314,8 +294,8 @@ void Knob::updateTooltip()
     juce::String suffix;
     if (routingMode)
         suffix = "Routing mode - drag to set depth, Esc to exit";
-    else if (modulated && modulationTooltipProvider)
-        if (const auto text = modulationTooltipProvider(); text.isNotEmpty())
+    else if (modulated && modulation.describeModulation)
+        if (const auto text = modulation.describeModulation(); text.isNotEmpty())
             suffix = text + "  -  Cmd-drag to adjust, right-click for slots";
 
     auto tip = baseTooltip;
@@ -387,13 +367,13 @@ void Knob::mouseDown (const juce::MouseEvent& e)
     }
     if (modulated && e.mods.isCommandDown())
     {
-        if (setDepth || routingSetDepth || modulationOverlayProvider)
+        if (modulation.setDepth || routingSetDepth || modulationOverlayProvider)
         {
             startDepthDrag (e);
             return;
         }
     }
-    else if (modulated && getDepth && setDepth && isOnRing (e.position))
+    else if (modulated && modulation.getDepth && modulation.setDepth && isOnRing (e.position))
     {
         startDepthDrag (e);
         return;
@@ -414,7 +394,7 @@ void Knob::mouseDrag (const juce::MouseEvent& e)
     {
         const auto k = e.mods.isShiftDown() ? fineDepthPerPixel : depthPerPixel;
         const auto v = clampDepth (depthDragStartDepth + (float) (depthDragStartY - e.y) * k);
-        const auto& target = depthDragOnRoutingHooks && routingSetDepth ? routingSetDepth : setDepth;
+        const auto& target = depthDragOnRoutingHooks && routingSetDepth ? routingSetDepth : modulation.setDepth;
         if (target)
             target (v);
         repaint();
@@ -465,11 +445,11 @@ void Knob::startDepthDrag (const juce::MouseEvent& e)
     else if (const auto overlays = modulationOverlayProvider ? modulationOverlayProvider() : std::vector<ModulationOverlay> {};
              ! overlays.empty())
         start = overlays.front().depth;
-    else if (getDepth)
-        start = getDepth();
+    else if (modulation.getDepth)
+        start = modulation.getDepth();
     depthDragStartDepth = clampDepth (start);
 
-    const auto& begin = depthDragOnRoutingHooks ? routingBeginGesture : beginDepthGesture;
+    const auto& begin = depthDragOnRoutingHooks ? routingBeginGesture : modulation.beginDepthGesture;
     if (begin)
         begin();
     repaint();
@@ -478,7 +458,7 @@ void Knob::startDepthDrag (const juce::MouseEvent& e)
 void Knob::endDepthDrag()
 {
     depthDragActive = false;
-    const auto& end = depthDragOnRoutingHooks ? routingEndGesture : endDepthGesture;
+    const auto& end = depthDragOnRoutingHooks ? routingEndGesture : modulation.endDepthGesture;
     if (end)
         end();
     repaint();
@@ -507,21 +487,7 @@ void Knob::beginInlineEdit()
 //==============================================================================
 juce::PopupMenu Knob::buildContextMenu()
 {
-    ModulationMenuContent content;
-    content.modulationText = modulationTooltipProvider ? modulationTooltipProvider() : juce::String();
-    content.sourceNames = modulationSourceNames;
-    content.canChooseSource = static_cast<bool> (onModulationSourceChosen);
-    content.canClearModulation = static_cast<bool> (clearModulationHandler);
-    content.canLearnMidi = static_cast<bool> (midiLearnHandler);
-    content.midiLearnArmed = midiLearnArmed;
-    content.canRevealInMatrix = static_cast<bool> (revealInMatrixHandler);
-    content.getDepth = getDepth;
-    content.beginDepthGesture = beginDepthGesture;
-    content.setDepth = setDepth;
-    content.endDepthGesture = endDepthGesture;
-    content.depthColour = modulationColourProvider ? modulationColourProvider() : juce::Colours::transparentBlack;
-
-    auto menu = buildModulationMenu (content);
+    auto menu = buildModulationMenu (modulation, midiLearnArmed);
     if (contextMenuExtender)
     {
         menu.addSeparator();
@@ -532,36 +498,27 @@ juce::PopupMenu Knob::buildContextMenu()
 
 void Knob::showContextMenu()
 {
-    contextMenuOpen = true;
-    buildContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withDeletionCheck (*this),
-                                      [safe = juce::Component::SafePointer<Knob> (this)] (int id)
-                                      {
-                                          if (auto* knob = safe.getComponent())
-                                          {
-                                              knob->contextMenuOpen = false;
-                                              knob->handleMenuResult (id);
-                                          }
-                                      });
+    contextMenu.show (*this, buildContextMenu(), [this] (int id) { handleMenuResult (id); });
 }
 
 void Knob::handleMenuResult (int id)
 {
-    if (id >= menu_item::firstSource && id < menu_item::firstSource + modulationSourceNames.size())
+    switch (modulation.runMenuPick (id))
     {
-        if (onModulationSourceChosen)
-        {
-            onModulationSourceChosen (id - (menu_item::firstSource - 1));
+        case ModulationHooks::Pick::sourceChosen:
             setModulated (true);
-        }
-        return;
+            return;
+        case ModulationHooks::Pick::modulationRemoved:
+            setModulated (false);
+            return;
+        case ModulationHooks::Pick::done:
+            return;
+        case ModulationHooks::Pick::controlItem:
+            break;
     }
 
     switch (id)
     {
-        case menu_item::midiLearn:
-            if (midiLearnHandler)
-                midiLearnHandler();
-            break;
         case menu_item::resetToDefault:
             resetToDefault();
             break;
@@ -579,45 +536,16 @@ void Knob::handleMenuResult (int id)
         case menu_item::enterValue:
             beginInlineEdit();
             break;
-        case menu_item::revealInMatrix:
-            if (revealInMatrixHandler)
-                revealInMatrixHandler();
-            break;
-        case menu_item::removeModulation:
-            if (clearModulationHandler)
-            {
-                clearModulationHandler();
-                setModulated (false);
-            }
-            break;
         default:
             break;
     }
 }
 
 //==============================================================================
-bool Knob::isInterestedInDragSource (const SourceDetails& details)
-{
-    return modulatable && isDroppableSourceId (dragSourceId (details.description));
-}
-
-void Knob::itemDragEnter (const SourceDetails&)
-{
-    dragOver = true;
-    repaint();
-}
-
-void Knob::itemDragExit (const SourceDetails&)
-{
-    dragOver = false;
-    repaint();
-}
-
 void Knob::itemDropped (const SourceDetails& details)
 {
-    dragOver = false;
-    const auto id = dragSourceId (details.description);
-    if (sourceDropHandler && isDroppableSourceId (id) && sourceDropHandler (id))
+    const auto id = takeDrop (details);
+    if (id != 0 && sourceDropHandler && sourceDropHandler (id))
     {
         setModulated (true);
         pulse();
@@ -649,7 +577,7 @@ void Knob::paint (juce::Graphics& g)
 
     if (pulseActive && juce::Time::getMillisecondCounter() > pulseDeadline)
         pulseActive = false;
-    auto modColour = modulationColourProvider ? modulationColourProvider() : juce::Colours::transparentBlack;
+    auto modColour = modulation.colourOr (juce::Colours::transparentBlack);
     if (modColour.isTransparent())
         modColour = theme.colour (ColourRole::accentModRing);
 
@@ -762,8 +690,8 @@ void Knob::paintModulation (juce::Graphics& g, const Face& f, juce::Colour modCo
     const auto centre = f.centre;
 
     auto overlays = modulationOverlayProvider ? modulationOverlayProvider() : std::vector<ModulationOverlay> {};
-    if (overlays.empty() && getDepth)
-        overlays.push_back ({ modColour, clampDepth (getDepth()), 0, 0 });
+    if (overlays.empty() && modulation.getDepth)
+        overlays.push_back ({ modColour, clampDepth (modulation.getDepth()), 0, 0 });
 
     const auto spacing = juce::jmax (geo.bandSpacing, 2.0f);
     int inner = 0, outer = 0, innerTotal = 0;

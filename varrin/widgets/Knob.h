@@ -6,6 +6,7 @@
 // A juce::Slider, so a parameter attachment keeps it in step with the tree. Message thread only.
 
 #include "varrin/widgets/InlineEditSession.h"
+#include "varrin/widgets/ModulationMenu.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -32,7 +33,7 @@ struct KnobGeometry
 };
 
 class Knob : public juce::Slider,
-             public juce::DragAndDropTarget,
+             public SourceDropTarget,
              public juce::Timer
 {
 public:
@@ -89,10 +90,6 @@ public:
     void setModulationColourProvider (std::function<juce::Colour()> provider);
     void setMidiLearnHandler (std::function<void()> handler);
     void setRevealInMatrixHandler (std::function<void()> handler);
-    void setModulatable (bool shouldBeModulatable);
-    bool isModulatable() const { return modulatable; }
-    void setDropHighlight (bool on, juce::Colour colour);
-    bool isDragOver() const { return dragOver; }
 
     // While routing mode is on, any left press drags the depth of one source through these hooks.
     void enterRoutingMode (int sourceId, juce::Colour colour, std::function<float()> getDepthFn,
@@ -120,9 +117,6 @@ public:
     double snapValue (double attemptedValue, DragMode dragMode) override;
 
     // juce::DragAndDropTarget
-    bool isInterestedInDragSource (const SourceDetails& details) override;
-    void itemDragEnter (const SourceDetails& details) override;
-    void itemDragExit (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
 
     // juce::Timer
@@ -155,10 +149,6 @@ private:
     bool midiLearnArmed = false;
     bool fineAdjust = false;
     bool detentEnabled = false;
-    bool modulatable = false;
-    bool dragOver = false;
-    bool dropHighlight = false;
-    juce::Colour dropHighlightColour;
     bool depthDragActive = false;
     bool depthDragOnRoutingHooks = false; // the running depth drag began on the routing hooks
     bool pulseActive = false;
@@ -172,27 +162,18 @@ private:
     juce::String baseTooltip;
     std::function<juce::String (double)> valueFormatter;
     std::function<bool (int)> sourceDropHandler;
-    juce::StringArray modulationSourceNames;
-    std::function<void (int)> onModulationSourceChosen;
-    std::function<juce::String()> modulationTooltipProvider;
-    std::function<void()> clearModulationHandler;
-    std::function<float()> getDepth;
-    std::function<void()> beginDepthGesture;
-    std::function<void (float)> setDepth;
-    std::function<void()> endDepthGesture;
-    std::function<void()> midiLearnHandler, revealInMatrixHandler;
+    ModulationHooks modulation;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     InlineEditSession inlineEditor;
     juce::Rectangle<int> valueTextArea;
     std::function<std::vector<ModulationOverlay>()> modulationOverlayProvider;
-    std::function<juce::Colour()> modulationColourProvider;
     bool routingMode = false;
     juce::Colour routingColour;
     std::function<float()> routingGetDepth;
     std::function<void()> routingBeginGesture;
     std::function<void (float)> routingSetDepth;
     std::function<void()> routingEndGesture;
-    bool contextMenuOpen = false;
+    ControlContextMenu contextMenu; // last: an open menu closes before the rest of the knob goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

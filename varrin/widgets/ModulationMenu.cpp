@@ -123,30 +123,31 @@ int dragSourceId (const juce::var& description)
     return 0;
 }
 
-juce::PopupMenu buildModulationMenu (const ModulationMenuContent& content)
+juce::PopupMenu buildModulationMenu (const ModulationHooks& hooks, bool midiLearnArmed)
 {
     juce::PopupMenu menu;
+    const auto modulationText = hooks.modulationText();
 
-    if (! content.sourceNames.isEmpty() && content.canChooseSource)
+    if (! hooks.sourceNames.isEmpty() && hooks.onSourceChosen)
     {
         juce::PopupMenu sources;
-        for (int i = 0; i < content.sourceNames.size(); ++i)
-            sources.addItem (menu_item::firstSource + i, content.sourceNames[i], true, false);
+        for (int i = 0; i < hooks.sourceNames.size(); ++i)
+            sources.addItem (menu_item::firstSource + i, hooks.sourceNames[i], true, false);
 
-        if (content.modulationText.isNotEmpty())
+        if (modulationText.isNotEmpty())
         {
-            menu.addSectionHeader (content.modulationText);
-            if (content.setDepth && content.getDepth)
+            menu.addSectionHeader (modulationText);
+            if (hooks.setDepth && hooks.getDepth)
             {
                 menu.addCustomItem (menu_item::depth,
-                                    std::make_unique<DepthSliderItem> (content.depthColour, content.getDepth(),
-                                                                       content.beginDepthGesture, content.setDepth,
-                                                                       content.endDepthGesture),
+                                    std::make_unique<DepthSliderItem> (hooks.colourOr (juce::Colours::transparentBlack),
+                                                                       hooks.getDepth(), hooks.beginDepthGesture,
+                                                                       hooks.setDepth, hooks.endDepthGesture),
                                     nullptr);
                 menu.addSeparator();
             }
             menu.addSubMenu ("Modulate from", sources, true);
-            if (content.canClearModulation)
+            if (hooks.clearModulation)
                 menu.addItem (menu_item::removeModulation, "Remove modulation");
             menu.addSeparator();
         }
@@ -156,19 +157,113 @@ juce::PopupMenu buildModulationMenu (const ModulationMenuContent& content)
         }
     }
 
-    if (content.canLearnMidi)
-        menu.addItem (menu_item::midiLearn, content.midiLearnArmed ? "Cancel MIDI learn" : "MIDI learn");
+    if (hooks.learnMidi)
+        menu.addItem (menu_item::midiLearn, midiLearnArmed ? "Cancel MIDI learn" : "MIDI learn");
 
     menu.addItem (menu_item::resetToDefault, "Reset to default");
     menu.addItem (menu_item::copyValue, "Copy value");
     menu.addItem (menu_item::pasteValue, "Paste value");
     menu.addItem (menu_item::enterValue, "Enter value...");
 
-    if (content.canRevealInMatrix)
+    if (hooks.revealInMatrix)
     {
         menu.addSeparator();
         menu.addItem (menu_item::revealInMatrix, "Reveal in matrix");
     }
     return menu;
+}
+
+ModulationHooks::Pick ModulationHooks::runMenuPick (int id) const
+{
+    if (id >= menu_item::firstSource && id < menu_item::firstSource + sourceNames.size())
+    {
+        if (! onSourceChosen)
+            return Pick::done;
+        onSourceChosen (id - (menu_item::firstSource - 1));
+        return Pick::sourceChosen;
+    }
+
+    switch (id)
+    {
+        case menu_item::midiLearn:
+            if (learnMidi)
+                learnMidi();
+            return Pick::done;
+        case menu_item::revealInMatrix:
+            if (revealInMatrix)
+                revealInMatrix();
+            return Pick::done;
+        case menu_item::removeModulation:
+            if (! clearModulation)
+                return Pick::done;
+            clearModulation();
+            return Pick::modulationRemoved;
+        default:
+            return Pick::controlItem;
+    }
+}
+
+//==============================================================================
+ControlContextMenu::~ControlContextMenu()
+{
+    if (open)
+        juce::PopupMenu::dismissAllActiveMenus();
+}
+
+void ControlContextMenu::show (juce::Component& control, juce::PopupMenu menu, std::function<void (int)> onPick)
+{
+    open = true;
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&control).withDeletionCheck (control),
+                        [this, safe = juce::Component::SafePointer<juce::Component> (&control), onPick = std::move (onPick)] (int id)
+                        {
+                            // this holder lives as long as its control
+                            if (safe != nullptr)
+                            {
+                                open = false;
+                                onPick (id);
+                            }
+                        });
+}
+
+//==============================================================================
+void SourceDropTarget::setModulatable (bool shouldBeModulatable)
+{
+    modulatable = shouldBeModulatable;
+    if (! modulatable)
+        dragOver = dropHighlight = false;
+    owner.repaint();
+}
+
+void SourceDropTarget::setDropHighlight (bool on, juce::Colour colour)
+{
+    if (on == dropHighlight)
+        return;
+    dropHighlight = on;
+    dropHighlightColour = colour;
+    owner.repaint();
+}
+
+bool SourceDropTarget::isInterestedInDragSource (const SourceDetails& details)
+{
+    return modulatable && isDroppableSourceId (dragSourceId (details.description));
+}
+
+void SourceDropTarget::itemDragEnter (const SourceDetails&)
+{
+    dragOver = true;
+    owner.repaint();
+}
+
+void SourceDropTarget::itemDragExit (const SourceDetails&)
+{
+    dragOver = false;
+    owner.repaint();
+}
+
+int SourceDropTarget::takeDrop (const SourceDetails& details)
+{
+    dragOver = false;
+    const auto id = dragSourceId (details.description);
+    return isDroppableSourceId (id) ? id : 0;
 }
 } // namespace varrin::widgets

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the knob and the scrub field share of the modulation interface: the ids of dragged
-// modulation sources, and their context menu with its depth slider. Message thread only.
+// modulation sources, the hooks their owner installs, their context menu with its depth slider,
+// and their drop side. Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -37,25 +38,84 @@ namespace menu_item
     };
 } // namespace menu_item
 
-// Everything the menu shows; an empty hook leaves its item out.
-struct ModulationMenuContent
+// The hooks through which a value control's owner (the editor's routing glue) offers modulation;
+// each empty function switches its feature off and leaves its menu item out.
+struct ModulationHooks
 {
-    juce::String modulationText;        // non-empty: section header, depth item and "Remove modulation"
-    juce::StringArray sourceNames;
-    bool canChooseSource = false;       // a "Modulate from" handler is installed
-    bool canClearModulation = false;
-    bool canLearnMidi = false;
-    bool midiLearnArmed = false;
-    bool canRevealInMatrix = false;
-
-    // The depth item is offered when getDepth and setDepth are both set.
-    std::function<float()> getDepth;
+    juce::StringArray sourceNames;                    // the items of "Modulate from"
+    std::function<void (int index)> onSourceChosen;   // 1 for the first name
+    std::function<juce::String()> describeModulation; // non-empty: section header, depth item and "Remove modulation"
+    std::function<void()> clearModulation;
+    std::function<float()> getDepth;                  // the depth item needs getDepth and setDepth
     std::function<void()> beginDepthGesture;
     std::function<void (float)> setDepth;
     std::function<void()> endDepthGesture;
-    juce::Colour depthColour;           // transparent: white
+    std::function<juce::Colour()> colour;             // of the routed source
+    std::function<void()> learnMidi;
+    std::function<void()> revealInMatrix;
+
+    juce::String modulationText() const { return describeModulation ? describeModulation() : juce::String(); }
+    juce::Colour colourOr (juce::Colour fallback) const { return colour ? colour() : fallback; }
+
+    // What a pick of the context menu did, so the control can show it.
+    enum class Pick
+    {
+        controlItem,      // reset, copy, paste, entry: the control's own items
+        done,             // a hook ran, or the pick needed one that is not installed
+        sourceChosen,
+        modulationRemoved
+    };
+    // Runs the picks that only reach hooks.
+    Pick runMenuPick (int id) const;
 };
 
 // Builds the menu without showing it, so its items can be read.
-juce::PopupMenu buildModulationMenu (const ModulationMenuContent& content);
+juce::PopupMenu buildModulationMenu (const ModulationHooks& hooks, bool midiLearnArmed);
+
+// A control's context menu, shown asynchronously. The pick reaches the control only while it lives,
+// and the menu closes when the control goes: JUCE leaves a menu open when its target is deleted,
+// and a context menu is modal, so the one open is the control's own.
+class ControlContextMenu
+{
+public:
+    ControlContextMenu() = default;
+    ~ControlContextMenu();
+
+    void show (juce::Component& control, juce::PopupMenu menu, std::function<void (int id)> onPick);
+
+private:
+    bool open = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ControlContextMenu)
+};
+
+// The drop side of a value control: while it is modulatable it takes modulation sources dragged
+// from a source chip, and shows a drag over it and, while a drag goes on elsewhere, a hint.
+class SourceDropTarget : public juce::DragAndDropTarget
+{
+public:
+    void setModulatable (bool shouldBeModulatable);
+    bool isModulatable() const { return modulatable; }
+    void setDropHighlight (bool on, juce::Colour colour);
+    bool isDragOver() const { return dragOver; }
+
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+
+protected:
+    explicit SourceDropTarget (juce::Component& control) : owner (control) {}
+
+    // The source a drop brings, or 0 when it brings none this control takes; either way the drag
+    // is over.
+    int takeDrop (const SourceDetails& details);
+
+    bool modulatable = false;
+    bool dragOver = false;
+    bool dropHighlight = false;
+    juce::Colour dropHighlightColour;
+
+private:
+    juce::Component& owner;
+};
 } // namespace varrin::widgets

@@ -12,11 +12,6 @@ using Config = NamePromptDialog::Config;
 
 constexpr int edgeInset = 16;
 
-juce::Colour role (ColourRole r)
-{
-    return currentTheme().colour (r);
-}
-
 bool isPlainKey (const juce::KeyPress& key, int keyCode)
 {
     const auto mods = key.getModifiers();
@@ -40,17 +35,17 @@ public:
     {
         const auto b = getLocalBounds().toFloat();
         constexpr float radius = 4.0f;
-        g.setColour (role (ColourRole::surfaceRaised));
+        g.setColour (themeColour (ColourRole::surfaceRaised));
         g.fillRoundedRectangle (b, radius);
 
         const auto focused = hasKeyboardFocus (true);
         const auto stroke = focused ? 2.0f : 1.0f;
-        g.setColour (role (focused ? ColourRole::borderFocus : ColourRole::borderSubtle));
+        g.setColour (themeColour (focused ? ColourRole::borderFocus : ColourRole::borderSubtle));
         g.drawRoundedRectangle (b.reduced (stroke * 0.5f), radius, stroke);
 
         if (highlighted && isEnabled())
         {
-            g.setColour (role (ColourRole::surfaceOverlay).withAlpha (0.24f));
+            g.setColour (themeColour (ColourRole::surfaceOverlay).withAlpha (0.24f));
             g.fillRoundedRectangle (b, radius);
         }
         if (down && isEnabled())
@@ -62,7 +57,7 @@ public:
         const auto labelColour = ! isEnabled() ? ColourRole::textDisabled
                                  : variant == 1 ? ColourRole::accentPrimary
                                                 : ColourRole::textMuted;
-        drawStyledText (g, TextStyle::button, getButtonText(), getLocalBounds(), role (labelColour),
+        drawStyledText (g, TextStyle::button, getButtonText(), getLocalBounds(), themeColour (labelColour),
                         juce::Justification::centred);
     }
 
@@ -98,13 +93,13 @@ public:
         field.setSelectAllWhenFocused (true);
         field.setJustification (juce::Justification::centredLeft);
         field.setIndents (8, 0);
-        field.setColour (juce::TextEditor::backgroundColourId, role (ColourRole::surfacePanel));
-        field.setColour (juce::TextEditor::textColourId, role (ColourRole::textPrimary));
-        field.setColour (juce::TextEditor::outlineColourId, role (ColourRole::borderSubtle));
-        field.setColour (juce::TextEditor::focusedOutlineColourId, role (ColourRole::borderFocus));
-        field.setColour (juce::TextEditor::highlightColourId, role (ColourRole::accentPrimary).withAlpha (0.3f));
-        field.setColour (juce::TextEditor::highlightedTextColourId, role (ColourRole::textPrimary));
-        field.setColour (juce::CaretComponent::caretColourId, role (ColourRole::borderFocus));
+        field.setColour (juce::TextEditor::backgroundColourId, themeColour (ColourRole::surfacePanel));
+        field.setColour (juce::TextEditor::textColourId, themeColour (ColourRole::textPrimary));
+        field.setColour (juce::TextEditor::outlineColourId, themeColour (ColourRole::borderSubtle));
+        field.setColour (juce::TextEditor::focusedOutlineColourId, themeColour (ColourRole::borderFocus));
+        field.setColour (juce::TextEditor::highlightColourId, themeColour (ColourRole::accentPrimary).withAlpha (0.3f));
+        field.setColour (juce::TextEditor::highlightedTextColourId, themeColour (ColourRole::textPrimary));
+        field.setColour (juce::CaretComponent::caretColourId, themeColour (ColourRole::borderFocus));
         field.setTitle (title);
         field.onTextChange = [this] { refreshConfirmEnabled(); };
         field.onReturnKey = [this] { commit(); };
@@ -184,9 +179,9 @@ public:
         const auto b = getLocalBounds();
         if (b.isEmpty())
             return;
-        g.setColour (role (ColourRole::surfaceRaised));
+        g.setColour (themeColour (ColourRole::surfaceRaised));
         g.fillRoundedRectangle (b.toFloat(), 8.0f);
-        if (const auto outline = role (ColourRole::borderSubtle); ! outline.isTransparent())
+        if (const auto outline = themeColour (ColourRole::borderSubtle); ! outline.isTransparent())
         {
             g.setColour (outline);
             g.drawRoundedRectangle (b.toFloat().reduced (0.5f), 8.0f, 1.0f);
@@ -196,14 +191,14 @@ public:
         const auto innerW = juce::jmax (0, w - 2 * edgeInset);
         const auto headingH = juce::jmin (juce::jmax (0, h - 2 * edgeInset), 22);
         drawStyledText (g, TextStyle::dialogTitle, title, { x + edgeInset, y + edgeInset, innerW, headingH },
-                        role (ColourRole::textPrimary), juce::Justification::centredLeft);
+                        themeColour (ColourRole::textPrimary), juce::Justification::centredLeft);
         if (message.isNotEmpty())
         {
             const auto r = juce::jmax (0, h - 2 * edgeInset) - headingH;
             const auto gap = juce::jmin (r, 8);
             drawStyledText (g, TextStyle::body, message,
                             { x + edgeInset, y + edgeInset + headingH + gap, innerW, juce::jmin (r - gap, 22) },
-                            role (ColourRole::textMuted), juce::Justification::centredLeft);
+                            themeColour (ColourRole::textMuted), juce::Justification::centredLeft);
         }
     }
 

@@ -15,11 +15,6 @@ constexpr float keyStep = 0.05f;
 constexpr float corner = 2.0f;
 constexpr float stripHeight = 22.0f;
 
-juce::Colour role (ColourRole r)
-{
-    return currentTheme().colour (r);
-}
-
 // Focus needs a component on screen; a press delivered to one that is not (an image render) just
 // leaves the focus where it is.
 void takeFocus (juce::Component& c)
@@ -73,17 +68,17 @@ float valueStripHeight (juce::Rectangle<float> b)
 
 void paintFrame (juce::Graphics& g, juce::Rectangle<float> b, bool focused, const juce::String& valueText, bool dragging)
 {
-    g.setColour (role (ColourRole::surfacePanel));
+    g.setColour (themeColour (ColourRole::surfacePanel));
     g.fillRoundedRectangle (b, corner);
 
     const auto stroke = focused ? 2.0f : 1.0f;
-    g.setColour (role (focused ? ColourRole::borderFocus : ColourRole::borderSubtle));
+    g.setColour (themeColour (focused ? ColourRole::borderFocus : ColourRole::borderSubtle));
     g.drawRoundedRectangle (b.getX() + 0.5f, b.getY() + 0.5f, juce::jmax (0.0f, b.getWidth() - 1.0f),
                             juce::jmax (0.0f, b.getHeight() - 1.0f), corner, stroke);
 
     const auto t = valueStripHeight (b);
     drawStyledText (g, TextStyle::caption, valueText, juce::Rectangle<float> (b.getX(), b.getY(), b.getWidth(), t).toNearestInt(),
-                    role (dragging ? ColourRole::textPrimary : ColourRole::textMuted), juce::Justification::centred);
+                    themeColour (dragging ? ColourRole::textPrimary : ColourRole::textMuted), juce::Justification::centred);
 }
 
 void paintCaption (juce::Graphics& g, juce::Rectangle<float> b, const juce::String& caption, bool hovered)
@@ -91,7 +86,7 @@ void paintCaption (juce::Graphics& g, juce::Rectangle<float> b, const juce::Stri
     const auto h = juce::jmin (b.getHeight(), stripHeight);
     drawStyledText (g, TextStyle::button, caption,
                     juce::Rectangle<float> (b.getX(), b.getBottom() - h, b.getWidth(), h).toNearestInt(),
-                    role (hovered ? ColourRole::textPrimary : ColourRole::textMuted), juce::Justification::centred);
+                    themeColour (hovered ? ColourRole::textPrimary : ColourRole::textMuted), juce::Justification::centred);
 }
 
 // The vertical track of the slider and the wheel, between the value text and the caption.
@@ -105,21 +100,20 @@ juce::Rectangle<float> trackBounds (juce::Rectangle<float> b)
 
 void paintTrack (juce::Graphics& g, juce::Rectangle<float> track)
 {
-    g.setColour (role (ColourRole::borderSubtle).withAlpha (0.45f));
+    g.setColour (themeColour (ColourRole::borderSubtle).withAlpha (0.45f));
     g.fillRoundedRectangle (track, corner);
 }
 } // namespace
 
 //==============================================================================
-PerformanceSlider::PerformanceSlider()
+PerformanceControl::PerformanceControl (juce::String defaultCaption, float lowestValue, float highestValue,
+                                        bool springsBackOnRelease)
+    : lowest (lowestValue), highest (highestValue), springsBack (springsBackOnRelease), caption (std::move (defaultCaption))
 {
-    setSize (44, 96);
-    setTitle ("Performance slider");
-    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     setWantsKeyboardFocus (true);
 }
 
-void PerformanceSlider::setCaption (const juce::String& newCaption)
+void PerformanceControl::setCaption (const juce::String& newCaption)
 {
     caption = newCaption;
     setTitle (newCaption);
@@ -127,37 +121,32 @@ void PerformanceSlider::setCaption (const juce::String& newCaption)
     repaint();
 }
 
-void PerformanceSlider::setValueFormatter (std::function<juce::String (float)> formatter)
+void PerformanceControl::setValueFormatter (std::function<juce::String (float)> formatter)
 {
     valueFormatter = std::move (formatter);
     repaint();
 }
 
-void PerformanceSlider::setValue (float newValue, bool notify)
+void PerformanceControl::setValue (float newValue, bool notify)
 {
     applyValue (newValue, notify);
 }
 
-void PerformanceSlider::applyValue (float candidate, bool notify)
+void PerformanceControl::applyValue (float candidate, bool notify)
 {
-    if (! storeIfChanged (value, candidate, 0.0f, 1.0f))
+    if (! storeIfChanged (value, candidate, lowest, highest))
         return;
     repaint();
     if (notify && onValueChange)
         onValueChange (value);
 }
 
-juce::String PerformanceSlider::valueText() const
+juce::String PerformanceControl::valueText() const
 {
-    return valueFormatter ? valueFormatter (value) : percentText (value, false);
+    return valueFormatter ? valueFormatter (value) : percentText (value, lowest < 0.0f);
 }
 
-float PerformanceSlider::valueAt (const juce::MouseEvent& e) const
-{
-    return unipolarAt ((float) e.y, getHeight(), value);
-}
-
-void PerformanceSlider::mouseDown (const juce::MouseEvent& e)
+void PerformanceControl::mouseDown (const juce::MouseEvent& e)
 {
     takeFocus (*this);
     if (onGestureStart)
@@ -166,128 +155,13 @@ void PerformanceSlider::mouseDown (const juce::MouseEvent& e)
     applyValue (valueAt (e), true);
 }
 
-void PerformanceSlider::mouseDrag (const juce::MouseEvent& e)
+void PerformanceControl::mouseDrag (const juce::MouseEvent& e)
 {
     if (dragging)
         applyValue (valueAt (e), true);
 }
 
-void PerformanceSlider::mouseUp (const juce::MouseEvent&)
-{
-    if (! dragging)
-        return;
-    dragging = false;
-    if (onGestureEnd)
-        onGestureEnd();
-    repaint();
-}
-
-void PerformanceSlider::mouseDoubleClick (const juce::MouseEvent&)
-{
-    applyValue (0.0f, true);
-}
-
-void PerformanceSlider::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void PerformanceSlider::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    repaint();
-}
-
-bool PerformanceSlider::keyPressed (const juce::KeyPress& key)
-{
-    const auto target = keyTarget (key, value);
-    if (! target)
-        return false;
-    applyValue (*target, true);
-    return true;
-}
-
-void PerformanceSlider::paint (juce::Graphics& g)
-{
-    const auto b = getLocalBounds().toFloat();
-    paintFrame (g, b, hasKeyboardFocus (false), valueText(), dragging);
-
-    const auto track = trackBounds (b);
-    paintTrack (g, track);
-    const auto filled = track.getHeight() * value;
-    g.setColour (dragging ? role (ColourRole::accentLive) : role (ColourRole::accentDisplay).withAlpha (0.85f));
-    g.fillRoundedRectangle (track.withTop (track.getBottom() - filled), corner);
-
-    paintCaption (g, b, caption, hovered);
-}
-
-//==============================================================================
-PerformanceWheel::PerformanceWheel()
-{
-    setSize (44, 96);
-    setTitle ("Performance wheel");
-    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
-    setWantsKeyboardFocus (true);
-}
-
-void PerformanceWheel::setCaption (const juce::String& newCaption)
-{
-    caption = newCaption;
-    setTitle (newCaption);
-    setHelpText (newCaption);
-    repaint();
-}
-
-void PerformanceWheel::setValueFormatter (std::function<juce::String (float)> formatter)
-{
-    valueFormatter = std::move (formatter);
-    repaint();
-}
-
-void PerformanceWheel::setValue (float newValue, bool notify)
-{
-    applyValue (newValue, notify);
-}
-
-void PerformanceWheel::applyValue (float candidate, bool notify)
-{
-    if (! storeIfChanged (value, candidate, -1.0f, 1.0f))
-        return;
-    repaint();
-    if (notify && onValueChange)
-        onValueChange (value);
-}
-
-juce::String PerformanceWheel::valueText() const
-{
-    return valueFormatter ? valueFormatter (value) : percentText (value, true);
-}
-
-float PerformanceWheel::valueAt (const juce::MouseEvent& e) const
-{
-    const auto h = getHeight();
-    if (h <= 1)
-        return 0.0f;
-    return juce::jlimit (-1.0f, 1.0f, 1.0f - 2.0f * (float) e.y / (float) (h - 1));
-}
-
-void PerformanceWheel::mouseDown (const juce::MouseEvent& e)
-{
-    takeFocus (*this);
-    if (onGestureStart)
-        onGestureStart();
-    dragging = true;
-    applyValue (valueAt (e), true);
-}
-
-void PerformanceWheel::mouseDrag (const juce::MouseEvent& e)
-{
-    if (dragging)
-        applyValue (valueAt (e), true);
-}
-
-void PerformanceWheel::mouseUp (const juce::MouseEvent&)
+void PerformanceControl::mouseUp (const juce::MouseEvent&)
 {
     if (! dragging)
         return;
@@ -299,30 +173,68 @@ void PerformanceWheel::mouseUp (const juce::MouseEvent&)
     repaint();
 }
 
-void PerformanceWheel::mouseDoubleClick (const juce::MouseEvent&)
-{
-    applyValue (0.0f, true);
-}
-
-void PerformanceWheel::mouseEnter (const juce::MouseEvent&)
+void PerformanceControl::mouseEnter (const juce::MouseEvent&)
 {
     hovered = true;
     repaint();
 }
 
-void PerformanceWheel::mouseExit (const juce::MouseEvent&)
+void PerformanceControl::mouseExit (const juce::MouseEvent&)
 {
     hovered = false;
     repaint();
 }
 
-bool PerformanceWheel::keyPressed (const juce::KeyPress& key)
+bool PerformanceControl::keyPressed (const juce::KeyPress& key)
 {
     const auto target = keyTarget (key, value);
     if (! target)
         return false;
     applyValue (*target, true);
     return true;
+}
+
+//==============================================================================
+PerformanceSlider::PerformanceSlider() : PerformanceControl ("MOD", 0.0f, 1.0f, false)
+{
+    setSize (44, 96);
+    setTitle ("Performance slider");
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+}
+
+float PerformanceSlider::valueAt (const juce::MouseEvent& e) const
+{
+    return unipolarAt ((float) e.y, getHeight(), value);
+}
+
+void PerformanceSlider::paint (juce::Graphics& g)
+{
+    const auto b = getLocalBounds().toFloat();
+    paintFrame (g, b, hasKeyboardFocus (false), valueText(), dragging);
+
+    const auto track = trackBounds (b);
+    paintTrack (g, track);
+    const auto filled = track.getHeight() * value;
+    g.setColour (dragging ? themeColour (ColourRole::accentLive) : themeColour (ColourRole::accentDisplay).withAlpha (0.85f));
+    g.fillRoundedRectangle (track.withTop (track.getBottom() - filled), corner);
+
+    paintCaption (g, b, getCaption(), hovered);
+}
+
+//==============================================================================
+PerformanceWheel::PerformanceWheel() : PerformanceControl ("PITCH", -1.0f, 1.0f, true)
+{
+    setSize (44, 96);
+    setTitle ("Performance wheel");
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+}
+
+float PerformanceWheel::valueAt (const juce::MouseEvent& e) const
+{
+    const auto h = getHeight();
+    if (h <= 1)
+        return 0.0f;
+    return juce::jlimit (-1.0f, 1.0f, 1.0f - 2.0f * (float) e.y / (float) (h - 1));
 }
 
 void PerformanceWheel::paint (juce::Graphics& g)
@@ -334,59 +246,25 @@ void PerformanceWheel::paint (juce::Graphics& g)
     paintTrack (g, track);
 
     const auto m = track.getY() + track.getHeight() / 2.0f;
-    g.setColour (role (ColourRole::textMuted).withAlpha (0.65f));
+    g.setColour (themeColour (ColourRole::textMuted).withAlpha (0.65f));
     g.fillRect (b.getX() + 7.0f, m - 0.5f, track.getWidth() + 8.0f, 1.0f);
 
     const auto v = m - track.getHeight() * value / 2.0f;
-    g.setColour (dragging ? role (ColourRole::accentPrimary).withAlpha (0.55f) : role (ColourRole::accentDisplay).withAlpha (0.32f));
+    g.setColour (dragging ? themeColour (ColourRole::accentPrimary).withAlpha (0.55f) : themeColour (ColourRole::accentDisplay).withAlpha (0.32f));
     g.fillRoundedRectangle (track.getX(), juce::jmin (m, v), track.getWidth(), std::abs (m - v), corner);
 
-    g.setColour (role (dragging ? ColourRole::accentLive : ColourRole::accentDisplay));
+    g.setColour (themeColour (dragging ? ColourRole::accentLive : ColourRole::accentDisplay));
     g.fillRoundedRectangle (b.getX() + 5.0f, v - 4.0f, track.getWidth() + 12.0f, 8.0f, corner);
 
-    paintCaption (g, b, caption, hovered);
+    paintCaption (g, b, getCaption(), hovered);
 }
 
 //==============================================================================
-PressurePad::PressurePad()
+PressurePad::PressurePad() : PerformanceControl ("PRESS", 0.0f, 1.0f, true)
 {
     setSize (96, 96);
     setTitle ("Pressure pad");
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-    setWantsKeyboardFocus (true);
-}
-
-void PressurePad::setCaption (const juce::String& newCaption)
-{
-    caption = newCaption;
-    setTitle (newCaption);
-    setHelpText (newCaption);
-    repaint();
-}
-
-void PressurePad::setValueFormatter (std::function<juce::String (float)> formatter)
-{
-    valueFormatter = std::move (formatter);
-    repaint();
-}
-
-void PressurePad::setValue (float newValue, bool notify)
-{
-    applyValue (newValue, notify);
-}
-
-void PressurePad::applyValue (float candidate, bool notify)
-{
-    if (! storeIfChanged (value, candidate, 0.0f, 1.0f))
-        return;
-    repaint();
-    if (notify && onValueChange)
-        onValueChange (value);
-}
-
-juce::String PressurePad::valueText() const
-{
-    return valueFormatter ? valueFormatter (value) : percentText (value, false);
 }
 
 float PressurePad::valueAt (const juce::MouseEvent& e) const
@@ -396,60 +274,12 @@ float PressurePad::valueAt (const juce::MouseEvent& e) const
     return unipolarAt ((float) static_cast<int> (e.position.y), getHeight(), value);
 }
 
-void PressurePad::mouseDown (const juce::MouseEvent& e)
-{
-    takeFocus (*this);
-    if (onGestureStart)
-        onGestureStart();
-    dragging = true;
-    applyValue (valueAt (e), true);
-}
-
-void PressurePad::mouseDrag (const juce::MouseEvent& e)
-{
-    if (dragging)
-        applyValue (valueAt (e), true);
-}
-
-void PressurePad::mouseUp (const juce::MouseEvent&)
-{
-    if (! dragging)
-        return;
-    if (springsBack)
-        applyValue (0.0f, true);
-    dragging = false;
-    if (onGestureEnd)
-        onGestureEnd();
-    repaint();
-}
-
-void PressurePad::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void PressurePad::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    repaint();
-}
-
-bool PressurePad::keyPressed (const juce::KeyPress& key)
-{
-    const auto target = keyTarget (key, value);
-    if (! target)
-        return false;
-    applyValue (*target, true);
-    return true;
-}
-
 void PressurePad::paint (juce::Graphics& g)
 {
     const auto b = getLocalBounds().toFloat();
     paintFrame (g, b, hasKeyboardFocus (false), valueText(), dragging);
 
-    g.setColour (role (ColourRole::accentSecondary).withAlpha (0.35f));
+    g.setColour (themeColour (ColourRole::accentSecondary).withAlpha (0.35f));
     g.drawRoundedRectangle (b.getX() + 3.5f, b.getY() + 3.5f, juce::jmax (0.0f, b.getWidth() - 7.0f),
                             juce::jmax (0.0f, b.getHeight() - 7.0f), corner, 1.0f);
 
@@ -459,7 +289,7 @@ void PressurePad::paint (juce::Graphics& g)
     const auto H = free - juce::jmin (free, stripHeight);
     const juce::Rectangle<float> area (b.getX() + 8.0f, b.getY() + t + 2.0f, W, H);
 
-    g.setColour (role (ColourRole::borderSubtle).withAlpha (0.35f));
+    g.setColour (themeColour (ColourRole::borderSubtle).withAlpha (0.35f));
     g.fillRect (area.getX(), area.getCentreY() - 0.5f, W, 1.0f);
     g.fillRect (area.getCentreX() - 0.5f, area.getY(), 1.0f, H);
 
@@ -467,15 +297,15 @@ void PressurePad::paint (juce::Graphics& g)
     {
         const auto D = juce::jmax (H - 6.0f, 0.0f);
         const auto bottom = area.getY() + 3.0f + D;
-        g.setColour (role (ColourRole::accentSecondary).withAlpha (dragging ? 0.34f : 0.22f));
+        g.setColour (themeColour (ColourRole::accentSecondary).withAlpha (dragging ? 0.34f : 0.22f));
         g.fillRoundedRectangle (b.getX() + 11.0f, bottom - value * D, juce::jmax (W - 6.0f, 0.0f), value * D, corner);
     }
 
     const auto r = value * 16.0f + 6.0f;
     const auto cx = area.getX() + W / 2.0f, cy = area.getY() + H * (1.0f - value);
-    g.setColour (role (dragging ? ColourRole::accentLive : ColourRole::accentSecondary));
+    g.setColour (themeColour (dragging ? ColourRole::accentLive : ColourRole::accentSecondary));
     g.fillEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r);
 
-    paintCaption (g, b, caption, hovered);
+    paintCaption (g, b, getCaption(), hovered);
 }
 } // namespace varrin::widgets

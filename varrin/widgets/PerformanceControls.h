@@ -11,11 +11,12 @@
 
 namespace varrin::widgets
 {
-class PerformanceSlider : public juce::Component
+// What the three share: a value held in the control's range, one gesture from press to release
+// (springing back to rest first where the control does), keys that step and reset the value, a
+// caption and a value text.
+class PerformanceControl : public juce::Component
 {
 public:
-    PerformanceSlider();
-
     std::function<void()> onGestureStart;
     std::function<void (float)> onValueChange;
     std::function<void()> onGestureEnd;
@@ -24,7 +25,7 @@ public:
     void setCaption (const juce::String& newCaption);
     // An empty function restores the default text (the value in percent).
     void setValueFormatter (std::function<juce::String (float)> formatter);
-    // Clamped to 0..1; a non-finite value is ignored.
+    // Clamped to the control's range; a non-finite value is ignored.
     void setValue (float newValue, bool notify);
 
     float getValue() const noexcept { return value; }
@@ -35,110 +36,71 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType) override { repaint(); }
     void focusLost (FocusChangeType) override { repaint(); }
-    void paint (juce::Graphics& g) override;
 
-private:
+protected:
+    // The value rests at 0 in a range of lowest..highest.
+    PerformanceControl (juce::String defaultCaption, float lowest, float highest, bool springsBackOnRelease);
+
     void applyValue (float candidate, bool notify);
-    float valueAt (const juce::MouseEvent& e) const;
+    // The value a pointer position stands for.
+    virtual float valueAt (const juce::MouseEvent& e) const = 0;
 
-    juce::String caption { "MOD" };
-    std::function<juce::String (float)> valueFormatter;
     float value = 0.0f;
     bool hovered = false;
     bool dragging = false;
+
+private:
+    const float lowest, highest;
+    const bool springsBack;
+    juce::String caption;
+    std::function<juce::String (float)> valueFormatter;
+};
+
+// A vertical 0..1 slider that keeps its value (mod wheel, audition velocity).
+class PerformanceSlider : public PerformanceControl
+{
+public:
+    PerformanceSlider();
+
+    void mouseDoubleClick (const juce::MouseEvent&) override { applyValue (0.0f, true); }
+    void paint (juce::Graphics& g) override;
+
+private:
+    float valueAt (const juce::MouseEvent& e) const override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PerformanceSlider)
 };
 
-class PerformanceWheel : public juce::Component
+// A -1..1 wheel (top = +1) that springs back to centre (pitch bend).
+class PerformanceWheel : public PerformanceControl
 {
 public:
     PerformanceWheel();
 
-    std::function<void()> onGestureStart;
-    std::function<void (float)> onValueChange;
-    std::function<void()> onGestureEnd;
-
-    void setCaption (const juce::String& newCaption);
-    void setValueFormatter (std::function<juce::String (float)> formatter);
-    // Clamped to -1..1 (top = +1); a non-finite value is ignored.
-    void setValue (float newValue, bool notify);
-
-    float getValue() const noexcept { return value; }
-    const juce::String& getCaption() const noexcept { return caption; }
-    juce::String valueText() const;
-    bool isDragging() const noexcept { return dragging; }
-
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
-    bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType) override { repaint(); }
-    void focusLost (FocusChangeType) override { repaint(); }
+    void mouseDoubleClick (const juce::MouseEvent&) override { applyValue (0.0f, true); }
     void paint (juce::Graphics& g) override;
 
 private:
-    void applyValue (float candidate, bool notify);
-    float valueAt (const juce::MouseEvent& e) const;
-
-    juce::String caption { "PITCH" };
-    std::function<juce::String (float)> valueFormatter;
-    float value = 0.0f;
-    bool springsBack = true;
-    bool hovered = false;
-    bool dragging = false;
+    float valueAt (const juce::MouseEvent& e) const override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PerformanceWheel)
 };
 
-class PressurePad : public juce::Component
+// A 0..1 pressure pad (bottom = 0) that springs back to 0; a double-click is just two presses.
+class PressurePad : public PerformanceControl
 {
 public:
     PressurePad();
 
-    std::function<void()> onGestureStart;
-    std::function<void (float)> onValueChange;
-    std::function<void()> onGestureEnd;
-
-    void setCaption (const juce::String& newCaption);
-    void setValueFormatter (std::function<juce::String (float)> formatter);
-    // Clamped to 0..1 (bottom = 0); a non-finite value is ignored.
-    void setValue (float newValue, bool notify);
-
-    float getValue() const noexcept { return value; }
-    const juce::String& getCaption() const noexcept { return caption; }
-    juce::String valueText() const;
-    bool isDragging() const noexcept { return dragging; }
-
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
-    bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType) override { repaint(); }
-    void focusLost (FocusChangeType) override { repaint(); }
     void paint (juce::Graphics& g) override;
 
 private:
-    void applyValue (float candidate, bool notify);
-    float valueAt (const juce::MouseEvent& e) const;
-
-    juce::String caption { "PRESS" };
-    std::function<juce::String (float)> valueFormatter;
-    float value = 0.0f;
-    bool springsBack = true;
-    bool hovered = false;
-    bool dragging = false;
+    float valueAt (const juce::MouseEvent& e) const override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PressurePad)
 };

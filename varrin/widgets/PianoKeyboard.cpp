@@ -13,11 +13,6 @@ constexpr float blackWidthShare = 0.58f;
 constexpr float blackHeightShare = 0.62f;
 constexpr float flashDropPerTick = 0.12f;
 
-juce::Colour role (ColourRole r)
-{
-    return currentTheme().colour (r);
-}
-
 void outline (juce::Graphics& g, juce::Rectangle<float> r, float inset, float thickness)
 {
     g.drawRoundedRectangle (r.getX() + inset, r.getY() + inset, juce::jmax (0.0f, r.getWidth() - 2.0f * inset),
@@ -265,12 +260,12 @@ void PianoKeyboard::timerCallback()
 
 void PianoKeyboard::paint (juce::Graphics& g)
 {
-    g.fillAll (role (ColourRole::surfacePanel));
+    g.fillAll (themeColour (ColourRole::surfacePanel));
 
     const auto k = keyWidth();
     const auto h = (float) getHeight();
-    const auto whiteBase = role (ColourRole::textPrimary).withAlpha (0.92f).overlaidWith (role (ColourRole::surfaceRaised).withAlpha (0.06f));
-    const auto blackBase = role (ColourRole::surfaceBase).darker (0.6f);
+    const auto whiteBase = themeColour (ColourRole::textPrimary).withAlpha (0.92f).overlaidWith (themeColour (ColourRole::surfaceRaised).withAlpha (0.06f));
+    const auto blackBase = themeColour (ColourRole::surfaceBase).darker (0.6f);
     const auto last = lowestNote + keyCount;
 
     const auto V = juce::jmax (h - 2.0f, 0.0f);
@@ -284,7 +279,7 @@ void PianoKeyboard::paint (juce::Graphics& g)
 
         auto colour = scaled ? whiteBase : whiteBase.withAlpha (0.28f);
         if (held)
-            colour = role (ColourRole::accentPrimary);
+            colour = themeColour (ColourRole::accentPrimary);
         else if (note == hoverNote)
             colour = colour.brighter (0.06f);
         g.setColour (colour);
@@ -292,19 +287,19 @@ void PianoKeyboard::paint (juce::Graphics& g)
 
         if (const auto f = flashLevels[(size_t) note]; f > 0.0f && ! held)
         {
-            g.setColour (role (ColourRole::accentPrimary).withAlpha (f * 0.55f));
+            g.setColour (themeColour (ColourRole::accentPrimary).withAlpha (f * 0.55f));
             g.fillRoundedRectangle (key, corner);
         }
 
-        g.setColour (role (ColourRole::surfaceBase).withAlpha (held ? 0.12f : 0.22f));
+        g.setColour (themeColour (ColourRole::surfaceBase).withAlpha (held ? 0.12f : 0.22f));
         g.fillRoundedRectangle (key.getX(), V - 3.0f, key.getWidth(), 4.0f, corner);
 
         if (markedFlags[(size_t) note] && ! held)
         {
-            g.setColour (role (ColourRole::accentPrimary).withAlpha (0.9f));
+            g.setColour (themeColour (ColourRole::accentPrimary).withAlpha (0.9f));
             outline (g, key, 1.5f, 2.5f);
         }
-        g.setColour (role (ColourRole::borderSubtle).withAlpha (0.4f));
+        g.setColour (themeColour (ColourRole::borderSubtle).withAlpha (0.4f));
         outline (g, key, 0.0f, 1.0f);
 
         if (notes::pitchClass (note) == 0)
@@ -312,9 +307,9 @@ void PianoKeyboard::paint (juce::Graphics& g)
             auto label = key.toNearestInt();
             const auto labelH = juce::jmin (label.getHeight(), juce::jmax ((int) (0.32f * V), 20));
             label = label.removeFromBottom (labelH).reduced (0, 2);
-            const auto text = held ? role (ColourRole::accentPrimaryText)
-                              : ! scaled ? role (ColourRole::accentPrimary).withAlpha (0.5f)
-                                         : role (ColourRole::accentPrimary);
+            const auto text = held ? themeColour (ColourRole::accentPrimaryText)
+                              : ! scaled ? themeColour (ColourRole::accentPrimary).withAlpha (0.5f)
+                                         : themeColour (ColourRole::accentPrimary);
             drawStyledText (g, TextStyle::caption, notes::name (note, true), label, text, juce::Justification::centred);
         }
     }
@@ -329,7 +324,7 @@ void PianoKeyboard::paint (juce::Graphics& g)
 
         auto colour = inScale (note) ? blackBase : blackBase.withAlpha (0.55f);
         if (held)
-            colour = role (ColourRole::accentPrimary);
+            colour = themeColour (ColourRole::accentPrimary);
         else if (note == hoverNote)
             colour = colour.brighter (0.18f);
         g.setColour (colour);
@@ -337,19 +332,19 @@ void PianoKeyboard::paint (juce::Graphics& g)
 
         if (const auto f = flashLevels[(size_t) note]; f > 0.0f && ! held)
         {
-            g.setColour (role (ColourRole::accentPrimary).withAlpha (f * 0.6f));
+            g.setColour (themeColour (ColourRole::accentPrimary).withAlpha (f * 0.6f));
             g.fillRoundedRectangle (key, corner);
         }
 
-        g.setColour (held ? role (ColourRole::accentPrimaryText).withAlpha (0.25f) : juce::Colours::white.withAlpha ((juce::uint8) 18));
+        g.setColour (held ? themeColour (ColourRole::accentPrimaryText).withAlpha (0.25f) : juce::Colours::white.withAlpha ((juce::uint8) 18));
         g.fillRoundedRectangle (key.getX(), 1.0f, key.getWidth(), 2.0f, corner);
 
         if (markedFlags[(size_t) note] && ! held)
         {
-            g.setColour (role (ColourRole::accentPrimary));
+            g.setColour (themeColour (ColourRole::accentPrimary));
             outline (g, key, 1.5f, 2.5f);
         }
-        g.setColour (held ? role (ColourRole::accentPrimaryText) : role (ColourRole::borderSubtle).withAlpha (0.6f));
+        g.setColour (held ? themeColour (ColourRole::accentPrimaryText) : themeColour (ColourRole::borderSubtle).withAlpha (0.6f));
         outline (g, key, 0.0f, 1.0f);
     }
 }

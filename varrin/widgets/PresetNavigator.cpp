@@ -9,11 +9,6 @@ namespace varrin::widgets
 {
 namespace
 {
-juce::Colour role (ColourRole r)
-{
-    return currentTheme().colour (r);
-}
-
 void paintCommandChip (juce::Graphics& g, juce::Rectangle<float> bounds, bool highlighted, bool down, bool focused,
                        bool enabled)
 {
@@ -38,7 +33,7 @@ void paintCommandChip (juce::Graphics& g, juce::Rectangle<float> bounds, bool hi
 
     const juce::Rectangle<float> outline (bounds.getX() + 1.0f, bounds.getY() + 1.0f, juce::jmax (0.0f, bounds.getWidth() - 2.0f),
                                           juce::jmax (0.0f, bounds.getHeight() - 2.0f));
-    g.setColour (role (focused ? ColourRole::borderFocus : ColourRole::borderSubtle).withAlpha (outlineAlpha));
+    g.setColour (themeColour (focused ? ColourRole::borderFocus : ColourRole::borderSubtle).withAlpha (outlineAlpha));
     g.drawRoundedRectangle (outline, radius, stroke);
 }
 } // namespace
@@ -48,7 +43,7 @@ void PresetNavigator::ArrowButton::paintButton (juce::Graphics& g, bool highligh
     const auto b = getLocalBounds().toFloat();
     constexpr float radius = 2.0f;
 
-    auto base = role ((highlighted || down) ? ColourRole::surfaceRaised : ColourRole::surfaceOverlay);
+    auto base = themeColour ((highlighted || down) ? ColourRole::surfaceRaised : ColourRole::surfaceOverlay);
     if (! isEnabled())
         base = base.withMultipliedAlpha (0.5f);
     auto top = base.brighter (0.055f), bottom = base.darker (0.13f);
@@ -61,7 +56,7 @@ void PresetNavigator::ArrowButton::paintButton (juce::Graphics& g, bool highligh
 
     const auto focused = hasKeyboardFocus (false);
     const auto stroke = focused ? 2.0f : 1.0f;
-    g.setColour (role (focused ? ColourRole::borderFocus : ColourRole::borderSubtle));
+    g.setColour (themeColour (focused ? ColourRole::borderFocus : ColourRole::borderSubtle));
     g.drawRoundedRectangle (b.getX() + 0.5f, b.getY() + 0.5f, juce::jmax (0.0f, b.getWidth() - 1.0f),
                             juce::jmax (0.0f, b.getHeight() - 1.0f), radius, stroke);
 
@@ -74,7 +69,7 @@ void PresetNavigator::ArrowButton::paintButton (juce::Graphics& g, bool highligh
     p.startNewSubPath (c.x - tip, c.y - 11.0f);
     p.lineTo (c.x + tip, c.y);
     p.lineTo (c.x - tip, c.y + 11.0f);
-    g.setColour (role (chevron));
+    g.setColour (themeColour (chevron));
     g.strokePath (p, juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
@@ -83,7 +78,7 @@ void PresetNavigator::BrowseButton::paintButton (juce::Graphics& g, bool highlig
     const auto b = getLocalBounds();
     paintCommandChip (g, b.toFloat(), highlighted, down, hasKeyboardFocus (false), isEnabled());
 
-    const auto label = role (! isEnabled() ? ColourRole::textDisabled
+    const auto label = themeColour (! isEnabled() ? ColourRole::textDisabled
                              : highlighted ? ColourRole::textPrimary
                                            : ColourRole::textMuted);
     const auto w = juce::jmax (0, b.getWidth() - 8);
@@ -282,13 +277,13 @@ void PresetNavigator::paint (juce::Graphics& g)
     const auto indexW = juce::jmin (innerW, measured + 8);
     const auto nameW = juce::jmax (0, innerW - indexW - juce::jmin (innerW - indexW, 8));
 
-    g.setColour (nameHovered ? role (ColourRole::borderFocus).withAlpha (0.66f)
-                             : role (ColourRole::borderSubtle).withAlpha (0.34f));
+    g.setColour (nameHovered ? themeColour (ColourRole::borderFocus).withAlpha (0.66f)
+                             : themeColour (ColourRole::borderSubtle).withAlpha (0.34f));
     g.fillRoundedRectangle ((float) innerX, (float) (area.getBottom() - 2), (float) innerW, 1.0f, 0.5f);
 
     drawStyledText (g, TextStyle::sectionHeading, presetName, { innerX, area.getY(), nameW, area.getHeight() },
-                    role (ColourRole::textPrimary), juce::Justification::centredLeft);
+                    themeColour (ColourRole::textPrimary), juce::Justification::centredLeft);
     drawStyledText (g, TextStyle::button, index, { innerX + innerW - indexW, area.getY(), indexW, area.getHeight() },
-                    role (ColourRole::textMuted), juce::Justification::centredLeft);
+                    themeColour (ColourRole::textMuted), juce::Justification::centredLeft);
 }
 } // namespace varrin::widgets

@@ -2,7 +2,6 @@
 
 #include "varrin/theme/Theme.h"
 #include "varrin/theme/Typography.h"
-#include "varrin/widgets/ModulationMenu.h"
 
 #include <cmath>
 #include <optional>
@@ -37,6 +36,7 @@ juce::Rectangle<int> ScrubField::preferredSize (int kind)
 
 ScrubField::ScrubField (int kind, bool isBipolar)
     : juce::Slider (LinearVertical, NoTextBox),
+      SourceDropTarget (static_cast<juce::Component&> (*this)),
       sizeKind (kind),
       bipolar (isBipolar),
       valueFormatter (defaultFormat)
@@ -55,9 +55,6 @@ ScrubField::ScrubField (int kind, bool isBipolar)
 ScrubField::~ScrubField()
 {
     pulseTimer.stopTimer();
-    // JUCE leaves a menu open when its target goes; a context menu is modal, so the open one is ours
-    if (contextMenuOpen)
-        juce::PopupMenu::dismissAllActiveMenus();
 }
 
 void ScrubField::attach (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
@@ -125,23 +122,6 @@ void ScrubField::PulseTimer::timerCallback()
     field.repaint();
 }
 
-void ScrubField::setModulatable (bool shouldBeModulatable)
-{
-    modulatable = shouldBeModulatable;
-    if (! modulatable)
-        dragOver = dropHighlight = false;
-    repaint();
-}
-
-void ScrubField::setDropHighlight (bool on, juce::Colour colour)
-{
-    if (on == dropHighlight)
-        return;
-    dropHighlight = on;
-    dropHighlightColour = colour;
-    repaint();
-}
-
 void ScrubField::setSourceDropHandler (std::function<void (int)> handler)
 {
     sourceDropHandler = std::move (handler);
@@ -149,24 +129,24 @@ void ScrubField::setSourceDropHandler (std::function<void (int)> handler)
 
 void ScrubField::setModulationSources (juce::StringArray names, std::function<void (int)> onChosen)
 {
-    modulationSourceNames = std::move (names);
-    onModulationSourceChosen = std::move (onChosen);
+    modulation.sourceNames = std::move (names);
+    modulation.onSourceChosen = std::move (onChosen);
 }
 
 void ScrubField::setMidiLearnHandler (std::function<void()> handler)
 {
-    midiLearnHandler = std::move (handler);
+    modulation.learnMidi = std::move (handler);
 }
 
 void ScrubField::setRevealInMatrixHandler (std::function<void()> handler)
 {
-    revealInMatrixHandler = std::move (handler);
+    modulation.revealInMatrix = std::move (handler);
 }
 
 void ScrubField::setModulationTooltipProvider (std::function<juce::String()> provider, std::function<void()> clear)
 {
-    modulationTooltipProvider = std::move (provider);
-    clearModulationHandler = std::move (clear);
+    modulation.describeModulation = std::move (provider);
+    modulation.clearModulation = std::move (clear);
     updateTooltip();
     repaint();
 }
@@ -174,23 +154,23 @@ void ScrubField::setModulationTooltipProvider (std::function<juce::String()> pro
 void ScrubField::setDepthHandlers (std::function<float()> getDepthFn, std::function<void()> beginGesture,
                                    std::function<void (float)> setDepthFn, std::function<void()> endGesture)
 {
-    getDepth = std::move (getDepthFn);
-    beginDepthGesture = std::move (beginGesture);
-    setDepth = std::move (setDepthFn);
-    endDepthGesture = std::move (endGesture);
+    modulation.getDepth = std::move (getDepthFn);
+    modulation.beginDepthGesture = std::move (beginGesture);
+    modulation.setDepth = std::move (setDepthFn);
+    modulation.endDepthGesture = std::move (endGesture);
     updateTooltip();
     repaint();
 }
 
 void ScrubField::setModulationColourProvider (std::function<juce::Colour()> provider)
 {
-    modulationColourProvider = std::move (provider);
+    modulation.colour = std::move (provider);
     repaint();
 }
 
 void ScrubField::updateTooltip()
 {
-    const auto text = modulationTooltipProvider ? modulationTooltipProvider() : juce::String();
+    const auto text = modulation.modulationText();
     const auto suffix = text.isNotEmpty() ? text + "  -  click badge or right-click for depth" : juce::String();
     auto tip = baseTooltip;
     if (suffix.isNotEmpty())
@@ -313,51 +293,21 @@ void ScrubField::enterEditMode()
 //==============================================================================
 juce::PopupMenu ScrubField::buildContextMenu()
 {
-    ModulationMenuContent content;
-    content.modulationText = modulationTooltipProvider ? modulationTooltipProvider() : juce::String();
-    content.sourceNames = modulationSourceNames;
-    content.canChooseSource = static_cast<bool> (onModulationSourceChosen);
-    content.canClearModulation = static_cast<bool> (clearModulationHandler);
-    content.canLearnMidi = static_cast<bool> (midiLearnHandler);
-    content.midiLearnArmed = midiLearnArmed;
-    content.canRevealInMatrix = static_cast<bool> (revealInMatrixHandler);
-    content.getDepth = getDepth;
-    content.beginDepthGesture = beginDepthGesture;
-    content.setDepth = setDepth;
-    content.endDepthGesture = endDepthGesture;
-    content.depthColour = modulationColourProvider ? modulationColourProvider() : juce::Colours::transparentBlack;
-    return buildModulationMenu (content);
+    return buildModulationMenu (modulation, midiLearnArmed);
 }
 
 void ScrubField::showContextMenu()
 {
-    contextMenuOpen = true;
-    buildContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withDeletionCheck (*this),
-                                      [safe = juce::Component::SafePointer<ScrubField> (this)] (int id)
-                                      {
-                                          if (auto* field = safe.getComponent())
-                                          {
-                                              field->contextMenuOpen = false;
-                                              field->handleMenuResult (id);
-                                          }
-                                      });
+    contextMenu.show (*this, buildContextMenu(), [this] (int id) { handleMenuResult (id); });
 }
 
 void ScrubField::handleMenuResult (int id)
 {
-    if (id >= menu_item::firstSource && id < menu_item::firstSource + modulationSourceNames.size())
-    {
-        if (onModulationSourceChosen)
-            onModulationSourceChosen (id - (menu_item::firstSource - 1));
+    if (modulation.runMenuPick (id) != ModulationHooks::Pick::controlItem)
         return;
-    }
 
     switch (id)
     {
-        case menu_item::midiLearn:
-            if (midiLearnHandler)
-                midiLearnHandler();
-            break;
         case menu_item::resetToDefault:
             resetToDefault();
             break;
@@ -371,42 +321,15 @@ void ScrubField::handleMenuResult (int id)
         case menu_item::enterValue:
             enterEditMode();
             break;
-        case menu_item::revealInMatrix:
-            if (revealInMatrixHandler)
-                revealInMatrixHandler();
-            break;
-        case menu_item::removeModulation:
-            if (clearModulationHandler)
-                clearModulationHandler();
-            break;
         default:
             break;
     }
 }
 
 //==============================================================================
-bool ScrubField::isInterestedInDragSource (const SourceDetails& details)
-{
-    return modulatable && isDroppableSourceId (dragSourceId (details.description));
-}
-
-void ScrubField::itemDragEnter (const SourceDetails&)
-{
-    dragOver = true;
-    repaint();
-}
-
-void ScrubField::itemDragExit (const SourceDetails&)
-{
-    dragOver = false;
-    repaint();
-}
-
 void ScrubField::itemDropped (const SourceDetails& details)
 {
-    dragOver = false;
-    const auto id = dragSourceId (details.description);
-    if (sourceDropHandler && isDroppableSourceId (id))
+    if (const auto id = takeDrop (details); id != 0 && sourceDropHandler)
     {
         sourceDropHandler (id);
         juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<ScrubField> (this)]
@@ -569,13 +492,13 @@ void ScrubField::paint (juce::Graphics& g)
             break;
     }
 
-    if (! modulationTooltipProvider || spanRight <= spanLeft)
+    if (! modulation.describeModulation || spanRight <= spanLeft)
         return;
-    const auto badgeText = shortModulationText (modulationTooltipProvider());
+    const auto badgeText = shortModulationText (modulation.describeModulation());
     if (badgeText.isEmpty())
         return;
 
-    const auto q = modulationColourProvider ? modulationColourProvider() : theme.colour (ColourRole::accentModRing);
+    const auto q = modulation.colourOr (theme.colour (ColourRole::accentModRing));
     const auto left = (int) spanLeft, right = (int) spanRight;
     const auto badge = badgeLayout (badgeText, { left + 4, content.getY(), juce::jmax (right - left - 8, 0), content.getHeight() });
     if (badge.kind == Badge::none)

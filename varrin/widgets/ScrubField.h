@@ -5,6 +5,7 @@
 // naming the routed source. A juce::Slider bound to a parameter. Message thread only.
 
 #include "varrin/widgets/InlineEditSession.h"
+#include "varrin/widgets/ModulationMenu.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,7 +14,7 @@
 namespace varrin::widgets
 {
 class ScrubField : public juce::Slider,
-                   public juce::DragAndDropTarget
+                   public SourceDropTarget
 {
 public:
     // Size kinds: 0 (96 x 22, value only), 1 (148 x 22, caption left, value right), 2 (96 x 22,
@@ -35,10 +36,6 @@ public:
     void setMidiLearnArmed (bool armed);
     bool isMidiLearnArmed() const { return midiLearnArmed; }
     bool isBlinking() const { return pulseTimer.isTimerRunning(); }
-    void setModulatable (bool shouldBeModulatable);
-    bool isModulatable() const { return modulatable; }
-    void setDropHighlight (bool on, juce::Colour colour);
-    bool isDragOver() const { return dragOver; }
 
     // Modulation hooks, as the knob's (without routing mode and ring overlays).
     void setSourceDropHandler (std::function<void (int sourceId)> handler);
@@ -95,9 +92,6 @@ public:
     void resized() override;
 
     // juce::DragAndDropTarget
-    bool isInterestedInDragSource (const SourceDetails& details) override;
-    void itemDragEnter (const SourceDetails& details) override;
-    void itemDragExit (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
 
 private:
@@ -121,10 +115,6 @@ private:
     bool pressed = false;
     bool editing = false;
     bool midiLearnArmed = false;
-    bool modulatable = false;
-    bool dragOver = false;
-    bool dropHighlight = false;
-    juce::Colour dropHighlightColour;
     int editDecimals = 2;
     float animationPhase = 0.0f;
     juce::String label;
@@ -133,21 +123,12 @@ private:
     juce::String baseTooltip;
     std::function<juce::String (double)> valueFormatter;
     std::function<void (int)> sourceDropHandler;
-    juce::StringArray modulationSourceNames;
-    std::function<void (int)> onModulationSourceChosen;
-    std::function<juce::String()> modulationTooltipProvider;
-    std::function<void()> clearModulationHandler;
-    std::function<float()> getDepth;
-    std::function<void()> beginDepthGesture;
-    std::function<void (float)> setDepth;
-    std::function<void()> endDepthGesture;
-    std::function<juce::Colour()> modulationColourProvider;
-    std::function<void()> midiLearnHandler, revealInMatrixHandler;
+    ModulationHooks modulation;
     juce::Rectangle<int> badgeArea;
     InlineEditSession inlineEditor;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     PulseTimer pulseTimer { *this };
-    bool contextMenuOpen = false;
+    ControlContextMenu contextMenu; // last: an open menu closes before the rest of the field goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScrubField)
 };

@@ -13,11 +13,6 @@ namespace
 constexpr float corner = 2.0f;
 constexpr float defaultVelocity = 0.72f;
 constexpr int velocityDragThreshold = 3;
-
-juce::Colour role (ColourRole r)
-{
-    return currentTheme().colour (r);
-}
 } // namespace
 
 StepPhraseGrid::StepPhraseGrid()
@@ -459,12 +454,12 @@ void StepPhraseGrid::mouseWheelMove (const juce::MouseEvent&, const juce::MouseW
 void StepPhraseGrid::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    g.setColour (role (ColourRole::surfaceRaised));
+    g.setColour (themeColour (ColourRole::surfaceRaised));
     g.fillRoundedRectangle (bounds, corner);
 
     const auto outlineBounds = [&]
     {
-        g.setColour (role (ColourRole::borderSubtle));
+        g.setColour (themeColour (ColourRole::borderSubtle));
         g.drawRect (bounds.getX() + 0.5f, bounds.getY() + 0.5f, juce::jmax (0.0f, bounds.getWidth() - 1.0f),
                     juce::jmax (0.0f, bounds.getHeight() - 1.0f), 1.0f);
     };
@@ -489,53 +484,53 @@ void StepPhraseGrid::paint (juce::Graphics& g)
         const auto scaled = notes::inScale (n, scaleRoot, scaleMask);
         if (! scaled)
         {
-            g.setColour (role (ColourRole::surfaceBase).withAlpha (0.65f));
+            g.setColour (themeColour (ColourRole::surfaceBase).withAlpha (0.65f));
             g.fillRect (row);
         }
         else if (! chromatic)
         {
-            g.setColour (role (ColourRole::accentPrimary).withAlpha (pc == 0 ? 0.18f : 0.1f));
+            g.setColour (themeColour (ColourRole::accentPrimary).withAlpha (pc == 0 ? 0.18f : 0.1f));
             g.fillRect (row);
         }
         else if (notes::isBlackKey (n))
         {
-            g.setColour (role (ColourRole::surfaceBase).withAlpha (0.22f));
+            g.setColour (themeColour (ColourRole::surfaceBase).withAlpha (0.22f));
             g.fillRect (row);
         }
         else if (pc == 0)
         {
-            g.setColour (role (ColourRole::accentPrimary).withAlpha (0.14f));
+            g.setColour (themeColour (ColourRole::accentPrimary).withAlpha (0.14f));
             g.fillRect (row);
         }
         if (pc == rootClass)
         {
-            g.setColour (role (ColourRole::accentLive).withAlpha (0.22f));
+            g.setColour (themeColour (ColourRole::accentLive).withAlpha (0.22f));
             g.fillRect (row);
         }
         if (pc == 0)
         {
-            g.setColour (role (ColourRole::accentPrimary).withAlpha (0.55f));
+            g.setColour (themeColour (ColourRole::accentPrimary).withAlpha (0.55f));
             g.fillRect (gx, row.getY(), gw, 1.0f);
         }
         if (pc == rootClass)
         {
-            g.setColour (role (ColourRole::accentLive).withAlpha (0.88f));
+            g.setColour (themeColour (ColourRole::accentLive).withAlpha (0.88f));
             g.fillRect (gx, row.getY(), gw, 2.0f);
         }
 
         const auto labelArea = juce::Rectangle<float> (layout.label.getX(), row.getY(), layout.label.getWidth(), rh).toNearestInt();
         if (pc == rootClass)
-            drawStyledText (g, TextStyle::button, notes::name (n, pc == 0), labelArea, role (ColourRole::accentLive),
+            drawStyledText (g, TextStyle::button, notes::name (n, pc == 0), labelArea, themeColour (ColourRole::accentLive),
                             juce::Justification::centred);
         else if (pc == 0)
-            drawStyledText (g, TextStyle::button, notes::name (n, true), labelArea, role (ColourRole::accentPrimary),
+            drawStyledText (g, TextStyle::button, notes::name (n, true), labelArea, themeColour (ColourRole::accentPrimary),
                             juce::Justification::centred);
         else
             drawStyledText (g, TextStyle::caption, notes::name (n, false), labelArea,
-                            role (scaled ? ColourRole::textPrimary : ColourRole::textDisabled), juce::Justification::centred);
+                            themeColour (scaled ? ColourRole::textPrimary : ColourRole::textDisabled), juce::Justification::centred);
     }
 
-    g.setColour (role (ColourRole::borderSubtle).withAlpha (0.6f));
+    g.setColour (themeColour (ColourRole::borderSubtle).withAlpha (0.6f));
     g.fillRect (layout.label.getRight() - 1.0f, gy, 1.0f, gh);
 
     if (headerVisible && layout.header.getHeight() > 0.0f)
@@ -545,14 +540,14 @@ void StepPhraseGrid::paint (juce::Graphics& g)
             const auto beat = (i / stepsPerBeat) % beatsPerBar + 1;
             const juce::Rectangle<float> cell (gx + (float) i * sw, layout.header.getY(), (float) stepsPerBeat * sw,
                                                layout.header.getHeight());
-            drawStyledText (g, TextStyle::button, juce::String (beat), cell.toNearestInt(), role (ColourRole::textMuted),
+            drawStyledText (g, TextStyle::button, juce::String (beat), cell.toNearestInt(), themeColour (ColourRole::textMuted),
                             juce::Justification::centred);
         }
     }
 
     for (int i = 1; i < rowCount; ++i)
     {
-        g.setColour (role (ColourRole::borderSubtle).withAlpha (0.32f));
+        g.setColour (themeColour (ColourRole::borderSubtle).withAlpha (0.32f));
         g.fillRect (gx, gy + (float) i * rh - 0.5f, gw, 1.0f);
     }
 
@@ -561,22 +556,22 @@ void StepPhraseGrid::paint (juce::Graphics& g)
         const auto bar = i % (stepsPerBeat * beatsPerBar) == 0, beatLine = i % stepsPerBeat == 0;
         const auto width = bar ? 2.5f : beatLine ? 1.4f : 1.0f;
         const auto alpha = bar ? 0.95f : beatLine ? 0.65f : 0.28f;
-        g.setColour (role (ColourRole::borderSubtle).withAlpha (alpha));
+        g.setColour (themeColour (ColourRole::borderSubtle).withAlpha (alpha));
         g.fillRect (gx + (float) i * sw - width / 2.0f, gy, width, gh);
     }
 
     if (playheadStep >= 0)
     {
         const auto px = gx + (float) playheadStep * sw;
-        g.setColour (role (ColourRole::accentLive).withAlpha (0.16f));
+        g.setColour (themeColour (ColourRole::accentLive).withAlpha (0.16f));
         g.fillRect (px, gy, sw, gh);
-        g.setColour (role (ColourRole::accentLive));
+        g.setColour (themeColour (ColourRole::accentLive));
         g.fillRect (px, gy, 2.0f, gh);
     }
 
     if (hoverStep >= 0 && hoverRow >= 0)
     {
-        g.setColour (role (editMode == 3 ? ColourRole::semanticError : ColourRole::borderFocus).withAlpha (0.7f));
+        g.setColour (themeColour (editMode == 3 ? ColourRole::semanticError : ColourRole::borderFocus).withAlpha (0.7f));
         const auto M = juce::jmax (sw - 4.0f, 0.0f), N = juce::jmax (rh - 3.0f, 0.0f);
         const auto a = 0.35f * juce::jmin (M, N);
         const auto cx = gx + (float) hoverStep * sw + 2.0f, cy = gy + (float) hoverRow * rh + 1.5f;
@@ -609,11 +604,11 @@ void StepPhraseGrid::paint (juce::Graphics& g)
         const juce::Rectangle<float> block (gx + (float) i * sw + 2.0f, gy + (float) r * rh + rh / 2.0f - bh / 2.0f + 1.5f,
                                             juce::jmax ((float) c * sw - 4.0f, 0.0f), juce::jmax (bh - 3.0f, 0.0f));
         const auto alpha = pinned ? 0.5f : 1.0f;
-        g.setColour (role (ColourRole::accentPrimary).withMultipliedAlpha (alpha));
+        g.setColour (themeColour (ColourRole::accentPrimary).withMultipliedAlpha (alpha));
         g.fillRoundedRectangle (block, corner);
         if (step.accent)
         {
-            g.setColour (role (ColourRole::accentLive).withMultipliedAlpha (alpha));
+            g.setColour (themeColour (ColourRole::accentLive).withMultipliedAlpha (alpha));
             g.fillRect (block.getX(), block.getY(), 3.0f, block.getHeight());
         }
         if (block.getHeight() >= 14.0f && block.getWidth() >= 24.0f)
@@ -621,7 +616,7 @@ void StepPhraseGrid::paint (juce::Graphics& g)
             auto text = block.toNearestInt();
             text = text.withX (text.getX() + 4).withWidth (juce::jmax (0, text.getWidth() - 8));
             drawStyledText (g, TextStyle::button, notes::name (step.note, block.getWidth() >= 36.0f), text,
-                            role (ColourRole::surfaceBase), juce::Justification::centred);
+                            themeColour (ColourRole::surfaceBase), juce::Justification::centred);
         }
     }
 

@@ -25,9 +25,9 @@ void expectClean (const GestureCounter& c, const char* what)
 TEST_F (BoundControlWindow, DraggingASliderChipUpIsOneGesture)
 {
     InlineChipSlider chip ("gain");
-    chip.attach (tree.controls, "gain");
+    chip.attach (tree.state, "gain");
     show (chip, { 20, 20, 120, 28 });
-    GestureCounter gain (tree.param ("gain"));
+    GestureCounter gain (tree.parameter ("gain"));
 
     moveTo (chip, { 60.0f, 14.0f });
     press (chip, { 60.0f, 14.0f });
@@ -35,7 +35,7 @@ TEST_F (BoundControlWindow, DraggingASliderChipUpIsOneGesture)
         dragTo (chip, { 60.0f, 14.0f - 3.0f * (float) i });
     release (chip, { 60.0f, -16.0f });
 
-    EXPECT_GT (tree.param ("gain").getValue(), 0.5f) << "dragging up raises the value";
+    EXPECT_GT (tree.parameter ("gain").getValue(), 0.5f) << "dragging up raises the value";
     EXPECT_EQ (gain.begins, 1);
     expectClean (gain, "drag");
 }
@@ -43,18 +43,18 @@ TEST_F (BoundControlWindow, DraggingASliderChipUpIsOneGesture)
 TEST_F (BoundControlWindow, DoubleClickingASliderChipTypesAValueInOneWritingGesture)
 {
     InlineChipSlider chip ("glide");
-    chip.attach (tree.controls, "glide");
+    chip.attach (tree.state, "glide");
     show (chip, { 20, 20, 120, 28 });
-    GestureCounter glide (tree.param ("glide"));
+    GestureCounter glide (tree.parameter ("glide"));
 
     doubleClick (chip, { 60.0f, 14.0f });
     ASSERT_TRUE (pumpUntil ([&] { return chip.getValueEditor() != nullptr; })) << "no entry";
-    EXPECT_FLOAT_EQ (tree.denormalised ("glide"), 120.0f) << "the clicks themselves move nothing";
+    EXPECT_FLOAT_EQ (tree.value ("glide"), 120.0f) << "the clicks themselves move nothing";
 
     chip.getValueEditor()->setText ("250", false);
     chip.getValueEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (pumpUntil ([&] { return chip.getValueEditor() == nullptr; }));
-    EXPECT_NEAR (tree.denormalised ("glide"), 250.0f, 0.01f);
+    EXPECT_NEAR (tree.value ("glide"), 250.0f, 0.01f);
     EXPECT_EQ (glide.writes, 1);
     expectClean (glide, "typed value");
 }
@@ -62,13 +62,13 @@ TEST_F (BoundControlWindow, DoubleClickingASliderChipTypesAValueInOneWritingGest
 TEST_F (BoundControlWindow, ClickingTogglesChipsAndSegmentsWritesOneGestureEach)
 {
     InlineChipToggle legato ("legato");
-    legato.attach (tree.controls, "legato");
-    BypassToggleChip power (tree.controls, "delayOn", "Delay", "");
+    legato.attach (tree.state, "legato");
+    BypassToggleChip power (tree.state, "delayOn", "Delay", "");
     SegmentedControl wave (tree.choice ("wave"), { "Saw", "Square", "Pulse", "Sine" });
     show (legato, { 10, 10, 120, 28 });
     show (power, { 140, 10, 22, 22 });
     show (wave, { 10, 60, 400, 44 });
-    GestureCounter legatoGestures (tree.param ("legato")), powerGestures (tree.param ("delayOn")),
+    GestureCounter legatoGestures (tree.parameter ("legato")), powerGestures (tree.parameter ("delayOn")),
         waveGestures (tree.choice ("wave"));
 
     click (legato, { 60.0f, 14.0f });
@@ -76,8 +76,8 @@ TEST_F (BoundControlWindow, ClickingTogglesChipsAndSegmentsWritesOneGestureEach)
     click (wave, { 350.0f, 22.0f });
     pumpFor (50);
 
-    EXPECT_EQ (tree.param ("legato").getValue(), 0.0f);
-    EXPECT_EQ (tree.param ("delayOn").getValue(), 1.0f);
+    EXPECT_EQ (tree.parameter ("legato").getValue(), 0.0f);
+    EXPECT_EQ (tree.parameter ("delayOn").getValue(), 1.0f);
     EXPECT_EQ (tree.choice ("wave").getIndex(), 3);
     for (const auto* c : { &legatoGestures, &powerGestures, &waveGestures })
     {

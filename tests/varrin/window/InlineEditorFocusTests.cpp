@@ -1,9 +1,7 @@
-#include "../ParameterTreeFixture.h"
+#include "WindowDriver.h"
 #include "varrin/widgets/InlineValueEditor.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 using namespace varrin::widgets;
 using varrin::test::pumpFor;
@@ -11,23 +9,6 @@ using varrin::test::pumpUntil;
 
 namespace
 {
-// Without a window manager some window-property atoms do not exist, and the X requests JUCE makes
-// with them fail harmlessly. JUCE tolerates that only inside a JUCEApplication; a test program
-// would be ended by Xlib's default handler, so it gets one that lets such errors pass.
-void tolerateXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-    static const bool installed = []
-    {
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW))
-            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
-        return true;
-    }();
-    juce::ignoreUnused (installed);
-}
-
 // A real window holding a value control and a neighbour that can take the focus away.
 class Window : public ::testing::Test
 {
@@ -36,24 +17,21 @@ protected:
     juce::TextButton neighbour { "next" };
     std::unique_ptr<juce::TextEditor> editor;
     juce::StringArray commits;
+    std::unique_ptr<varrin::test::WindowDriver> window;
 
     void SetUp() override
     {
-        tolerateXErrors();
         host.setSize (240, 80);
         neighbour.setBounds (160, 10, 60, 24);
         neighbour.setWantsKeyboardFocus (true);
         host.addAndMakeVisible (neighbour);
-        host.addToDesktop (0);
-        host.setVisible (true);
-        host.toFront (true);
-        pumpUntil ([this] { return host.getPeer() != nullptr && host.isShowing(); });
+        window = std::make_unique<varrin::test::WindowDriver> (host);
     }
 
     void TearDown() override
     {
         editor.reset();
-        host.removeFromDesktop();
+        window.reset();
     }
 
     inline_value_editor::Config config()

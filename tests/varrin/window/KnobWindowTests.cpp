@@ -40,7 +40,7 @@ protected:
         return openDepthItem();
     }
 
-    ControlProcessor processor;
+    ControlTree processor;
     DepthRecorder depth;
     std::unique_ptr<Knob> knob;
 };

@@ -1,4 +1,4 @@
-#include "../MouseEventFactory.h"
+#include "tests/varrin/support/HeadlessInput.h"
 #include "WindowDriver.h"
 #include "varrin/widgets/PianoKeyboard.h"
 
@@ -51,10 +51,10 @@ TEST_F (KeyboardWindow, DraggingOffTheKeysReleasesAndAReleaseOutsideEndsTheNote)
 
 TEST_F (KeyboardWindow, LeavingWithoutAButtonReleasesTheMouseNote)
 {
-    keyboard.mouseDown (varrin::test::mouseEventAt (keyboard, 20.0f, 80.0f));
-    keyboard.mouseMove (varrin::test::mouseEventAt (keyboard, 20.0f, 80.0f, {}));
+    keyboard.mouseDown (varrin::test::mouseEvent (keyboard, { 20.0f, 80.0f }, varrin::test::left));
+    keyboard.mouseMove (varrin::test::mouseEvent (keyboard, { 20.0f, 80.0f }));
     EXPECT_EQ (keyboard.getHoverNote(), 36);
-    keyboard.mouseExit (varrin::test::mouseEventAt (keyboard, -5.0f, 80.0f, {}));
+    keyboard.mouseExit (varrin::test::mouseEvent (keyboard, { -5.0f, 80.0f }));
     EXPECT_EQ (joined(), "on36 off36");
     EXPECT_EQ (keyboard.getHoverNote(), -1);
 }

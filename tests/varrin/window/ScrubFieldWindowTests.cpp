@@ -28,7 +28,7 @@ protected:
         field.reset();
     }
 
-    ControlProcessor processor;
+    ControlTree processor;
     std::unique_ptr<ScrubField> field;
 };
 } // namespace

@@ -4,7 +4,10 @@
 // extension of the private X server), so menus, focus, double-clicks and drag-and-drop go through
 // JUCE exactly as a user's hand would. X libraries are opened at run time.
 
-#include "../ValueControlFixture.h"
+#include "WindowDriver.h"
+#include "tests/varrin/support/ControlTree.h"
+#include "tests/varrin/support/HeadlessInput.h"
+#include "tests/varrin/support/ModulationHooks.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,15 +21,11 @@ class FakeInput
 public:
     FakeInput()
     {
-        // Without a window manager some window-property atoms do not exist and the X requests JUCE
-        // makes with them fail harmlessly; Xlib's default handler would end the test program.
+        tolerateXErrors();
         x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
         xtst = dlopen ("libXtst.so.6", RTLD_NOW);
         if (x11 == nullptr || xtst == nullptr)
             return;
-        using Handler = int (*) (void*, void*);
-        if (auto setHandler = symbol<Handler (*) (Handler)> (x11, "XSetErrorHandler"))
-            setHandler ([] (void*, void*) { return 0; });
         display = symbol<void* (*) (const char*)> (x11, "XOpenDisplay") (nullptr);
         flush = symbol<int (*) (void*)> (x11, "XFlush");
         keysymToKeycode = symbol<unsigned char (*) (void*, unsigned long)> (x11, "XKeysymToKeycode");
@@ -137,10 +136,7 @@ protected:
     {
         ASSERT_TRUE (input.isAvailable()) << "needs libX11, libXtst and a display";
         host.setTopLeftPosition (100, 100);
-        host.addToDesktop (0);
-        host.setVisible (true);
-        host.toFront (true);
-        waitFor ([this] { return host.isShowing() && host.getPeer() != nullptr; });
+        window = std::make_unique<WindowDriver> (host);
         input.settle (100);
     }
 
@@ -148,7 +144,7 @@ protected:
     {
         juce::PopupMenu::dismissAllActiveMenus();
         input.settle();
-        host.removeFromDesktop();
+        window.reset();
     }
 
     template <typename Predicate>
@@ -184,5 +180,6 @@ protected:
 
     FakeInput input;
     WindowHost host;
+    std::unique_ptr<WindowDriver> window; // puts the host on the screen; input comes from the X server
 };
 } // namespace varrin::test

@@ -2,9 +2,10 @@
 
 // A real top-level window under the test's private X server, driven through its peer: mouse and
 // key events take the path the windowing system's events take (hit testing, modal blocking,
-// focus traversal), without a window manager or an input device.
+// focus traversal), without a window manager or an input device. Every window test puts its
+// window on the screen through this driver, whatever delivers its input.
 
-#include "../ParameterTreeFixture.h"
+#include "tests/varrin/support/ControlTree.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -38,26 +39,27 @@ public:
         root.addToDesktop (0);
         root.setVisible (true);
         root.toFront (true);
-        pumpUntil ([this] { return root.getPeer() != nullptr && root.isShowing(); });
+        pumpUntil ([this] { return isOnScreen(); });
     }
 
     ~WindowDriver() { root.removeFromDesktop(); }
 
     juce::ComponentPeer& peer() const { return *root.getPeer(); }
+    bool isOnScreen() const { return root.getPeer() != nullptr && root.isShowing(); }
 
     // Positions are in the root component's coordinates.
-    void move (juce::Point<int> p) { send (p, {}); }
+    void move (juce::Point<int> p) { send (p.toFloat(), {}); }
     void press (juce::Point<int> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
-        send (p, {});
+        send (p.toFloat(), {});
         buttons = mods;
-        send (p, mods);
+        send (p.toFloat(), mods);
     }
-    void drag (juce::Point<int> p) { send (p, buttons); }
+    void drag (juce::Point<int> p) { send (p.toFloat(), buttons); }
     void release (juce::Point<int> p)
     {
         buttons = {};
-        send (p, {});
+        send (p.toFloat(), {});
     }
     void click (juce::Point<int> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
@@ -75,14 +77,16 @@ public:
         return key (juce::KeyPress (keyCode, mods, character));
     }
 
-private:
-    void send (juce::Point<int> p, juce::ModifierKeys mods)
+    // One pointer event at a point of the root, a little later than the one before: close enough
+    // for a double-click, far enough apart to be separate events.
+    void send (juce::Point<float> p, juce::ModifierKeys mods)
     {
         clock += 20;
-        peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods,
+        peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, clock);
     }
 
+private:
     juce::Component& root;
     juce::ModifierKeys buttons;
     juce::int64 clock = juce::Time::currentTimeMillis();

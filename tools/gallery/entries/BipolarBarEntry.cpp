@@ -24,13 +24,13 @@ std::unique_ptr<juce::Component> bar (const juce::String& stateName)
     else if (stateName == gallery::state::hover)
     {
         b.setInteractive (true);
-        b.mouseEnter (gallery::pointerAt (b, { 200.0f, 22.0f }));
+        b.mouseEnter (gallery::mouseEvent (b, { 200.0f, 22.0f }));
     }
     else if (stateName == "dragging")
     {
         b.setInteractive (true);
-        b.mouseEnter (gallery::pointerAt (b, { 40.0f, 22.0f }));
-        b.mouseDown (gallery::pointerAt (b, { 40.0f, 22.0f }));
+        b.mouseEnter (gallery::mouseEvent (b, { 40.0f, 22.0f }));
+        b.mouseDown (gallery::mouseEvent (b, { 40.0f, 22.0f }));
     }
     else if (stateName == "no-text")
     {

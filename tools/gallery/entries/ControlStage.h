@@ -1,19 +1,21 @@
 #pragma once
 
-// What the gallery entries of frames, chips and bound controls share: a card-coloured stage that
-// owns what it shows, a small parameter tree to bind controls to, and a pointer event for states
-// only a mouse can reach.
+// What the gallery entries share: a stage in a surface colour that owns what it shows, a small
+// parameter tree to bind controls to, pointer events for states only a mouse can reach, and
+// animations run to their end. The tree and the events are the widget tests' own.
 
+#include "tests/varrin/support/BareProcessor.h"
+#include "tests/varrin/support/HeadlessInput.h"
 #include "varrin/theme/Surfaces.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace gallery
 {
-class StageTree : public juce::AudioProcessor
+// The parameters the entries bind their controls to; switches and choices start where they
+// show something.
+class StageTree : public varrin::test::BareProcessor
 {
 public:
-    StageTree() : state (*this, nullptr, "PARAMS", layout()) {}
+    StageTree() : BareProcessor (layout()) {}
 
     static juce::AudioProcessorValueTreeState::ParameterLayout layout()
     {
@@ -36,26 +38,6 @@ public:
         return *dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (id));
     }
     void set (const juce::String& id, float normalised) { state.getParameter (id)->setValueNotifyingHost (normalised); }
-
-    const juce::String getName() const override { return "gallery"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState state;
 };
 
 // Controls sit on a card, as in the editor; the stage owns its tree and its children.
@@ -76,6 +58,14 @@ public:
         return ref;
     }
 
+    // At that position, in the size the child already has.
+    template <typename C>
+    C& add (std::unique_ptr<C> child, int x, int y)
+    {
+        const auto bounds = child->getBounds().withPosition (x, y);
+        return add (std::move (child), bounds);
+    }
+
     StageTree tree;
 
 private:
@@ -83,24 +73,12 @@ private:
     std::vector<std::unique_ptr<juce::Component>> owned;
 };
 
-// A pointer event at a position of the component, as the mouse would deliver it.
-inline juce::MouseEvent pointerAt (juce::Component& c, juce::Point<float> position)
+// A pointer event delivered straight to a widget's handlers, for states only a mouse can reach.
+using varrin::test::mouseEvent;
+
+// Lets the animations started while an entry was built land where they end.
+inline void finishAnimations()
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             {},
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &c,
-             &c,
-             now,
-             position,
-             now,
-             1,
-             false };
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
 }
 } // namespace gallery

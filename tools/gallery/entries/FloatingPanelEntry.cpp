@@ -2,7 +2,7 @@
 // parent too small for a card, where the card fills the panel.
 
 #include "Gallery.h"
-#include "SyntheticMouse.h"
+#include "ControlStage.h"
 
 #include "varrin/theme/Surfaces.h"
 #include "varrin/theme/Typography.h"

@@ -22,11 +22,11 @@ std::unique_ptr<juce::Component> sliderChip (const juce::String& stateName)
     octave.setValueFormatter ([] (double v) { return juce::String::formatted ("%+d", juce::roundToInt (v)); });
 
     if (stateName == gallery::state::hover)
-        glide.mouseEnter (gallery::pointerAt (glide, { 60.0f, 14.0f }));
+        glide.mouseEnter (gallery::mouseEvent (glide, { 60.0f, 14.0f }));
     else if (stateName == gallery::state::pressed)
     {
-        glide.mouseEnter (gallery::pointerAt (glide, { 60.0f, 14.0f }));
-        glide.mouseDown (gallery::pointerAt (glide, { 60.0f, 14.0f }));
+        glide.mouseEnter (gallery::mouseEvent (glide, { 60.0f, 14.0f }));
+        glide.mouseDown (gallery::mouseEvent (glide, { 60.0f, 14.0f }));
     }
     else if (stateName == gallery::state::disabled)
     {

@@ -2,7 +2,7 @@
 // name (confirm disabled) and without the message line.
 
 #include "Gallery.h"
-#include "SyntheticMouse.h"
+#include "ControlStage.h"
 
 #include "varrin/theme/Surfaces.h"
 #include "varrin/widgets/NamePromptDialog.h"

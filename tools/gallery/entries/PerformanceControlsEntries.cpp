@@ -2,7 +2,7 @@
 // hovered, held at a value and while the mouse drags them.
 
 #include "Gallery.h"
-#include "SyntheticMouse.h"
+#include "ControlStage.h"
 
 #include "varrin/widgets/PerformanceControls.h"
 
@@ -24,11 +24,11 @@ std::unique_ptr<juce::Component> control (const juce::String& stateName, float h
     if (stateName == "value")
         c->setValue (heldValue, false);
     else if (stateName == gallery::state::hover)
-        c->mouseEnter (gallery::syntheticMouse (*c, 10.0f, 40.0f, {}));
+        c->mouseEnter (gallery::mouseEvent (*c, { 10.0f, 40.0f }));
     else if (stateName == gallery::state::pressed)
     {
-        c->mouseEnter (gallery::syntheticMouse (*c, 10.0f, pressY, {}));
-        c->mouseDown (gallery::syntheticMouse (*c, 10.0f, pressY));
+        c->mouseEnter (gallery::mouseEvent (*c, { 10.0f, pressY }));
+        c->mouseDown (gallery::mouseEvent (*c, { 10.0f, pressY }, juce::ModifierKeys::leftButtonModifier));
     }
     return c;
 }

@@ -2,7 +2,7 @@
 // flash), notes held and marked for the processor, a fading flash, and a scale.
 
 #include "Gallery.h"
-#include "SyntheticMouse.h"
+#include "ControlStage.h"
 
 #include "varrin/widgets/PianoKeyboard.h"
 
@@ -15,9 +15,9 @@ std::unique_ptr<juce::Component> keyboard (const juce::String& stateName)
 {
     auto k = std::make_unique<PianoKeyboard>();
     if (stateName == gallery::state::hover)
-        k->mouseMove (gallery::syntheticMouse (*k, 150.0f, 70.0f, {}));
+        k->mouseMove (gallery::mouseEvent (*k, { 150.0f, 70.0f }));
     else if (stateName == gallery::state::pressed)
-        k->mouseDown (gallery::syntheticMouse (*k, 176.0f, 20.0f)); // F#, a black key
+        k->mouseDown (gallery::mouseEvent (*k, { 176.0f, 20.0f }, juce::ModifierKeys::leftButtonModifier)); // F#, a black key
     else if (stateName == "held")
     {
         for (const auto note : { 36, 43, 46 })

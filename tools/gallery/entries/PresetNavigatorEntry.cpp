@@ -2,7 +2,7 @@
 // button hovered, the previous button pressed, everything disabled, and renaming in place.
 
 #include "Gallery.h"
-#include "SyntheticMouse.h"
+#include "ControlStage.h"
 
 #include "varrin/theme/Surfaces.h"
 #include "varrin/widgets/PresetNavigator.h"
@@ -35,7 +35,7 @@ std::unique_ptr<juce::Component> navigator (const juce::String& stateName)
     nav.setPosition (3, 12);
     if (stateName == gallery::state::hover)
     {
-        nav.mouseMove (gallery::syntheticMouse (nav, 150.0f, 20.0f, {}));
+        nav.mouseMove (gallery::mouseEvent (nav, { 150.0f, 20.0f }));
         nav.getNextButton().setState (juce::Button::buttonOver);
         nav.getBrowseButton().setState (juce::Button::buttonOver);
     }

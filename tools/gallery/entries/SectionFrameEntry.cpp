@@ -46,7 +46,7 @@ std::unique_ptr<juce::Component> header (const juce::String& stateName)
         juce::Image scratch (juce::Image::ARGB, 420, 44, true);
         juce::Graphics g (scratch);
         h.paintEntireComponent (g, false);
-        h.mouseMove (gallery::pointerAt (h, h.getActionBounds().getCentre().toFloat()));
+        h.mouseMove (gallery::mouseEvent (h, h.getActionBounds().getCentre().toFloat()));
     }
     return stage;
 }

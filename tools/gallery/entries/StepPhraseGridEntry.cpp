@@ -3,7 +3,7 @@
 // window, and notes lying outside the visible rows.
 
 #include "Gallery.h"
-#include "SyntheticMouse.h"
+#include "ControlStage.h"
 
 #include "varrin/widgets/StepPhraseGrid.h"
 
@@ -43,11 +43,11 @@ std::unique_ptr<juce::Component> grid (const juce::String& stateName)
     else if (stateName == "erase-hover")
     {
         g->setEditMode (3);
-        g->mouseMove (gallery::syntheticMouse (*g, 450.0f, 150.0f, {}));
+        g->mouseMove (gallery::mouseEvent (*g, { 450.0f, 150.0f }));
     }
     else if (stateName == gallery::state::hover)
     {
-        g->mouseMove (gallery::syntheticMouse (*g, 330.0f, 200.0f, {}));
+        g->mouseMove (gallery::mouseEvent (*g, { 330.0f, 200.0f }));
     }
     else if (stateName == "long")
     {

@@ -1,6 +1,7 @@
 // Gallery entries of the value controls: knobs in their four sizes and every modulation state,
 // scrub fields in their size kinds with badges, and source chips.
 
+#include "ControlStage.h"
 #include "Gallery.h"
 
 #include "varrin/theme/Surfaces.h"
@@ -16,47 +17,6 @@ using gallery::Entry;
 
 const juce::Colour lfoColour (85, 185, 255), envColour (255, 122, 25), velocityColour (110, 232, 158),
     macroColour (200, 245, 0), wheelColour (255, 60, 118);
-
-// A press or hover as the mouse would deliver it, for states that only a pointer can reach.
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods = {})
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             mods,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &c,
-             &c,
-             now,
-             position,
-             now,
-             1,
-             false };
-}
-
-// Controls paint on a card, as they sit in the editor.
-class CardHost : public juce::Component
-{
-public:
-    void paint (juce::Graphics& g) override { paintSurface (g, getLocalBounds(), SurfaceRole::surfaceCard, 0.0f); }
-
-    template <typename C>
-    C& add (std::unique_ptr<C> child, int x, int y)
-    {
-        auto& ref = *child;
-        child->setTopLeftPosition (x, y);
-        addAndMakeVisible (*child);
-        owned.push_back (std::move (child));
-        return ref;
-    }
-
-private:
-    std::vector<std::unique_ptr<juce::Component>> owned;
-};
 
 // Paints once so the value row is laid out (inline entry opens over it).
 void layOut (juce::Component& c)
@@ -103,7 +63,7 @@ std::unique_ptr<Knob> makeKnob (int kind, const juce::String& stateName)
     {
         routeSome (*knob, { { lfoColour, 0.35f, 0, 0 }, { envColour, -0.5f, 0, 0 } });
         knob->setDepthHandlers ([] { return 0.35f; }, {}, [] (float) {}, {});
-        knob->mouseDown (mouseAt (*knob, knob->getFaceCentre(), juce::ModifierKeys::ctrlModifier));
+        knob->mouseDown (gallery::mouseEvent (*knob, knob->getFaceCentre(), juce::ModifierKeys::ctrlModifier));
     }
     else if (stateName == gallery::state::routing)
         knob->enterRoutingMode (5, lfoColour, [] { return 0.0f; }, {}, [] (float) {}, {});
@@ -131,7 +91,7 @@ std::unique_ptr<Knob> makeKnob (int kind, const juce::String& stateName)
 
 std::unique_ptr<juce::Component> knobSizes (const juce::String& stateName)
 {
-    auto host = std::make_unique<CardHost>();
+    auto host = std::make_unique<gallery::Stage>();
     int x = 12;
     for (int kind = 0; kind < 4; ++kind)
     {
@@ -146,7 +106,7 @@ std::unique_ptr<juce::Component> knobSizes (const juce::String& stateName)
 
 std::unique_ptr<juce::Component> knobInState (const juce::String& stateName)
 {
-    auto host = std::make_unique<CardHost>();
+    auto host = std::make_unique<gallery::Stage>();
     host->add (makeKnob (1, stateName), 12, 12);
     return host;
 }
@@ -181,7 +141,7 @@ std::unique_ptr<ScrubField> makeField (int kind, const juce::String& stateName, 
         field->itemDragEnter ({ juce::var ("velocity"), nullptr, {} });
     }
     else if (stateName == gallery::state::pressed)
-        field->mouseDown (mouseAt (*field, field->getLocalBounds().getCentre().toFloat()));
+        field->mouseDown (gallery::mouseEvent (*field, field->getLocalBounds().getCentre().toFloat()));
     else if (stateName == "editing")
         field->enterEditMode();
     return field;
@@ -189,7 +149,7 @@ std::unique_ptr<ScrubField> makeField (int kind, const juce::String& stateName, 
 
 std::unique_ptr<juce::Component> fieldSizes (const juce::String& stateName)
 {
-    auto host = std::make_unique<CardHost>();
+    auto host = std::make_unique<gallery::Stage>();
     const auto text = stateName == gallery::state::modulated ? juce::String::fromUTF8 ("Modulating: LFO 1 \xc2\xb7 +35 %")
                                                              : juce::String();
     int y = 12;
@@ -205,7 +165,7 @@ std::unique_ptr<juce::Component> fieldSizes (const juce::String& stateName)
 
 std::unique_ptr<juce::Component> fieldInState (const juce::String& stateName)
 {
-    auto host = std::make_unique<CardHost>();
+    auto host = std::make_unique<gallery::Stage>();
     const auto velocity = juce::String::fromUTF8 ("Modulating: Velocity \xc2\xb7 +35 %");
     if (stateName == gallery::state::modulated)
     {
@@ -228,7 +188,7 @@ std::unique_ptr<juce::Component> fieldInState (const juce::String& stateName)
 //==============================================================================
 std::unique_ptr<juce::Component> chipInState (const juce::String& stateName)
 {
-    auto host = std::make_unique<CardHost>();
+    auto host = std::make_unique<gallery::Stage>();
     auto chip = std::make_unique<SourceChip> ("lfo1", "LFO 1");
     chip->setSource ("lfo1", "LFO 1", "Low-frequency oscillator", lfoColour, stateName == "dimmed");
     if (stateName == "no-colour")
@@ -241,9 +201,9 @@ std::unique_ptr<juce::Component> chipInState (const juce::String& stateName)
         chip->setSize (96, 22);
     }
     else if (stateName == gallery::state::hover)
-        chip->mouseEnter (mouseAt (*chip, { 20.0f, 20.0f }));
+        chip->mouseEnter (gallery::mouseEvent (*chip, { 20.0f, 20.0f }));
     else if (stateName == gallery::state::pressed)
-        chip->mouseDown (mouseAt (*chip, { 20.0f, 20.0f }));
+        chip->mouseDown (gallery::mouseEvent (*chip, { 20.0f, 20.0f }));
     host->add (std::move (chip), 12, 12);
     return host;
 }
