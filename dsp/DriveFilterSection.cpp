@@ -187,21 +187,28 @@ void DriveFilterSection::swapSets()
 
 void DriveFilterSection::setParameters (const Settings& settings)
 {
-    // both sets always carry the same settings, so either can take over at any sample
+    // Both sets always carry the same settings, so either can take over at any sample. All four
+    // drives and all four filters get the same values (only the phase model's stereo spread
+    // differs per side): one of each computes them, the others take them over.
     const float dB = std::clamp (finiteOr (settings.driveDb, 0.0f), 0.0f, DriveStage::maxDriveDb);
     const float cutoff = finiteOr (settings.cutoffHz, 20000.0f);
+
+    auto& leadDrive = activeSet.driveLeft;
+    if (leadDrive.setDriveDb (dB))
+        for (auto* drive : { &activeSet.driveRight, &fadeSet.driveLeft, &fadeSet.driveRight })
+            drive->shareDriveOf (leadDrive);
+
+    auto& leadFilter = activeSet.filterLeft;
+    const bool cutoffMoved = leadFilter.setCutoff (cutoff);
+    const bool resonanceMoved = leadFilter.setResonance (settings.resonance);
+    leadFilter.setPhaseMix (settings.phaseMix);
+    leadFilter.setPhaseNotch (settings.phaseNotch);
+    for (auto* filter : { &activeSet.filterRight, &fadeSet.filterLeft, &fadeSet.filterRight })
+        filter->shareTuningOf (leadFilter, cutoffMoved, resonanceMoved);
+
+    const float stereo = std::clamp (finiteOr (settings.phaseStereo, 0.0f), 0.0f, 1.0f);
     for (auto* set : { &activeSet, &fadeSet })
     {
-        set->driveLeft.setDriveDb (dB);
-        set->driveRight.setDriveDb (dB);
-        for (auto* filter : { &set->filterLeft, &set->filterRight })
-        {
-            filter->setCutoff (cutoff);
-            filter->setResonance (settings.resonance);
-            filter->setPhaseMix (settings.phaseMix);
-            filter->setPhaseNotch (settings.phaseNotch);
-        }
-        const float stereo = std::clamp (finiteOr (settings.phaseStereo, 0.0f), 0.0f, 1.0f);
         set->filterLeft.setPhaseStereoOffset (-stereo);
         set->filterRight.setPhaseStereoOffset (stereo);
     }

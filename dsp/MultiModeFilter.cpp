@@ -62,28 +62,54 @@ void MultiModeFilter::reset()
     endModelFade();
 }
 
-void MultiModeFilter::setCutoff (float hz)
+bool MultiModeFilter::setCutoff (float hz)
 {
     if (! std::isfinite (hz) || std::abs (hz - lastCutoff) < 0.001f)
-        return;
+        return false;
     lastCutoff = hz;
     // the three ladders always share one rate, so they share one tangent
     ladder.g = state.g = diode.g = prewarpedGain (hz, ladder.sampleRate);
     diode.lowCoefficient = (float) std::clamp (2.0 * pi * 30.0 / diode.sampleRate, 0.0, 1.0);
     phase.cutoff = cornerHz (hz, phase.sampleRate);
     phaseCoefficientsDirty = true;
+    return true;
 }
 
-void MultiModeFilter::setResonance (float resonance)
+bool MultiModeFilter::setResonance (float resonance)
 {
     const float r = std::isfinite (resonance) ? std::clamp (resonance, 0.0f, 1.0f) : 0.0f;
     if (std::abs (r - lastResonance) < 1.0e-6f)
-        return;
+        return false;
     lastResonance = r;
     ladder.k = 3.95f * r;
     diode.k = 4.2f * r;
     state.k = 0.95f * r;
     phase.feedback = 0.95f * r;
+    return true;
+}
+
+void MultiModeFilter::shareTuningOf (const MultiModeFilter& other, bool cutoffMoved, bool resonanceMoved) noexcept
+{
+    if (cutoffMoved)
+    {
+        lastCutoff = other.lastCutoff;
+        ladder.g = other.ladder.g;
+        state.g = other.state.g;
+        diode.g = other.diode.g;
+        diode.lowCoefficient = other.diode.lowCoefficient;
+        phase.cutoff = other.phase.cutoff;
+        phaseCoefficientsDirty = true;
+    }
+    if (resonanceMoved)
+    {
+        lastResonance = other.lastResonance;
+        ladder.k = other.ladder.k;
+        diode.k = other.diode.k;
+        state.k = other.state.k;
+        phase.feedback = other.phase.feedback;
+    }
+    phase.mix = other.phase.mix;
+    phase.notch = other.phase.notch;
 }
 
 void MultiModeFilter::setPhaseMix (float mix)

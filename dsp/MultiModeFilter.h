@@ -16,13 +16,17 @@ public:
     // Zeroes every model's states and ends any running or waiting fade; settings stay.
     void reset();
 
-    void setCutoff (float hz);
-    void setResonance (float resonance);
+    // Both return whether the value moved past its tolerance (and the coefficients changed).
+    bool setCutoff (float hz);
+    bool setResonance (float resonance);
     void setPhaseMix (float mix);
     void setPhaseNotch (float notch);
     // Spread of the phase model's corners in octaves (the left filter gets -e, the right +e).
     void setPhaseStereoOffset (float octaves);
     float getPhaseStereoOffset() const noexcept { return phase.stereoOffset; }
+    // Takes cutoff, resonance, phase mix and notch of a filter that got the same settings,
+    // without recomputing its coefficients (the stereo spread stays this filter's own).
+    void shareTuningOf (const MultiModeFilter& other, bool cutoffMoved, bool resonanceMoved) noexcept;
     // Continues from the other filter's memory, model and fade, keeping its own stereo spread.
     void takeStateFrom (const MultiModeFilter& other) noexcept;
 
