@@ -68,7 +68,7 @@ bool MultiModeFilter::setCutoff (float hz)
         return false;
     lastCutoff = hz;
     // the three ladders always share one rate, so they share one tangent
-    ladder.g = state.g = diode.g = prewarpedGain (hz, ladder.sampleRate);
+    tuneLadders (prewarpedGain (hz, ladder.sampleRate));
     diode.lowCoefficient = (float) std::clamp (2.0 * pi * 30.0 / diode.sampleRate, 0.0, 1.0);
     phase.cutoff = cornerHz (hz, phase.sampleRate);
     phaseCoefficientsDirty = true;
@@ -93,9 +93,7 @@ void MultiModeFilter::shareTuningOf (const MultiModeFilter& other, bool cutoffMo
     if (cutoffMoved)
     {
         lastCutoff = other.lastCutoff;
-        ladder.g = other.ladder.g;
-        state.g = other.state.g;
-        diode.g = other.diode.g;
+        tuneLadders (other.ladder.g);
         diode.lowCoefficient = other.diode.lowCoefficient;
         phase.cutoff = other.phase.cutoff;
         phaseCoefficientsDirty = true;
@@ -129,6 +127,21 @@ void MultiModeFilter::setPhaseStereoOffset (float octaves)
         return;
     phase.stereoOffset = offset;
     phaseCoefficientsDirty = true;
+}
+
+void MultiModeFilter::tuneLadders (float g) noexcept
+{
+    const float onePlusG = 1.0f + g;
+    const float G = g / onePlusG;
+    for (auto* f : { &ladder, &state })
+    {
+        f->g = g;
+        f->G = G;
+        f->onePlusG = onePlusG;
+    }
+    diode.g = g;
+    diode.G = G;
+    diode.onePlusG = onePlusG;
 }
 
 void MultiModeFilter::takeStateFrom (const MultiModeFilter& other) noexcept
@@ -192,8 +205,8 @@ float MultiModeFilter::processModel (int whichModel, float x)
         case 0: // four-pole ladder; the tanh feedback takes the stages' zero-input response
         {
             auto& f = ladder;
-            const float G = f.g / (1.0f + f.g);
-            const float S = (G * G * G * f.s1 + G * G * f.s2 + G * f.s3 + f.s4) / (1.0f + f.g);
+            const float G = f.G;
+            const float S = (G * G * G * f.s1 + G * G * f.s2 + G * f.s3 + f.s4) / f.onePlusG;
             const float input = (1.0f + 0.5f * f.k) * x - f.k * std::tanh (S);
             const float y1 = onePole (input, f.s1, G);
             const float y2 = onePole (y1, f.s2, G);
@@ -203,8 +216,8 @@ float MultiModeFilter::processModel (int whichModel, float x)
         case 1: // diode ladder: softer negative feedback, then a 30 Hz low cut
         {
             auto& f = diode;
-            const float G = f.g / (1.0f + f.g);
-            const float S = (G * G * G * f.s1 + G * G * f.s2 + G * f.s3 + f.s4) / (1.0f + f.g);
+            const float G = f.G;
+            const float S = (G * G * G * f.s1 + G * G * f.s2 + G * f.s3 + f.s4) / f.onePlusG;
             const float c = S >= 0.0f ? std::tanh (S) : 0.85f * std::tanh (S / 0.85f);
             const float input = x - f.k * c;
             const float y1 = onePole (input, f.s1, G);
@@ -217,7 +230,7 @@ float MultiModeFilter::processModel (int whichModel, float x)
         case 2: // four-pole cascade with the feedback taken from the last stage one sample late
         {
             auto& f = state;
-            const float G = f.g / (1.0f + f.g);
+            const float G = f.G;
             const float input = x - f.k * std::tanh (f.s4);
             const float y1 = onePole (input, f.s1, G);
             const float y2 = onePole (y1, f.s2, G);

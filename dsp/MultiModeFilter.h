@@ -42,10 +42,12 @@ public:
     float process (float x);
 
 private:
+    // g is the prewarped gain; G = g / (1 + g) and 1 + g follow it (tuneLadders), not per sample.
     struct FourPole
     {
         double sampleRate = 44100.0;
         float g = 0.0f, k = 0.0f;
+        float G = 0.0f, onePlusG = 1.0f;
         float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
     };
 
@@ -53,6 +55,7 @@ private:
     {
         double sampleRate = 44100.0;
         float g = 0.0f, k = 0.0f;
+        float G = 0.0f, onePlusG = 1.0f;
         float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
         float lowState = 0.0f;
         float lowCoefficient = 0.0f;
@@ -72,6 +75,7 @@ private:
     };
 
     void updatePhaseCoefficients();
+    void tuneLadders (float g) noexcept;
 
     int model = 0;
     int previousModel = 0;
