@@ -153,15 +153,19 @@ std::vector<Scene> scenes()
                         move (9000, "macro2Value", 1.0f), midiAt (10000, juce::MidiMessage::pitchWheel (1, 12000)), release (15000, 47),
                         note (18000, 35), release (22000, 35) } });
 
-    // glides between held notes, an octave change under a held note, wheels
+    // glides between held notes, an octave change under a held note, wheels; a route comes and
+    // goes in a matrix that is otherwise empty
     list.push_back ({ "glide_and_wheels", 48000.0, 333, 0.5, [] (VeskandAudioProcessor& p)
                       {
+                          veskand::scenes::clearModulation (p);
+                          set (p, "mod3Target2Dest", 1.0f); // cutoff
                           set (p, "glideTime", 0.12f);
                           set (p, "legato", 1.0f);
                           set (p, "osc1DcwDepth", 0.4f);
                           set (p, "filterCutoff", 3000.0f);
                       }, false,
                       { note (0, 45), note (5000, 52), release (5000, 45), note (9000, 40), release (9001, 52),
+                        move (7000, "mod3Source", 1.0f), move (7000, "mod3Target2Depth", 0.5f), move (11000, "mod3Source", 0.0f),
                         move (12000, "octave", 3.0f), midiAt (13000, juce::MidiMessage::pitchWheel (1, 2000)),
                         midiAt (15000, juce::MidiMessage::pitchWheel (1, 8192)), release (19000, 40) } });
 
