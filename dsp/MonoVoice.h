@@ -176,6 +176,15 @@ private:
 
     ModSlot matrixSlots[numMatrixSlots] {};
     ModSlot macroModSlots[numMacros] {};
+    // From the chunk's snapshot: whether any slot acts, and the sources the acting slots read.
+    bool anySlotLive = true;
+    uint32_t sourcesRead = ~0u;
+    // The results hold nothing (sums 0, amp 1, no absolute values, no envelope offsets): with no
+    // slot acting, evaluating the matrix again would leave them so.
+    bool modulationAtRest = false;
+    // Where the beat phase stood when the sources were last taken (its sine is only worked out
+    // per sample when a slot reads it; the monitor gets it once per chunk).
+    float beatPhaseAtEvaluation = 0.0f;
     struct SlotPointers
     {
         std::atomic<float>* source = nullptr;
