@@ -110,6 +110,8 @@ public:
     bool sidesShareSettings() const noexcept;
     void mirrorLeftToRight() noexcept;
 
+    // While a drive mode fades, the mode the makeup and the bands follow can change at any sample.
+    bool isDriveModeFading() const noexcept { return activeSet.driveLeft.isFading() || fadeSet.driveLeft.isFading(); }
     int getDriveMode() const noexcept { return activeSet.driveLeft.getMode(); }
     int getFilterModel() const noexcept { return activeSet.filterLeft.getModel(); }
     int getDrivePosition() const noexcept { return drivePositionSwitch.current; }

@@ -120,6 +120,7 @@ void MonoVoice::prepare (double newSampleRate, int maxBlockSize)
     snapshotModulation();
     snapSmoothers();
 
+    readLfoSwitches();
     updateLfoRate (ramp (Ramp::lfoRate).getCurrentValue(), ramp (Ramp::lfoRate).getCurrentValue(),
                    ramp (Ramp::lfoPhase).getCurrentValue());
 }

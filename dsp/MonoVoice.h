@@ -94,6 +94,7 @@ private:
                          float modWheel, float aftertouch, bool follow);
     void handEnvelopeSettings (bool unconditionally);
     void updateLfoRate (float freeRateHz, float rateValue, float phaseDegrees);
+    void readLfoSwitches();
 
     // ---- notes (MonoVoiceNotes.cpp)
     void updateGlideCoefficient();
@@ -105,6 +106,9 @@ private:
     // ---- rendering (MonoVoiceRender.cpp)
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     OversampledControl computeControlStep (int i, const ChunkFlags& flags);
+    OversampledControl computeSteadyStep (int i);
+    bool rampsSettled() const noexcept;
+    bool controlIsSteady() const noexcept;
     void renderOversampledPair (float* left, float* right, const OversampledControl& c);
     void shareRightOscillators();
     void unshareRightOscillator (PdOscillator& left, PdOscillator& right, PdOscillator& rightPartner, bool& shared);
@@ -203,6 +207,25 @@ private:
         bool operator== (const LfoInputs&) const = default;
     };
     LfoInputs lastLfoInputs;
+    int lfoShape = 0;
+    bool lfoSynced = false;
+
+    // What the control step of a chunk's first sample worked out that stays put for the rest of
+    // the chunk when nothing moves but the envelopes, the LFO and the random sources: no ramp
+    // running, no matrix slot acting, the glide arrived, no drift and no drive mode fading.
+    struct SteadyControl
+    {
+        OversampledControl c;
+        DriveFilterSection::Settings settings;
+        float modWheel = 0.0f, aftertouch = 0.0f;
+        float lfoRate = 0.0f, lfoPhase = 0.0f, lfoDepth = 0.0f;
+        float fL = 0.0f, fR = 0.0f;
+        float cutoffBase = 20000.0f, envAmount = 0.0f;
+        float outputFactor = 1.0f, absoluteAmp = 1.0f;
+        float noisePost = 0.0f, send = 0.0f, driftAmount = 0.0f;
+        bool handedOver = false;
+    };
+    SteadyControl steady;
     std::atomic<float>* lfoShapeValue = nullptr;
     std::atomic<float>* lfoSyncValue = nullptr;
 

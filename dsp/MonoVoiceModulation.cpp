@@ -243,16 +243,21 @@ void MonoVoice::handEnvelopeSettings (bool unconditionally)
     hand (osc2DcwSettings, osc2, osc2Left.dcwEnvelope, osc2Right.dcwEnvelope, dcw2Envelope);
 }
 
+// Shape and sync are switches: read once per chunk.
+void MonoVoice::readLfoSwitches()
+{
+    lfoShape = juce::jlimit (0, 3, loadInt (lfoShapeValue));
+    lfoSynced = loadInt (lfoSyncValue) == 1;
+}
+
 // Runs every sample; the LFO is only re-tuned when one of its inputs moved.
 void MonoVoice::updateLfoRate (float freeRateHz, float rateValue, float phaseDegrees)
 {
-    const auto shape = juce::jlimit (0, 3, loadInt (lfoShapeValue));
-    const bool synced = loadInt (lfoSyncValue) == 1;
-    const LfoInputs inputs { freeRateHz, rateValue, phaseDegrees, shape, synced };
+    const LfoInputs inputs { freeRateHz, rateValue, phaseDegrees, lfoShape, lfoSynced };
     if (inputs == lastLfoInputs)
         return;
 
     lastLfoInputs = inputs;
-    lfo.updateRate (freeRateHz, rateValue, phaseDegrees, shape, synced);
+    lfo.updateRate (freeRateHz, rateValue, phaseDegrees, lfoShape, lfoSynced);
 }
 } // namespace veskand::dsp

@@ -80,6 +80,7 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
     }
 
     lfo.setTempo (tempoBpm);
+    readLfoSwitches();
     updateLfoRate (ramp (Ramp::lfoRate).getCurrentValue(), ramp (Ramp::lfoRate).getCurrentValue(),
                    ramp (Ramp::lfoPhase).getCurrentValue());
 
@@ -100,8 +101,18 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
         auto* right = oversampledBuffer.getWritePointer (1);
 
         chunkMono = true;
+        const bool settled = rampsSettled();
+        bool steadyChunk = false;
         for (int i = 0; i < numSamples; ++i)
+        {
+            if (steadyChunk)
+            {
+                renderOversampledPair (left + 2 * i, right + 2 * i, computeSteadyStep (i));
+                continue;
+            }
             renderOversampledPair (left + 2 * i, right + 2 * i, computeControlStep (i, flags));
+            steadyChunk = settled && controlIsSteady();
+        }
 
         auto* downLeft = workBuffer.getWritePointer (0);
         auto* downRight = workBuffer.getWritePointer (1);
@@ -169,6 +180,11 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     updateLfoRate (juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateOffset), lfoRate, lfoPhase);
     const auto lfoDepth = ramp (Ramp::lfoDepth).getNextValue();
     const auto lfoOut = lfo.tick() * juce::jlimit (0.0f, 1.0f, lfoDepth + lfoDepthOffset);
+    steady.modWheel = modWheel;
+    steady.aftertouch = aftertouch;
+    steady.lfoRate = lfoRate;
+    steady.lfoPhase = lfoPhase;
+    steady.lfoDepth = lfoDepth;
 
     // smooth random: a new target every hold period, approached by a one-pole glide
     if (smoothRandomCounter < 1)
@@ -217,6 +233,8 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     fL = std::max (fL, 0.0f);
     fR = std::max (fR, 0.0f);
 
+    steady.fL = fL;
+    steady.fR = fR;
     beatPhase += std::abs (fL - fR) / (float) sampleRate;
     if (beatPhase >= 1.0f)
         beatPhase -= std::floor (beatPhase);
@@ -224,6 +242,7 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     // drift: a slow random walk of up to 60 cents between osc 1 and osc 2
     auto dr = 1.0f;
     const auto driftAmount = base (D::drift, ramp (Ramp::drift)) + m[D::drift];
+    steady.driftAmount = driftAmount;
     if (driftAmount > 0.0f)
     {
         if (driftCounter < 1)
@@ -245,7 +264,10 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     osc1Right.setFrequency (inRange (f0 * p1 / dr));
     osc2Left.setFrequency (inRange (fL * p2 * dr));
     osc2Right.setFrequency (inRange (fR * p2 * dr));
-    if (osc2RightShared && fL != fR)
+    // the hand-over copies the left side's frequency too: the right one gets its own from the
+    // next sample on, so that sample cannot be a steady one
+    steady.handedOver = osc2RightShared && fL != fR;
+    if (steady.handedOver)
         unshareRightOscillator (osc2Left, osc2Right, osc1Right, osc2RightShared);
 
     sub.setFrequency (inRange (f0 * flags.subRatio));
@@ -303,6 +325,8 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     const auto envAmount = m.isAbsoluteSet (D::filterEnv) ? lin (m.abs (D::filterEnv), -48.0f, 48.0f) : ramp (Ramp::filterEnvAmount).getNextValue();
     const auto cutoffSemitones = (envAmount * filterEnvVelocityScale + m[D::filterEnv]) * filterEnv + m[D::cutoff];
     settings.cutoffHz = juce::jlimit (20.0f, 20000.0f, cutoffBase * semitoneRatio (cutoffSemitones));
+    steady.cutoffBase = cutoffBase;
+    steady.envAmount = envAmount;
     settings.resonance = juce::jlimit (0.0f, 1.0f, base (D::resonance, ramp (Ramp::resonance)) + m[D::resonance]);
     settings.phaseMix = juce::jlimit (0.0f, 1.0f, base (D::phaseMix, ramp (Ramp::phaseMix)) + m[D::phaseMix]);
     settings.phaseNotch = juce::jlimit (0.0f, 1.0f, base (D::phaseNotch, ramp (Ramp::phaseNotch)) + m[D::phaseNotch]);
@@ -340,7 +364,9 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
 
     // amplitude
     const auto outDb = (m.isAbsoluteSet (D::output) ? lin (m.abs (D::output), -60.0f, 6.0f) : 0.0f) + m[D::output];
-    ampGainBuffer[(size_t) i] = (outDb != 0.0f ? dbgain (outDb) : 1.0f) * ampEnv * (m.isAbsoluteSet (D::amp) ? m.abs (D::amp) : 1.0f) * m[D::amp];
+    steady.outputFactor = outDb != 0.0f ? dbgain (outDb) : 1.0f;
+    steady.absoluteAmp = m.isAbsoluteSet (D::amp) ? m.abs (D::amp) : 1.0f;
+    ampGainBuffer[(size_t) i] = steady.outputFactor * ampEnv * steady.absoluteAmp * m[D::amp];
 
     // LFO rate and depth for the next sample; an absolute value lands exactly one sample late
     lfoRateOffset = (m.isAbsoluteSet (D::lfo1Rate) ? expmap (m.abs (D::lfo1Rate), 0.05f, 20.0f) - lfoRate : 0.0f) + m[D::lfo1Rate];
@@ -351,11 +377,13 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     const auto noiseLevel = level (D::noiseLevel, Ramp::noiseLevel, -90.0f, 0.0f);
     c.noisePre = (1.0f - routing) * noiseLevel;
     const auto noisePost = noiseLevel * routing;
+    steady.noisePost = noisePost;
     noisePostLeft[(size_t) i] = noisePost != 0.0f ? noiseLeft.next() * noisePost : 0.0f;
     noisePostRight[(size_t) i] = noisePost != 0.0f ? noiseRight.next() * noisePost : 0.0f;
 
     // sub routing
     const auto send = juce::jlimit (0.0f, 1.0f, ramp (Ramp::subDriveSend).getNextValue());
+    steady.send = send;
     c.currentSend = subRoutingSwitch.current == 1 ? 0.0f : send;
     c.previousSend = subRoutingSwitch.previous != 0 ? 0.0f : send;
 
@@ -365,6 +393,72 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     section.setParameters (settings);
     if (bands.enabled || i == 0)
         section.setMultibandParameters (bands);
+    steady.settings = settings;
+    steady.c = c;
+    return c;
+}
+
+bool MonoVoice::rampsSettled() const noexcept
+{
+    for (const auto& r : ramps)
+        if (r.isSmoothing())
+            return false;
+    for (const auto* r : { &cutoffRamp, &mbdLowCrossRamp, &mbdHighCrossRamp, &postEqNotchHzRamp })
+        if (r->isSmoothing())
+            return false;
+    return true;
+}
+
+bool MonoVoice::controlIsSteady() const noexcept
+{
+    return ! anySlotLive && modulationAtRest && ! steady.handedOver && glideNote == (double) targetNote && ! (steady.driftAmount > 0.0f)
+        && ! section.isDriveModeFading();
+}
+
+// The control step of a steady chunk: only what still moves is worked out again, in the same
+// arithmetic as computeControlStep, so the outcome is the same to the last bit. Setters that
+// would get the values they already hold are not called.
+MonoVoice::OversampledControl MonoVoice::computeSteadyStep (int i)
+{
+    const auto& m = modulation;
+
+    const auto filterEnv = filterEnvelope.getNextSample();
+    const auto ampEnv = ampEnvelope.getNextSample();
+    const auto dcw1 = dcw1Envelope.getNextSample();
+    const auto dcw2 = dcw2Envelope.getNextSample();
+
+    const auto lfoOut = lfo.tick() * juce::jlimit (0.0f, 1.0f, steady.lfoDepth + lfoDepthOffset);
+
+    if (smoothRandomCounter < 1)
+    {
+        smoothRandomTarget = 2.0f * smoothRandomGenerator.nextFloat() - 1.0f;
+        smoothRandomCounter = smoothRandomHoldSamples;
+    }
+    --smoothRandomCounter;
+    smoothRandomValue += (smoothRandomTarget - smoothRandomValue) * smoothRandomCoefficient;
+
+    evaluateMatrix (lfoOut, dcw1, dcw2, filterEnv, ampEnv, steady.modWheel, steady.aftertouch, false);
+
+    beatPhase += std::abs (steady.fL - steady.fR) / (float) sampleRate;
+    if (beatPhase >= 1.0f)
+        beatPhase -= std::floor (beatPhase);
+
+    const auto cutoffSemitones = (steady.envAmount * filterEnvVelocityScale + m[D::filterEnv]) * filterEnv + m[D::cutoff];
+    const auto cutoffHz = juce::jlimit (20.0f, 20000.0f, steady.cutoffBase * semitoneRatio (cutoffSemitones));
+    if (cutoffHz != steady.settings.cutoffHz)
+    {
+        steady.settings.cutoffHz = cutoffHz;
+        section.setParameters (steady.settings);
+    }
+
+    ampGainBuffer[(size_t) i] = steady.outputFactor * ampEnv * steady.absoluteAmp * m[D::amp];
+
+    noisePostLeft[(size_t) i] = steady.noisePost != 0.0f ? noiseLeft.next() * steady.noisePost : 0.0f;
+    noisePostRight[(size_t) i] = steady.noisePost != 0.0f ? noiseRight.next() * steady.noisePost : 0.0f;
+
+    auto& c = steady.c;
+    c.currentSend = subRoutingSwitch.current == 1 ? 0.0f : steady.send;
+    c.previousSend = subRoutingSwitch.previous != 0 ? 0.0f : steady.send;
     return c;
 }
 
