@@ -186,6 +186,9 @@ private:
     // The results hold nothing (sums 0, amp 1, no absolute values, no envelope offsets): with no
     // slot acting, evaluating the matrix again would leave them so.
     bool modulationAtRest = false;
+    // Every acting slot reads a source that stands still for the whole chunk (velocity, key,
+    // settled wheels, note random, macros): one evaluation per chunk gives every sample's results.
+    bool matrixHeld = false, matrixEvaluated = false;
     // Where the beat phase stood when the sources were last taken (its sine is only worked out
     // per sample when a slot reads it; the monitor gets it once per chunk).
     float beatPhaseAtEvaluation = 0.0f;

@@ -188,6 +188,9 @@ void MonoVoice::evaluateMatrix (float lfoOut, float dcw1, float dcw2, float filt
     for (int k = 0; k < numMacros; ++k)
         s[(int) ModSource::macro1 + k] = macroValues[k];
 
+    if (matrixHeld && matrixEvaluated)
+        return;
+    matrixEvaluated = true;
     if (! anySlotLive && modulationAtRest)
         return;
     modulationAtRest = ! anySlotLive;

@@ -102,6 +102,11 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
 
         chunkMono = true;
         const bool settled = rampsSettled();
+        using S = ModSource;
+        constexpr auto moving = (1u << (int) S::lfo1) | (1u << (int) S::dcw1Env) | (1u << (int) S::dcw2Env) | (1u << (int) S::filterEnv)
+                              | (1u << (int) S::ampEnv) | (1u << (int) S::smoothRandom) | (1u << (int) S::beatPhase);
+        matrixHeld = settled && (sourcesRead & moving) == 0;
+        matrixEvaluated = false;
         bool steadyChunk = false;
         for (int i = 0; i < numSamples; ++i)
         {
@@ -411,7 +416,7 @@ bool MonoVoice::rampsSettled() const noexcept
 
 bool MonoVoice::controlIsSteady() const noexcept
 {
-    return ! anySlotLive && modulationAtRest && ! steady.handedOver && glideNote == (double) targetNote && ! (steady.driftAmount > 0.0f)
+    return matrixHeld && ! steady.handedOver && glideNote == (double) targetNote && ! (steady.driftAmount > 0.0f)
         && ! section.isDriveModeFading();
 }
 
