@@ -33,6 +33,22 @@ void playBassLine (benchmark::State& state, void (*scene) (VeskandAudioProcessor
     state.counters["realtime"] = benchmark::Counter ((double) blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The init sound with no note: an idle voice and a rack with nothing switched on that rings.
+void idle (benchmark::State& state)
+{
+    VeskandAudioProcessor p;
+    p.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    p.prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+    {
+        p.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    state.counters["realtime"] = benchmark::Counter ((double) blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void minimal (benchmark::State& state) { playBassLine (state, veskand::scenes::minimalScene); }
 void initSound (benchmark::State& state) { playBassLine (state, nullptr); }
 void heavy (benchmark::State& state) { playBassLine (state, veskand::scenes::heavyScene); }
@@ -41,6 +57,7 @@ void heavy (benchmark::State& state) { playBassLine (state, veskand::scenes::hea
 BENCHMARK (minimal)->Name ("BassLine/minimal")->MinTime (2.0);
 BENCHMARK (initSound)->Name ("BassLine/init")->MinTime (2.0);
 BENCHMARK (heavy)->Name ("BassLine/heavy")->MinTime (2.0);
+BENCHMARK (idle)->Name ("Idle/init")->MinTime (2.0);
 
 int main (int argc, char** argv)
 {
