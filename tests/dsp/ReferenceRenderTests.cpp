@@ -188,6 +188,10 @@ std::vector<Scene> scenes()
                         move (14500, "crushEnable", 1.0f), move (15500, "mbdEnable", 0.0f), move (16500, "filterEnabled", 0.0f),
                         move (17500, "modFxEnable", 0.0f), release (20000, 33) } });
 
+    // the init sound after a stretch of silence, with the rack resting on it in between
+    list.push_back ({ "silence_then_notes", 48000.0, 512, 0.4, [] (VeskandAudioProcessor&) {}, false,
+                      { note (7000, 40), release (9000, 40), note (15000, 52), release (16000, 52) } });
+
     list.push_back ({ "wide_stereo", 48000.0, 512, 0.4, wideSound, false, { note (0, 43), release (15000, 43) } });
 
     // a long release, then the voice effects and the rack ringing out after the voice fell silent
