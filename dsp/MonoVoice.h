@@ -222,7 +222,7 @@ private:
         DriveFilterSection::Settings settings;
         float modWheel = 0.0f, aftertouch = 0.0f;
         float lfoRate = 0.0f, lfoPhase = 0.0f, lfoDepth = 0.0f;
-        float fL = 0.0f, fR = 0.0f;
+        float beatIncrement = 0.0f;
         float cutoffBase = 20000.0f, envAmount = 0.0f;
         float outputFactor = 1.0f, absoluteAmp = 1.0f;
         float noisePost = 0.0f, send = 0.0f, driftAmount = 0.0f;

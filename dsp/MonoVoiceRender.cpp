@@ -238,9 +238,8 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     fL = std::max (fL, 0.0f);
     fR = std::max (fR, 0.0f);
 
-    steady.fL = fL;
-    steady.fR = fR;
-    beatPhase += std::abs (fL - fR) / (float) sampleRate;
+    steady.beatIncrement = std::abs (fL - fR) / (float) sampleRate;
+    beatPhase += steady.beatIncrement;
     if (beatPhase >= 1.0f)
         beatPhase -= std::floor (beatPhase);
 
@@ -444,7 +443,7 @@ MonoVoice::OversampledControl MonoVoice::computeSteadyStep (int i)
 
     evaluateMatrix (lfoOut, dcw1, dcw2, filterEnv, ampEnv, steady.modWheel, steady.aftertouch, false);
 
-    beatPhase += std::abs (steady.fL - steady.fR) / (float) sampleRate;
+    beatPhase += steady.beatIncrement;
     if (beatPhase >= 1.0f)
         beatPhase -= std::floor (beatPhase);
 
