@@ -206,8 +206,13 @@ float MultiModeFilter::processModel (int whichModel, float x)
         {
             auto& f = ladder;
             const float G = f.G;
-            const float S = (G * G * G * f.s1 + G * G * f.s2 + G * f.s3 + f.s4) / f.onePlusG;
-            const float input = (1.0f + 0.5f * f.k) * x - f.k * std::tanh (S);
+            // without resonance the feedback term is zero whatever the stages hold
+            float input = x;
+            if (f.k != 0.0f)
+            {
+                const float S = (G * G * G * f.s1 + G * G * f.s2 + G * f.s3 + f.s4) / f.onePlusG;
+                input = (1.0f + 0.5f * f.k) * x - f.k * std::tanh (S);
+            }
             const float y1 = onePole (input, f.s1, G);
             const float y2 = onePole (y1, f.s2, G);
             const float y3 = onePole (y2, f.s3, G);
@@ -217,9 +222,13 @@ float MultiModeFilter::processModel (int whichModel, float x)
         {
             auto& f = diode;
             const float G = f.G;
-            const float S = (G * G * G * f.s1 + G * G * f.s2 + G * f.s3 + f.s4) / f.onePlusG;
-            const float c = S >= 0.0f ? std::tanh (S) : 0.85f * std::tanh (S / 0.85f);
-            const float input = x - f.k * c;
+            float input = x;
+            if (f.k != 0.0f)
+            {
+                const float S = (G * G * G * f.s1 + G * G * f.s2 + G * f.s3 + f.s4) / f.onePlusG;
+                const float c = S >= 0.0f ? std::tanh (S) : 0.85f * std::tanh (S / 0.85f);
+                input = x - f.k * c;
+            }
             const float y1 = onePole (input, f.s1, G);
             const float y2 = onePole (y1, f.s2, G);
             const float y3 = onePole (y2, f.s3, G);
@@ -231,7 +240,7 @@ float MultiModeFilter::processModel (int whichModel, float x)
         {
             auto& f = state;
             const float G = f.G;
-            const float input = x - f.k * std::tanh (f.s4);
+            const float input = f.k != 0.0f ? x - f.k * std::tanh (f.s4) : x;
             const float y1 = onePole (input, f.s1, G);
             const float y2 = onePole (y1, f.s2, G);
             const float y3 = onePole (y2, f.s3, G);
