@@ -7,8 +7,7 @@ namespace veskand::dsp
 {
 namespace
 {
-// Below this gain a stage is clean and passes its input untouched.
-constexpr float cleanGain = 1.000001f;
+constexpr float cleanGain = DriveStage::cleanGain;
 // The shaper fades in over the first decibel of drive, so that a drive swept through 0 dB changes
 // the level continuously instead of jumping onto the shaper's curve.
 constexpr float fadeInDb = 1.0f;
@@ -187,7 +186,7 @@ float DriveStage::shape (int shapeMode, float x) const
     return x + (y - x) * wet;
 }
 
-float DriveStage::process (float x)
+float DriveStage::processDriven (float x)
 {
     if (fadeRemaining <= 0)
     {

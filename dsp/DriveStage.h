@@ -15,6 +15,8 @@ class DriveStage
 public:
     static constexpr int numModes = 3;
     static constexpr float maxDriveDb = 24.0f;
+    // Below this gain a stage is clean and passes its input untouched.
+    static constexpr float cleanGain = 1.000001f;
 
     // Keeps the mode and any waiting mode change; clears the signal memory and any running fade.
     void prepare (double sampleRate);
@@ -44,9 +46,22 @@ public:
     // The memoryless part of one mode at the current drive (uses the previous input for the
     // antiderivative forms).
     float shape (int shapeMode, float x) const;
-    float process (float x);
+    float process (float x)
+    {
+        // a clean stage that is not fading gives back its input; only its memory follows
+        if (driveGain <= cleanGain && fadeRemaining <= 0)
+        {
+            lastInput = lastOutput = x;
+            return x;
+        }
+        return processDriven (x);
+    }
+    // Whether process gives back its input unchanged.
+    bool isClean() const noexcept { return driveGain <= cleanGain && fadeRemaining <= 0; }
 
 private:
+    float processDriven (float x);
+
     int mode = 0;
     std::array<float, numModes> fromWeights { 1.0f, 0.0f, 0.0f };
     float driveDb = 0.0f;

@@ -267,11 +267,8 @@ float MultiModeFilter::processModel (int whichModel, float x)
     }
 }
 
-float MultiModeFilter::process (float x)
+float MultiModeFilter::processFading (float x)
 {
-    if (fadeRemaining <= 0)
-        return processModel (model, x);
-
     // equal-power fade; each model keeps its own states, so the outgoing one simply stops running
     const float angle = (1.0f - (float) fadeRemaining / (float) fadeLength) * halfPi;
     const float incoming = processModel (model, x);

@@ -39,9 +39,11 @@ public:
     bool isFading() const noexcept { return fadeRemaining > 0; }
 
     float processModel (int whichModel, float x);
-    float process (float x);
+    float process (float x) { return fadeRemaining <= 0 ? processModel (model, x) : processFading (x); }
 
 private:
+    float processFading (float x);
+
     // g is the prewarped gain; G = g / (1 + g) and 1 + g follow it (tuneLadders), not per sample.
     struct FourPole
     {
