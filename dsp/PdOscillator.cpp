@@ -262,8 +262,27 @@ float PdOscillator::tick() noexcept
     const float dcw = std::min (limit, e);
     lastDcw = dcw;
 
-    const float fade = declickRemaining > 0 ? smoothstep (1.0f - (float) declickRemaining / (float) declickLength) : 1.0f;
     const auto settings = currentSettings();
+
+    // The plain case: no crossfade, no sync reset and no pulse edges to band-limit. The same
+    // arithmetic as below with every correction left out.
+    if (declickRemaining == 0 && ! (hardSync && syncPartner != nullptr && syncPartner->wrapped) && pwmWeight (settings) == 0.0f)
+    {
+        const float out = morphedSample (phase, dcw, settings, true, 0.0f) + syncResidual;
+        syncResidual = 0.0f;
+        wrapped = false;
+        wrapFraction = 0.0f;
+        phase += increment;
+        if (phase >= 1.0f)
+        {
+            wrapped = true;
+            wrapFraction = increment > 0.0f ? juce::jlimit (0.0f, 1.0f, 1.0f - (phase - 1.0f) / increment) : 0.0f;
+            phase -= std::floor (phase);
+        }
+        return out;
+    }
+
+    const float fade = declickRemaining > 0 ? smoothstep (1.0f - (float) declickRemaining / (float) declickLength) : 1.0f;
     const auto outgoing = WaveSettings { oldSettings.wave, oldSettings.gain, pulseWidth, morphAmount };
     const bool fadingOnPhase = declickRemaining > 0 && declickFollowsPhase;
 
