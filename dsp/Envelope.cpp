@@ -70,45 +70,6 @@ void Envelope::noteOff() noexcept
     }
 }
 
-float Envelope::getNextSample() noexcept
-{
-    switch (state)
-    {
-        case State::idle:
-            return 0.0f;
-
-        case State::attack:
-            level += attackRate;
-            if (level >= 1.0)
-            {
-                level = 1.0;
-                goToNextState();
-            }
-            break;
-
-        case State::decay:
-            level -= decayRate;
-            if (level <= parameters.sustain)
-            {
-                level = parameters.sustain;
-                goToNextState();
-            }
-            break;
-
-        case State::sustain:
-            level = parameters.sustain;
-            break;
-
-        case State::release:
-            level -= releaseRate;
-            if (level <= 0.0)
-                goToNextState();
-            break;
-    }
-
-    return (float) level;
-}
-
 void Envelope::recalculateRates() noexcept
 {
     attackRate = rateFor (1.0, parameters.attack, sampleRate);

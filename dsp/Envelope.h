@@ -38,4 +38,44 @@ private:
     double releaseStartLevel = 0.0;
     double attackRate = 0.0, decayRate = 0.0, releaseRate = 0.0;
 };
+
+// Inline: it runs several times per oversampled sample.
+inline float Envelope::getNextSample() noexcept
+{
+    switch (state)
+    {
+        case State::idle:
+            return 0.0f;
+
+        case State::attack:
+            level += attackRate;
+            if (level >= 1.0)
+            {
+                level = 1.0;
+                goToNextState();
+            }
+            break;
+
+        case State::decay:
+            level -= decayRate;
+            if (level <= parameters.sustain)
+            {
+                level = parameters.sustain;
+                goToNextState();
+            }
+            break;
+
+        case State::sustain:
+            level = parameters.sustain;
+            break;
+
+        case State::release:
+            level -= releaseRate;
+            if (level <= 0.0)
+                goToNextState();
+            break;
+    }
+
+    return (float) level;
+}
 } // namespace veskand::dsp

@@ -68,7 +68,7 @@ float SubOscillator::sample (const Shape& shape, float p) noexcept
 
 void SubOscillator::startSwitchFadeIfRequested() noexcept
 {
-    if (declickRemaining > 0)
+    if (declickRemaining > 0 || (requestedMode == mode && requestedWave == wave))
         return;
     // in sine mode the wave is not heard, so a wave change alone needs no crossfade
     const bool audibleChange = requestedMode != mode || (requestedMode == pdMode && requestedWave != wave);
