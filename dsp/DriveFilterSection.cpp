@@ -1,5 +1,7 @@
 #include "dsp/DriveFilterSection.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -255,14 +257,14 @@ void DriveFilterSection::setMultibandParameters (const MultibandSettings& settin
     multibandRight.setParameters (band);
 }
 
-float DriveFilterSection::chain (DriveStage& drive, MultiModeFilter& filter, int order, float v)
+forcedinline float DriveFilterSection::chain (DriveStage& drive, MultiModeFilter& filter, int order, float v)
 {
     const auto driven = [&] (float in) { return in + (drive.process (in) * outGain - in) * driveMix; };
     const auto filtered = [&] (float in) { return in + (filter.process (in) - in) * filterAmount; };
     return order == postFilter ? driven (filtered (v)) : filtered (driven (v));
 }
 
-float DriveFilterSection::processSide (int side, float x, float e6, bool positionFades, float angle)
+forcedinline float DriveFilterSection::processSide (int side, float x, float e6, bool positionFades, float angle)
 {
     auto& activeDrive = side == 0 ? activeSet.driveLeft : activeSet.driveRight;
     auto& activeFilter = side == 0 ? activeSet.filterLeft : activeSet.filterRight;
