@@ -54,34 +54,46 @@ float softAntiderivative (float a, float x, float previousX)
 // The weaker reverse diode makes the negative half break later than the positive one. Newton's
 // method starts on the conducting diode's own curve, which lies on the far side of the root from
 // the linear part, so every step moves towards the root without overshooting; three steps from
-// there land within 1e-8 of it over the whole range.
-float diodeJunction (float u)
+// there land within 1e-8 of it over the whole range. Solves n independent inputs side by side,
+// step by step, so that their divisions and exponentials overlap instead of waiting on each other.
+template <int n>
+void diodeJunctions (const float (&u)[n], float (&v)[n])
 {
     constexpr float saturation = 0.1f;    // Is, relative to the series resistance
     constexpr float inverseVt = 38.461536f;
     constexpr float reverseRatio = 0.7f;
 
-    float v = u >= 0.0f ? std::log1p (u / saturation) / inverseVt
-                        : -std::log1p (-u / (reverseRatio * saturation)) / inverseVt;
+    for (int k = 0; k < n; ++k)
+        v[k] = u[k] >= 0.0f ? std::log1p (u[k] / saturation) / inverseVt
+                            : -std::log1p (-u[k] / (reverseRatio * saturation)) / inverseVt;
     for (int iteration = 0; iteration < 3; ++iteration)
     {
-        const float e = std::exp (std::clamp (inverseVt * v, -30.0f, 30.0f));
-        const float eReverse = reverseRatio / e;
-        const float f = (v - u) + saturation * ((e - 1.0f) - (eReverse - reverseRatio));
-        const float slope = 1.0f + saturation * inverseVt * (e + eReverse);
-        v -= f / slope;
+        float e[n];
+        for (int k = 0; k < n; ++k)
+            e[k] = std::exp (std::clamp (inverseVt * v[k], -30.0f, 30.0f));
+        for (int k = 0; k < n; ++k)
+        {
+            const float eReverse = reverseRatio / e[k];
+            const float f = (v[k] - u[k]) + saturation * ((e[k] - 1.0f) - (eReverse - reverseRatio));
+            const float slope = 1.0f + saturation * inverseVt * (e[k] + eReverse);
+            v[k] -= f / slope;
+        }
     }
-    return v;
 }
 
 // The junction voltage rises at this rate for small drive voltages; dividing by it gives the
 // clipper unity slope at rest, so the 0.9 below is the stage's small-signal gain.
 constexpr float diodeRestSlope = 1.0f / (1.0f + 0.1f * 38.461536f * 1.7f);
 
+float diodeDriveVoltage (float a, float x) { return 0.5f * a * x; }
+float diodeOutput (float a, float v) { return 2.0f / std::max (a, 1.0f) * (v / diodeRestSlope) * 0.9f; }
+
 float diodeCurve (float a, float x)
 {
-    const float u = 0.5f * a * x;
-    return 2.0f / std::max (a, 1.0f) * (diodeJunction (u) / diodeRestSlope) * 0.9f;
+    const float u[1] { diodeDriveVoltage (a, x) };
+    float v[1];
+    diodeJunctions (u, v);
+    return diodeOutput (a, v[0]);
 }
 
 float foldPreGain (float a) { return (a - 1.0f) * 6.0f + 1.0f; }
@@ -184,6 +196,36 @@ float DriveStage::shape (int shapeMode, float x) const
         default: return x;
     }
     return x + (y - x) * wet;
+}
+
+void DriveStage::processThree (DriveStage& a, DriveStage& b, DriveStage& c, float& xa, float& xb, float& xc)
+{
+    DriveStage* const stages[3] { &a, &b, &c };
+    float* const x[3] { &xa, &xb, &xc };
+    for (auto* stage : stages)
+    {
+        if (stage->mode != 1 || stage->fadeRemaining > 0 || stage->driveGain <= cleanGain)
+        {
+            for (int k = 0; k < 3; ++k)
+                *x[k] = stages[k]->process (*x[k]);
+            return;
+        }
+    }
+
+    // every stage a steady diode: what process would do, with the three solves side by side
+    float u[3], v[3];
+    for (int k = 0; k < 3; ++k)
+        u[k] = diodeDriveVoltage (stages[k]->driveGain, *x[k]);
+    diodeJunctions (u, v);
+    for (int k = 0; k < 3; ++k)
+    {
+        auto& stage = *stages[k];
+        const float in = *x[k];
+        const float y = in + (diodeOutput (stage.driveGain, v[k]) - in) * stage.wet;
+        stage.lastOutput = y;
+        stage.lastInput = in;
+        *x[k] = y;
+    }
 }
 
 float DriveStage::processDriven (float x)

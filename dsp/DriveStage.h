@@ -56,6 +56,8 @@ public:
         }
         return processDriven (x);
     }
+    // process for three independent stages (the bands of a multiband drive), in place.
+    static void processThree (DriveStage& a, DriveStage& b, DriveStage& c, float& xa, float& xb, float& xc);
     // Whether process gives back its input unchanged.
     bool isClean() const noexcept { return driveGain <= cleanGain && fadeRemaining <= 0; }
 

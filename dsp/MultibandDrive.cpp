@@ -132,7 +132,8 @@ float MultibandDrive::process (float x)
     highSplit.split (rest, mid, high);
     // the low band skips the upper split; give it that split's phase so the three bands sum flat
     low = highSplit.alignPhase (low);
-    const float s = lowDrive.process (low) + midDrive.process (mid) + highDrive.process (high);
+    DriveStage::processThree (lowDrive, midDrive, highDrive, low, mid, high);
+    const float s = low + mid + high;
     return x + (s - x) * mix;
 }
 
