@@ -293,6 +293,58 @@ forcedinline float DriveFilterSection::processSide (int side, float x, float e6,
     return y;
 }
 
+// processSide for both sides while the drive position holds, step by step across the sides, so
+// that the two drive stages (and the six band stages) are solved side by side. Each side gets the
+// same arithmetic as in processSide.
+void DriveFilterSection::processBothSides (float& left, float& right, float e6)
+{
+    MultiModeFilter* const filters[2] { &activeSet.filterLeft, &activeSet.filterRight };
+    DriveStage* const drives[2] { &activeSet.driveLeft, &activeSet.driveRight };
+    const auto filtered = [this] (MultiModeFilter& filter, float in) { return in + (filter.process (in) - in) * filterAmount; };
+    const bool filterFirst = drivePositionSwitch.current == postFilter;
+
+    const float x[2] { left, right };
+    float fed[2], in[2], driven[2], y[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        fed[side] = fbGain > 0.0f ? fbGain * limitFedBack (feedbackSample[side]) : 0.0f;
+        const float v = x[side] + fed[side] * (1.0f - e6);
+        in[side] = filterFirst ? filtered (*filters[side], v) : v;
+        driven[side] = in[side];
+    }
+
+    DriveStage::processSideBySide (drives, driven, 2);
+
+    for (int side = 0; side < 2; ++side)
+    {
+        const float d = in[side] + (driven[side] * outGain - in[side]) * driveMix;
+        y[side] = filterFirst ? d : filtered (*filters[side], d);
+        y[side] += fed[side] * e6;
+        feedbackSample[side] += (y[side] - feedbackSample[side]) * toneCoefficient;
+    }
+
+    if (multibandLeft.isActive() && multibandRight.isActive())
+    {
+        float bands[2][3];
+        multibandLeft.splitBands (y[0], bands[0]);
+        multibandRight.splitBands (y[1], bands[1]);
+        const auto l = multibandLeft.getBandStages(), r = multibandRight.getBandStages();
+        DriveStage* const stages[6] { l[0], l[1], l[2], r[0], r[1], r[2] };
+        DriveStage::processSideBySide (stages, &bands[0][0], 6);
+        y[0] = multibandLeft.mixBands (y[0], bands[0]);
+        y[1] = multibandRight.mixBands (y[1], bands[1]);
+    }
+    else
+    {
+        if (multibandLeft.isActive())
+            y[0] = multibandLeft.process (y[0]);
+        if (multibandRight.isActive())
+            y[1] = multibandRight.process (y[1]);
+    }
+    left = y[0];
+    right = y[1];
+}
+
 void DriveFilterSection::finishSample (bool positionFades)
 {
     if (positionFades && drivePositionSwitch.fadeRemaining == 1)
@@ -304,9 +356,16 @@ void DriveFilterSection::process (float& left, float& right, float feedbackPostB
 {
     const float e6 = std::clamp (finiteOr (feedbackPostBlend, 0.0f), 0.0f, 1.0f);
     const bool positionFades = drivePositionSwitch.isFading();
-    const float angle = drivePositionSwitch.fadeAngle();
-    left = processSide (0, left, e6, positionFades, angle);
-    right = processSide (1, right, e6, positionFades, angle);
+    if (positionFades)
+    {
+        const float angle = drivePositionSwitch.fadeAngle();
+        left = processSide (0, left, e6, positionFades, angle);
+        right = processSide (1, right, e6, positionFades, angle);
+    }
+    else
+    {
+        processBothSides (left, right, e6);
+    }
     finishSample (positionFades);
 
     // a non-finite input must not poison the loop and the filter states for the rest of the note

@@ -119,6 +119,7 @@ public:
 private:
     float chain (DriveStage& drive, MultiModeFilter& filter, int order, float v);
     float processSide (int side, float x, float e6, bool positionFades, float angle);
+    void processBothSides (float& left, float& right, float e6);
     void finishSample (bool positionFades);
     void swapSets();
     void clearRunningState();

@@ -56,8 +56,7 @@ float softAntiderivative (float a, float x, float previousX)
 // the linear part, so every step moves towards the root without overshooting; three steps from
 // there land within 1e-8 of it over the whole range. Solves n independent inputs side by side,
 // step by step, so that their divisions and exponentials overlap instead of waiting on each other.
-template <int n>
-void diodeJunctions (const float (&u)[n], float (&v)[n])
+void diodeJunctions (const float* u, float* v, int n)
 {
     constexpr float saturation = 0.1f;    // Is, relative to the series resistance
     constexpr float inverseVt = 38.461536f;
@@ -68,7 +67,7 @@ void diodeJunctions (const float (&u)[n], float (&v)[n])
                             : -std::log1p (-u[k] / (reverseRatio * saturation)) / inverseVt;
     for (int iteration = 0; iteration < 3; ++iteration)
     {
-        float e[n];
+        float e[DriveStage::maxSideBySide];
         for (int k = 0; k < n; ++k)
             e[k] = std::exp (std::clamp (inverseVt * v[k], -30.0f, 30.0f));
         for (int k = 0; k < n; ++k)
@@ -90,10 +89,10 @@ float diodeOutput (float a, float v) { return 2.0f / std::max (a, 1.0f) * (v / d
 
 float diodeCurve (float a, float x)
 {
-    const float u[1] { diodeDriveVoltage (a, x) };
-    float v[1];
-    diodeJunctions (u, v);
-    return diodeOutput (a, v[0]);
+    const float u = diodeDriveVoltage (a, x);
+    float v;
+    diodeJunctions (&u, &v, 1);
+    return diodeOutput (a, v);
 }
 
 float foldPreGain (float a) { return (a - 1.0f) * 6.0f + 1.0f; }
@@ -198,33 +197,35 @@ float DriveStage::shape (int shapeMode, float x) const
     return x + (y - x) * wet;
 }
 
-void DriveStage::processThree (DriveStage& a, DriveStage& b, DriveStage& c, float& xa, float& xb, float& xc)
+void DriveStage::processSideBySide (DriveStage* const* stages, float* x, int count)
 {
-    DriveStage* const stages[3] { &a, &b, &c };
-    float* const x[3] { &xa, &xb, &xc };
-    for (auto* stage : stages)
-    {
-        if (stage->mode != 1 || stage->fadeRemaining > 0 || stage->driveGain <= cleanGain)
-        {
-            for (int k = 0; k < 3; ++k)
-                *x[k] = stages[k]->process (*x[k]);
-            return;
-        }
-    }
-
-    // every stage a steady diode: what process would do, with the three solves side by side
-    float u[3], v[3];
-    for (int k = 0; k < 3; ++k)
-        u[k] = diodeDriveVoltage (stages[k]->driveGain, *x[k]);
-    diodeJunctions (u, v);
-    for (int k = 0; k < 3; ++k)
+    // the steady diode stages are gathered and solved together; any other runs on its own
+    int lanes[maxSideBySide];
+    int n = 0;
+    for (int k = 0; k < std::min (count, maxSideBySide); ++k)
     {
         auto& stage = *stages[k];
-        const float in = *x[k];
-        const float y = in + (diodeOutput (stage.driveGain, v[k]) - in) * stage.wet;
+        if (stage.mode == 1 && stage.fadeRemaining <= 0 && stage.driveGain > cleanGain)
+            lanes[n++] = k;
+        else
+            x[k] = stage.process (x[k]);
+    }
+    if (n == 0)
+        return;
+
+    // what process would do for each of them
+    float u[maxSideBySide], v[maxSideBySide];
+    for (int j = 0; j < n; ++j)
+        u[j] = diodeDriveVoltage (stages[lanes[j]]->driveGain, x[lanes[j]]);
+    diodeJunctions (u, v, n);
+    for (int j = 0; j < n; ++j)
+    {
+        auto& stage = *stages[lanes[j]];
+        const float in = x[lanes[j]];
+        const float y = in + (diodeOutput (stage.driveGain, v[j]) - in) * stage.wet;
         stage.lastOutput = y;
         stage.lastInput = in;
-        *x[k] = y;
+        x[lanes[j]] = y;
     }
 }
 

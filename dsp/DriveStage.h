@@ -56,8 +56,10 @@ public:
         }
         return processDriven (x);
     }
-    // process for three independent stages (the bands of a multiband drive), in place.
-    static void processThree (DriveStage& a, DriveStage& b, DriveStage& c, float& xa, float& xb, float& xc);
+    // process for up to maxSideBySide independent stages (both sides, the bands), in place: the
+    // same results as one call each, with the diode solves run side by side so they overlap.
+    static constexpr int maxSideBySide = 6;
+    static void processSideBySide (DriveStage* const* stages, float* x, int count);
     // Whether process gives back its input unchanged.
     bool isClean() const noexcept { return driveGain <= cleanGain && fadeRemaining <= 0; }
 

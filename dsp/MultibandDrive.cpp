@@ -125,16 +125,27 @@ void MultibandDrive::setBandMode (DriveStage& stage, int& request, int newMode)
     stage.requestMode (newMode);
 }
 
+void MultibandDrive::splitBands (float x, float (&bands)[3])
+{
+    float rest = 0.0f;
+    lowSplit.split (x, bands[0], rest);
+    highSplit.split (rest, bands[1], bands[2]);
+    // the low band skips the upper split; give it that split's phase so the three bands sum flat
+    bands[0] = highSplit.alignPhase (bands[0]);
+}
+
+float MultibandDrive::mixBands (float x, const float (&bands)[3]) const noexcept
+{
+    const float s = bands[0] + bands[1] + bands[2];
+    return x + (s - x) * mix;
+}
+
 float MultibandDrive::process (float x)
 {
-    float low = 0.0f, rest = 0.0f, mid = 0.0f, high = 0.0f;
-    lowSplit.split (x, low, rest);
-    highSplit.split (rest, mid, high);
-    // the low band skips the upper split; give it that split's phase so the three bands sum flat
-    low = highSplit.alignPhase (low);
-    DriveStage::processThree (lowDrive, midDrive, highDrive, low, mid, high);
-    const float s = low + mid + high;
-    return x + (s - x) * mix;
+    float bands[3];
+    splitBands (x, bands);
+    DriveStage::processSideBySide (getBandStages().data(), bands, 3);
+    return mixBands (x, bands);
 }
 
 const DriveStage& MultibandDrive::getBandStage (int band) const noexcept

@@ -3,6 +3,8 @@
 #include "dsp/Biquad.h"
 #include "dsp/DriveStage.h"
 
+#include <array>
+
 // Three-band drive after the drive/filter section: two Linkwitz-Riley splits, a drive stage per
 // band and a dry/wet mix. Real time: no allocation and no locks; prepare before use.
 namespace veskand::dsp
@@ -48,6 +50,11 @@ public:
 
     bool isActive() const noexcept { return enabled && mix > 0.0f; }
     float process (float x);
+    // process in three steps, so the band drives of several instances can run together:
+    // the bands of x, then their drive stages, then the mix of the driven bands with x.
+    void splitBands (float x, float (&bands)[3]);
+    std::array<DriveStage*, 3> getBandStages() noexcept { return { &lowDrive, &midDrive, &highDrive }; }
+    float mixBands (float x, const float (&bands)[3]) const noexcept;
 
     const DriveStage& getBandStage (int band) const noexcept;
 
