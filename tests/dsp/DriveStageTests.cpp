@@ -270,3 +270,47 @@ TEST (DriveStage, ModeRequestsDuringAFadeWaitForIt)
         }
     }
 }
+
+// Stages run side by side (both sides of the section, the six band stages) must give what one
+// call each gives, sample for sample: steady diodes solved together, any other stage on its own,
+// including one that fades into or out of the diode mid-run.
+TEST (DriveStage, SideBySideMatchesOneCallEach)
+{
+    struct Lane { int mode; float driveDb; int switchTo; };
+    const Lane lanes[DriveStage::maxSideBySide] = {
+        { diode, 12.0f, -1 }, { diode, 0.0f, -1 }, { soft, 9.0f, -1 },
+        { diode, 24.0f, -1 }, { fold, 6.0f, diode }, { diode, 3.0f, soft },
+    };
+    const auto input = makeSine (110.0, rate, 4000, 1.5f);
+
+    DriveStage alone[DriveStage::maxSideBySide], together[DriveStage::maxSideBySide];
+    DriveStage* stages[DriveStage::maxSideBySide];
+    for (int k = 0; k < DriveStage::maxSideBySide; ++k)
+    {
+        alone[k] = together[k] = makeStage (lanes[k].mode, lanes[k].driveDb);
+        stages[k] = &together[k];
+    }
+
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        if (i == 1000)
+            for (int k = 0; k < DriveStage::maxSideBySide; ++k)
+                if (lanes[k].switchTo >= 0)
+                {
+                    alone[k].requestMode (lanes[k].switchTo);
+                    together[k].requestMode (lanes[k].switchTo);
+                }
+
+        float x[DriveStage::maxSideBySide];
+        for (int k = 0; k < DriveStage::maxSideBySide; ++k)
+            x[k] = input[i] * (1.0f - 0.1f * (float) k);
+        float expected[DriveStage::maxSideBySide];
+        for (int k = 0; k < DriveStage::maxSideBySide; ++k)
+            expected[k] = alone[k].process (x[k]);
+        DriveStage::processSideBySide (stages, x, DriveStage::maxSideBySide);
+        for (int k = 0; k < DriveStage::maxSideBySide; ++k)
+        {
+            ASSERT_EQ (x[k], expected[k]) << "lane " << k << " at sample " << i;
+        }
+    }
+}
