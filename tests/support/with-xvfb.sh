@@ -4,11 +4,12 @@
 # The server picks a free display number itself (-displayfd), so two servers started at the same
 # moment never share one, and it writes that number only once it accepts connections: the program
 # starts after that, never before. A loaded machine may take long to get there, so the wait ends
-# only when the server has died or after a generous limit.
+# only when the server has died or after a generous limit. The root is plain black (-br): nothing
+# on the screen but what the program itself draws.
 set -u
 work=$(mktemp -d)
 displayFile=$work/display
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$displayFile" >"$work/server.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -br -nolisten tcp 3>"$displayFile" >"$work/server.log" 2>&1 &
 serverPid=$!
 
 stopServer() {
