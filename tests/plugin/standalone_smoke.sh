@@ -11,18 +11,29 @@ export HOME="$work"
 "$app" >"$work/log" 2>&1 &
 pid=$!
 
-if ! "$closer" Veskand 60; then
+# Where the standalone is stuck, for a run that fails.
+showThreads() {
+    if command -v gdb >/dev/null 2>&1; then
+        gdb -p "$pid" -batch -ex "thread apply all bt" 2>/dev/null | grep -e "^Thread" -e "^#"
+    fi
+}
+
+# A loaded machine may take long to start or quit the application; the limits only end a run that
+# is stuck (ctest's own timeout is longer than both together).
+if ! "$closer" Veskand 240; then
+    showThreads
     kill -9 "$pid" 2>/dev/null
     cat "$work/log"
     exit 1
 fi
 
-for _ in $(seq 300); do
-    kill -0 "$pid" 2>/dev/null || break
+deadline=$((SECONDS + 240))
+while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
     sleep 0.1
 done
 if kill -0 "$pid" 2>/dev/null; then
     echo "the standalone did not quit after its window was closed"
+    showThreads
     kill -9 "$pid"
     cat "$work/log"
     exit 1

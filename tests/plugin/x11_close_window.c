@@ -1,5 +1,5 @@
-/* Waits for a top-level window whose name contains a text, prints its size, then closes it the
-   way a user does: a click on its close button (drawn by the window itself when no window manager
+/* Waits for a top-level window whose name contains a text and for its close button to be drawn,
+   prints its size, then closes it the way a user does: a click on its close button (drawn by the window itself when no window manager
    runs, as in the smoke test) and, for a window manager's frame, WM_DELETE_WINDOW. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -32,6 +32,23 @@ static Window findWindow (Display* display, Window root, const char* text)
     if (children != NULL)
         XFree (children);
     return found;
+}
+
+/* Whether the area around a point of the window shows more than one colour. Nothing but the
+   application paints its window here (no window manager, black root), so this tells that the
+   application has drawn what lies there. */
+static int isDrawnAround (Display* display, Window window, int x, int y)
+{
+    XImage* image = XGetImage (display, window, x - 8, y - 8, 16, 16, AllPlanes, ZPixmap);
+    if (image == NULL)
+        return 0;
+    unsigned long first = XGetPixel (image, 0, 0);
+    int varied = 0;
+    for (int j = 0; j < 16 && ! varied; ++j)
+        for (int i = 0; i < 16 && ! varied; ++i)
+            varied = XGetPixel (image, i, j) != first;
+    XDestroyImage (image);
+    return varied;
 }
 
 /* the window may already be gone when the close request follows the click */
@@ -69,13 +86,26 @@ int main (int argc, char** argv)
         fprintf (stderr, "no window named '%s' appeared\n", argv[1]);
         return 1;
     }
-    usleep (1500000); /* let it paint and settle */
+    /* The close button sits at the right end of the title bar. A user clicks it once it is on the
+       screen: a click that arrives while the application is still starting is lost, and a loaded
+       machine may take seconds to get there. */
     XWindowAttributes attributes;
-    XGetWindowAttributes (display, window, &attributes);
+    int drawn = 0;
+    for (int i = 0; i < timeoutTenths && ! drawn; ++i)
+    {
+        XGetWindowAttributes (display, window, &attributes);
+        drawn = isDrawnAround (display, window, attributes.width - 18, 13);
+        if (! drawn)
+            usleep (100000);
+    }
+    if (! drawn)
+    {
+        fprintf (stderr, "the window '%s' never drew its close button\n", argv[1]);
+        return 1;
+    }
     printf ("window %dx%d\n", attributes.width, attributes.height);
     fflush (stdout);
 
-    /* the close button sits at the right end of the title bar */
     int x = 0, y = 0;
     Window child;
     XTranslateCoordinates (display, window, DefaultRootWindow (display), attributes.width - 18, 13, &x, &y, &child);

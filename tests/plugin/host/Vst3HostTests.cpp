@@ -4,8 +4,24 @@
 #include <cstring>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <dlfcn.h>
+
 namespace
 {
+// This program is a host, not a JUCE application, so JUCE leaves the handling of X errors to Xlib,
+// whose default ends the process. ctest runs it without a display; given one (run by hand, or
+// wherever DISPLAY leads) the plug-in's JUCE makes requests that fail harmlessly on a bare X
+// server, such as window properties named by window manager atoms that do not exist there. A host
+// application shrugs such errors off, and so does this one.
+void tolerateXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW))
+        if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+}
+
 class JuceEnvironment : public ::testing::Environment
 {
 public:
@@ -178,6 +194,7 @@ TEST (Vst3Host, ProgramChangeLoadsThatFactoryPreset)
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    tolerateXErrors();
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     return RUN_ALL_TESTS();
 }

@@ -7,7 +7,7 @@
 using namespace varrin::widgets;
 using varrin::test::GestureCounter;
 using varrin::test::pumpFor;
-using varrin::test::pumpUntil;
+using varrin::test::waitUntil;
 
 namespace
 {
@@ -48,12 +48,12 @@ TEST_F (BoundControlWindow, DoubleClickingASliderChipTypesAValueInOneWritingGest
     GestureCounter glide (tree.parameter ("glide"));
 
     doubleClick (chip, { 60.0f, 14.0f });
-    ASSERT_TRUE (pumpUntil ([&] { return chip.getValueEditor() != nullptr; })) << "no entry";
+    ASSERT_TRUE (waitUntil ([&] { return chip.getValueEditor() != nullptr; })) << "no entry";
     EXPECT_FLOAT_EQ (tree.value ("glide"), 120.0f) << "the clicks themselves move nothing";
 
     chip.getValueEditor()->setText ("250", false);
     chip.getValueEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (pumpUntil ([&] { return chip.getValueEditor() == nullptr; }));
+    ASSERT_TRUE (waitUntil ([&] { return chip.getValueEditor() == nullptr; }));
     EXPECT_NEAR (tree.value ("glide"), 250.0f, 0.01f);
     EXPECT_EQ (glide.writes, 1);
     expectClean (glide, "typed value");
@@ -84,7 +84,7 @@ TEST_F (BoundControlWindow, ClickingTogglesChipsAndSegmentsWritesOneGestureEach)
         EXPECT_EQ (c->begins, 1);
         expectClean (*c, "click");
     }
-    ASSERT_TRUE (pumpUntil ([&] { return power.getToggleState() && wave.getCell (3).getToggleState(); }));
+    ASSERT_TRUE (waitUntil ([&] { return power.getToggleState() && wave.getCell (3).getToggleState(); }));
 }
 
 TEST_F (BoundControlWindow, ABipolarBarDragThatLeavesTheBarEndsItsGestureOnce)
@@ -110,10 +110,12 @@ TEST_F (BoundControlWindow, ABipolarBarDragThatLeavesTheBarEndsItsGestureOnce)
     EXPECT_EQ (ends, 1);
     EXPECT_FALSE (bar.isDragging());
 
-    // a double-click on the value text opens the editor and moves nothing
+    // a double-click on the value text opens the editor and moves nothing; the text takes
+    // clicks once a paint has laid it out
+    ASSERT_TRUE (waitUntil ([&] { return ! bar.getValueTextBounds().isEmpty(); }));
     last = -5.0f;
     doubleClick (bar, bar.getValueTextBounds().getCentre().toFloat());
-    ASSERT_TRUE (pumpUntil ([&] { return bar.getValueEditor() != nullptr; }));
+    ASSERT_TRUE (waitUntil ([&] { return bar.getValueEditor() != nullptr; }));
     EXPECT_EQ (last, -5.0f);
     EXPECT_EQ (starts, ends);
 }

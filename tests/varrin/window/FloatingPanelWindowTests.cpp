@@ -5,7 +5,7 @@
 
 using namespace varrin::widgets;
 using varrin::test::pumpFor;
-using varrin::test::pumpUntil;
+using varrin::test::waitUntil;
 
 namespace
 {
@@ -44,7 +44,7 @@ protected:
 
         window = std::make_unique<varrin::test::WindowDriver> (root);
         before.grabKeyboardFocus();
-        ASSERT_TRUE (pumpUntil ([this] { return before.hasKeyboardFocus (false); }));
+        ASSERT_TRUE (waitUntil ([this] { return before.hasKeyboardFocus (false); }));
     }
 
     void TearDown() override
@@ -56,7 +56,7 @@ protected:
     void openAndSettle()
     {
         panel.show();
-        ASSERT_TRUE (pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+        ASSERT_TRUE (waitUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
     }
 
     juce::Component* focused() const { return juce::Component::getCurrentlyFocusedComponent(); }
@@ -68,7 +68,7 @@ TEST_F (PanelWindow, OpeningFocusesTheContentAndTabWrapsInsideThePanel)
     openAndSettle();
     EXPECT_TRUE (panel.isOpen());
     EXPECT_TRUE (panel.isCurrentlyModal (true));
-    ASSERT_TRUE (pumpUntil ([this] { return focused() == &a; })) << "the content's first button";
+    ASSERT_TRUE (waitUntil ([this] { return focused() == &a; })) << "the content's first button";
 
     window->key (juce::KeyPress::tabKey);
     EXPECT_EQ (focused(), &b);
@@ -85,7 +85,7 @@ TEST_F (PanelWindow, OpeningFocusesTheContentAndTabWrapsInsideThePanel)
 TEST_F (PanelWindow, EscapeClosesAndGivesTheFocusBackShiftEscapeDoesNot)
 {
     openAndSettle();
-    ASSERT_TRUE (pumpUntil ([this] { return focused() == &a; }));
+    ASSERT_TRUE (waitUntil ([this] { return focused() == &a; }));
 
     EXPECT_FALSE (window->key (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier));
     EXPECT_TRUE (panel.isOpen());
@@ -94,7 +94,7 @@ TEST_F (PanelWindow, EscapeClosesAndGivesTheFocusBackShiftEscapeDoesNot)
     EXPECT_FALSE (panel.isVisible());
     EXPECT_EQ (dismissals, 1);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
-    EXPECT_TRUE (pumpUntil ([this] { return before.hasKeyboardFocus (false); })) << "the focus before opening returns";
+    EXPECT_TRUE (waitUntil ([this] { return before.hasKeyboardFocus (false); })) << "the focus before opening returns";
 }
 
 TEST_F (PanelWindow, ClickOnTheDimmedAreaClosesOnceAndClickInTheCardFrameDoesNot)
@@ -118,7 +118,7 @@ TEST_F (PanelWindow, ClickOutsideTheParentClosesThePanelAndGoesOnToWhatWasClicke
     EXPECT_FALSE (panel.isOpen());
     EXPECT_EQ (dismissals, 1);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
-    EXPECT_TRUE (pumpUntil ([this] { return beforeClicks == 1; }))
+    EXPECT_TRUE (waitUntil ([this] { return beforeClicks == 1; }))
         << "once the panel has left the modal state, the click is delivered like any other";
 }
 
@@ -157,7 +157,7 @@ TEST_F (PanelWindow, SlideFromTheBottomStartsOnePanelHeightBelowOpaqueAndSettles
     EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 350, 600, 350));
     EXPECT_FLOAT_EQ (panel.getAlpha(), 1.0f);
 
-    ASSERT_TRUE (pumpUntil ([this] { return panel.getY() < 350; }));
+    ASSERT_TRUE (waitUntil ([this] { return panel.getY() < 350; }));
     const auto moved = panel.getBounds();
     panel.show();
     EXPECT_EQ (panel.getBounds(), moved) << "showing an open panel again does not send it back to the start";
@@ -204,7 +204,7 @@ TEST_F (PanelWindow, APanelWithoutContentTakesTheFocusItself)
 {
     panel.setContent (nullptr);
     openAndSettle();
-    EXPECT_TRUE (pumpUntil ([this] { return panel.hasKeyboardFocus (false); }));
+    EXPECT_TRUE (waitUntil ([this] { return panel.hasKeyboardFocus (false); }));
     window->key (juce::KeyPress::tabKey);
     EXPECT_TRUE (panel.isOpen());
     EXPECT_FALSE (before.hasKeyboardFocus (false)) << "Tab never leaves an open panel";
@@ -223,5 +223,5 @@ TEST_F (PanelWindow, DestroyingAnOpenPanelLeavesNoModalComponent)
     EXPECT_EQ (dismissed, 0) << "destruction is no dismissal";
     pumpFor (300);
     window->click (before);
-    EXPECT_TRUE (pumpUntil ([this] { return beforeClicks == 1; }));
+    EXPECT_TRUE (waitUntil ([this] { return beforeClicks == 1; }));
 }

@@ -5,7 +5,7 @@
 
 using namespace varrin::widgets;
 using varrin::test::pumpFor;
-using varrin::test::pumpUntil;
+using varrin::test::waitUntil;
 
 namespace
 {
@@ -51,17 +51,17 @@ protected:
 TEST_F (Window, TheEditorTakesTheKeyboardFocusWhenItOpens)
 {
     editor = inline_value_editor::begin (host, { 10, 10, 120, 24 }, config());
-    ASSERT_TRUE (pumpUntil ([this] { return editor != nullptr && editor->hasKeyboardFocus (false); }));
+    ASSERT_TRUE (waitUntil ([this] { return editor != nullptr && editor->hasKeyboardFocus (false); }));
 }
 
 TEST_F (Window, LosingTheFocusCommitsOnceAndTheOwnerMayCloseTheEditorThen)
 {
     editor = inline_value_editor::begin (host, { 10, 10, 120, 24 }, config());
-    ASSERT_TRUE (pumpUntil ([this] { return editor != nullptr && editor->hasKeyboardFocus (false); }));
+    ASSERT_TRUE (waitUntil ([this] { return editor != nullptr && editor->hasKeyboardFocus (false); }));
     editor->setText ("880 Hz", false);
 
     neighbour.grabKeyboardFocus();
-    ASSERT_TRUE (pumpUntil ([this] { return commits.size() == 1; }));
+    ASSERT_TRUE (waitUntil ([this] { return commits.size() == 1; }));
     pumpFor (100);
     EXPECT_EQ (commits, juce::StringArray ("880 Hz"));
     EXPECT_EQ (editor, nullptr);
@@ -70,9 +70,9 @@ TEST_F (Window, LosingTheFocusCommitsOnceAndTheOwnerMayCloseTheEditorThen)
 TEST_F (Window, ReturnCommitsAndTheFocusLossOfTheClosingEditorAddsNothing)
 {
     editor = inline_value_editor::begin (host, { 10, 10, 120, 24 }, config());
-    ASSERT_TRUE (pumpUntil ([this] { return editor != nullptr && editor->hasKeyboardFocus (false); }));
+    ASSERT_TRUE (waitUntil ([this] { return editor != nullptr && editor->hasKeyboardFocus (false); }));
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (pumpUntil ([this] { return editor == nullptr; }));
+    ASSERT_TRUE (waitUntil ([this] { return editor == nullptr; }));
     pumpFor (100);
     EXPECT_EQ (commits, juce::StringArray ("440 Hz"));
 }

@@ -143,12 +143,10 @@ TEST_F (KnobWindow, CopyAndPasteGoThroughTheClipboardPasteInOneGesture)
 
 TEST_F (KnobWindow, TypedValueCommitsOnceWhenReturnIsFollowedByTheFocusMovingOn)
 {
-    input.settle();
+    // the value row takes clicks once a paint has laid it out, as it does for a user who sees it
+    ASSERT_TRUE (waitFor ([this] { return ! knob->getValueTextArea().isEmpty(); }));
     processor.resetCounts();
-    // double-click on the value row
-    const auto row = knob->getValueTextArea().getCentre();
-    input.click (*knob, row);
-    input.click (*knob, row);
+    input.doubleClick (*knob, knob->getValueTextArea().getCentre());
     ASSERT_TRUE (waitFor ([this] { return knob->getInlineEditor() != nullptr && knob->getInlineEditor()->hasKeyboardFocus (false); }));
     processor.resetCounts();
 

@@ -7,7 +7,7 @@
 using namespace varrin::widgets;
 using varrin::test::findDescendant;
 using varrin::test::pumpFor;
-using varrin::test::pumpUntil;
+using varrin::test::waitUntil;
 
 namespace
 {
@@ -41,7 +41,7 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        pumpUntil ([] { return modalCount() == 0; });
+        waitUntil ([] { return modalCount() == 0; });
         window.reset();
     }
 
@@ -49,8 +49,8 @@ protected:
     {
         NamePromptDialog::show (*editor, std::move (config), [this] (const juce::String& name) { commits.add (name); },
                                 [this] { ++cancels; });
-        ASSERT_TRUE (pumpUntil ([this] { return field() != nullptr && field()->hasKeyboardFocus (false); }));
-        ASSERT_TRUE (pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << "faded in";
+        ASSERT_TRUE (waitUntil ([this] { return field() != nullptr && field()->hasKeyboardFocus (false); }));
+        ASSERT_TRUE (waitUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << "faded in";
     }
 
     void open (const juce::String& initialText, const juce::String& message = "Give the sound a name.")
@@ -89,7 +89,7 @@ TEST_F (PromptWindow, BlankInitialTextDisablesConfirmUntilALetterIsTyped)
 
     field()->moveCaretToEnd();
     window->key ('b', {}, 'b');
-    EXPECT_TRUE (pumpUntil ([this] { return button ("Save")->isEnabled(); }));
+    EXPECT_TRUE (waitUntil ([this] { return button ("Save")->isEnabled(); }));
 }
 
 TEST_F (PromptWindow, ReturnTwiceCommitsTheTrimmedNameOnce)
@@ -97,7 +97,7 @@ TEST_F (PromptWindow, ReturnTwiceCommitsTheTrimmedNameOnce)
     open ("  Acid Line  ");
     window->key (juce::KeyPress::returnKey);
     window->key (juce::KeyPress::returnKey);
-    ASSERT_TRUE (pumpUntil ([this] { return commits.size() == 1; }));
+    ASSERT_TRUE (waitUntil ([this] { return commits.size() == 1; }));
     pumpFor (100);
     EXPECT_EQ (commits, juce::StringArray ("Acid Line"));
     EXPECT_EQ (cancels, 0);
@@ -109,14 +109,14 @@ TEST_F (PromptWindow, EscapeCancelsOnceAndTheCardFadesOutBeforeTheDialogIsDelete
     open ("Bass");
     juce::Component::SafePointer<juce::Component> host (owner());
     window->key (juce::KeyPress::escapeKey);
-    ASSERT_TRUE (pumpUntil ([this] { return cancels == 1; }));
+    ASSERT_TRUE (waitUntil ([this] { return cancels == 1; }));
     const auto cancelledAt = juce::Time::getMillisecondCounterHiRes();
 
     ASSERT_NE (host, nullptr);
     EXPECT_TRUE (juce::Desktop::getInstance().getAnimator().isAnimating (panel())) << "the card is fading out";
     EXPECT_EQ (host->getNumChildComponents(), 2) << "the panel and the image that fades in its place";
 
-    ASSERT_TRUE (pumpUntil ([&host] { return host == nullptr; }));
+    ASSERT_TRUE (waitUntil ([&host] { return host == nullptr; }));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - cancelledAt, 150.0) << "deleted only after the fade";
     EXPECT_EQ (editor->getNumChildComponents(), 0);
     EXPECT_TRUE (commits.isEmpty());
@@ -127,7 +127,7 @@ TEST_F (PromptWindow, ClickOnTheDimmedAreaCancelsOnce)
 {
     open ("Bass");
     window->click (inEditor (5, 5));
-    EXPECT_TRUE (pumpUntil ([this] { return cancels == 1; }));
+    EXPECT_TRUE (waitUntil ([this] { return cancels == 1; }));
     window->click (inEditor (5, 5));
     pumpFor (100);
     EXPECT_EQ (cancels, 1);
@@ -138,13 +138,13 @@ TEST_F (PromptWindow, TheButtonsConfirmAndCancel)
 {
     open ("Reese");
     window->click (*button ("Save"));
-    ASSERT_TRUE (pumpUntil ([this] { return commits.size() == 1; }));
+    ASSERT_TRUE (waitUntil ([this] { return commits.size() == 1; }));
     EXPECT_EQ (commits[0], "Reese");
-    ASSERT_TRUE (pumpUntil ([this] { return owner() == nullptr; }));
+    ASSERT_TRUE (waitUntil ([this] { return owner() == nullptr; }));
 
     open ("Reese");
     window->click (*button ("Cancel"));
-    ASSERT_TRUE (pumpUntil ([this] { return cancels == 1; }));
+    ASSERT_TRUE (waitUntil ([this] { return cancels == 1; }));
     EXPECT_EQ (commits.size(), 1);
 }
 
@@ -153,7 +153,7 @@ TEST_F (PromptWindow, WithoutAMessageTheFieldMovesUpByTheMessageRow)
     open ("Sub", "Give the sound a name.");
     const auto withMessage = field()->getY();
     window->key (juce::KeyPress::escapeKey);
-    ASSERT_TRUE (pumpUntil ([this] { return owner() == nullptr; }));
+    ASSERT_TRUE (waitUntil ([this] { return owner() == nullptr; }));
 
     open ("Sub", "");
     EXPECT_EQ (field()->getY(), withMessage - 22);
@@ -201,10 +201,10 @@ TEST_F (PromptWindow, ClosingItsParentDismissesTheDialogSilentlyAndFreesTheWindo
 
     editor.reset();
     EXPECT_EQ (modalCount(), 0) << "no modal card left behind by the closed editor";
-    EXPECT_TRUE (pumpUntil ([&host] { return host == nullptr; })) << "the orphaned dialog deletes itself";
+    EXPECT_TRUE (waitUntil ([&host] { return host == nullptr; })) << "the orphaned dialog deletes itself";
 
     window->click (outside);
-    EXPECT_TRUE (pumpUntil ([this] { return outsideClicks == 1; })) << "later clicks reach the window";
+    EXPECT_TRUE (waitUntil ([this] { return outsideClicks == 1; })) << "later clicks reach the window";
     EXPECT_TRUE (commits.isEmpty());
     EXPECT_EQ (cancels, 0) << "nothing is reported to the closed editor";
 }

@@ -7,7 +7,7 @@
 #include <set>
 
 using namespace varrin::widgets;
-using varrin::test::pumpUntil;
+using varrin::test::waitUntil;
 
 namespace
 {

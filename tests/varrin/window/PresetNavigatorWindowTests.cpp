@@ -5,7 +5,7 @@
 
 using namespace varrin::widgets;
 using varrin::test::pumpFor;
-using varrin::test::pumpUntil;
+using varrin::test::waitUntil;
 
 namespace
 {
@@ -37,7 +37,7 @@ protected:
     {
         window->click ({ 150, 22 });
         ASSERT_NE (nav.getNameEditor(), nullptr);
-        ASSERT_TRUE (pumpUntil ([this] { return nav.getNameEditor()->hasKeyboardFocus (false); }));
+        ASSERT_TRUE (waitUntil ([this] { return nav.getNameEditor()->hasKeyboardFocus (false); }));
         EXPECT_EQ (nav.getNameEditor()->getHighlightedText(), "Init") << "the whole name is selected";
         nav.getNameEditor()->setText (typed, false);
     }
@@ -48,7 +48,7 @@ TEST_F (NavigatorWindow, ClickingElsewhereWhileRenamingCommitsTheTypedName)
 {
     startRenaming ("Wobble ");
     window->click (elsewhere);
-    ASSERT_TRUE (pumpUntil ([this] { return nav.getNameEditor() == nullptr; }));
+    ASSERT_TRUE (waitUntil ([this] { return nav.getNameEditor() == nullptr; }));
     pumpFor (100);
     EXPECT_EQ (renames, juce::StringArray ("Wobble"));
     EXPECT_EQ (nav.getPresetName(), "Wobble");
@@ -58,7 +58,7 @@ TEST_F (NavigatorWindow, ReturnCommitsOnceAndTheClosingFieldAddsNothing)
 {
     startRenaming ("Hoover");
     window->key (juce::KeyPress::returnKey);
-    ASSERT_TRUE (pumpUntil ([this] { return nav.getNameEditor() == nullptr; }));
+    ASSERT_TRUE (waitUntil ([this] { return nav.getNameEditor() == nullptr; }));
     pumpFor (100);
     EXPECT_EQ (renames, juce::StringArray ("Hoover"));
 }
@@ -67,7 +67,7 @@ TEST_F (NavigatorWindow, EscapeKeepsTheOldNameAndReportsNothing)
 {
     startRenaming ("Discarded");
     window->key (juce::KeyPress::escapeKey);
-    ASSERT_TRUE (pumpUntil ([this] { return nav.getNameEditor() == nullptr; }));
+    ASSERT_TRUE (waitUntil ([this] { return nav.getNameEditor() == nullptr; }));
     pumpFor (100);
     EXPECT_TRUE (renames.isEmpty());
     EXPECT_EQ (nav.getPresetName(), "Init");
@@ -82,7 +82,7 @@ TEST_F (NavigatorWindow, ClickingTheArrowsAndBrowseRunsTheirCallbacks)
     window->click (nav.getNextButton());
     window->click (nav.getPreviousButton());
     window->click (nav.getBrowseButton());
-    ASSERT_TRUE (pumpUntil ([&] { return calls.size() == 3; }));
+    ASSERT_TRUE (waitUntil ([&] { return calls.size() == 3; }));
     EXPECT_EQ (calls.joinIntoString (" "), "next previous browse");
     EXPECT_EQ (nav.getNameEditor(), nullptr);
 }

@@ -85,8 +85,7 @@ TEST_F (ScrubFieldWindow, PasteSetsOnlyWhatParsesInOneGesture)
 
 TEST_F (ScrubFieldWindow, DoubleClickTypingAndReturnCommitOnce)
 {
-    input.click (*field, { 150, 11 });
-    input.click (*field, { 150, 11 });
+    input.doubleClick (*field, { 150, 11 });
     ASSERT_TRUE (waitFor ([this] { return field->getInlineEditor() != nullptr && field->getInlineEditor()->hasKeyboardFocus (false); }));
     EXPECT_TRUE (field->isEditing());
     processor.resetCounts();

@@ -69,6 +69,9 @@ TEST_F (SourceChipWindow, AScrubFieldTakesTheDropAndAClickWithoutMovementActivat
     input.drag (chip, { 40, 22 }, host.getLocalPoint (&field, juce::Point<int> (74, 11)) - chip.getPosition(), 10);
     EXPECT_TRUE (waitFor ([this] { return ! fieldDrops.empty(); }));
     EXPECT_EQ (fieldDrops, (std::vector<int> { 7 }));
+    // the field asks for the depth on a later turn; a menu that opened after this test had
+    // dismissed it would swallow the click below
+    EXPECT_TRUE (waitFor ([] { return isMenuOpen(); })) << "the field asks for the depth";
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE (waitFor ([] { return ! isMenuOpen(); }));
 

@@ -3,8 +3,12 @@
 // Window tests of the value controls drive them with real X pointer and key events (the XTEST
 // extension of the private X server), so menus, focus, double-clicks and drag-and-drop go through
 // JUCE exactly as a user's hand would. X libraries are opened at run time.
+//
+// Every faked event has been handled by JUCE when the call that sent it returns: no test relies on
+// the server and the message loop getting through it within some time.
 
 #include "WindowDriver.h"
+#include "WindowSystemEvents.h"
 #include "tests/varrin/support/ControlTree.h"
 #include "tests/varrin/support/HeadlessInput.h"
 #include "tests/varrin/support/ModulationHooks.h"
@@ -27,7 +31,7 @@ public:
         if (x11 == nullptr || xtst == nullptr)
             return;
         display = symbol<void* (*) (const char*)> (x11, "XOpenDisplay") (nullptr);
-        flush = symbol<int (*) (void*)> (x11, "XFlush");
+        sync = symbol<int (*) (void*, int)> (x11, "XSync");
         keysymToKeycode = symbol<unsigned char (*) (void*, unsigned long)> (x11, "XKeysymToKeycode");
         motion = symbol<int (*) (void*, int, int, int, unsigned long)> (xtst, "XTestFakeMotionEvent");
         button = symbol<int (*) (void*, unsigned int, int, unsigned long)> (xtst, "XTestFakeButtonEvent");
@@ -40,7 +44,7 @@ public:
             symbol<int (*) (void*)> (x11, "XCloseDisplay") (display);
     }
 
-    bool isAvailable() const { return display != nullptr && motion != nullptr && button != nullptr && key != nullptr; }
+    bool isAvailable() const { return display != nullptr && sync != nullptr && motion != nullptr && button != nullptr && key != nullptr; }
 
     // Screen position of a point in a component.
     void moveTo (const juce::Component& c, juce::Point<int> local)
@@ -56,6 +60,18 @@ public:
         moveTo (c, local);
         press (buttonNumber);
         release (buttonNumber);
+    }
+    // Both clicks go to the server together, so they are a double-click by the server's clock
+    // however long this program waits between its own steps.
+    void doubleClick (const juce::Component& c, juce::Point<int> local)
+    {
+        moveTo (c, local);
+        for (int i = 0; i < 2; ++i)
+        {
+            button (display, 1, 1, 0);
+            button (display, 1, 0, 0);
+        }
+        settle();
     }
     // A press at from, a drag through the steps, a release at the last one.
     void drag (const juce::Component& c, juce::Point<int> from, juce::Point<int> to, int steps = 6)
@@ -89,10 +105,12 @@ public:
             tap (static_cast<Key> ((unsigned long) ch));
     }
 
-    // Lets the X server deliver and JUCE handle what was sent.
+    // The X server acts on everything sent so far, JUCE handles the events that came of it, then
+    // the message loop runs a while for what those posted.
     void settle (int ms = 40)
     {
-        flush (display);
+        sync (display, 0);
+        handleWindowSystemEvents();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
     }
 
@@ -113,7 +131,7 @@ private:
     void* x11 = nullptr;
     void* xtst = nullptr;
     void* display = nullptr;
-    int (*flush) (void*) = nullptr;
+    int (*sync) (void*, int) = nullptr;
     unsigned char (*keysymToKeycode) (void*, unsigned long) = nullptr;
     int (*motion) (void*, int, int, int, unsigned long) = nullptr;
     int (*button) (void*, unsigned int, int, unsigned long) = nullptr;
@@ -148,7 +166,7 @@ protected:
     }
 
     template <typename Predicate>
-    bool waitFor (Predicate done, int timeoutMs = 2000)
+    bool waitFor (Predicate done, int timeoutMs = 30000)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (! done() && juce::Time::getMillisecondCounter() < end)

@@ -5,6 +5,7 @@
 // focus traversal), without a window manager or an input device. Every window test puts its
 // window on the screen through this driver, whatever delivers its input.
 
+#include "WindowSystemEvents.h"
 #include "tests/varrin/support/ControlTree.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,6 +31,20 @@ inline void tolerateXErrors()
     juce::ignoreUnused (installed);
 }
 
+// Runs the message loop, with the server's events handled on every turn, until the predicate holds.
+// The time limit only ends a test that has already failed; a loaded machine just takes longer.
+template <typename Predicate>
+bool waitUntil (Predicate done, int timeoutMs = 30000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+    {
+        handleWindowSystemEvents();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return done();
+}
+
 class WindowDriver
 {
 public:
@@ -38,8 +53,16 @@ public:
         tolerateXErrors();
         root.addToDesktop (0);
         root.setVisible (true);
-        root.toFront (true);
-        pumpUntil ([this] { return isOnScreen(); });
+        // The test starts once the window has the keyboard focus and JUCE has handled the server's
+        // news of it. A focus-in handled later, on a slow machine, would hand the focus back to
+        // the window and take it from whatever the test had focused meanwhile.
+        waitUntil ([this]
+                   {
+                       if (isOnScreen() && ! peer().isFocused())
+                           root.toFront (true);
+                       handleWindowSystemEvents();
+                       return isOnScreen() && peer().isFocused();
+                   });
     }
 
     ~WindowDriver() { root.removeFromDesktop(); }

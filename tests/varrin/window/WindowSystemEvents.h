@@ -1,0 +1,10 @@
+#pragma once
+
+namespace varrin::test
+{
+// Handles, on the message thread and in order, every event the X server has sent this program up
+// to now: mapping, exposure, focus, and the results of any input that was faked before this call
+// (once the faking connection has had its own round trip). Waiting a fixed time instead leaves a
+// loaded machine with events still queued when the test looks at their effect.
+void handleWindowSystemEvents();
+} // namespace varrin::test
