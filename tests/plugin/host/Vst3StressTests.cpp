@@ -608,12 +608,13 @@ TEST (Vst3Stress, AReopenedSessionRendersTheSameAudio)
                 description << ", " << parameter->getName (64) << " " << juce::String (value, 3);
             }
             settle (*original);
-            // the arpeggiator's random order is drawn from a clock-seeded generator by design
-            auto* arpMode = findParameter (*original, "arp mode");
-            if (arpMode != nullptr && std::abs (arpMode->getValue() - 0.75f) < 0.1f)
+            // The arpeggiator's random order is drawn from a clock-seeded generator by design, so
+            // the arpeggio plays downwards. The host's cached value can still show the program's
+            // order as 0 here, so the order is always set, to one it would not skip as unchanged.
+            if (auto* arpMode = findParameter (*original, "arp mode"))
             {
-                arpMode->setValue (0.0f);
-                description << ", arp order up instead of random";
+                arpMode->setValue (0.25f);
+                description << ", arp order down";
                 settle (*original);
             }
         }
