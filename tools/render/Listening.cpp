@@ -3,6 +3,8 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "support/AudioMeasure.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -321,28 +323,117 @@ SpectrumShape measureSpectrum (const std::vector<float>& mono)
     return s;
 }
 
+namespace
+{
+// Magnitude spectrum of a Hann-windowed stretch zero-padded to 2^16 points: fine enough to read
+// a partial's frequency to a cent or two after a parabolic refinement.
+std::vector<float> paddedSpectrum (const std::vector<float>& x, int order)
+{
+    const auto size = (size_t) 1 << order;
+    std::vector<float> data (size * 2, 0.0f);
+    const auto n = std::min (x.size(), size);
+    for (size_t i = 0; i < n; ++i)
+        data[i] = x[i] * (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * (double) i / (double) (n - 1)));
+    juce::dsp::FFT fft (order);
+    fft.performFrequencyOnlyForwardTransform (data.data());
+    data.resize (size / 2);
+    return data;
+}
+
+// The loudest partial between lowHz and highHz, refined by a parabola through the log magnitudes
+// around its bin; its magnitude goes to level.
+double partialHz (const std::vector<float>& spectrum, int order, double lowHz, double highHz, float& level)
+{
+    const auto binHz = sampleRate / (double) (1 << order);
+    const auto lo = std::max<size_t> (2, (size_t) (lowHz / binHz)), hi = std::min (spectrum.size() - 2, (size_t) (highHz / binHz) + 1);
+    size_t best = lo;
+    for (size_t k = lo; k <= hi; ++k)
+        if (spectrum[k] > spectrum[best])
+            best = k;
+    level = spectrum[best];
+    if (level <= 0.0f)
+        return 0.0;
+    const auto a = std::log (std::max (spectrum[best - 1], 1.0e-12f)), b = std::log (spectrum[best]),
+               c = std::log (std::max (spectrum[best + 1], 1.0e-12f));
+    const auto shift = 0.5 * (a - c) / (a - 2.0 * b + c);
+    return ((double) best + (std::isfinite (shift) ? shift : 0.0)) * binHz;
+}
+} // namespace
+
 PitchReading measurePitch (const juce::AudioBuffer<float>& audio, int note, const EnvelopeShape& envelope, double releaseSeconds)
 {
-    // the steadiest stretch the note offers: after its attack, for a decaying sound right at its peak
-    const auto from = std::max (0.02, envelope.attackMs / 1000.0 + 0.02);
+    // the steadiest stretch the note offers: past its attack (and any pitch drop in it) for a held
+    // sound, right at its peak for a decaying one
     const auto sustained = envelope.levelsDb[1] > -12.0f;
-    const auto to = std::min (releaseSeconds, from + (sustained ? 0.5 : 0.2));
+    const auto from = std::max (sustained ? 0.2 : 0.02, envelope.attackMs / 1000.0 + 0.02);
+    const auto to = std::min (releaseSeconds, from + (sustained ? 0.8 : 0.25));
     const auto mono = monoOf (audio, from, to);
     PitchReading r;
-    r.hz = veskand::test::estimatePitchHz (mono, sampleRate, 20.0, 2500.0);
-    if (r.hz <= 0.0)
-        return r;
     const auto expected = 440.0 * std::pow (2.0, (note - 69) / 12.0);
-    const auto semitones = 12.0 * std::log2 (r.hz / expected);
-    r.octaves = (int) std::lround (semitones / 12.0);
-    r.cents = (semitones - 12.0 * r.octaves) * 100.0;
+    const auto centsFromNote = [expected] (double hz, int& octaves)
+    {
+        const auto semitones = 12.0 * std::log2 (hz / expected);
+        octaves = (int) std::lround (semitones / 12.0);
+        return (semitones - 12.0 * octaves) * 100.0;
+    };
+    r.hz = veskand::test::estimatePitchHz (mono, sampleRate, 20.0, 2500.0);
+    if (r.hz > 0.0)
+        r.cents = centsFromNote (r.hz, r.octaves);
+
+    // the tuning of the strongest partial within 60 cents of the note, of its octave below or of its
+    // octave above: precise where the period of a rich, sub-heavy or sweeping wave fools the correlation
+    constexpr int order = 16;
+    const auto spectrum = paddedSpectrum (mono, order);
+    float loudest = 0.0f;
+    for (const auto harmonic : { 0.5, 1.0, 2.0 })
+    {
+        const auto centre = harmonic * expected, width = std::exp2 (60.0 / 1200.0);
+        float level = 0.0f;
+        const auto hz = partialHz (spectrum, order, centre / width, centre * width, level);
+        if (hz > 0.0 && level > loudest)
+        {
+            loudest = level;
+            r.partialHz = hz;
+            r.partialCents = 1200.0 * std::log2 (hz / centre);
+        }
+    }
     return r;
 }
 
 float MacroEffect::largest() const
 {
-    return std::max ({ std::abs (levelDb), timeShapeDb, spectrumDb, std::abs (centroidPercent) / 10.0f, std::abs (widthDb) / 2.0f });
+    return std::max ({ std::abs (levelDb), timeShapeDb, spectrumDb, std::abs (centroidPercent) / 10.0f, std::abs (widthDb) / 2.0f,
+                       std::abs (pitchMovementCents) / 5.0f });
 }
+
+namespace
+{
+// How much the pitch wanders over a take: the spread in cents of the pitch of 50 ms windows
+// around their median (vibrato, drift, glides).
+float pitchSpreadCents (const std::vector<float>& mono)
+{
+    const auto window = (size_t) (0.05 * sampleRate);
+    std::vector<double> cents;
+    for (size_t start = 0; start + window <= mono.size(); start += window)
+    {
+        const std::vector<float> part (mono.begin() + (long) start, mono.begin() + (long) (start + window));
+        if (veskand::test::rms (part) < 1.0e-3f)
+            continue;
+        const auto hz = veskand::test::estimatePitchHz (part, sampleRate, 60.0, 2000.0);
+        if (hz > 0.0)
+            cents.push_back (1200.0 * std::log2 (hz));
+    }
+    if (cents.size() < 3)
+        return 0.0f;
+    auto sorted = cents;
+    std::sort (sorted.begin(), sorted.end());
+    const auto median = sorted[sorted.size() / 2];
+    double spread = 0.0;
+    for (auto c : cents)
+        spread += std::min (100.0, std::abs (c - median)); // octave slips of the estimator count as one semitone
+    return (float) (spread / (double) cents.size());
+}
+} // namespace
 
 MacroEffect compareTakes (const juce::AudioBuffer<float>& rest, const juce::AudioBuffer<float>& moved, double toSeconds)
 {
@@ -370,6 +461,7 @@ MacroEffect compareTakes (const juce::AudioBuffer<float>& rest, const juce::Audi
             m.spectrumDb = std::max (m.spectrumDb, std::abs (std::max (sb.octavesDb[k], -60.0f) - std::max (sa.octavesDb[k], -60.0f)));
     if (sa.centroidHz > 0.0f)
         m.centroidPercent = (sb.centroidHz / sa.centroidHz - 1.0f) * 100.0f;
+    m.pitchMovementCents = pitchSpreadCents (b) - pitchSpreadCents (a);
     const auto widthA = std::max (-40.0f, measureLevels (rest, toSeconds).sideToMidDb);
     const auto widthB = std::max (-40.0f, measureLevels (moved, toSeconds).sideToMidDb);
     m.widthDb = widthB - widthA;

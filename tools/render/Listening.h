@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 // Plays a preset through the whole instrument and turns what comes out into numbers a sound
@@ -68,6 +69,8 @@ struct PitchReading
     double hz = 0.0;
     double cents = 0.0; // from the nearest octave of the played note
     int octaves = 0;    // how many octaves from the played note
+    double partialHz = 0.0, partialCents = 0.0; // the note's strongest harmonic, and its tuning
+    double bestCents() const { return std::abs (partialCents) < std::abs (cents) || hz <= 0.0 ? partialCents : cents; }
 };
 PitchReading measurePitch (const juce::AudioBuffer<float>& audio, int note, const EnvelopeShape& envelope, double releaseSeconds);
 
@@ -83,6 +86,7 @@ struct MacroEffect
     float spectrumDb = 0.0f;      // largest change of an octave band (relative to the total)
     float centroidPercent = 0.0f;
     float widthDb = 0.0f;         // change of the side-to-mid ratio
+    float pitchMovementCents = 0.0f; // change of how far the pitch wanders
     float largest() const;
 };
 MacroEffect compareTakes (const juce::AudioBuffer<float>& rest, const juce::AudioBuffer<float>& moved, double toSeconds);

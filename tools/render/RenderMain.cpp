@@ -148,13 +148,16 @@ void judge (Report& r)
         r.flags.add ("DC");
     const auto pitched = c != "percussion" && c != "fx" && ! tags.contains ("noise", true) && ! tags.contains ("ring", true)
                          && ! tags.contains ("inharmonic", true);
-    if (pitched && (r.pitch.hz <= 0.0 || std::abs (r.pitch.cents) > 30.0))
+    if (pitched && std::abs (r.pitch.bestCents()) > 30.0)
         r.flags.add ("PITCH");
     if (c == "plucks" && (r.envelope.levelsDb[1] > -6.0f || r.envelope.levelsDb[2] > -20.0f))
         r.flags.add ("NO-PLUCK");
     if (tags.contains ("pad", true) && r.envelope.attackMs < 150.0f)
         r.flags.add ("NO-SWELL");
-    if ((tags.contains ("bright", true) || tags.contains ("glass", true)) && std::max (r.spectrum.centroidHz, r.attackCentroidHz) < 1000.0f)
+    // a phase-distortion wave's brightness is capped below aliasing, so brightness is judged against the note
+    const auto noteHz = (float) (440.0 * std::pow (2.0, (r.note - 69) / 12.0));
+    if (! c.startsWith ("bass") && (tags.contains ("bright", true) || tags.contains ("glass", true))
+        && std::max (r.spectrum.centroidHz, r.attackCentroidHz) < std::min (1000.0f, 2.5f * noteHz))
         r.flags.add ("DULL");
     if (r.style.performMode != 0 && r.sequencedNotes < 8)
         r.flags.add ("NOT-PLAYING");
@@ -236,7 +239,8 @@ void printDetail (const Report& r)
               << fixed (r.audition.rmsDb) << " dBFS, loudness " << fixed (r.audition.loudness) << " LUFS, dc "
               << fixed (r.audition.dcLeft, 4) << " / " << fixed (r.audition.dcRight, 4) << "\n"
               << "  pitch " << fixed (r.pitch.hz, 2) << " Hz: " << (r.pitch.octaves >= 0 ? "+" : "") << r.pitch.octaves
-              << " oct " << (r.pitch.cents >= 0 ? "+" : "") << fixed (r.pitch.cents, 1) << " ct from " << noteName (r.note) << "\n"
+              << " oct " << (r.pitch.cents >= 0 ? "+" : "") << fixed (r.pitch.cents, 1) << " ct from " << noteName (r.note)
+              << "; its strongest harmonic " << fixed (r.pitch.partialHz, 2) << " Hz, " << fixed (r.pitch.partialCents, 1) << " ct\n"
               << "  spectrum: centroid " << juce::roundToInt (r.attackCentroidHz) << " Hz at the attack, "
               << juce::roundToInt (s.centroidHz) << " Hz in the body; sub " << fixed (s.bandsDb[0])
               << ", low " << fixed (s.bandsDb[1]) << ", mid " << fixed (s.bandsDb[2]) << ", high " << fixed (s.bandsDb[3])
@@ -255,7 +259,7 @@ void printDetail (const Report& r)
             std::cout << "  macro " << (k + 1) << " " << r.macroNames[k] << ": level " << fixed (r.macros[k].levelDb)
                       << " dB, envelope " << fixed (r.macros[k].timeShapeDb) << " dB, spectrum " << fixed (r.macros[k].spectrumDb)
                       << " dB, centroid " << juce::roundToInt (r.macros[k].centroidPercent) << "%, width "
-                      << fixed (r.macros[k].widthDb) << " dB\n";
+                      << fixed (r.macros[k].widthDb) << " dB, pitch movement " << fixed (r.macros[k].pitchMovementCents) << " ct\n";
     std::cout << "  " << (r.flags.isEmpty() ? juce::String ("ok") : r.flags.joinIntoString (", ")) << "\n\n";
 }
 
@@ -271,8 +275,8 @@ void printRow (const Report& r)
 {
     const auto& e = r.envelope;
     const auto& s = r.spectrum;
-    const auto pitch = r.pitch.hz > 0.0 ? juce::String (r.pitch.octaves) + ":" + juce::String (juce::roundToInt (r.pitch.cents))
-                                        : juce::String ("-");
+    const auto pitch = (r.pitch.hz > 0.0 ? juce::String (r.pitch.octaves) : juce::String ("?")) + ":"
+                       + juce::String (juce::roundToInt (r.pitch.bestCents()));
     std::cout << pad (r.preset->displayName, 18) << pad (r.preset->category, 14)
               << padLeft (fixed (std::max (r.audition.peakDb, r.phrase.peakDb)), 6) << padLeft (fixed (r.preLimiterPeakDb), 6)
               << padLeft (fixed (r.phrase.loudness), 7) << padLeft (fixed (r.phrase.rmsDb), 7)
