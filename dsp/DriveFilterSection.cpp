@@ -187,21 +187,28 @@ void DriveFilterSection::swapSets()
 
 void DriveFilterSection::setParameters (const Settings& settings)
 {
-    // both sets always carry the same settings, so either can take over at any sample
+    // Both sets always carry the same settings, so either can take over at any sample. All four
+    // drives and all four filters get the same values (only the phase model's stereo spread
+    // differs per side): one of each computes them, the others take them over.
     const float dB = std::clamp (finiteOr (settings.driveDb, 0.0f), 0.0f, DriveStage::maxDriveDb);
     const float cutoff = finiteOr (settings.cutoffHz, 20000.0f);
+
+    auto& leadDrive = activeSet.driveLeft;
+    if (leadDrive.setDriveDb (dB))
+        for (auto* drive : { &activeSet.driveRight, &fadeSet.driveLeft, &fadeSet.driveRight })
+            drive->shareDriveOf (leadDrive);
+
+    auto& leadFilter = activeSet.filterLeft;
+    const bool cutoffMoved = leadFilter.setCutoff (cutoff);
+    const bool resonanceMoved = leadFilter.setResonance (settings.resonance);
+    leadFilter.setPhaseMix (settings.phaseMix);
+    leadFilter.setPhaseNotch (settings.phaseNotch);
+    for (auto* filter : { &activeSet.filterRight, &fadeSet.filterLeft, &fadeSet.filterRight })
+        filter->shareTuningOf (leadFilter, cutoffMoved, resonanceMoved);
+
+    const float stereo = std::clamp (finiteOr (settings.phaseStereo, 0.0f), 0.0f, 1.0f);
     for (auto* set : { &activeSet, &fadeSet })
     {
-        set->driveLeft.setDriveDb (dB);
-        set->driveRight.setDriveDb (dB);
-        for (auto* filter : { &set->filterLeft, &set->filterRight })
-        {
-            filter->setCutoff (cutoff);
-            filter->setResonance (settings.resonance);
-            filter->setPhaseMix (settings.phaseMix);
-            filter->setPhaseNotch (settings.phaseNotch);
-        }
-        const float stereo = std::clamp (finiteOr (settings.phaseStereo, 0.0f), 0.0f, 1.0f);
         set->filterLeft.setPhaseStereoOffset (-stereo);
         set->filterRight.setPhaseStereoOffset (stereo);
     }
@@ -255,47 +262,50 @@ float DriveFilterSection::chain (DriveStage& drive, MultiModeFilter& filter, int
     return order == postFilter ? driven (filtered (v)) : filtered (driven (v));
 }
 
-void DriveFilterSection::process (float& left, float& right, float feedbackPostBlend)
+float DriveFilterSection::processSide (int side, float x, float e6, bool positionFades, float angle)
 {
-    const float e6 = std::clamp (finiteOr (feedbackPostBlend, 0.0f), 0.0f, 1.0f);
-    float* const io[2] = { &left, &right };
-    float fed[2];
-    for (int side = 0; side < 2; ++side)
-        fed[side] = fbGain > 0.0f ? fbGain * limitFedBack (feedbackSample[side]) : 0.0f;
+    auto& activeDrive = side == 0 ? activeSet.driveLeft : activeSet.driveRight;
+    auto& activeFilter = side == 0 ? activeSet.filterLeft : activeSet.filterRight;
+    const float fed = fbGain > 0.0f ? fbGain * limitFedBack (feedbackSample[side]) : 0.0f;
 
-    const bool positionFades = drivePositionSwitch.isFading();
-    const float angle = drivePositionSwitch.fadeAngle();
-    for (int side = 0; side < 2; ++side)
+    const float v = x + fed * (1.0f - e6);
+    float y;
+    if (! positionFades)
     {
-        auto& activeDrive = side == 0 ? activeSet.driveLeft : activeSet.driveRight;
-        auto& activeFilter = side == 0 ? activeSet.filterLeft : activeSet.filterRight;
-
-        const float v = *io[side] + fed[side] * (1.0f - e6);
-        float y;
-        if (! positionFades)
-        {
-            y = chain (activeDrive, activeFilter, drivePositionSwitch.current, v);
-        }
-        else
-        {
-            auto& fadeDrive = side == 0 ? fadeSet.driveLeft : fadeSet.driveRight;
-            auto& fadeFilter = side == 0 ? fadeSet.filterLeft : fadeSet.filterRight;
-            const float a = chain (activeDrive, activeFilter, drivePositionSwitch.previous, v);
-            const float b = chain (fadeDrive, fadeFilter, drivePositionSwitch.current, v);
-            y = a * std::cos (angle) + b * std::sin (angle);
-        }
-        y += fed[side] * e6;
-        feedbackSample[side] += (y - feedbackSample[side]) * toneCoefficient;
-
-        auto& multiband = side == 0 ? multibandLeft : multibandRight;
-        if (multiband.isActive())
-            y = multiband.process (y);
-        *io[side] = y;
+        y = chain (activeDrive, activeFilter, drivePositionSwitch.current, v);
     }
+    else
+    {
+        auto& fadeDrive = side == 0 ? fadeSet.driveLeft : fadeSet.driveRight;
+        auto& fadeFilter = side == 0 ? fadeSet.filterLeft : fadeSet.filterRight;
+        const float a = chain (activeDrive, activeFilter, drivePositionSwitch.previous, v);
+        const float b = chain (fadeDrive, fadeFilter, drivePositionSwitch.current, v);
+        y = a * std::cos (angle) + b * std::sin (angle);
+    }
+    y += fed * e6;
+    feedbackSample[side] += (y - feedbackSample[side]) * toneCoefficient;
 
+    auto& multiband = side == 0 ? multibandLeft : multibandRight;
+    if (multiband.isActive())
+        y = multiband.process (y);
+    return y;
+}
+
+void DriveFilterSection::finishSample (bool positionFades)
+{
     if (positionFades && drivePositionSwitch.fadeRemaining == 1)
         swapSets(); // the chain that faded in runs on as the active one
     drivePositionSwitch.advance();
+}
+
+void DriveFilterSection::process (float& left, float& right, float feedbackPostBlend)
+{
+    const float e6 = std::clamp (finiteOr (feedbackPostBlend, 0.0f), 0.0f, 1.0f);
+    const bool positionFades = drivePositionSwitch.isFading();
+    const float angle = drivePositionSwitch.fadeAngle();
+    left = processSide (0, left, e6, positionFades, angle);
+    right = processSide (1, right, e6, positionFades, angle);
+    finishSample (positionFades);
 
     // a non-finite input must not poison the loop and the filter states for the rest of the note
     if (! std::isfinite (left) || ! std::isfinite (right))
@@ -303,5 +313,37 @@ void DriveFilterSection::process (float& left, float& right, float feedbackPostB
         clearRunningState();
         left = right = 0.0f;
     }
+}
+
+void DriveFilterSection::processMono (float& sample, float feedbackPostBlend)
+{
+    const float e6 = std::clamp (finiteOr (feedbackPostBlend, 0.0f), 0.0f, 1.0f);
+    const bool positionFades = drivePositionSwitch.isFading();
+    const float angle = drivePositionSwitch.fadeAngle();
+    sample = processSide (0, sample, e6, positionFades, angle);
+    finishSample (positionFades);
+
+    if (! std::isfinite (sample))
+    {
+        clearRunningState();
+        sample = 0.0f;
+    }
+}
+
+bool DriveFilterSection::sidesShareSettings() const noexcept
+{
+    return activeSet.filterLeft.getPhaseStereoOffset() == activeSet.filterRight.getPhaseStereoOffset()
+        && fadeSet.filterLeft.getPhaseStereoOffset() == fadeSet.filterRight.getPhaseStereoOffset();
+}
+
+void DriveFilterSection::mirrorLeftToRight() noexcept
+{
+    for (auto* set : { &activeSet, &fadeSet })
+    {
+        set->driveRight = set->driveLeft;
+        set->filterRight.takeStateFrom (set->filterLeft);
+    }
+    multibandRight = multibandLeft;
+    feedbackSample[1] = feedbackSample[0];
 }
 } // namespace veskand::dsp

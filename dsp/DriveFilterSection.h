@@ -101,13 +101,25 @@ public:
     // One oversampled sample of both sides, in place. feedbackPostBlend is 0 when the feedback
     // enters before the drive, 1 when it is added after the filter, in between while that fades.
     void process (float& left, float& right, float feedbackPostBlend);
+    // The same for a sound whose two sides are equal: only the left side runs. Valid while
+    // sidesShareSettings() holds and the right side's memory mirrors the left's; the caller hands
+    // the left side's memory over with mirrorLeftToRight() before it runs both sides again.
+    void processMono (float& sample, float feedbackPostBlend);
+    // Whether both sides would turn equal input into equal output (only the phase model's
+    // stereo spread tells them apart).
+    bool sidesShareSettings() const noexcept;
+    void mirrorLeftToRight() noexcept;
 
+    // While a drive mode fades, the mode the makeup and the bands follow can change at any sample.
+    bool isDriveModeFading() const noexcept { return activeSet.driveLeft.isFading() || fadeSet.driveLeft.isFading(); }
     int getDriveMode() const noexcept { return activeSet.driveLeft.getMode(); }
     int getFilterModel() const noexcept { return activeSet.filterLeft.getModel(); }
     int getDrivePosition() const noexcept { return drivePositionSwitch.current; }
 
 private:
     float chain (DriveStage& drive, MultiModeFilter& filter, int order, float v);
+    float processSide (int side, float x, float e6, bool positionFades, float angle);
+    void finishSample (bool positionFades);
     void swapSets();
     void clearRunningState();
 

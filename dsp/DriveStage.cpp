@@ -133,14 +133,15 @@ void DriveStage::reset()
     endModeFade();
 }
 
-void DriveStage::setDriveDb (float dB)
+bool DriveStage::setDriveDb (float dB)
 {
     dB = std::isfinite (dB) ? std::clamp (dB, 0.0f, maxDriveDb) : 0.0f;
     if (std::abs (dB - driveDb) < 0.001f)
-        return;
+        return false;
     driveDb = dB;
     driveGain = gainOf (dB);
     wet = wetOf (dB);
+    return true;
 }
 
 void DriveStage::requestMode (int newMode)

@@ -21,7 +21,15 @@ public:
     // Clears the signal memory and ends any running or waiting mode fade on the current mode.
     void reset();
 
-    void setDriveDb (float dB);
+    // Returns whether the drive moved (by a thousandth of a decibel or more).
+    bool setDriveDb (float dB);
+    // Takes the drive of a stage that got the same settings, without recomputing it.
+    void shareDriveOf (const DriveStage& other) noexcept
+    {
+        driveDb = other.driveDb;
+        driveGain = other.driveGain;
+        wet = other.wet;
+    }
     float getDriveDb() const noexcept { return driveDb; }
 
     // A mode change starts a crossfade at once when none runs, otherwise it waits for the running

@@ -8,7 +8,7 @@ void Lfo::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     inverseSampleRate = newSampleRate > 0.0 ? (float) (1.0 / newSampleRate) : 0.0f;
-    random.setSeed (0x010F010F);
+    random.setSeed (sampleAndHoldSeed);
     phase = 0.0f;
     heldValue = 0.0f;
     updateIncrement();
@@ -18,6 +18,12 @@ void Lfo::restart()
 {
     phase = 0.0f;
     heldValue = shape == sampleAndHold ? drawHeldValue() : 0.0f;
+}
+
+void Lfo::reset()
+{
+    random.setSeed (sampleAndHoldSeed);
+    restart();
 }
 
 void Lfo::setRateRange (const juce::NormalisableRange<float>& range) { rateRange = range; }

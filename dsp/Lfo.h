@@ -41,7 +41,9 @@ public:
     void prepare (double sampleRate);
     // Phase 0 and held value 0; a fresh held value when the shape is sample-and-hold.
     void restart();
-    void reset() { restart(); }
+    // A restart whose sample-and-hold sequence also starts over, as after prepare: a voice reset
+    // (a restored session, a panic) then plays the same held values whatever came before.
+    void reset();
 
     // The rate knob's range: its normalised position picks the sync division.
     void setRateRange (const juce::NormalisableRange<float>& range);
@@ -80,6 +82,7 @@ private:
     int shape = sine;
     float syncBeats = 0.5f;
     bool synced = false;
+    static constexpr juce::int64 sampleAndHoldSeed = 0x010F010F;
     juce::Random random { 0xC0FFEE };
     juce::NormalisableRange<float> rateRange { 0.05f, 20.0f };
 };

@@ -222,6 +222,11 @@ void MasterFx::process (juce::AudioBuffer<float>& buffer)
     if (numChannels == 0)
         return;
 
+    // An idle voice leaves the block cleared; with every effect off and every ramp and fade at
+    // rest the rack would write the same silence and change nothing.
+    if (buffer.hasBeenCleared() && restsOnSilence())
+        return;
+
     auto* leftChannel = buffer.getWritePointer (0);
     auto* rightChannel = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
@@ -263,6 +268,12 @@ void MasterFx::process (juce::AudioBuffer<float>& buffer)
             leftChannel[i] = (left + right) * 0.5f;
         }
     }
+}
+
+bool MasterFx::restsOnSilence() const noexcept
+{
+    return ! delayRunning && ! reverb.isRunning() && ! crusher.enabled && crushOn.isSilent()
+        && ! outputGain.isSmoothing() && ! ceiling.isSmoothing() && ! limiterOn.isFading() && limiter.gain == 1.0f;
 }
 
 void MasterFx::processDelay (float& left, float& right) noexcept

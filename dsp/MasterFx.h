@@ -102,6 +102,7 @@ private:
     void processCrusher (float& left, float& right) noexcept;
     void processLimiter (float& left, float& right) noexcept;
     void skipRamps() noexcept;
+    bool restsOnSilence() const noexcept;
 
     double sampleRate = 44100.0;
     FractionalDelayLine delayLineLeft, delayLineRight;

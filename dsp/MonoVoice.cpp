@@ -30,8 +30,7 @@ float onePoleCoefficient (double rate, double seconds)
 
 MonoVoice::MonoVoice (VoiceParameterSource& parameterSource, MacroValueSource& macroValues)
     : source (parameterSource),
-      processor (macroValues),
-      oversampler (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
+      processor (macroValues)
 {
     monitor.clear();
 }
@@ -43,8 +42,7 @@ void MonoVoice::prepare (double newSampleRate, int maxBlockSize)
 
     for (auto* osc : { &osc1Left, &osc1Right, &osc2Left, &osc2Right })
         osc->prepare (os);
-    subLeft.prepare (os);
-    subRight.prepare (os);
+    sub.prepare (os);
 
     driftRandom.setSeed (0x5A0D1234);
     driftValue = driftTarget = 0.0f;
@@ -89,9 +87,10 @@ void MonoVoice::prepare (double newSampleRate, int maxBlockSize)
     lastLfoInputs = {};
 
     blockSize = std::max (maxBlockSize, 64);
-    oversampler.initProcessing ((size_t) blockSize);
+    oversampledBuffer.setSize (2, 2 * blockSize, false, true, true);
     latencySamples = (int) measureDownsamplingDelay();
-    oversampler.reset();
+    downsampler.reset();
+    sidesMirrored = downsamplerMirrored = true;
 
     ampGainBuffer.assign ((size_t) blockSize, 0.0f);
     noisePostLeft.assign ((size_t) blockSize, 0.0f);
@@ -121,6 +120,7 @@ void MonoVoice::prepare (double newSampleRate, int maxBlockSize)
     snapshotModulation();
     snapSmoothers();
 
+    readLfoSwitches();
     updateLfoRate (ramp (Ramp::lfoRate).getCurrentValue(), ramp (Ramp::lfoRate).getCurrentValue(),
                    ramp (Ramp::lfoPhase).getCurrentValue());
 }
@@ -129,8 +129,7 @@ void MonoVoice::reset()
 {
     for (auto* osc : { &osc1Left, &osc1Right, &osc2Left, &osc2Right })
         osc->reset();
-    subLeft.reset();
-    subRight.reset();
+    sub.reset();
     section.reset();
     noiseLeft.reset();
     noiseRight.reset();
@@ -146,8 +145,9 @@ void MonoVoice::reset()
     for (auto* settings : { &ampSettings, &filterSettings, &osc1DcwSettings, &osc2DcwSettings })
         settings->markNotApplied();
 
-    lfo.restart();
-    oversampler.reset();
+    lfo.reset();
+    downsampler.reset();
+    sidesMirrored = downsamplerMirrored = true;
 
     shareRightOscillators();
 
@@ -198,31 +198,31 @@ float MonoVoice::measureDownsamplingDelay()
     constexpr int length = 512;
     double weighted = 0.0, total = 0.0;
     workBuffer.setSize (2, blockSize, false, false, true);
+    auto* up = oversampledBuffer.getWritePointer (0);
+    auto* down = workBuffer.getWritePointer (0);
 
     for (int branch = 0; branch < 2; ++branch)
     {
-        oversampler.reset();
+        downsampler.reset();
 
         for (int done = 0; done < length; done += blockSize)
         {
-            workBuffer.clear();
-            juce::dsp::AudioBlock<float> block (workBuffer);
-            auto up = oversampler.processSamplesUp (block);
-            up.clear();
+            std::fill_n (up, 2 * blockSize, 0.0f);
             if (done == 0)
-                up.setSample (0, branch, 1.0f);
-            oversampler.processSamplesDown (block);
+                up[branch] = 1.0f;
+            downsampler.process (0, up, down, blockSize);
+            downsampler.snapToZero();
 
             for (int m = 0; m < blockSize; ++m)
             {
-                const auto h = (double) workBuffer.getSample (0, m);
+                const auto h = (double) down[m];
                 weighted += (2.0 * (done + m) - branch) * h;
                 total += h;
             }
         }
     }
 
-    return total > 0.0 ? (float) (0.5 * weighted / total) : oversampler.getLatencyInSamples();
+    return total > 0.0 ? (float) (0.5 * weighted / total) : 0.0f;
 }
 
 void MonoVoice::bindParameters()

@@ -4,6 +4,7 @@
 #include "dsp/DriveFilterSection.h"
 #include "dsp/Envelope.h"
 #include "dsp/EnvelopeSettings.h"
+#include "dsp/HalfBandDownsampler.h"
 #include "dsp/Lfo.h"
 #include "dsp/MacroValueSource.h"
 #include "dsp/ModFxLine.h"
@@ -93,6 +94,7 @@ private:
                          float modWheel, float aftertouch, bool follow);
     void handEnvelopeSettings (bool unconditionally);
     void updateLfoRate (float freeRateHz, float rateValue, float phaseDegrees);
+    void readLfoSwitches();
 
     // ---- notes (MonoVoiceNotes.cpp)
     void updateGlideCoefficient();
@@ -104,6 +106,9 @@ private:
     // ---- rendering (MonoVoiceRender.cpp)
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     OversampledControl computeControlStep (int i, const ChunkFlags& flags);
+    OversampledControl computeSteadyStep (int i);
+    bool rampsSettled() const noexcept;
+    bool controlIsSteady() const noexcept;
     void renderOversampledPair (float* left, float* right, const OversampledControl& c);
     void shareRightOscillators();
     void unshareRightOscillator (PdOscillator& left, PdOscillator& right, PdOscillator& rightPartner, bool& shared);
@@ -122,7 +127,8 @@ private:
     MacroValueSource& processor;
 
     PdOscillator osc1Left, osc1Right, osc2Left, osc2Right;
-    SubOscillator subLeft, subRight;
+    // The sub gets the same settings on both sides, so one serves both.
+    SubOscillator sub;
     DcBlocker mixDcBlockLeft, mixDcBlockRight;
     DcBlocker outputDcBlockLeft, outputDcBlockRight;
     DcBlocker monoLowFilter;
@@ -132,7 +138,7 @@ private:
     PostEq postEqLeft, postEqRight;
     Envelope ampEnvelope, filterEnvelope, dcw1Envelope, dcw2Envelope;
     Lfo lfo;
-    juce::dsp::Oversampling<float> oversampler;
+    HalfBandDownsampler downsampler;
 
     std::array<juce::SmoothedValue<float>, numLinearRamps> ramps;
     MultiplicativeRamp cutoffRamp { 1.0f }, mbdLowCrossRamp { 1.0f }, mbdHighCrossRamp { 1.0f }, postEqNotchHzRamp { 1.0f };
@@ -174,6 +180,18 @@ private:
 
     ModSlot matrixSlots[numMatrixSlots] {};
     ModSlot macroModSlots[numMacros] {};
+    // From the chunk's snapshot: whether any slot acts, and the sources the acting slots read.
+    bool anySlotLive = true;
+    uint32_t sourcesRead = ~0u;
+    // The results hold nothing (sums 0, amp 1, no absolute values, no envelope offsets): with no
+    // slot acting, evaluating the matrix again would leave them so.
+    bool modulationAtRest = false;
+    // Every acting slot reads a source that stands still for the whole chunk (velocity, key,
+    // settled wheels, note random, macros): one evaluation per chunk gives every sample's results.
+    bool matrixHeld = false, matrixEvaluated = false;
+    // Where the beat phase stood when the sources were last taken (its sine is only worked out
+    // per sample when a slot reads it; the monitor gets it once per chunk).
+    float beatPhaseAtEvaluation = 0.0f;
     struct SlotPointers
     {
         std::atomic<float>* source = nullptr;
@@ -192,6 +210,25 @@ private:
         bool operator== (const LfoInputs&) const = default;
     };
     LfoInputs lastLfoInputs;
+    int lfoShape = 0;
+    bool lfoSynced = false;
+
+    // What the control step of a chunk's first sample worked out that stays put for the rest of
+    // the chunk when nothing moves but the envelopes, the LFO and the random sources: no ramp
+    // running, no matrix slot acting, the glide arrived, no drift and no drive mode fading.
+    struct SteadyControl
+    {
+        OversampledControl c;
+        DriveFilterSection::Settings settings;
+        float modWheel = 0.0f, aftertouch = 0.0f;
+        float lfoRate = 0.0f, lfoPhase = 0.0f, lfoDepth = 0.0f;
+        float beatIncrement = 0.0f;
+        float cutoffBase = 20000.0f, envAmount = 0.0f;
+        float outputFactor = 1.0f, absoluteAmp = 1.0f;
+        float noisePost = 0.0f, send = 0.0f, driftAmount = 0.0f;
+        bool handedOver = false;
+    };
+    SteadyControl steady;
     std::atomic<float>* lfoShapeValue = nullptr;
     std::atomic<float>* lfoSyncValue = nullptr;
 
@@ -206,7 +243,13 @@ private:
     EnvelopeBinding ampBinding, filterBinding, osc1DcwBinding, osc2DcwBinding;
     EnvelopeSettings ampSettings, filterSettings, osc1DcwSettings, osc2DcwSettings;
 
-    juce::AudioBuffer<float> workBuffer;
+    // While the sound is the same on both sides only the left side of the mix DC blocker, the
+    // section and the downsampler runs; the right side's memory is a copy of the left's until the
+    // first sample that differs hands it over (sidesMirrored), and likewise per chunk for the
+    // downsampler (downsamplerMirrored).
+    bool sidesMirrored = true, downsamplerMirrored = true, chunkMono = true;
+
+    juce::AudioBuffer<float> workBuffer, oversampledBuffer;
     std::vector<float> ampGainBuffer, noisePostLeft, noisePostRight;
 
     JUCE_DECLARE_NON_COPYABLE (MonoVoice)

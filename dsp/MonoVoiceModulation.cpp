@@ -140,6 +140,21 @@ void MonoVoice::snapshotModulation()
         slot.curve = (int) ModCurve::lin;
         readTargets (macroPointers[k], slot);
     }
+
+    anySlotLive = false;
+    sourcesRead = 0;
+    const auto note = [this] (const ModSlot& slot)
+    {
+        if (slot.source == 0)
+            return;
+        anySlotLive = true;
+        if (slot.source > 0 && slot.source < numModSources)
+            sourcesRead |= 1u << slot.source;
+    };
+    for (const auto& slot : matrixSlots)
+        note (slot);
+    for (const auto& slot : macroModSlots)
+        note (slot);
 }
 
 void MonoVoice::readMacroValues()
@@ -167,9 +182,18 @@ void MonoVoice::evaluateMatrix (float lfoOut, float dcw1, float dcw2, float filt
     s[(int) ModSource::ampEnv] = ampEnv;
     s[(int) ModSource::noteRandom] = noteRandomValue;
     s[(int) ModSource::smoothRandom] = smoothRandomValue;
-    s[(int) ModSource::beatPhase] = std::sin (juce::MathConstants<float>::twoPi * beatPhase);
+    beatPhaseAtEvaluation = beatPhase;
+    if ((sourcesRead & (1u << (int) ModSource::beatPhase)) != 0)
+        s[(int) ModSource::beatPhase] = std::sin (juce::MathConstants<float>::twoPi * beatPhase);
     for (int k = 0; k < numMacros; ++k)
         s[(int) ModSource::macro1 + k] = macroValues[k];
+
+    if (matrixHeld && matrixEvaluated)
+        return;
+    matrixEvaluated = true;
+    if (! anySlotLive && modulationAtRest)
+        return;
+    modulationAtRest = ! anySlotLive;
 
     evaluateModulation (matrixSlots, macroModSlots, sourceValues, modulation);
     if (follow)
@@ -190,6 +214,7 @@ void MonoVoice::evaluateMatrix (float lfoOut, float dcw1, float dcw2, float filt
 // chunk, which it cannot tell from once per sample.
 void MonoVoice::publishMonitor()
 {
+    sourceValues[(int) ModSource::beatPhase] = std::sin (juce::MathConstants<float>::twoPi * beatPhaseAtEvaluation);
     for (int s = 0; s < numModSources; ++s)
         monitor.sourceValues[s].store (sourceValues[s], std::memory_order_relaxed);
     for (int i = 0; i < numMatrixSlots; ++i)
@@ -221,16 +246,21 @@ void MonoVoice::handEnvelopeSettings (bool unconditionally)
     hand (osc2DcwSettings, osc2, osc2Left.dcwEnvelope, osc2Right.dcwEnvelope, dcw2Envelope);
 }
 
+// Shape and sync are switches: read once per chunk.
+void MonoVoice::readLfoSwitches()
+{
+    lfoShape = juce::jlimit (0, 3, loadInt (lfoShapeValue));
+    lfoSynced = loadInt (lfoSyncValue) == 1;
+}
+
 // Runs every sample; the LFO is only re-tuned when one of its inputs moved.
 void MonoVoice::updateLfoRate (float freeRateHz, float rateValue, float phaseDegrees)
 {
-    const auto shape = juce::jlimit (0, 3, loadInt (lfoShapeValue));
-    const bool synced = loadInt (lfoSyncValue) == 1;
-    const LfoInputs inputs { freeRateHz, rateValue, phaseDegrees, shape, synced };
+    const LfoInputs inputs { freeRateHz, rateValue, phaseDegrees, lfoShape, lfoSynced };
     if (inputs == lastLfoInputs)
         return;
 
     lastLfoInputs = inputs;
-    lfo.updateRate (freeRateHz, rateValue, phaseDegrees, shape, synced);
+    lfo.updateRate (freeRateHz, rateValue, phaseDegrees, lfoShape, lfoSynced);
 }
 } // namespace veskand::dsp

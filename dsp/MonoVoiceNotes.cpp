@@ -94,8 +94,7 @@ void MonoVoice::resetOscillatorPhases (float osc2StartPhase)
     osc1Right.restart (0.0f);
     osc2Left.restart (osc2Phase);
     osc2Right.restart (osc2Phase);
-    subLeft.restart();
-    subRight.restart();
+    sub.restart();
     lfo.restart();
 }
 
@@ -112,11 +111,8 @@ void MonoVoice::latchWavesAndSources()
 
     const auto subMode = readInt (VoiceParam::subMode, 0);
     const auto subWave = readInt (VoiceParam::subWave, 0);
-    for (auto* sub : { &subLeft, &subRight })
-    {
-        sub->setMode (subMode);
-        sub->setWave (subWave);
-    }
+    sub.setMode (subMode);
+    sub.setWave (subWave);
 
     const auto colour = readInt (VoiceParam::noiseColour, 0);
     noiseLeft.setColour (colour);

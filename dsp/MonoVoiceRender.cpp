@@ -80,6 +80,7 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
     }
 
     lfo.setTempo (tempoBpm);
+    readLfoSwitches();
     updateLfoRate (ramp (Ramp::lfoRate).getCurrentValue(), ramp (Ramp::lfoRate).getCurrentValue(),
                    ramp (Ramp::lfoPhase).getCurrentValue());
 
@@ -96,16 +97,44 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
     }
     else
     {
-        auto block = juce::dsp::AudioBlock<float> (workBuffer).getSubBlock (0, (size_t) numSamples);
-        auto oversampled = oversampler.processSamplesUp (block);
-        oversampled.clear();
-        auto* left = oversampled.getChannelPointer (0);
-        auto* right = oversampled.getChannelPointer (1);
+        auto* left = oversampledBuffer.getWritePointer (0);
+        auto* right = oversampledBuffer.getWritePointer (1);
 
+        chunkMono = true;
+        const bool settled = rampsSettled();
+        using S = ModSource;
+        constexpr auto moving = (1u << (int) S::lfo1) | (1u << (int) S::dcw1Env) | (1u << (int) S::dcw2Env) | (1u << (int) S::filterEnv)
+                              | (1u << (int) S::ampEnv) | (1u << (int) S::smoothRandom) | (1u << (int) S::beatPhase);
+        matrixHeld = settled && (sourcesRead & moving) == 0;
+        matrixEvaluated = false;
+        bool steadyChunk = false;
         for (int i = 0; i < numSamples; ++i)
+        {
+            if (steadyChunk)
+            {
+                renderOversampledPair (left + 2 * i, right + 2 * i, computeSteadyStep (i));
+                continue;
+            }
             renderOversampledPair (left + 2 * i, right + 2 * i, computeControlStep (i, flags));
+            steadyChunk = settled && controlIsSteady();
+        }
 
-        oversampler.processSamplesDown (block);
+        auto* downLeft = workBuffer.getWritePointer (0);
+        auto* downRight = workBuffer.getWritePointer (1);
+        if (chunkMono && downsamplerMirrored)
+        {
+            downsampler.process (0, left, downLeft, numSamples);
+            std::copy_n (downLeft, numSamples, downRight);
+        }
+        else
+        {
+            if (downsamplerMirrored)
+                downsampler.copyChannel (0, 1);
+            downsamplerMirrored = false;
+            downsampler.process (0, left, downLeft, numSamples);
+            downsampler.process (1, right, downRight, numSamples);
+        }
+        downsampler.snapToZero();
         publishMonitor();
     }
 
@@ -156,6 +185,11 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     updateLfoRate (juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateOffset), lfoRate, lfoPhase);
     const auto lfoDepth = ramp (Ramp::lfoDepth).getNextValue();
     const auto lfoOut = lfo.tick() * juce::jlimit (0.0f, 1.0f, lfoDepth + lfoDepthOffset);
+    steady.modWheel = modWheel;
+    steady.aftertouch = aftertouch;
+    steady.lfoRate = lfoRate;
+    steady.lfoPhase = lfoPhase;
+    steady.lfoDepth = lfoDepth;
 
     // smooth random: a new target every hold period, approached by a one-pole glide
     if (smoothRandomCounter < 1)
@@ -204,13 +238,15 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     fL = std::max (fL, 0.0f);
     fR = std::max (fR, 0.0f);
 
-    beatPhase += std::abs (fL - fR) / (float) sampleRate;
+    steady.beatIncrement = std::abs (fL - fR) / (float) sampleRate;
+    beatPhase += steady.beatIncrement;
     if (beatPhase >= 1.0f)
         beatPhase -= std::floor (beatPhase);
 
     // drift: a slow random walk of up to 60 cents between osc 1 and osc 2
     auto dr = 1.0f;
     const auto driftAmount = base (D::drift, ramp (Ramp::drift)) + m[D::drift];
+    steady.driftAmount = driftAmount;
     if (driftAmount > 0.0f)
     {
         if (driftCounter < 1)
@@ -232,12 +268,13 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     osc1Right.setFrequency (inRange (f0 * p1 / dr));
     osc2Left.setFrequency (inRange (fL * p2 * dr));
     osc2Right.setFrequency (inRange (fR * p2 * dr));
-    if (osc2RightShared && fL != fR)
+    // the hand-over copies the left side's frequency too: the right one gets its own from the
+    // next sample on, so that sample cannot be a steady one
+    steady.handedOver = osc2RightShared && fL != fR;
+    if (steady.handedOver)
         unshareRightOscillator (osc2Left, osc2Right, osc1Right, osc2RightShared);
 
-    const auto subHz = inRange (f0 * flags.subRatio);
-    subLeft.setFrequency (subHz);
-    subRight.setFrequency (subHz);
+    sub.setFrequency (inRange (f0 * flags.subRatio));
 
     // DCW, morph and pulse widths
     const bool reeseLock = flags.reeseLock;
@@ -266,8 +303,7 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
         osc->setPulseWidth (pw2);
         osc->setMorph (morph);
     }
-    subLeft.setDcw (subDcw);
-    subRight.setDcw (subDcw);
+    sub.setDcw (subDcw);
 
     // levels
     OversampledControl c;
@@ -293,6 +329,8 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     const auto envAmount = m.isAbsoluteSet (D::filterEnv) ? lin (m.abs (D::filterEnv), -48.0f, 48.0f) : ramp (Ramp::filterEnvAmount).getNextValue();
     const auto cutoffSemitones = (envAmount * filterEnvVelocityScale + m[D::filterEnv]) * filterEnv + m[D::cutoff];
     settings.cutoffHz = juce::jlimit (20.0f, 20000.0f, cutoffBase * semitoneRatio (cutoffSemitones));
+    steady.cutoffBase = cutoffBase;
+    steady.envAmount = envAmount;
     settings.resonance = juce::jlimit (0.0f, 1.0f, base (D::resonance, ramp (Ramp::resonance)) + m[D::resonance]);
     settings.phaseMix = juce::jlimit (0.0f, 1.0f, base (D::phaseMix, ramp (Ramp::phaseMix)) + m[D::phaseMix]);
     settings.phaseNotch = juce::jlimit (0.0f, 1.0f, base (D::phaseNotch, ramp (Ramp::phaseNotch)) + m[D::phaseNotch]);
@@ -330,7 +368,9 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
 
     // amplitude
     const auto outDb = (m.isAbsoluteSet (D::output) ? lin (m.abs (D::output), -60.0f, 6.0f) : 0.0f) + m[D::output];
-    ampGainBuffer[(size_t) i] = (outDb != 0.0f ? dbgain (outDb) : 1.0f) * ampEnv * (m.isAbsoluteSet (D::amp) ? m.abs (D::amp) : 1.0f) * m[D::amp];
+    steady.outputFactor = outDb != 0.0f ? dbgain (outDb) : 1.0f;
+    steady.absoluteAmp = m.isAbsoluteSet (D::amp) ? m.abs (D::amp) : 1.0f;
+    ampGainBuffer[(size_t) i] = steady.outputFactor * ampEnv * steady.absoluteAmp * m[D::amp];
 
     // LFO rate and depth for the next sample; an absolute value lands exactly one sample late
     lfoRateOffset = (m.isAbsoluteSet (D::lfo1Rate) ? expmap (m.abs (D::lfo1Rate), 0.05f, 20.0f) - lfoRate : 0.0f) + m[D::lfo1Rate];
@@ -341,11 +381,13 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     const auto noiseLevel = level (D::noiseLevel, Ramp::noiseLevel, -90.0f, 0.0f);
     c.noisePre = (1.0f - routing) * noiseLevel;
     const auto noisePost = noiseLevel * routing;
+    steady.noisePost = noisePost;
     noisePostLeft[(size_t) i] = noisePost != 0.0f ? noiseLeft.next() * noisePost : 0.0f;
     noisePostRight[(size_t) i] = noisePost != 0.0f ? noiseRight.next() * noisePost : 0.0f;
 
     // sub routing
     const auto send = juce::jlimit (0.0f, 1.0f, ramp (Ramp::subDriveSend).getNextValue());
+    steady.send = send;
     c.currentSend = subRoutingSwitch.current == 1 ? 0.0f : send;
     c.previousSend = subRoutingSwitch.previous != 0 ? 0.0f : send;
 
@@ -355,6 +397,72 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     section.setParameters (settings);
     if (bands.enabled || i == 0)
         section.setMultibandParameters (bands);
+    steady.settings = settings;
+    steady.c = c;
+    return c;
+}
+
+bool MonoVoice::rampsSettled() const noexcept
+{
+    for (const auto& r : ramps)
+        if (r.isSmoothing())
+            return false;
+    for (const auto* r : { &cutoffRamp, &mbdLowCrossRamp, &mbdHighCrossRamp, &postEqNotchHzRamp })
+        if (r->isSmoothing())
+            return false;
+    return true;
+}
+
+bool MonoVoice::controlIsSteady() const noexcept
+{
+    return matrixHeld && ! steady.handedOver && glideNote == (double) targetNote && ! (steady.driftAmount > 0.0f)
+        && ! section.isDriveModeFading();
+}
+
+// The control step of a steady chunk: only what still moves is worked out again, in the same
+// arithmetic as computeControlStep, so the outcome is the same to the last bit. Setters that
+// would get the values they already hold are not called.
+MonoVoice::OversampledControl MonoVoice::computeSteadyStep (int i)
+{
+    const auto& m = modulation;
+
+    const auto filterEnv = filterEnvelope.getNextSample();
+    const auto ampEnv = ampEnvelope.getNextSample();
+    const auto dcw1 = dcw1Envelope.getNextSample();
+    const auto dcw2 = dcw2Envelope.getNextSample();
+
+    const auto lfoOut = lfo.tick() * juce::jlimit (0.0f, 1.0f, steady.lfoDepth + lfoDepthOffset);
+
+    if (smoothRandomCounter < 1)
+    {
+        smoothRandomTarget = 2.0f * smoothRandomGenerator.nextFloat() - 1.0f;
+        smoothRandomCounter = smoothRandomHoldSamples;
+    }
+    --smoothRandomCounter;
+    smoothRandomValue += (smoothRandomTarget - smoothRandomValue) * smoothRandomCoefficient;
+
+    evaluateMatrix (lfoOut, dcw1, dcw2, filterEnv, ampEnv, steady.modWheel, steady.aftertouch, false);
+
+    beatPhase += steady.beatIncrement;
+    if (beatPhase >= 1.0f)
+        beatPhase -= std::floor (beatPhase);
+
+    const auto cutoffSemitones = (steady.envAmount * filterEnvVelocityScale + m[D::filterEnv]) * filterEnv + m[D::cutoff];
+    const auto cutoffHz = juce::jlimit (20.0f, 20000.0f, steady.cutoffBase * semitoneRatio (cutoffSemitones));
+    if (cutoffHz != steady.settings.cutoffHz)
+    {
+        steady.settings.cutoffHz = cutoffHz;
+        section.setParameters (steady.settings);
+    }
+
+    ampGainBuffer[(size_t) i] = steady.outputFactor * ampEnv * steady.absoluteAmp * m[D::amp];
+
+    noisePostLeft[(size_t) i] = steady.noisePost != 0.0f ? noiseLeft.next() * steady.noisePost : 0.0f;
+    noisePostRight[(size_t) i] = steady.noisePost != 0.0f ? noiseRight.next() * steady.noisePost : 0.0f;
+
+    auto& c = steady.c;
+    c.currentSend = subRoutingSwitch.current == 1 ? 0.0f : steady.send;
+    c.previousSend = subRoutingSwitch.previous != 0 ? 0.0f : steady.send;
     return c;
 }
 
@@ -380,6 +488,20 @@ void MonoVoice::renderOversampledPair (float* left, float* right, const Oversamp
 
     const bool runOsc1 = c.g1 != 0.0f || osc2Left.isSynced();
     const bool runOsc2 = c.g2 != 0.0f || osc1Left.isSynced();
+
+    // The two sides are equal while every source that runs is shared (an oscillator that does not
+    // run is silent on both), no noise enters and the section treats both alike.
+    const bool mono = (! runOsc1 || osc1RightShared) && (! runOsc2 || osc2RightShared) && c.noisePre == 0.0f
+                   && section.sidesShareSettings();
+    if (! mono && sidesMirrored)
+    {
+        mixDcBlockRight = mixDcBlockLeft;
+        section.mirrorLeftToRight();
+        sidesMirrored = false;
+    }
+    const bool bothSides = ! mono || ! sidesMirrored;
+    if (bothSides)
+        chunkMono = false;
 
     for (int j = 0; j < 2; ++j)
     {
@@ -407,23 +529,13 @@ void MonoVoice::renderOversampledPair (float* left, float* right, const Oversamp
                 osc2Right.dcwEnvelope.getNextSample();
         }
 
-        float subL = 0.0f, subR = 0.0f;
-        if (c.gSub != 0.0f)
-        {
-            subL = subLeft.next() * c.gSub;
-            subR = subRight.next() * c.gSub;
-        }
+        const float s = c.gSub != 0.0f ? sub.next() * c.gSub : 0.0f;
         float nL = 0.0f, nR = 0.0f;
         if (c.noisePre != 0.0f)
         {
             nL = noiseLeft.nextOversampled();
             nR = noiseRight.nextOversampled();
         }
-
-        auto l = c.noisePre * nL + (c.ring ? (c.g1 * o1L) * (c.g2 * o2L) : c.g1 * o1L + c.g2 * o2L);
-        auto r = c.noisePre * nR + (c.ring ? (c.g1 * o1R) * (c.g2 * o2R) : c.g1 * o1R + c.g2 * o2R);
-        l = mixDcBlockLeft.process (l);
-        r = mixDcBlockRight.process (r);
 
         // sub routing: equal-power fade between the old and the new send
         auto sendNow = c.currentSend;
@@ -445,11 +557,24 @@ void MonoVoice::renderOversampledPair (float* left, float* right, const Oversamp
             feedbackPositionSwitch.advance();
         }
 
-        l += sendNow * subL;
-        r += sendNow * subR;
-        section.process (l, r, e6);
-        left[j] = l + bypass * subL;
-        right[j] = r + bypass * subR;
+        auto l = c.noisePre * nL + (c.ring ? (c.g1 * o1L) * (c.g2 * o2L) : c.g1 * o1L + c.g2 * o2L);
+        l = mixDcBlockLeft.process (l);
+        l += sendNow * s;
+
+        if (bothSides)
+        {
+            auto r = c.noisePre * nR + (c.ring ? (c.g1 * o1R) * (c.g2 * o2R) : c.g1 * o1R + c.g2 * o2R);
+            r = mixDcBlockRight.process (r);
+            r += sendNow * s;
+            section.process (l, r, e6);
+            left[j] = l + bypass * s;
+            right[j] = r + bypass * s;
+        }
+        else
+        {
+            section.processMono (l, e6);
+            left[j] = right[j] = l + bypass * s;
+        }
     }
 }
 

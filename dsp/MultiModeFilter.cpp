@@ -62,28 +62,52 @@ void MultiModeFilter::reset()
     endModelFade();
 }
 
-void MultiModeFilter::setCutoff (float hz)
+bool MultiModeFilter::setCutoff (float hz)
 {
     if (! std::isfinite (hz) || std::abs (hz - lastCutoff) < 0.001f)
-        return;
+        return false;
     lastCutoff = hz;
     // the three ladders always share one rate, so they share one tangent
-    ladder.g = state.g = diode.g = prewarpedGain (hz, ladder.sampleRate);
+    tuneLadders (prewarpedGain (hz, ladder.sampleRate));
     diode.lowCoefficient = (float) std::clamp (2.0 * pi * 30.0 / diode.sampleRate, 0.0, 1.0);
     phase.cutoff = cornerHz (hz, phase.sampleRate);
     phaseCoefficientsDirty = true;
+    return true;
 }
 
-void MultiModeFilter::setResonance (float resonance)
+bool MultiModeFilter::setResonance (float resonance)
 {
     const float r = std::isfinite (resonance) ? std::clamp (resonance, 0.0f, 1.0f) : 0.0f;
     if (std::abs (r - lastResonance) < 1.0e-6f)
-        return;
+        return false;
     lastResonance = r;
     ladder.k = 3.95f * r;
     diode.k = 4.2f * r;
     state.k = 0.95f * r;
     phase.feedback = 0.95f * r;
+    return true;
+}
+
+void MultiModeFilter::shareTuningOf (const MultiModeFilter& other, bool cutoffMoved, bool resonanceMoved) noexcept
+{
+    if (cutoffMoved)
+    {
+        lastCutoff = other.lastCutoff;
+        tuneLadders (other.ladder.g);
+        diode.lowCoefficient = other.diode.lowCoefficient;
+        phase.cutoff = other.phase.cutoff;
+        phaseCoefficientsDirty = true;
+    }
+    if (resonanceMoved)
+    {
+        lastResonance = other.lastResonance;
+        ladder.k = other.ladder.k;
+        diode.k = other.diode.k;
+        state.k = other.state.k;
+        phase.feedback = other.phase.feedback;
+    }
+    phase.mix = other.phase.mix;
+    phase.notch = other.phase.notch;
 }
 
 void MultiModeFilter::setPhaseMix (float mix)
@@ -103,6 +127,32 @@ void MultiModeFilter::setPhaseStereoOffset (float octaves)
         return;
     phase.stereoOffset = offset;
     phaseCoefficientsDirty = true;
+}
+
+void MultiModeFilter::tuneLadders (float g) noexcept
+{
+    const float onePlusG = 1.0f + g;
+    const float G = g / onePlusG;
+    for (auto* f : { &ladder, &state })
+    {
+        f->g = g;
+        f->G = G;
+        f->onePlusG = onePlusG;
+    }
+    diode.g = g;
+    diode.G = G;
+    diode.onePlusG = onePlusG;
+}
+
+void MultiModeFilter::takeStateFrom (const MultiModeFilter& other) noexcept
+{
+    const auto ownOffset = phase.stereoOffset;
+    const auto ownCoefficients = phase.coefficients;
+    const bool ownCoefficientsDirty = phaseCoefficientsDirty;
+    *this = other;
+    phase.stereoOffset = ownOffset;
+    phase.coefficients = ownCoefficients;
+    phaseCoefficientsDirty = ownCoefficientsDirty;
 }
 
 // Six first-order all-pass corners spread geometrically from half to twice the (shifted) cutoff.
@@ -155,8 +205,8 @@ float MultiModeFilter::processModel (int whichModel, float x)
         case 0: // four-pole ladder; the tanh feedback takes the stages' zero-input response
         {
             auto& f = ladder;
-            const float G = f.g / (1.0f + f.g);
-            const float S = (G * G * G * f.s1 + G * G * f.s2 + G * f.s3 + f.s4) / (1.0f + f.g);
+            const float G = f.G;
+            const float S = (G * G * G * f.s1 + G * G * f.s2 + G * f.s3 + f.s4) / f.onePlusG;
             const float input = (1.0f + 0.5f * f.k) * x - f.k * std::tanh (S);
             const float y1 = onePole (input, f.s1, G);
             const float y2 = onePole (y1, f.s2, G);
@@ -166,8 +216,8 @@ float MultiModeFilter::processModel (int whichModel, float x)
         case 1: // diode ladder: softer negative feedback, then a 30 Hz low cut
         {
             auto& f = diode;
-            const float G = f.g / (1.0f + f.g);
-            const float S = (G * G * G * f.s1 + G * G * f.s2 + G * f.s3 + f.s4) / (1.0f + f.g);
+            const float G = f.G;
+            const float S = (G * G * G * f.s1 + G * G * f.s2 + G * f.s3 + f.s4) / f.onePlusG;
             const float c = S >= 0.0f ? std::tanh (S) : 0.85f * std::tanh (S / 0.85f);
             const float input = x - f.k * c;
             const float y1 = onePole (input, f.s1, G);
@@ -180,7 +230,7 @@ float MultiModeFilter::processModel (int whichModel, float x)
         case 2: // four-pole cascade with the feedback taken from the last stage one sample late
         {
             auto& f = state;
-            const float G = f.g / (1.0f + f.g);
+            const float G = f.G;
             const float input = x - f.k * std::tanh (f.s4);
             const float y1 = onePole (input, f.s1, G);
             const float y2 = onePole (y1, f.s2, G);

@@ -16,12 +16,19 @@ public:
     // Zeroes every model's states and ends any running or waiting fade; settings stay.
     void reset();
 
-    void setCutoff (float hz);
-    void setResonance (float resonance);
+    // Both return whether the value moved past its tolerance (and the coefficients changed).
+    bool setCutoff (float hz);
+    bool setResonance (float resonance);
     void setPhaseMix (float mix);
     void setPhaseNotch (float notch);
     // Spread of the phase model's corners in octaves (the left filter gets -e, the right +e).
     void setPhaseStereoOffset (float octaves);
+    float getPhaseStereoOffset() const noexcept { return phase.stereoOffset; }
+    // Takes cutoff, resonance, phase mix and notch of a filter that got the same settings,
+    // without recomputing its coefficients (the stereo spread stays this filter's own).
+    void shareTuningOf (const MultiModeFilter& other, bool cutoffMoved, bool resonanceMoved) noexcept;
+    // Continues from the other filter's memory, model and fade, keeping its own stereo spread.
+    void takeStateFrom (const MultiModeFilter& other) noexcept;
 
     // A model change fades at once when no fade runs, otherwise it waits for the running one
     // (a later request replaces a waiting one). Requesting the current model drops a waiting change.
@@ -35,10 +42,12 @@ public:
     float process (float x);
 
 private:
+    // g is the prewarped gain; G = g / (1 + g) and 1 + g follow it (tuneLadders), not per sample.
     struct FourPole
     {
         double sampleRate = 44100.0;
         float g = 0.0f, k = 0.0f;
+        float G = 0.0f, onePlusG = 1.0f;
         float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
     };
 
@@ -46,6 +55,7 @@ private:
     {
         double sampleRate = 44100.0;
         float g = 0.0f, k = 0.0f;
+        float G = 0.0f, onePlusG = 1.0f;
         float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
         float lowState = 0.0f;
         float lowCoefficient = 0.0f;
@@ -65,6 +75,7 @@ private:
     };
 
     void updatePhaseCoefficients();
+    void tuneLadders (float g) noexcept;
 
     int model = 0;
     int previousModel = 0;

@@ -66,6 +66,8 @@ public:
     void skipRamps() noexcept;
 
     bool isEnabled() const noexcept { return enabled; }
+    // False once switched off, faded out and cleared: process then leaves its input untouched.
+    bool isRunning() const noexcept { return running; }
     double getSampleRate() const noexcept { return sampleRate; }
     float getScale() const noexcept { return scale; }
     int getPredelaySamples() const noexcept { return predelaySamples; }

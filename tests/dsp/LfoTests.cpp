@@ -138,3 +138,15 @@ TEST (Lfo, PrepareRestartsTheSequenceAndRestartDrawsAFreshValue)
     EXPECT_EQ (sine.getPhase(), 0.0f);
     EXPECT_EQ (sine.getHeldValue(), 0.0f);
 }
+
+TEST (Lfo, ResetStartsTheSampleAndHoldSequenceOver)
+{
+    // A reset voice must replay what it played after prepare, or a restored session (which resets
+    // on its first block) comes back with other held values than the saved one had.
+    auto lfo = prepared (Lfo::sampleAndHold, false, 50.0f);
+    lfo.reset();
+    const auto afterPrepare = render (lfo, 10000);
+    lfo.restart(); // a retriggered note draws on from the sequence
+    lfo.reset();
+    EXPECT_EQ (render (lfo, 10000), afterPrepare);
+}

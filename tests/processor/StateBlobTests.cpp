@@ -11,6 +11,24 @@ using Access = VeskandStateTestAccess;
 
 namespace
 {
+// A state blob as JUCE wraps one, around a document nested `depth` levels deep. Written out by
+// hand: reading such a document with JUCE's parser is exactly what must not happen.
+juce::MemoryBlock deeplyNestedBlob (int depth)
+{
+    juce::String text;
+    for (int i = 0; i < depth; ++i)
+        text << "<a>";
+    for (int i = 0; i < depth; ++i)
+        text << "</a>";
+    juce::MemoryBlock blob;
+    juce::MemoryOutputStream out (blob, false);
+    out.writeInt (0x21324356); // "VC2!"
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out << text;
+    out.writeByte (0);
+    return blob;
+}
+
 juce::MemoryBlock save (VeskandAudioProcessor& p)
 {
     juce::MemoryBlock block;
@@ -402,17 +420,8 @@ TEST (StateBlob, BrokenBlobsChangeNothingAndCrashNothing)
         juce::MemoryBlock enormous (16 * 1024 * 1024, true); // zeros: no header
         blobs.push_back (enormous);
     }
-    {
-        // well-formed but absurdly deep: must be refused quickly, not ground through
-        juce::String deep;
-        for (int i = 0; i < 20000; ++i)
-            deep << "<a>";
-        for (int i = 0; i < 20000; ++i)
-            deep << "</a>";
-        juce::MemoryBlock nested;
-        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (deep), nested);
-        blobs.push_back (nested);
-    }
+    // well-formed but absurdly deep: must be refused quickly, not ground through
+    blobs.push_back (deeplyNestedBlob (20000));
 
     for (size_t i = 0; i < blobs.size(); ++i)
     {
@@ -423,5 +432,25 @@ TEST (StateBlob, BrokenBlobsChangeNothingAndCrashNothing)
     }
     p.setStateInformation (nullptr, 100);
     p.setStateInformation (before.getData(), -5);
+    EXPECT_TRUE (save (p) == before);
+}
+
+TEST (StateBlob, ADeepDocumentIsRefusedEvenOnASmallStack)
+{
+    // hosts restore state on threads of their own, whose stacks may be far smaller than the main one
+    VeskandAudioProcessor p;
+    const auto before = save (p);
+    const auto nested = deeplyNestedBlob (20000);
+
+    struct Loader : juce::Thread
+    {
+        Loader (VeskandAudioProcessor& processor, const juce::MemoryBlock& blob)
+            : juce::Thread ("state loader", 256 * 1024), p (processor), data (blob) {}
+        void run() override { p.setStateInformation (data.getData(), (int) data.getSize()); }
+        VeskandAudioProcessor& p;
+        const juce::MemoryBlock& data;
+    } loader (p, nested);
+    ASSERT_TRUE (loader.startThread());
+    ASSERT_TRUE (loader.waitForThreadToExit (10000));
     EXPECT_TRUE (save (p) == before);
 }

@@ -57,7 +57,7 @@ double estimatePitchHz (const Samples& x, double sampleRate, double minHz, doubl
     if (maxLag <= minLag + 2)
         return 0.0;
     const auto mean = dc (x);
-    const int n = (int) x.size() - maxLag;
+    const int n = (int) x.size() - maxLag - 1; // the lags run up to maxLag + 1
     std::vector<double> r ((size_t) maxLag + 2, 0.0);
     double r0 = 0.0;
     for (int i = 0; i < n; ++i)

@@ -7,6 +7,7 @@
 #if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
  #define VESKAND_COUNT_REALTIME_VIOLATIONS 1
  #include <dlfcn.h>
+ #include <execinfo.h>
  #include <malloc.h>
  #include <pthread.h>
 #endif
@@ -16,10 +17,31 @@ namespace
 thread_local int armedDepth = 0;
 thread_local int64_t allocationCount = 0;
 thread_local int64_t lockCount = 0;
+thread_local bool walkingStack = false; // the unwinder may allocate or lock itself
+std::atomic<veskand::test::RealtimeGuard::StackFilter> stackFilter { nullptr };
+
+bool shouldCount() noexcept
+{
+    if (armedDepth <= 0 || walkingStack)
+        return false;
+    const auto filter = stackFilter.load (std::memory_order_relaxed);
+    if (filter == nullptr)
+        return true;
+#if VESKAND_COUNT_REALTIME_VIOLATIONS
+    walkingStack = true;
+    void* frames[96];
+    const auto numFrames = backtrace (frames, 96);
+    const auto accepted = filter (frames, numFrames);
+    walkingStack = false;
+    return accepted;
+#else
+    return false;
+#endif
+}
 
 inline void noteAllocation() noexcept
 {
-    if (armedDepth > 0)
+    if (shouldCount())
         ++allocationCount;
 }
 } // namespace
@@ -35,6 +57,19 @@ RealtimeGuard::RealtimeGuard()
 RealtimeGuard::~RealtimeGuard() { --armedDepth; }
 
 RealtimeCounts RealtimeGuard::counts() const { return { allocationCount - start.allocations, lockCount - start.locks }; }
+
+void RealtimeGuard::setStackFilter (StackFilter filter)
+{
+#if VESKAND_COUNT_REALTIME_VIOLATIONS
+    if (filter != nullptr)
+    {
+        // the first walk loads the unwinder, which allocates: do it here, unarmed
+        void* frames[4];
+        backtrace (frames, 4);
+    }
+#endif
+    stackFilter.store (filter);
+}
 
 bool RealtimeGuard::isCountingAvailable()
 {
@@ -96,7 +131,7 @@ int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
     using Lock = int (*) (pthread_mutex_t*);
     static Lock realLock = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
-    if (armedDepth > 0)
+    if (shouldCount())
         ++lockCount;
     return realLock (mutex);
 }

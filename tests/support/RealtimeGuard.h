@@ -23,6 +23,12 @@ public:
 
     static bool isCountingAvailable();
 
+    // Narrows counting to events whose call stack the filter accepts (frames innermost first), so a
+    // host can count what a loaded plug-in's own code does apart from the host's and the wrapper's.
+    // Null counts everything. Set it before arming any guard; it applies to every thread.
+    using StackFilter = bool (*) (void* const* frames, int numFrames);
+    static void setStackFilter (StackFilter filter);
+
 private:
     RealtimeCounts start;
 };
