@@ -18,16 +18,17 @@ DEFAULT_MACROS = [
 ]
 
 # Each category's macros move what its presets are built from, so every knob is heard on every
-# preset that keeps the set; a preset whose build differs brings its own.
+# preset that keeps the set; a preset whose build differs brings its own. A drive stage gets quieter
+# as it saturates, so a macro that drives also raises the output to keep the level where it was.
 BASS_MACROS = [
-    M("GROWL", ("drive", 0.4), ("mbd mid", 0.3), ("filter env", 0.2)),
+    M("GROWL", ("drive", 0.4), ("mbd mid", 0.3), ("filter env", 0.2), ("output", 0.25)),
     M("MOVE", ("reese beat", 0.12), ("reese spread", 0.3), ("drift", 0.3)),
     M("WEIGHT", ("sub level", 0.3), ("cutoff", -0.25)),
     M("OPEN", ("cutoff", 0.35), ("osc1 dcw", 0.2), ("osc2 dcw", 0.2)),
 ]
 
 SUB_MACROS = [
-    M("WARMTH", ("drive", 0.45)),
+    M("WARMTH", ("drive", 0.45), ("output", 0.25)),
     M("EDGE", ("osc1 dcw", 0.35), ("osc1 dcw sus", 0.3)),
     M("WEIGHT", ("sub level", 0.3)),
     M("LENGTH", ("amp dec", 0.5), ("amp rel", 0.5)),
@@ -50,7 +51,7 @@ MOTION_MACROS = [
 
 ACID_MACROS = [
     M("CUTOFF", ("cutoff", 0.5)),
-    M("RESO", ("resonance", 0.2)),
+    M("RESO", ("resonance", 0.25)),
     M("ENV MOD", ("filter env", 0.45)),
     M("DECAY", ("filter dec", 0.4), ("amp dec", 0.2)),
 ]
@@ -67,9 +68,9 @@ PAD_MACROS = [
 # Leads rest on a breath of white noise far below the tone: BREATH brings it up.
 LEAD_BREATH = {"noiseLevel": -54.0}
 LEAD_MACROS = [
-    M("BITE", ("drive", 0.35), ("osc1 dcw", 0.25), ("resonance", 0.15)),
+    M("BITE", ("drive", 0.35), ("osc1 dcw", 0.25), ("resonance", 0.15), ("output", 0.2)),
     M("VIBRATO", ("lfo1 depth", 0.6)),
-    M("DARK", ("cutoff", -0.35), ("filter env", 0.15)),
+    M("DARK", ("cutoff", -0.5), ("filter env", 0.15)),
     M("BREATH", ("noise level", 0.8)),
 ]
 
@@ -192,8 +193,8 @@ SUB_BASS = [
       merge(osc1("saw", dcw=0.15, attack=0.001, decay=0.06, sustain=0.0), amp(0.002, 1.6, 0.0, 0.3),
             route(2, "dcw env osc 1", [("pitch", 0.1)]), drv(4.0, "soft"), filt(on=False), mbd(),
             voice(glide=0.08, legato=True), trim(-2.5), LIMIT),
-      macros=[M("PUNCH", ("drive", 0.4)), M("DROP", ("osc1 dcw dec", 0.4)),
-              M("GROWL", ("mbd low", 0.7), ("mbd mid", 0.5)), M("DECAY", ("amp dec", 0.4))],
+      macros=[M("PUNCH", ("drive", 0.4), ("output", 0.25)), M("DROP", ("osc1 dcw dec", 0.4)),
+              M("GROWL", ("mbd low", 0.7), ("mbd mid", 0.5), ("output", 0.35)), M("DECAY", ("amp dec", 0.4))],
       flagship=True),
     P("sub_warm.xml", "sub warm", "sub, warm, saw",
       "A low-passed saw with a little drive: a sub with just enough harmonics to be heard on small speakers.",
@@ -275,7 +276,7 @@ MOTION_BASS = [
             filt(300, 0.3, env=0.0), drv(10.0, auto=True), lfo(depth=0.6, division="1/8", retrig=True),
             route(2, "lfo 1", [("cutoff", 0.55), ("osc1 dcw", 0.4)]), sub(-8.0, routing="clean post"),
             voice(width=0.2), LIMIT, trim(-3.5)),
-      macros=[M("GROWL", ("drive", 0.4), ("resonance", 0.2)), MOTION_MACROS[1],
+      macros=[M("GROWL", ("drive", 0.4), ("resonance", 0.2), ("output", 0.25)), MOTION_MACROS[1],
               M("WEIGHT", ("sub level", 0.3)), M("OPEN", ("cutoff", 0.3))],
       flagship=True),
     P("motion_slow_sweep.xml", "slow sweep", "motion, sweep, slow",
@@ -460,7 +461,7 @@ PLUCK_AMP = merge(amp(0.002, 0.8, 0.0, 0.3), PLUCK_CURVE)
 PLUCK_MACROS = [
     M("BRIGHT", ("osc1 dcw", 0.3), ("osc2 dcw", 0.3), ("cutoff", 0.3)),
     M("DECAY", ("amp dec", 0.5), ("amp rel", 0.4), ("osc1 dcw dec", 0.4)),
-    M("BITE", ("drive", 0.4)),
+    M("BITE", ("drive", 0.4), ("output", 0.25)),
     M("MORPH", ("pd morph", 0.7)),
 ]
 
@@ -647,7 +648,7 @@ TEXTURES = [
 ]
 
 PERC_MACROS = [
-    M("PUNCH", ("drive", 0.4)),
+    M("PUNCH", ("drive", 0.4), ("output", 0.25)),
     M("PITCH", ("pitch", 0.1)),
     M("DECAY", ("amp dec", 0.5)),
     M("TONE", ("osc1 dcw", 0.3), ("cutoff", 0.3), ("noise level", 0.3)),
@@ -699,7 +700,7 @@ PERCUSSION = [
 ]
 
 FX_MACROS = [
-    M("INTENSITY", ("drive", 0.3), ("resonance", 0.2)),
+    M("INTENSITY", ("drive", 0.3), ("resonance", 0.2), ("output", 0.2)),
     M("SPEED", ("lfo1 rate", 0.2)),
     M("PITCH", ("pitch", 0.1)),
     M("EDGE", ("osc1 dcw", 0.35)),
@@ -746,13 +747,13 @@ FX = [
       merge(osc1("saw", level=-90.0), noise(0.0, "white"), drv(3.0, "soft", makeup=9.0), filt(2000, 0.6, model="state"),
             lfo(rate=0.2, depth=1.0, shape="tri"), route(2, "lfo 1", [("cutoff", 0.5)], mode="bidir"),
             amp(0.2, 1.0, 1.0, 1.0), reverb(0.3, 0.8), voice(width=0.6), trim(0.5)),
-      macros=[FX_MACROS[0], FX_MACROS[1], M("RESO", ("resonance", 0.3)), M("OPEN", ("cutoff", 0.3))]),
+      macros=[FX_MACROS[0], FX_MACROS[1], M("RESO", ("resonance", 0.38)), M("OPEN", ("cutoff", 0.3))]),
     P("fx_robot.xml", "robot", "fx, robot, ring, crushed",
       "Ring modulation with a partner that jumps at random, crushed: a talking machine.",
       merge(osc1("saw", dcw=0.5), osc2("pwm", semi=-5), voice(mode="ring"), trim(-7.0),
             lfo(rate=8.0, depth=1.0, shape="s&h"), route(2, "lfo 1", [("osc2 semi", 0.3)], mode="bidir"),
             crush(8.0, 9000.0, 0.5)),
-      macros=FX_MACROS),
+      macros=[FX_MACROS[0], FX_MACROS[1], FX_MACROS[2], M("EDGE", ("osc1 dcw", 0.45), ("osc2 pw", -0.35))]),
     P("fx_impact.xml", "impact", "fx, impact, boom, cinematic",
       "A deep pitch-dropping boom with a noise crack and a huge plate.",
       merge(osc1("saw", dcw=0.1, attack=0.001, decay=0.25, sustain=0.0), route(2, "dcw env osc 1", [("pitch", 0.4)]),
@@ -772,7 +773,7 @@ FX = [
             voice(drift=0.5, width=0.6), amp(1.0, 1.0, 1.0, 3.0), filt(1500, 0.3),
             reverb(0.7, 0.93, damping=0.3), LIMIT, trim(-15.5)),
       macros=[FX_MACROS[0], M("DRIFT", ("drift", 0.5), ("reese spread", 0.3)), FX_MACROS[2],
-              M("HOWL", ("feedback", 0.45))]),
+              M("HOWL", ("feedback", 0.45), ("resonance", 0.4))]),
     P("fx_zipper.xml", "zipper", "fx, zipper, fast, lfo",
       "A square LFO on thirty-second notes flips the DCW and the pitch: a zipping, buzzing tone.",
       merge(osc1("saw", dcw=0.3), lfo(depth=0.6, division="1/32", shape="sqr"),
@@ -783,7 +784,7 @@ FX = [
 PERFORM_MACROS = [
     M("CUTOFF", ("cutoff", 0.45)),
     M("RESO", ("resonance", 0.25)),
-    M("DRIVE", ("drive", 0.4), ("mbd mid", 0.2)),
+    M("DRIVE", ("drive", 0.4), ("mbd mid", 0.2), ("output", 0.25)),
     M("DECAY", ("amp dec", 0.4), ("filter dec", 0.4), ("osc1 dcw dec", 0.4)),
 ]
 
@@ -821,7 +822,7 @@ PERFORMANCE = [
       merge(osc1("saw", dcw=0.8, sustain=0.9), osc2("saw", level=-1.0, dcw=0.8, detune_hz=0.0),
             voice(beat=1.0, spread=0.2, width=0.2), sub(-10.0, routing="clean post"), filt(700, 0.2),
             drv(4.0, auto=True), LIMIT),
-      macros=[M("GROWL", ("drive", 0.5), ("mbd mid", 0.4), ("osc1 dcw", 0.2)),
+      macros=[M("GROWL", ("drive", 0.5), ("mbd mid", 0.4), ("osc1 dcw", 0.2), ("output", 0.3)),
               M("SPREAD", ("reese beat", 0.15), ("reese spread", 0.5)),
               M("SUB", ("sub level", 0.4)),
               M("OPEN", ("cutoff", 0.5), ("resonance", 0.15))]),
@@ -836,20 +837,21 @@ PERFORMANCE = [
       merge(osc1("saw", dcw=0.8, sustain=0.8), osc2("saw", level=-3.0, dcw=0.8, detune=6.0), filt(1500, 0.25),
             route(4, "aftertouch", [("cutoff", 0.35), ("drive", 0.2)]), VIBRATO, voice(glide=0.03, legato=True),
             delay(250.0, 0.3, 0.15), trim(-7.0)),
-      macros=PERFORM_MACROS),
+      macros=[PERFORM_MACROS[0], PERFORM_MACROS[1], PERFORM_MACROS[2], M("DETUNE", ("osc2 detune", 0.2))]),
     P("perf_random_arp.xml", "random arp", "performance, arp, random, pentatonic",
       "Random order over two octaves, snapped to C minor pentatonic: nothing can sound wrong.",
       merge(osc1("sinepulse", dcw=0.6, decay=0.15, sustain=0.0), amp(0.001, 0.3, 0.0, 0.2), reverb(0.25),
             delay(375.0, 0.35, 0.2, pingpong=True),
             perform("arp", key="c", scale="pent minor", arp_mode="random", arp_rate="1/16", octaves=2, gate=0.6)),
-      macros=PERFORM_MACROS),
+      macros=[M("BRIGHT", ("osc1 dcw", 0.35), ("osc1 dcw dec", 0.3)), PERFORM_MACROS[1], PERFORM_MACROS[2],
+              PERFORM_MACROS[3]]),
     P("perf_hypnotic_seq.xml", "hypnotic seq", "performance, sequencer, hypnotic, tied",
       "A thirty-two-step line with long tied notes and a slowly opening filter.",
       merge(osc1("saw", dcw=0.7, sustain=0.8), filt(800, 0.45, env=10.0, decay=0.3),
             lfo(rate=0.07, depth=1.0, shape="tri"), route(2, "lfo 1", [("cutoff", 0.25)]),
             amp(0.002, 0.2, 0.9, 0.1), delay(375.0, 0.35, 0.2),
             perform("sequencer", root=48, division="1/16", hold_release="latch")),
-      macros=PERFORM_MACROS,
+      macros=[PERFORM_MACROS[0], PERFORM_MACROS[1], PERFORM_MACROS[2], M("ENV MOD", ("filter env", 0.4))],
       pattern=pattern(48, "0 _ _ +7 0 _ +3 _ 0 _ _ +10 +7 _ +5 _ 0 _ _ +7 0 _ +3 _ -2 _ _ +10 +12 _ +7 _")),
     P("perf_swing_arp.xml", "swing arp", "performance, arp, swing, groove",
       "A short arpeggio with swing and a tight gate: a groove under one hand.",
@@ -870,13 +872,13 @@ PERFORMANCE = [
             modfx("chorus", rate=0.4, depth=0.4, mix=0.3),
             perform("arp", arp_mode="as played", arp_rate="1/8", octaves=1, gate=0.9), trim(-9.5)),
       macros=[PERFORM_MACROS[0], PERFORM_MACROS[1], PERFORM_MACROS[2],
-              M("CHORUS", ("modfx depth", 0.5), ("modfx rate", 0.2))]),
+              M("DRIFT", ("drift", 0.6), ("modfx depth", 0.5))]),
     P("perf_morph_keys.xml", "morph keys", "performance, morph, keys, macros",
       "A keyboard tone whose wave morphs on MORPH and whose brightness follows BRIGHT.",
       merge(osc1("halfsine", dcw=0.5, decay=0.8, sustain=0.4), amp(0.002, 0.8, 0.5, 0.3), filt(5000),
             reverb(0.2)),
       macros=[M("MORPH", ("pd morph", 1.0)), M("BRIGHT", ("osc1 dcw", 0.5), ("cutoff", 0.2)),
-              M("DECAY", ("amp dec", 0.5), ("osc1 dcw dec", 0.5)), M("BITE", ("drive", 0.4))]),
+              M("DECAY", ("amp dec", 0.5), ("osc1 dcw dec", 0.5)), M("BITE", ("drive", 0.4), ("output", 0.25))]),
 ]
 
 CATEGORIES = [
