@@ -23,14 +23,14 @@ DEFAULT_MACROS = [
 BASS_MACROS = [
     M("GROWL", ("drive", 0.4), ("mbd mid", 0.3), ("filter env", 0.2), ("output", 0.25)),
     M("MOVE", ("reese beat", 0.12), ("reese spread", 0.3), ("drift", 0.3)),
-    M("WEIGHT", ("sub level", 0.3), ("cutoff", -0.25)),
+    M("WEIGHT", ("sub level", 0.2), ("cutoff", -0.25)),
     M("OPEN", ("cutoff", 0.35), ("osc1 dcw", 0.2), ("osc2 dcw", 0.2)),
 ]
 
 SUB_MACROS = [
     M("WARMTH", ("drive", 0.45), ("output", 0.25)),
     M("EDGE", ("osc1 dcw", 0.35), ("osc1 dcw sus", 0.3)),
-    M("WEIGHT", ("sub level", 0.3)),
+    M("WEIGHT", ("sub level", 0.2)),
     M("LENGTH", ("amp dec", 0.5), ("amp rel", 0.5)),
 ]
 
@@ -277,7 +277,7 @@ MOTION_BASS = [
             route(2, "lfo 1", [("cutoff", 0.55), ("osc1 dcw", 0.4)]), sub(-8.0, routing="clean post"),
             voice(width=0.2), LIMIT, trim(-3.5)),
       macros=[M("GROWL", ("drive", 0.4), ("resonance", 0.2), ("output", 0.25)), MOTION_MACROS[1],
-              M("WEIGHT", ("sub level", 0.3)), M("OPEN", ("cutoff", 0.3))],
+              M("WEIGHT", ("sub level", 0.2)), M("OPEN", ("cutoff", 0.3))],
       flagship=True),
     P("motion_slow_sweep.xml", "slow sweep", "motion, sweep, slow",
       "A slow triangle LFO sweeps the ladder filter over several seconds.",
@@ -443,7 +443,8 @@ LEADS = [
     P("lead_fold.xml", "fold lead", "lead, fold, harmonic",
       "The wave folder over a DCW the LFO moves slowly: shifting, buzzy harmonics.",
       merge(osc1("saw", dcw=0.5, sustain=0.8), drv(12.0, "fold", auto=True), lfo(rate=0.6, depth=0.6),
-            route(2, "lfo 1", [("osc1 dcw", 0.45)], mode="bidir"), filt(4000), LEAD_BREATH, trim(-8.0), LIMIT),
+            route(2, "lfo 1", [("osc1 dcw", 0.45)], mode="bidir"), filt(4000), LEAD_BREATH,
+            {"noiseRouting": 1.0}, trim(-8.0), LIMIT),  # the breath joins after the folder, which would shred it
       macros=[LEAD_MACROS[0], M("MOTION", ("lfo1 depth", 0.4)), LEAD_MACROS[2], LEAD_MACROS[3]]),
     P("lead_glide.xml", "glide lead", "lead, glide, portamento, pulse",
       "A pulse that always glides between overlapping notes: play legato lines.",
@@ -831,7 +832,7 @@ PERFORMANCE = [
       merge(osc1("saw", dcw=0.7, sustain=0.9), osc2("saw", level=-2.0, dcw=0.7, detune=10.0), filt(400, 0.3),
             lfo(depth=0.0, division="1/8", retrig=True), route(2, "mod wheel", [("lfo1 depth", 1.0)]),
             route(3, "lfo 1", [("cutoff", 0.45)]), drv(8.0, auto=True), sub(-9.0, routing="clean post"), LIMIT, trim(-5.0)),
-      macros=[PERFORM_MACROS[0], PERFORM_MACROS[1], PERFORM_MACROS[2], M("WEIGHT", ("sub level", 0.3))]),
+      macros=[PERFORM_MACROS[0], PERFORM_MACROS[1], PERFORM_MACROS[2], M("WEIGHT", ("sub level", 0.2))]),
     P("perf_pressure_lead.xml", "pressure lead", "performance, aftertouch, lead, expressive",
       "Pressure opens the filter and the mod wheel adds vibrato: a lead that follows your hand.",
       merge(osc1("saw", dcw=0.8, sustain=0.8), osc2("saw", level=-3.0, dcw=0.8, detune=6.0), filt(1500, 0.25),
