@@ -173,6 +173,10 @@ REESE = [
       macros=BASS_MACROS),
 ]
 
+# A note that starts while the last one still rings takes its new velocity at once: on a bare sine a
+# large velocity step is a tick, so the subs follow velocity only lightly.
+SUB_VELOCITY = route(1, "velocity", [("amp", 0.2)])
+
 # A sine sub far below hearing in the presets that are one plain tone: WEIGHT raises it.
 QUIET_SUB = sub(-66.0)
 PLAIN_SUB_MACROS = [SUB_MACROS[0], SUB_MACROS[1], M("WEIGHT", ("sub level", 0.9)), SUB_MACROS[3]]
@@ -181,43 +185,43 @@ SUB_BASS = [
     P("sub_pure_sine.xml", "sub pure sine", "sub, sine, clean",
       "A pure cosine with a quick attack and release: nothing but the fundamental until WEIGHT adds the octave "
       "below.",
-      merge(osc1("saw", dcw=0.0), amp(0.003, 0.1, 1.0, 0.12), filt(on=False), QUIET_SUB, trim(-7.0)),
+      merge(osc1("saw", dcw=0.0), amp(0.003, 0.1, 1.0, 0.12), filt(on=False), QUIET_SUB, SUB_VELOCITY, trim(-7.0)),
       macros=PLAIN_SUB_MACROS),
     P("sub_round.xml", "sub round", "sub, round, warm",
       "A half-sine with a little phase distortion and a sine an octave below, softened by the ladder.",
-      merge(osc1("halfsine", dcw=0.25, decay=0.3, sustain=0.5), sub(-6.0), filt(400, 0.1), trim(-5.5)),
+      merge(osc1("halfsine", dcw=0.25, decay=0.3, sustain=0.5), sub(-6.0), filt(400, 0.1), SUB_VELOCITY, trim(-5.5)),
       macros=SUB_MACROS),
     P("sub_808_glide.xml", "sub 808 glide", "sub, 808, glide, boom",
       "A long-decaying boom with a pitch drop at the start and legato glide between notes: play overlapping notes "
       "to slide. GROWL drives its mids for small speakers.",
       merge(osc1("saw", dcw=0.15, attack=0.001, decay=0.06, sustain=0.0), amp(0.002, 1.6, 0.0, 0.3),
             route(2, "dcw env osc 1", [("pitch", 0.1)]), drv(4.0, "soft"), filt(on=False), mbd(),
-            voice(glide=0.08, legato=True), trim(-2.5), LIMIT),
+            voice(glide=0.08, legato=True), SUB_VELOCITY, trim(-2.5), LIMIT),
       macros=[M("PUNCH", ("drive", 0.4), ("output", 0.25)), M("DROP", ("osc1 dcw dec", 0.4)),
               M("GROWL", ("mbd low", 0.7), ("mbd mid", 0.5), ("output", 0.35)), M("DECAY", ("amp dec", 0.4))],
       flagship=True),
     P("sub_warm.xml", "sub warm", "sub, warm, saw",
       "A low-passed saw with a little drive: a sub with just enough harmonics to be heard on small speakers.",
-      merge(osc1("saw", dcw=0.3, decay=0.4, sustain=0.6), filt(250, 0.1), drv(3.0), sub(-8.0), trim(-2.5)),
+      merge(osc1("saw", dcw=0.3, decay=0.4, sustain=0.6), filt(250, 0.1), drv(3.0), sub(-8.0), SUB_VELOCITY, trim(-2.5)),
       macros=SUB_MACROS),
     P("sub_pulse.xml", "sub pulse", "sub, pulse, square",
       "A square pulse filtered down to its first harmonics over a sine sub.",
-      merge(osc1("pwm", pw=0.5), filt(180, 0.05), sub(-6.0), trim(-4.0)),
+      merge(osc1("pwm", pw=0.5), filt(180, 0.05), sub(-6.0), SUB_VELOCITY, trim(-4.0)),
       macros=[SUB_MACROS[0], M("EDGE", ("osc1 pw", -0.6), ("cutoff", 0.2)), SUB_MACROS[2], SUB_MACROS[3]]),
     P("sub_tape.xml", "sub tape", "sub, saturated, drift",
       "A sine half-saturated with a touch of pitch drift, like a sub bounced to tape.",
       merge(osc1("saw", dcw=0.05), drv(8.0, "soft", mix=0.5, auto=True), voice(drift=0.15), filt(900), QUIET_SUB,
-            trim(-5.5)),
+            SUB_VELOCITY, trim(-5.5)),
       macros=PLAIN_SUB_MACROS),
     P("sub_deep_drop.xml", "sub deep drop", "sub, drop, pitch",
       "A deep sine that falls into place from a fifth above, over a sine an octave down.",
       merge(osc1("saw", dcw=0.0, attack=0.001, decay=0.15, sustain=0.0), sub(-3.0, octave="-1"),
-            route(2, "dcw env osc 1", [("pitch", 0.15)]), amp(0.002, 0.8, 0.7, 0.25), filt(on=False), trim(-8.0)),
+            route(2, "dcw env osc 1", [("pitch", 0.15)]), amp(0.002, 0.8, 0.7, 0.25), filt(on=False), SUB_VELOCITY, trim(-8.0)),
       macros=SUB_MACROS),
     P("sub_octaves.xml", "sub octaves", "sub, octave, organ",
       "Three sines stacked an octave apart: sub, fundamental and a quiet octave above.",
       merge(osc1("saw", dcw=0.0, level=-3.0), osc2("saw", dcw=0.0, level=-12.0, semi=12), sub(-3.0),
-            filt(on=False), trim(-6.0)),
+            filt(on=False), SUB_VELOCITY, trim(-6.0)),
       macros=SUB_MACROS),
 ]
 
