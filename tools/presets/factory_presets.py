@@ -713,9 +713,10 @@ FX_MACROS = [
 
 FX = [
     P("fx_riser.xml", "riser", "fx, riser, build, noise",
-      "Noise and a tone rising in pitch and brightness over three seconds: hold the key through the build.",
-      merge(osc1("saw", dcw=0.7), noise(-8.0, "white", routing=0.5), amp(3.0, 1.0, 1.0, 1.0),
-            filt(300, 0.4, env=36.0, attack=3.0, sustain=1.0), route(2, "filter env", [("pitch", 0.25)]),
+      "Noise and a tone rising an octave in pitch and in brightness over three seconds: hold the key through the "
+      "build and let go on the drop, where it stops at its top.",
+      merge(osc1("saw", dcw=0.7), noise(-8.0, "white", routing=0.5), amp(3.0, 1.0, 1.0, 0.3),
+            filt(300, 0.4, env=36.0, attack=3.0, sustain=1.0, release=2.0), route(2, "filter env", [("pitch", 0.25)]),
             reverb(0.4, 0.8), voice(width=0.4)),
       macros=[FX_MACROS[0], M("RUSH", ("amp atk", -0.35), ("filter atk", -0.35)), FX_MACROS[2],
               M("NOISE", ("noise level", 0.3))],
