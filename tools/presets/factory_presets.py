@@ -1,8 +1,9 @@
 """The factory sound library: 128 presets in 12 categories.
 
 Each preset lists only what makes it that sound; everything else loads at its default (osc 2
-silent, sub silent, filter open, velocity to amp at 0.5 on slot 1, limiter on). Levels assume the
-default output gain of -6 dB unless a preset says otherwise.
+silent, sub silent, filter open, velocity to amp at 0.5 on slot 1, limiter on, output gain -6 dB).
+A preset's trim() is its output gain, set so it plays as loud as the rest of its category: render the
+library (veskand_render --all --csv FILE) and let match_levels.py move the trims that stray.
 """
 
 from factory_lib import (Macro as M, Preset as P, amp, crush, delay, drv, eq, feedback, filt, lfo, limiter, mbd,
