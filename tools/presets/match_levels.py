@@ -56,7 +56,9 @@ def set_trim(source, xml, db):
     else:
         merge_at = block.index("merge(") + len("merge")
         close = closing_paren(block, merge_at)
-        block = block[:close] + ", " + text + block[close:]
+        line_start = block.rfind("\n", 0, close) + 1
+        separator = ",\n" + " " * 12 if close - line_start + len(text) + 2 > 118 else ", "
+        block = block[:close] + separator + text + block[close:]
     return source[:start] + block + source[end:]
 
 
