@@ -133,11 +133,16 @@ def mbd(low=0.0, mid=0.0, high=0.0, mix=1.0, low_cross=200.0, high_cross=2200.0,
 
 
 def voice(glide=0.0, legato=False, octave="0", width=0.0, beat=0.0, spread=0.0, lock=False, morph=0.0, drift=0.0,
-          phase="per", mode="mix", mono_low=True, mono_low_freq=120.0, output=-6.0):
+          phase="per", mode="mix", mono_low=True, mono_low_freq=120.0):
     return {"glideTime": glide, "legato": legato, "octave": pick(OCTAVES, octave), "stereoWidth": width,
             "reeseBeat": beat, "reeseSpread": spread, "reeseLock": lock, "pdMorphAmount": morph, "oscDrift": drift,
             "phaseMode": pick(PHASE_MODES, phase), "mode": pick(["mix", "ring"], mode), "monoLowEnabled": mono_low,
-            "monoLowFreq": mono_low_freq, "outputGain": output}
+            "monoLowFreq": mono_low_freq}
+
+
+def trim(db):
+    """The preset's output level: set by ear and meter so every preset sits at about the same loudness."""
+    return {"outputGain": db}
 
 
 def lfo(rate=1.0, depth=0.5, shape="sine", division=None, retrig=False, phase=0.0):

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -107,6 +108,21 @@ std::vector<float> signatureOf (const Render& r)
     features.push_back (side);
     return features;
 }
+
+// The level of the loudest tenth of a second, both channels together: where a drum hits, a pluck
+// is struck or a pad has swelled.
+float loudestMomentDb (const Render& r)
+{
+    const auto window = (size_t) (0.1 * sampleRate);
+    float loudest = 0.0f;
+    for (size_t start = 0; start + window <= r.left.size(); start += window / 2)
+    {
+        veskand::test::Samples both (r.left.begin() + (long) start, r.left.begin() + (long) (start + window));
+        both.insert (both.end(), r.right.begin() + (long) start, r.right.begin() + (long) (start + window));
+        loudest = juce::jmax (loudest, veskand::test::rms (both));
+    }
+    return veskand::test::toDb (loudest + 1e-9f);
+}
 } // namespace
 
 TEST (FactoryLibrary, EveryPresetLoadsExactlyAsWritten)
@@ -195,6 +211,7 @@ TEST (FactoryLibrary, EveryPresetSoundsHealthyAndDistinct)
         GTEST_SKIP() << "the engine renders silence: the audible checks wait for it";
 
     std::vector<std::vector<float>> signatures;
+    std::map<juce::String, std::vector<std::pair<float, juce::String>>> loudnessByCategory;
     for (const auto& preset : presets)
     {
         const auto render = renderProgram (preset.program, auditionNote (preset.category));
@@ -206,6 +223,19 @@ TEST (FactoryLibrary, EveryPresetSoundsHealthyAndDistinct)
         EXPECT_LT (std::abs (veskand::test::dc (render.left)), 0.01f) << name << " carries DC";
         EXPECT_LT (std::abs (veskand::test::dc (render.right)), 0.01f) << name << " carries DC";
         signatures.push_back (signatureOf (render));
+        loudnessByCategory[preset.category].push_back ({ loudestMomentDb (render), name });
+    }
+
+    // Stepping through a category must not jump in level: every sound sits near the category's
+    // middle (a bright or a bass-heavy sound reads differently on a meter than by ear, hence the
+    // generous window).
+    for (auto& [category, levels] : loudnessByCategory)
+    {
+        auto sorted = levels;
+        std::sort (sorted.begin(), sorted.end());
+        const auto median = sorted[sorted.size() / 2].first;
+        for (const auto& [level, name] : levels)
+            EXPECT_NEAR (level, median, 9.0f) << name << " against the other " << category << " sounds";
     }
 
     for (size_t a = 0; a < signatures.size(); ++a)
