@@ -96,6 +96,9 @@ void MonoVoice::prepare (double newSampleRate, int maxBlockSize)
     noisePostLeft.assign ((size_t) blockSize, 0.0f);
     noisePostRight.assign ((size_t) blockSize, 0.0f);
     startFadeLength = std::max (1, nearest (0.003 * sampleRate));
+    // as long as the start fade: short enough to keep the new note's attack, long enough that
+    // a full velocity swing on the amp stays near a steady tone's roughness
+    noteGlideLength = startFadeLength;
     startFadeRemaining = 0;
     workBuffer.setSize (2, blockSize, false, true, true);
     workBuffer.clear();
@@ -162,9 +165,6 @@ void MonoVoice::reset()
     glideNote = 0.0;
     targetNote = 0.0f;
     glideCoefficient = 1.0;
-    velocity = 1.0f;
-    keyValue = 0.5f;
-    filterEnvVelocityScale = driveVelocityScale = 1.0f;
     currentNote = -1;
 
     driftRandom.setSeed (0x5A0D1234);
@@ -172,8 +172,9 @@ void MonoVoice::reset()
     driftCounter = 0;
     noteRandomGenerator.setSeed (0x051A7E11);
     smoothRandomGenerator.setSeed (0x05A771CE);
-    noteRandomValue = smoothRandomValue = smoothRandomTarget = beatPhase = 0.0f;
+    smoothRandomValue = smoothRandomTarget = beatPhase = 0.0f;
     smoothRandomCounter = 0;
+    setNoteValues ({ 1.0f, 0.5f, 0.0f, 1.0f, 1.0f }, false);
 
     monitor.clear();
 }

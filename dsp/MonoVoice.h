@@ -97,6 +97,13 @@ private:
     void readLfoSwitches();
 
     // ---- notes (MonoVoiceNotes.cpp)
+    enum class NoteValue { velocity, key, noteRandom, filterEnvScale, driveScale };
+    static constexpr int numNoteValues = 5;
+    using NoteValues = std::array<float, numNoteValues>;
+    void setNoteValues (const NoteValues& values, bool glide);
+    void setNoteValue (NoteValue which, float value, bool glide);
+    void advanceNoteValues();
+    void takeNoteValues (float amount);
     void updateGlideCoefficient();
     void resetOscillatorPhases (float osc2StartPhase);
     void applyOscillatorSettings();
@@ -157,6 +164,15 @@ private:
     float targetNote = 0.0f;
     float velocity = 1.0f, keyValue = 0.5f;
     float filterEnvVelocityScale = 1.0f, driveVelocityScale = 1.0f;
+    // The values above (and noteRandomValue) belong to the note. When a note starts while the
+    // voice still sounds they move from where they stand to the new note's values along a
+    // smoothstep of noteGlideLength samples: in one step they would step the level wherever they
+    // reach it (amp, drive), and a straight line still clicks at its two corners. Only a note
+    // from silence jumps; the start fade covers that. The glide ends exactly on the values, so
+    // the steady chunks take over again from there.
+    NoteValues noteValueStart {}, noteValueTarget { 1.0f, 0.5f, 0.0f, 1.0f, 1.0f };
+    int noteGlideLength = 1, noteGlideRemaining = 0;
+    bool noteValuesGliding = false;
     int currentNote = -1;
 
     juce::Random driftRandom { 0x5A0D1234 };
@@ -215,7 +231,8 @@ private:
 
     // What the control step of a chunk's first sample worked out that stays put for the rest of
     // the chunk when nothing moves but the envelopes, the LFO and the random sources: no ramp
-    // running, no matrix slot acting, the glide arrived, no drift and no drive mode fading.
+    // running, no matrix slot acting, the glides (pitch and note values) arrived, no drift and no
+    // drive mode fading.
     struct SteadyControl
     {
         OversampledControl c;

@@ -21,16 +21,14 @@ void MonoVoice::noteOn (int note, float newVelocity, bool legato)
     if (wasIdle)
         glideNote = targetNote; // from silence the pitch jumps
 
-    velocity = std::isfinite (newVelocity) ? juce::jlimit (0.0f, 1.0f, newVelocity) : 1.0f;
-    keyValue = (float) shifted / 127.0f;
-    noteRandomValue = 2.0f * noteRandomGenerator.nextFloat() - 1.0f;
-
-    const auto velocityScale = [this] (VoiceParam amount)
+    const auto v = std::isfinite (newVelocity) ? juce::jlimit (0.0f, 1.0f, newVelocity) : 1.0f;
+    const auto velocityScale = [this, v] (VoiceParam amount)
     {
-        return (velocity - 1.0f) * juce::jlimit (0.0f, 1.0f, read (amount, 0.0f)) + 1.0f;
+        return (v - 1.0f) * juce::jlimit (0.0f, 1.0f, read (amount, 0.0f)) + 1.0f;
     };
-    filterEnvVelocityScale = velocityScale (VoiceParam::velToFilterEnv);
-    driveVelocityScale = velocityScale (VoiceParam::velToDrive);
+    const auto random = 2.0f * noteRandomGenerator.nextFloat() - 1.0f;
+    setNoteValues ({ v, (float) shifted / 127.0f, random, velocityScale (VoiceParam::velToFilterEnv), velocityScale (VoiceParam::velToDrive) },
+                   ! wasIdle);
 
     updateGlideCoefficient();
 
@@ -71,6 +69,49 @@ void MonoVoice::noteOff()
         env->noteOff();
 
     currentNote = -1;
+}
+
+void MonoVoice::setNoteValues (const NoteValues& values, bool glide)
+{
+    if (values == noteValueTarget && (glide || ! noteValuesGliding))
+        return;
+
+    noteValueStart = { velocity, keyValue, noteRandomValue, filterEnvVelocityScale, driveVelocityScale };
+    noteValueTarget = values;
+    noteGlideRemaining = glide ? noteGlideLength : 0;
+    noteValuesGliding = noteGlideRemaining > 0;
+    if (! noteValuesGliding)
+        takeNoteValues (1.0f);
+}
+
+void MonoVoice::setNoteValue (NoteValue which, float value, bool glide)
+{
+    auto values = noteValueTarget;
+    values[(size_t) which] = value;
+    setNoteValues (values, glide);
+}
+
+// One sample of the glide: a smoothstep from the start to the target values, landing on them.
+void MonoVoice::advanceNoteValues()
+{
+    --noteGlideRemaining;
+    noteValuesGliding = noteGlideRemaining > 0;
+    const auto x = 1.0f - (float) noteGlideRemaining / (float) noteGlideLength;
+    takeNoteValues (noteValuesGliding ? (3.0f - 2.0f * x) * x * x : 1.0f);
+}
+
+void MonoVoice::takeNoteValues (float amount)
+{
+    NoteValues v = noteValueTarget;
+    if (amount < 1.0f)
+        for (size_t k = 0; k < v.size(); ++k)
+            v[k] = noteValueStart[k] + (noteValueTarget[k] - noteValueStart[k]) * amount;
+
+    velocity = v[(size_t) NoteValue::velocity];
+    keyValue = v[(size_t) NoteValue::key];
+    noteRandomValue = v[(size_t) NoteValue::noteRandom];
+    filterEnvVelocityScale = v[(size_t) NoteValue::filterEnvScale];
+    driveVelocityScale = v[(size_t) NoteValue::driveScale];
 }
 
 // One-pole approach to the target note: 63 % of the interval in "glideTime" seconds.

@@ -74,7 +74,7 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
         if (currentNote >= 0)
         {
             targetNote = (float) juce::jlimit (0, 127, currentNote + (readInt (VoiceParam::octave, 2) - 2) * 12);
-            keyValue = targetNote / 127.0f;
+            setNoteValue (NoteValue::key, targetNote / 127.0f, true);
             updateGlideCoefficient();
         }
     }
@@ -105,7 +105,9 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
         using S = ModSource;
         constexpr auto moving = (1u << (int) S::lfo1) | (1u << (int) S::dcw1Env) | (1u << (int) S::dcw2Env) | (1u << (int) S::filterEnv)
                               | (1u << (int) S::ampEnv) | (1u << (int) S::smoothRandom) | (1u << (int) S::beatPhase);
-        matrixHeld = settled && (sourcesRead & moving) == 0;
+        // the note's own values move too while they glide to a new note's
+        constexpr auto perNote = (1u << (int) S::velocity) | (1u << (int) S::key) | (1u << (int) S::noteRandom);
+        matrixHeld = settled && (sourcesRead & (noteValuesGliding ? moving | perNote : moving)) == 0;
         matrixEvaluated = false;
         bool steadyChunk = false;
         for (int i = 0; i < numSamples; ++i)
@@ -170,7 +172,9 @@ MonoVoice::OversampledControl MonoVoice::computeControlStep (int i, const ChunkF
     const auto& m = modulation;
     const auto os = 2.0f * (float) sampleRate;
 
-    // glide, envelopes and wheels
+    // glides, envelopes and wheels
+    if (noteValuesGliding)
+        advanceNoteValues();
     glideNote += ((double) targetNote - glideNote) * glideCoefficient;
     const auto filterEnv = filterEnvelope.getNextSample();
     const auto ampEnv = ampEnvelope.getNextSample();
@@ -415,7 +419,7 @@ bool MonoVoice::rampsSettled() const noexcept
 
 bool MonoVoice::controlIsSteady() const noexcept
 {
-    return matrixHeld && ! steady.handedOver && glideNote == (double) targetNote && ! (steady.driftAmount > 0.0f)
+    return matrixHeld && ! noteValuesGliding && ! steady.handedOver && glideNote == (double) targetNote && ! (steady.driftAmount > 0.0f)
         && ! section.isDriveModeFading();
 }
 

@@ -163,3 +163,81 @@ TEST (VoiceModulation, MonitorShowsTheSourcesAndEverySlotsOutput)
     }
     EXPECT_FLOAT_EQ (monitor.sourceValues[(int) S::modwheel].load(), 0.6f);
 }
+
+// A note that starts while the previous one still sounds takes over the voice at whatever level
+// it stands: the per-note values (velocity, key, note random and what velocity scales) must not
+// step the sound there. Each case plays two notes that differ in what the route reads; the
+// high-passed difference around the second note's start stays near the steady tone's. The glide
+// crosses chunk boundaries: rendered in other pieces it must give the same samples.
+TEST (VoiceModulation, ANoteStartingOverAnotherDoesNotClick)
+{
+    struct Case { const char* what; int source; int destination; int second; float secondVelocity; bool legato; };
+    const Case cases[] = {
+        { "velocity on amp, legato", (int) S::velocity, (int) D::amp, 57, 0.1f, true },
+        { "velocity on amp, retriggered in the release", (int) S::velocity, (int) D::amp, 57, 0.1f, false },
+        { "velocity on drive", (int) S::off, (int) D::drive, 57, 0.1f, true }, // through velToDrive
+        { "key on cutoff", (int) S::key, (int) D::cutoff, 93, 1.0f, true },
+        { "note random on amp", (int) S::noteRandom, (int) D::amp, 57, 1.0f, true },
+    };
+
+    const auto setUp = [] (EngineRig& rig, const Case& c)
+    {
+        rig.pureTone();
+        rig.set ("ampRelease", 0.5f);
+        if (c.source != (int) S::off)
+            rig.route (1, c.source, 1, c.destination, 1.0f);
+        if (c.destination == (int) D::cutoff)
+        {
+            rig.set ("filterEnabled", 1.0f);
+            rig.set ("filterCutoff", 150.0f);
+        }
+        if (c.destination == (int) D::drive)
+        {
+            rig.set ("drive", 24.0f);
+            rig.set ("velToDrive", 1.0f);
+        }
+        rig.engine.noteOn (57, 1.0f, false);
+    };
+    const auto secondNote = [] (EngineRig& rig, const Case& c)
+    {
+        if (! c.legato)
+            rig.engine.noteOff();
+        rig.engine.noteOn (c.second, c.secondVelocity, c.legato);
+    };
+
+    for (const auto& c : cases)
+    {
+        EngineRig rig, inOnePiece;
+        setUp (rig, c);
+        setUp (inOnePiece, c);
+        const auto before = rig.renderLeft (9600);
+        inOnePiece.render (9600);
+
+        secondNote (rig, c);
+        const auto& monitor = rig.engine.getModulationMonitor();
+        const auto velocityBefore = monitor.sourceValues[(int) S::velocity].load();
+        auto after = rig.renderLeft (64);
+        const auto velocityGliding = monitor.sourceValues[(int) S::velocity].load();
+        const auto rest = rig.renderLeft (9536);
+        after.insert (after.end(), rest.begin(), rest.end());
+
+        secondNote (inOnePiece, c);
+        EXPECT_TRUE (inOnePiece.renderLeft (9600, 9600) == after) << c.what;
+
+        const Samples steadyBefore (before.end() - 4800, before.end());
+        Samples onset (before.end() - 240, before.end());
+        onset.insert (onset.end(), after.begin(), after.begin() + 480);
+        const Samples steadyAfter (after.end() - 4800, after.end());
+        const auto steady = std::max (clickMetric (steadyBefore, rig.rate), clickMetric (steadyAfter, rig.rate));
+        EXPECT_LT (toDb (clickMetric (onset, rig.rate)) - toDb (steady), 3.0f) << c.what;
+
+        // the monitor follows the glide and ends on the new note's value
+        if (c.secondVelocity != 1.0f)
+        {
+            EXPECT_GT (velocityGliding, c.secondVelocity) << c.what;
+            EXPECT_LT (velocityGliding, velocityBefore) << c.what;
+        }
+        EXPECT_EQ (monitor.sourceValues[(int) S::velocity].load(), c.secondVelocity) << c.what;
+        EXPECT_EQ (monitor.sourceValues[(int) S::key].load(), (float) c.second / 127.0f) << c.what;
+    }
+}
