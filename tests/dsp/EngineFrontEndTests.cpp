@@ -158,12 +158,12 @@ TEST (EngineFrontEnd, MissingParametersFallBackToTheirDefaults)
         rig.set ("osc1Level", -12.0f);
         rig.set ("monoLowFreq", 250.0f);
 
-        TreeWithout source (rig.host.apvts, { c.id });
+        TreeWithout source (rig.host.state, { c.id });
         veskand::dsp::MonoVoice withoutIt (source, rig.macros);
         const auto missing = play (withoutIt);
 
         rig.set (c.id, c.sameAs);
-        veskand::dsp::ApvtsVoiceParameterSource full (rig.host.apvts);
+        veskand::dsp::ApvtsVoiceParameterSource full (rig.host.state);
         veskand::dsp::MonoVoice withDefault (full, rig.macros);
         const auto expected = play (withDefault);
 

@@ -6,13 +6,13 @@ namespace veskand::test
 {
 EngineRig::EngineRig (double r, int b) : rate (r), block (b)
 {
-    engine.bindFxParameters (host.apvts);
+    engine.bindFxParameters (host.state);
     prepare();
 }
 
 void EngineRig::set (const juce::String& id, float value)
 {
-    auto* parameter = host.apvts.getParameter (id);
+    auto* parameter = host.state.getParameter (id);
     if (parameter == nullptr)
     {
         ADD_FAILURE() << "no parameter " << id;
@@ -23,7 +23,7 @@ void EngineRig::set (const juce::String& id, float value)
 
 float EngineRig::get (const juce::String& id) const
 {
-    return host.apvts.getRawParameterValue (id)->load();
+    return host.state.getRawParameterValue (id)->load();
 }
 
 void EngineRig::route (int slot, int source, int target, int destination, float depth, int mode, int curve)

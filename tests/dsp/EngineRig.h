@@ -5,36 +5,16 @@
 #include "dsp/SynthEngine.h"
 #include "processor/ParameterLayout.h"
 #include "support/AudioMeasure.h"
+#include "support/BareProcessor.h"
 
 #include <array>
 
 namespace veskand::test
 {
-// Holds the parameter tree; a tree needs an audio processor to belong to.
-class ParameterHost : public juce::AudioProcessor
+// Holds the instrument's parameter tree; a tree needs an audio processor to belong to.
+struct ParameterHost : public BareProcessor
 {
-public:
-    ParameterHost() : apvts (*this, nullptr, "PARAMS", veskand::params::createParameterLayout()) {}
-
-    const juce::String getName() const override { return "host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState apvts;
+    ParameterHost() : BareProcessor (veskand::params::createParameterLayout()) {}
 };
 
 struct FixedMacros : public veskand::dsp::MacroValueSource
@@ -69,6 +49,6 @@ public:
     int block;
     ParameterHost host;
     FixedMacros macros;
-    veskand::dsp::SynthEngine engine { host.apvts, macros };
+    veskand::dsp::SynthEngine engine { host.state, macros };
 };
 } // namespace veskand::test

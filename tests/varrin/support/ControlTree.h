@@ -4,7 +4,7 @@
 // them: every change gesture and value write of each parameter, counted. Also the two ways a
 // test waits for the message thread.
 
-#include "BareProcessor.h"
+#include "tests/support/BareProcessor.h"
 
 #include <map>
 #include <memory>
@@ -83,7 +83,7 @@ private:
 
 // Floats of several ranges (one signed, one with a wide range), a stepped value, switches and choice
 // lists, each counted from the start (without its values: tests of real-time writers use it too).
-class ControlTree : public BareProcessor
+class ControlTree : public veskand::test::BareProcessor
 {
 public:
     ControlTree() : BareProcessor (makeLayout())

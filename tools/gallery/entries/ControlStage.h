@@ -4,7 +4,7 @@
 // parameter tree to bind controls to, pointer events for states only a mouse can reach, and
 // animations run to their end. The tree and the events are the widget tests' own.
 
-#include "tests/varrin/support/BareProcessor.h"
+#include "tests/support/BareProcessor.h"
 #include "tests/varrin/support/HeadlessInput.h"
 #include "varrin/theme/Surfaces.h"
 
@@ -12,7 +12,7 @@ namespace gallery
 {
 // The parameters the entries bind their controls to; switches and choices start where they
 // show something.
-class StageTree : public varrin::test::BareProcessor
+class StageTree : public veskand::test::BareProcessor
 {
 public:
     StageTree() : BareProcessor (layout()) {}

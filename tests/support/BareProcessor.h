@@ -1,11 +1,11 @@
 #pragma once
 
 // A processor that does nothing but own a parameter tree, so widgets can bind to real parameters
-// outside the instrument: the widget tests and the gallery build their trees on it.
+// outside the instrument: the widget tests, the gallery and the engine tests build their trees on it.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace varrin::test
+namespace veskand::test
 {
 class BareProcessor : public juce::AudioProcessor
 {
@@ -35,4 +35,4 @@ public:
 
     juce::AudioProcessorValueTreeState state;
 };
-} // namespace varrin::test
+} // namespace veskand::test
