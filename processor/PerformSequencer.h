@@ -97,6 +97,7 @@ public:
 private:
     void followHostTransport (int mode, int numSamples);
     void alignToHost (int mode);
+    bool hostPositionKnown() const;
     void playPattern (int numSamples, const HeldNote* heldNotes, int heldCount);
     void playArpeggio (int numSamples, const HeldNote* heldNotes, int heldCount);
     void runStepSequencer (int numSamples, int transpose, float velocity);
