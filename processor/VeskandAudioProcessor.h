@@ -143,6 +143,7 @@ private:
 
     // state
     void sanitiseState (juce::ValueTree& tree);
+    void takeStoredValues();
     void migrateState (juce::ValueTree& tree);
     void migrateModSlotsFromV1 (juce::ValueTree& tree);
     static juce::ValueTree findParamChild (const juce::ValueTree& tree, const juce::String& id);
