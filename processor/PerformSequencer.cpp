@@ -141,9 +141,10 @@ void PerformSequencer::playPattern (int numSamples, const HeldNote* heldNotes, i
         {
             active = true;
             finishStepsLeft = 0;
-            // The first step sounds with the key: at once while the transport stands, on the host's
-            // grid while it runs (the clock idled meanwhile, so it is put on the grid again here),
-            // and at bar one during a count-in.
+            // The pattern starts with the key: on the host's grid while the transport runs (the
+            // clock idled meanwhile, so it is put on the grid again here) and at bar one during a
+            // count-in; with no transport to follow, a key starts it at its first note at once, so
+            // a short key is heard even where the pattern opens with rests.
             if (! alignedThisBlock)
             {
                 stepIndex = -1;
@@ -152,6 +153,8 @@ void PerformSequencer::playPattern (int numSamples, const HeldNote* heldNotes, i
                     alignToHost (1);
                 else if (hostPlaying && std::isfinite (ppqPosition))
                     samplesToNextStep = -ppqPosition * samplesPerBeat();
+                else if (heldCount > 0)
+                    stepIndex = firstNoteStep() - 1;
             }
         }
     }
@@ -438,6 +441,14 @@ int PerformSequencer::snapToScale (int64_t x) const
     }
 
     return juce::jlimit (0, 127, snapped);
+}
+
+int PerformSequencer::firstNoteStep() const
+{
+    for (int i = 0, n = patternLength(); i < n; ++i)
+        if (steps[i].note.load (std::memory_order_relaxed) >= 0)
+            return i;
+    return 0;
 }
 
 double PerformSequencer::samplesPerBeat() const

@@ -109,6 +109,7 @@ private:
     double stepDuration (int division) const;
     double samplesPerBeat() const;
     int patternLength() const;
+    int firstNoteStep() const;
 
     void releaseAt (int offset);
     void append (bool isRelease, int offset, int note, float velocity);

@@ -192,8 +192,8 @@ void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInByt
 // the one the parameter already has. A toggle that a host left at 0.22 is "off" in plain terms, so a
 // restored "off" never reaches it and the host goes on showing and automating from 0.22; a host that
 // sent a value between two choices is never told which one the loaded sound holds. So after every
-// load each parameter takes the normalised form of its stored value, and the host hears it even
-// when nothing audible changes.
+// load each parameter takes the normalised form of its stored value (its default where the
+// document names it not, as the tree does), and the host hears it even when nothing audible changes.
 void VeskandAudioProcessor::takeStoredValues()
 {
     for (auto* parameter : parameterList)
@@ -201,9 +201,7 @@ void VeskandAudioProcessor::takeStoredValues()
         if (parameter == nullptr)
             continue;
         const auto stored = apvts.getParameterAsValue (parameter->getParameterID()).getValue();
-        if (stored.isVoid())
-            continue;
-        const auto plain = static_cast<float> (stored);
+        const auto plain = stored.isVoid() ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : static_cast<float> (stored);
         if (std::isfinite (plain))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
     }

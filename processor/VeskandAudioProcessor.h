@@ -183,6 +183,7 @@ private:
     std::array<std::atomic<float>*, numMacroSlots> macroValueRaw {};
     std::array<juce::RangedAudioParameter*, numMacroSlots> macroValueParameters {};
     int32_t currentProgram = 0;
+    std::atomic<bool> valuesToReport { false }; // every parameter's value, to the host, at the next timer tick
 
     std::atomic<int32_t> midiLearnMap[128];
     std::atomic<int32_t> armedLearnParameter { -1 };

@@ -230,9 +230,10 @@ TEST (SequencerClock, HostTransportStartPutsTheStepOnTheHostsGrid)
     }
 }
 
-// A key pressed from idle starts the pattern with the key: at once while the transport stands, on
-// the next line of the host's grid while it runs (the step the playhead is in decides which), and
-// at bar one during a count-in. Never a whole step late, whatever the division.
+// A key pressed from idle starts the pattern with the key: on the next line of the host's grid
+// while the transport runs (the step the playhead is in decides which) and at bar one during a
+// count-in; with the transport standing, at once, from the pattern's first note (rests before it
+// would leave a short key unheard). Never a whole step late, whatever the division.
 TEST (SequencerClock, APatternStartsWithTheKey)
 {
     // 120 bpm at 48 kHz: a quarter note is 24000 samples, a 16th 6000; blocks of 480.
@@ -243,18 +244,22 @@ TEST (SequencerClock, APatternStartsWithTheKey)
         double transportFrom;   // where the host starts playing at sample 0; NaN: it stands still
         int64_t keyAt;          // a block start
         int division;
-        int64_t firstStepAfter;
+        int leadingRests;
+        int64_t firstNoteAfter;
         int firstStep;
     };
     const KeyCase cases[] = {
-        { "stopped, 1/16", stopped, 960, 4, 0, 0 },
-        { "stopped, 1/4", stopped, 960, 0, 0, 0 },
-        { "stopped, 1/32, first block", stopped, 0, 6, 0, 0 },
-        { "running, between two 16ths", 0.0, 8640, 4, 3360, 2 },
-        { "running, on a 16th", 0.0, 12000, 4, 0, 2 },
-        { "running for a while, 1/4", 0.0, 30240, 0, 17760, 2 },
-        { "running from the middle of the song", 2.625, 0, 4, 3000, 11 },
-        { "count-in of one beat", -1.0, 0, 4, 24000, 0 },
+        { "stopped, 1/16", stopped, 960, 4, 0, 0, 0 },
+        { "stopped, 1/4", stopped, 960, 0, 0, 0, 0 },
+        { "stopped, 1/32, first block", stopped, 0, 6, 0, 0, 0 },
+        { "stopped, the pattern opens with a rest", stopped, 960, 4, 1, 0, 1 },
+        { "stopped, the pattern opens with three rests", stopped, 960, 0, 3, 0, 3 },
+        { "running, between two 16ths", 0.0, 8640, 4, 0, 3360, 2 },
+        { "running, on a 16th", 0.0, 12000, 4, 0, 0, 2 },
+        { "running for a while, 1/4", 0.0, 30240, 0, 0, 17760, 2 },
+        { "running from the middle of the song", 2.625, 0, 4, 0, 3000, 11 },
+        { "running, a rest on the downbeat stays there", 0.0, 96000, 4, 1, 6000, 1 },
+        { "count-in of one beat", -1.0, 0, 4, 0, 24000, 0 },
     };
 
     for (const auto& c : cases)
@@ -263,7 +268,7 @@ TEST (SequencerClock, APatternStartsWithTheKey)
         SequencerRig rig;
         std::vector<int> pattern;
         for (int i = 0; i < 16; ++i)
-            pattern.push_back (40 + i);
+            pattern.push_back (i < c.leadingRests ? -1 : 40 + i);
         fillPattern (rig.seq, pattern);
         rig.seq.settings.performMode = 1;
         rig.seq.settings.patternSyncDiv = c.division;
@@ -275,7 +280,7 @@ TEST (SequencerClock, APatternStartsWithTheKey)
         rig.press (40);
         const auto starts = noteOns (rig.run (30000, 480));
         ASSERT_FALSE (starts.empty());
-        EXPECT_EQ (starts[0].time - c.keyAt, c.firstStepAfter);
+        EXPECT_EQ (starts[0].time - c.keyAt, c.firstNoteAfter);
         EXPECT_EQ (starts[0].note, 40 + c.firstStep);
     }
 }
