@@ -1,12 +1,14 @@
 #include "ui/Editor.h"
 
 #include "processor/VeskandAudioProcessor.h"
+#include "ui/matrix/RoutingCheckPanel.h"
 
 namespace veskand::ui
 {
 Editor::Editor (VeskandAudioProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
 {
     setSize (designWidth, designHeight);
+    matrix::addRoutingCheckPanelIfRequested (*this, processor);
 }
 
 Editor::~Editor() = default;
