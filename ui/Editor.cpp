@@ -3,6 +3,7 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/EditorSettings.h"
 #include "ui/ThemePalette.h"
+#include "ui/matrix/RoutingCheckPanel.h"
 #include "ui/matrix/RoutingMode.h"
 #include "ui/Typography.h"
 #include "ui/views/BrowseView.h"
@@ -192,6 +193,7 @@ Editor::Editor (VeskandAudioProcessor& p)
     repaint();
     constructed = true;
     startTimerHz (timerHz);
+    matrix::addRoutingCheckPanelIfRequested (*this, processor);
 }
 
 void Editor::installChildCallbacks()
