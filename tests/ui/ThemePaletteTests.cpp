@@ -1,8 +1,5 @@
+#include "PaintProbe.h"
 #include "ui/ThemePalette.h"
-
-#include <gtest/gtest.h>
-
-#include <vector>
 
 using namespace veskand::ui;
 
@@ -11,20 +8,7 @@ namespace
 // Every test may recolour the palette; the next one starts from the start-up values again.
 class ThemePaletteTest : public ::testing::Test
 {
-protected:
-    void SetUp() override
-    {
-        for (int i = 0; i < paletteEntryCount; ++i)
-            saved.push_back (*paletteEntry (i));
-    }
-
-    void TearDown() override
-    {
-        for (int i = 0; i < paletteEntryCount; ++i)
-            *paletteEntry (i) = saved[(size_t) i];
-    }
-
-    std::vector<juce::Colour> saved;
+    veskand::test::PaletteGuard guard;
 };
 
 juce::String hex (juce::Colour c) { return juce::String::toHexString ((int) c.getARGB()).paddedLeft ('0', 8).toUpperCase(); }
