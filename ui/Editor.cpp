@@ -2,6 +2,7 @@
 
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/EditorSettings.h"
+#include "ui/ModulationReadouts.h"
 #include "ui/ThemePalette.h"
 #include "ui/matrix/RoutingCheckPanel.h"
 #include "ui/Typography.h"
@@ -112,6 +113,7 @@ Editor::Editor (VeskandAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       registry (*this),
+      actions (p),
       catalogue (presets::Catalogue::loadEmbedded()),
       header (p),
       footer (p.apvts)
@@ -137,6 +139,7 @@ Editor::Editor (VeskandAudioProcessor& p)
         settingsPanel.setScale (displayScale);
     };
     settingsPanel.onTooltipsChosen = [this] (bool on) { setTooltipsEnabled (on); };
+    settingsPanel.onRevealUserPresets = [this] { actions.revealUserPresetFolder(); };
     // SEAM: the theme choices, theme import and folder callbacks are installed with the themes
     // and the editor actions.
 
@@ -531,7 +534,7 @@ void Editor::timerCallback()
 {
     header.refresh();
     header.setMeterLevel (processor.engine.getOutputLevelDb());
-    // SEAM: the modulation rings (updateModulationRings) arrive with the modulation readouts.
+    updateModulationRings (processor);
     footer.setSampleRate (processor.getSampleRate());
     footer.setCpuLoad (processor.cpuLoadPercent.load (std::memory_order_relaxed));
     updatePageActivity();
@@ -556,9 +559,7 @@ void Editor::updatePageActivity()
     auto& parameters = processor.apvts;
     footer.setPageActivity (MainPage::Sound, false);
 
-    // SEAM: the Matrix dot follows the count of active routes, which arrives with the modulation
-    // readouts.
-    footer.setPageActivity (MainPage::Matrix, false);
+    footer.setPageActivity (MainPage::Matrix, countActiveRoutes (processor) > 0);
 
     auto pattern = rawValue (parameters.getRawParameterValue (performModeId)) > 0.5f;
     for (int step = 0; step < patternSteps && ! pattern; ++step)
