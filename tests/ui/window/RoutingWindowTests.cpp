@@ -1,6 +1,7 @@
 // Modulation routing by hand, with real pointer and key events on a real window: drags from a
 // source chip, the assign menu, routing mode and its ways out, and a full matrix.
 #include "support/GestureLog.h"
+#include "ui/ThemePalette.h"
 #include "ui/matrix/ControlWiring.h"
 #include "ui/matrix/RouteNotice.h"
 #include "ui/matrix/RoutingMode.h"
@@ -18,6 +19,14 @@ namespace src = veskand::test::src;
 
 namespace
 {
+// A knob that lets the test see whether it is marked as a drop target.
+struct Knob : varrin::widgets::Knob
+{
+    Knob() : varrin::widgets::Knob (0, false, false) {}
+    bool isHighlighted() const { return dropHighlight; }
+    juce::Colour highlightColour() const { return dropHighlightColour; }
+};
+
 class RoutingWindow : public veskand::test::MatrixFixture
 {
 protected:
@@ -70,8 +79,8 @@ protected:
     FakeInput input;
     RegistryWindow window;
     veskand::ui::widgets::SourceChip chip { "lfo1", "LFO 1" };
-    std::unique_ptr<varrin::widgets::Knob> cutoff = std::make_unique<varrin::widgets::Knob> (0, false, false);
-    std::unique_ptr<varrin::widgets::Knob> drive = std::make_unique<varrin::widgets::Knob> (0, false, false);
+    std::unique_ptr<Knob> cutoff = std::make_unique<Knob>();
+    std::unique_ptr<Knob> drive = std::make_unique<Knob>();
     std::unique_ptr<varrin::test::WindowDriver> driver;
 };
 } // namespace
@@ -87,7 +96,14 @@ TEST_F (RoutingWindow, DraggingTheLfoChipOntoTheCutoffMakesOneRouteInTheFirstFre
     for (int i = 1; i <= 10; ++i)
         input.moveTo (chip, juce::Point<int> (40, 22) + (target - juce::Point<int> (40, 22)) * i / 10);
     EXPECT_TRUE (cutoff->isDragOver());
+    for (auto* knob : { cutoff.get(), drive.get() })
+    {
+        EXPECT_TRUE (knob->isHighlighted()) << "every destination lights up while the chip is dragged";
+        EXPECT_EQ (knob->highlightColour(), veskand::ui::ThemePalette::sourceLfo1);
+    }
     input.release();
+    EXPECT_FALSE (cutoff->isHighlighted());
+    EXPECT_FALSE (drive->isHighlighted());
 
     EXPECT_TRUE (waitFor ([this] { return findModSlot (processor, src::lfo1, dest::cutoff) != 0; }));
     EXPECT_EQ (findModSlot (processor, src::lfo1, dest::cutoff), 2) << "slot 1 is taken by velocity";
