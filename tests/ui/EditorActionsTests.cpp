@@ -1,11 +1,13 @@
 // Undo and redo, the A and B snapshots, randomising and the themes folder, as the workflow menu
 // runs them on a real processor.
 #include "processor/VeskandAudioProcessor.h"
-#include "tests/ui/support/GestureRecorder.h"
+#include "support/GestureLog.h"
 #include "tests/ui/support/IsolatedHome.h"
 #include "ui/EditorActions.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using veskand::ui::EditorActions;
 
@@ -61,6 +63,25 @@ void moveEverything (VeskandAudioProcessor& p, float fraction)
                 turnKnob (p, ranged->getParameterID(), anotherValue (*ranged, fraction));
 }
 
+std::set<juce::String> idSet (const juce::StringArray& ids) { return { ids.begin(), ids.end() }; }
+
+std::set<juce::String> begunIds (const veskand::test::GestureLog& log)
+{
+    std::set<juce::String> ids;
+    for (const auto& e : log.events)
+        if (e.kind == veskand::test::GestureLog::Kind::begin)
+            ids.insert (e.id);
+    return ids;
+}
+
+std::string faultsOf (const veskand::test::GestureLog& log)
+{
+    std::string all;
+    for (const auto& f : log.pairingFaults())
+        all += f + "; ";
+    return all;
+}
+
 struct EditorActionsTest : ::testing::Test
 {
     veskand::test::IsolatedHome home;
@@ -79,7 +100,7 @@ TEST_F (EditorActionsTest, UndoAndRedoTakeBackOneKnobTurnAtATimeInsideGestures)
     turnKnob (processor, "drive", 12.0f);
     ASSERT_TRUE (actions.canUndo());
 
-    veskand::test::GestureRecorder host (processor);
+    veskand::test::GestureLog host (processor);
     EXPECT_TRUE (actions.undo());
     EXPECT_FLOAT_EQ (plain (processor, "drive"), 0.0f) << "the last turn is taken back";
     EXPECT_NEAR (plain (processor, "filterCutoff"), 700.0f, 0.5f) << "the turn before it stays";
@@ -88,8 +109,8 @@ TEST_F (EditorActionsTest, UndoAndRedoTakeBackOneKnobTurnAtATimeInsideGestures)
     EXPECT_TRUE (actions.canRedo());
     EXPECT_TRUE (actions.redo());
     EXPECT_NEAR (plain (processor, "filterCutoff"), 700.0f, 0.5f);
-    EXPECT_EQ (host.problems(), "");
-    EXPECT_EQ (host.written(), (std::set<juce::String> { "filterCutoff", "drive" }));
+    EXPECT_EQ (faultsOf (host), "");
+    EXPECT_EQ (idSet (host.writtenIds()), (std::set<juce::String> { "filterCutoff", "drive" }));
 }
 
 TEST_F (EditorActionsTest, BothSnapshotsHoldTheOpeningStateFromTheStart)
@@ -104,9 +125,9 @@ TEST_F (EditorActionsTest, BothSnapshotsHoldTheOpeningStateFromTheStart)
     EXPECT_TRUE (actions.recall (false));
     EXPECT_NEAR (plain (processor, "filterCutoff"), 900.0f, 0.5f);
 
-    veskand::test::GestureRecorder host (processor);
+    veskand::test::GestureLog host (processor);
     EXPECT_TRUE (actions.morph (0.5f));
-    EXPECT_EQ (host.written(), std::set<juce::String>()) << "A and B are equal: morphing moves nothing";
+    EXPECT_EQ (idSet (host.writtenIds()), std::set<juce::String>()) << "A and B are equal: morphing moves nothing";
 }
 
 TEST_F (EditorActionsTest, MorphGoesFromAThroughTheMidpointToB)
@@ -126,9 +147,9 @@ TEST_F (EditorActionsTest, MorphGoesFromAThroughTheMidpointToB)
     };
     for (const auto& c : { Case { 0.0f, "A" }, Case { 0.5f, "midpoint" }, Case { 1.0f, "B" }, Case { 1.7f, "B (t clamped)" }, Case { -2.0f, "A (t clamped)" } })
     {
-        veskand::test::GestureRecorder host (processor);
+        veskand::test::GestureLog host (processor);
         ASSERT_TRUE (actions.morph (c.t));
-        EXPECT_EQ (host.problems(), "") << c.what;
+        EXPECT_EQ (faultsOf (host), "") << c.what;
 
         const auto t = juce::jlimit (0.0f, 1.0f, c.t);
         int compared = 0;
@@ -174,15 +195,15 @@ TEST_F (EditorActionsTest, RecallPutsTheSnapshotBackInGesturesAndStartsTheHistor
     turnKnob (processor, "filterReso", 0.6f);
     ASSERT_TRUE (actions.canUndo());
 
-    veskand::test::GestureRecorder host (processor);
+    veskand::test::GestureLog host (processor);
     ASSERT_TRUE (actions.recall (true));
     EXPECT_FLOAT_EQ (plain (processor, "drive"), 6.0f);
     EXPECT_FLOAT_EQ (plain (processor, "osc1Wave"), 4.0f);
     EXPECT_FLOAT_EQ (plain (processor, "filterReso"), 0.0f);
     EXPECT_FALSE (actions.canUndo()) << "recall clears the undo history";
     EXPECT_FALSE (actions.undo());
-    EXPECT_EQ (host.problems(), "");
-    EXPECT_EQ (host.written(), (std::set<juce::String> { "drive", "filterReso" })) << "only what differs is written";
+    EXPECT_EQ (faultsOf (host), "");
+    EXPECT_EQ (idSet (host.writtenIds()), (std::set<juce::String> { "drive", "filterReso" })) << "only what differs is written";
 }
 
 TEST_F (EditorActionsTest, RandomiseWritesExactlyItsGroupEachInOneGesture)
@@ -206,10 +227,10 @@ TEST_F (EditorActionsTest, RandomiseWritesExactlyItsGroupEachInOneGesture)
         for (const auto& [name, ids] : groups)
         {
             const auto before = plainValues (processor);
-            veskand::test::GestureRecorder host (processor);
+            veskand::test::GestureLog host (processor);
             ASSERT_TRUE (actions.randomise (name));
-            EXPECT_EQ (host.problems(), "") << name;
-            const auto gestured = host.gestured();
+            EXPECT_EQ (faultsOf (host), "") << name;
+            const auto gestured = begunIds (host);
             EXPECT_TRUE (std::includes (ids.begin(), ids.end(), gestured.begin(), gestured.end())) << name;
             EXPECT_GE (gestured.size(), ids.size() - 3) << name << ": only a choice that drew its own index stays";
             for (const auto& [id, value] : plainValues (processor))
@@ -220,11 +241,11 @@ TEST_F (EditorActionsTest, RandomiseWritesExactlyItsGroupEachInOneGesture)
                 }
             }
         }
-        veskand::test::GestureRecorder host (processor);
+        veskand::test::GestureLog host (processor);
         ASSERT_TRUE (actions.randomise ("full"));
-        const auto gestured = host.gestured();
+        const auto gestured = begunIds (host);
         EXPECT_TRUE (std::includes (full.begin(), full.end(), gestured.begin(), gestured.end()));
-        EXPECT_EQ (host.problems(), "");
+        EXPECT_EQ (faultsOf (host), "");
     }
 }
 
@@ -259,9 +280,9 @@ TEST_F (EditorActionsTest, UnknownRandomiseGroupsChangeNothing)
     EditorActions actions (processor);
     for (const auto* group : { "Osc", "FULL", "", " osc", "osc ", "oscillators", "full patch" })
     {
-        veskand::test::GestureRecorder host (processor);
+        veskand::test::GestureLog host (processor);
         EXPECT_FALSE (actions.randomise (group)) << group;
-        EXPECT_TRUE (host.records.empty()) << group;
+        EXPECT_TRUE (host.events.empty()) << group;
     }
 }
 

@@ -1,0 +1,257 @@
+// The whole editor in a real window, played with real pointer and key events: stepping through the
+// factory library with the header's arrows, the edited mark, undo and redo from the workflow
+// menu, saving from the preset menu, the footer's page buttons and macro dials, and the audio
+// readout while the processor plays.
+#include "processor/VeskandAudioProcessor.h"
+#include "support/GestureLog.h"
+#include "ui/Editor.h"
+#include "ui/support/IsolatedHome.h"
+#include "ui/views/WorkspaceHost.h"
+#include "varrin/widgets/Knob.h"
+#include "varrin/window/ValueControlWindow.h"
+
+#include <gtest/gtest.h>
+
+using veskand::test::GestureLog;
+using veskand::ui::Editor;
+using veskand::ui::MainPage;
+using varrin::test::FakeInput;
+
+namespace
+{
+constexpr unsigned long downKey = 0xff54;
+
+class EditorWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (input.isAvailable()) << "needs libX11, libXtst and a display";
+        editor = std::make_unique<Editor> (processor);
+        editor->setTopLeftPosition (0, 0);
+        editor->showProblem = [this] (const juce::String& title, const juce::String& message) { problems.add (title + ": " + message); };
+        driver = std::make_unique<varrin::test::WindowDriver> (*editor);
+        input.settle (100);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        input.settle();
+        driver.reset();
+        editor.reset();
+    }
+
+    template <typename Predicate>
+    bool waitFor (Predicate done, int timeoutMs = 30000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+            input.settle (10);
+        return done();
+    }
+
+    static bool isMenuOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }
+
+    // Opens the workflow menu with the pointer and picks an item with the keys, as a user would:
+    // the arrow keys pass over disabled items.
+    void pickWorkflowItem (const juce::String& text)
+    {
+        int downs = 0;
+        bool found = false;
+        for (juce::PopupMenu::MenuItemIterator it (editor->buildWorkflowMenu()); it.next() && ! found;)
+        {
+            const auto& item = it.getItem();
+            if (item.isSeparator || ! item.isEnabled)
+                continue;
+            ++downs;
+            found = item.text == text;
+        }
+        ASSERT_TRUE (found) << text << " is not an enabled item";
+        input.click (editor->getHeader().getMenuButton(), { 22, 22 });
+        ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
+        for (int i = 0; i < downs; ++i)
+            input.tap (static_cast<FakeInput::Key> (downKey));
+        input.tap (FakeInput::returnKey);
+        ASSERT_TRUE (waitFor ([] { return ! isMenuOpen(); }));
+        input.settle (60);
+    }
+
+    juce::String shownName() { return editor->getHeader().getNavigator().getPresetName(); }
+
+    float plain (const juce::String& id)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    }
+
+    veskand::test::IsolatedHome home;
+    VeskandAudioProcessor processor;
+    std::unique_ptr<Editor> editor;
+    std::unique_ptr<varrin::test::WindowDriver> driver;
+    FakeInput input;
+    juce::StringArray problems;
+};
+} // namespace
+
+TEST_F (EditorWindow, TheArrowsStepThroughTheWholeLibraryInCatalogueOrderAndStopAtItsEnds)
+{
+    const auto entries = editor->getCatalogue().getAllEntries();
+    ASSERT_EQ (entries.size(), 128u);
+    auto& navigator = editor->getHeader().getNavigator();
+    const auto arrowCentre = navigator.getPreviousButton().getLocalBounds().getCentre();
+
+    // to the first entry from wherever the editor opened
+    while (editor->getCatalogueIndex() > 1)
+        input.click (navigator.getPreviousButton(), arrowCentre);
+    input.click (navigator.getPreviousButton(), arrowCentre);
+    ASSERT_EQ (editor->getCatalogueIndex(), 1) << "previous on the first entry stays there";
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (i > 0)
+            input.click (navigator.getNextButton(), arrowCentre);
+        const auto& entry = *entries[i];
+        ASSERT_EQ (editor->getCatalogueIndex(), (int) i + 1);
+        EXPECT_EQ (processor.getPresetSource(), "factory:" + entry.xml) << i;
+        EXPECT_EQ (shownName(), entry.displayName) << i;
+        EXPECT_EQ (navigator.positionText(), juce::String::formatted ("%02d / %02d", (int) i + 1, 128)) << i;
+    }
+
+    // an edit to the last entry, then next: the last entry loads again, no wrap to the first
+    processor.apvts.getParameter ("drive")->setValueNotifyingHost (0.8f);
+    input.click (navigator.getNextButton(), arrowCentre);
+    EXPECT_EQ (editor->getCatalogueIndex(), 128);
+    EXPECT_EQ (processor.getPresetSource(), "factory:" + entries.back()->xml);
+    EXPECT_FALSE (processor.presetDirty.load()) << "the edit was replaced by the reloaded entry";
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+}
+
+TEST_F (EditorWindow, TheNameCarriesTheEditedMarkUntilThePresetIsSaved)
+{
+    editor->selectFactoryPreset (3);
+    const auto name = processor.getPresetName();
+    ASSERT_EQ (shownName(), name);
+
+    input.drag (editor->getHeader().getMasterChip(), { 90, 30 }, { 90, 10 });
+    ASSERT_TRUE (waitFor ([&] { return shownName() == name + " *"; })) << shownName();
+
+    // "Save preset" from the preset menu: a right-click on the name, the first item
+    auto& navigator = editor->getHeader().getNavigator();
+    input.click (navigator, navigator.nameArea().getCentre(), 3);
+    ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
+    input.tap (static_cast<FakeInput::Key> (downKey));
+    input.tap (FakeInput::returnKey);
+    ASSERT_TRUE (waitFor ([&] { return shownName() == name; })) << shownName();
+    EXPECT_TRUE (veskand::ui::EditorActions::userPresetFileFor (name).existsAsFile());
+    EXPECT_EQ (processor.getPresetSource(), "user:" + veskand::ui::EditorActions::userPresetFileFor (name).getFullPathName());
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+}
+
+TEST_F (EditorWindow, UndoAndRedoFromTheMenuTakeBackAndRestoreAKnobTurn)
+{
+    // a knob as the Sound page's cards bind theirs
+    varrin::widgets::Knob knob (0, false, false);
+    knob.attach (processor.apvts, "filterReso");
+    knob.setTopLeftPosition (300, 300);
+    editor->getCanvas().addAndMakeVisible (knob);
+    input.settle (60);
+
+    const auto before = plain ("filterReso");
+    GestureLog log (processor);
+    input.drag (knob, { 22, 60 }, { 22, 20 });
+    const auto turned = plain ("filterReso");
+    ASSERT_GT (std::abs (turned - before), 0.05f);
+    input.settle (150); // the parameter tree takes the turn into its history on its own timer
+
+    pickWorkflowItem ("Undo");
+    EXPECT_NEAR (plain ("filterReso"), before, 1.0e-4f);
+    pickWorkflowItem ("Redo");
+    EXPECT_NEAR (plain ("filterReso"), turned, 1.0e-4f);
+    EXPECT_TRUE (log.pairingFaults().empty()) << log.pairingFaults().front();
+}
+
+TEST_F (EditorWindow, TheFooterSwitchesPagesAndItsDialsMoveTheMacrosInMatchedGestures)
+{
+    auto& footer = editor->getFooter();
+    for (const auto page : { MainPage::Matrix, MainPage::Pattern, MainPage::Fx, MainPage::Macros, MainPage::Sound })
+    {
+        auto& button = footer.getPageButton (page);
+        input.click (button, button.getLocalBounds().getCentre());
+        EXPECT_EQ (editor->getCurrentPage(), page);
+        EXPECT_EQ (editor->getWorkspace()->getPage(), page);
+        EXPECT_TRUE (button.getToggleState());
+    }
+
+    GestureLog log (processor);
+    const auto dial = footer.macroDialBounds (1);
+    input.drag (footer, dial.getCentre(), dial.getCentre() - juce::Point<int> (0, 60), 6);
+    EXPECT_NEAR (processor.getMacroValue (1), 0.3f, 0.011f) << "60 px of a 200 px sweep";
+    input.doubleClick (footer, dial.getCentre());
+    EXPECT_FLOAT_EQ (processor.getMacroValue (1), 0.0f);
+    EXPECT_EQ (log.writtenIds(), juce::StringArray { "macro2Value" });
+    EXPECT_EQ (log.count ("macro2Value", GestureLog::Kind::begin), log.count ("macro2Value", GestureLog::Kind::end));
+    EXPECT_GE (log.count ("macro2Value", GestureLog::Kind::begin), 2);
+    EXPECT_TRUE (log.pairingFaults().empty()) << log.pairingFaults().front();
+}
+
+TEST_F (EditorWindow, PageActivityMarksFollowTheSound)
+{
+    auto& footer = editor->getFooter();
+    const auto set = [this] (const juce::String& id, float plainValue)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+        p->endChangeGesture();
+    };
+    for (const auto* id : { "mbdEnable", "modFxEnable", "postEqEnable", "delayEnable", "reverbEnable", "crushEnable" })
+        set (id, 0.0f);
+    processor.clearPattern();
+    set ("performMode", 0.0f);
+    for (int i = 1; i <= 8; ++i)
+        set ("mod" + juce::String (i) + "Source", 0.0f);
+    editor->timerCallback();
+    EXPECT_FALSE (footer.getPageActivity (MainPage::Fx));
+    EXPECT_FALSE (footer.getPageActivity (MainPage::Pattern));
+    EXPECT_FALSE (footer.getPageActivity (MainPage::Matrix));
+
+    set ("delayEnable", 1.0f);
+    processor.setPatternStep (77, 40, false, false, 0.7f);
+    set ("mod3Source", 5.0f);
+    set ("mod3Target2Dest", 1.0f);
+    set ("mod3Target2Depth", 0.4f);
+    editor->timerCallback();
+    EXPECT_TRUE (footer.getPageActivity (MainPage::Fx));
+    EXPECT_TRUE (footer.getPageActivity (MainPage::Pattern));
+    EXPECT_TRUE (footer.getPageActivity (MainPage::Matrix));
+    EXPECT_FALSE (footer.getPageActivity (MainPage::Sound));
+}
+
+TEST_F (EditorWindow, TheAudioReadoutFollowsTheProcessorWhileItPlays)
+{
+    processor.prepareToPlay (44100.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 40, 0.9f), 0);
+    std::atomic<bool> playing { true };
+    std::thread audio ([&]
+                       {
+                           while (playing.load())
+                           {
+                               processor.processBlock (buffer, midi);
+                               midi.clear();
+                               std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                           }
+                       });
+
+    auto& footer = editor->getFooter();
+    const auto readout = [&] { return footer.getReadout().getValueText(); };
+    EXPECT_TRUE (waitFor ([&] { return readout().endsWith ("44.1 kHz"); })) << readout();
+    EXPECT_TRUE (waitFor ([&] { return footer.getCpuLoad() > 0.0f; })) << readout();
+    EXPECT_TRUE (waitFor ([&] { return editor->getHeader().getMeter().getDisplayedLevel() > -120.0f; }))
+        << "the meter moves with the note";
+    playing = false;
+    audio.join();
+    processor.releaseResources();
+}
