@@ -61,9 +61,11 @@ void WorkspaceHost::updatePageVisibility()
     repaint();
 }
 
+// A host builds the editor before it puts it in a window: the focus can only go to a page that
+// is on the screen.
 void WorkspaceHost::focusCurrentPage()
 {
-    if (auto* page = getPageComponent (currentPage))
+    if (auto* page = getPageComponent (currentPage); page != nullptr && page->isShowing())
         page->grabKeyboardFocus();
 }
 

@@ -53,26 +53,33 @@ protected:
 
     static bool isMenuOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }
 
-    // Opens the workflow menu with the pointer and picks an item with the keys, as a user would:
-    // the arrow keys pass over disabled items.
+    // Opens the workflow menu with the pointer and clicks one of its items.
     void pickWorkflowItem (const juce::String& text)
     {
-        int downs = 0;
-        bool found = false;
-        for (juce::PopupMenu::MenuItemIterator it (editor->buildWorkflowMenu()); it.next() && ! found;)
-        {
-            const auto& item = it.getItem();
-            if (item.isSeparator || ! item.isEnabled)
-                continue;
-            ++downs;
-            found = item.text == text;
-        }
-        ASSERT_TRUE (found) << text << " is not an enabled item";
+        int index = -1, i = 0;
+        const auto menu = editor->buildWorkflowMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); index < 0 && it.next(); ++i)
+            if (it.getItem().text == text && it.getItem().isEnabled)
+                index = i;
+        ASSERT_GE (index, 0) << text << " is not an enabled item";
+
         input.click (editor->getHeader().getMenuButton(), { 22, 22 });
         ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
-        for (int i = 0; i < downs; ++i)
-            input.tap (static_cast<FakeInput::Key> (downKey));
-        input.tap (FakeInput::returnKey);
+        auto* window = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+        ASSERT_NE (window, nullptr);
+        // the menu window holds one row per item, separators included, top to bottom
+        std::vector<juce::Component*> rows;
+        for (auto* child : window->getChildren())
+            if (child->isVisible())
+                rows.push_back (child);
+        std::sort (rows.begin(), rows.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+        ASSERT_LT (index, (int) rows.size());
+        // a menu takes no click in its first moments, so a slow release never picks an item
+        input.settle (400);
+        input.moveTo (*rows[(size_t) index], rows[(size_t) index]->getLocalBounds().getCentre());
+        input.settle (100);
+        input.press();
+        input.release();
         ASSERT_TRUE (waitFor ([] { return ! isMenuOpen(); }));
         input.settle (60);
     }
@@ -230,6 +237,7 @@ TEST_F (EditorWindow, PageActivityMarksFollowTheSound)
 
 TEST_F (EditorWindow, TheAudioReadoutFollowsTheProcessorWhileItPlays)
 {
+    processor.setRateAndBufferSizeDetails (44100.0, 256);
     processor.prepareToPlay (44100.0, 256);
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
