@@ -61,8 +61,7 @@ void WorkspaceHost::updatePageVisibility()
     repaint();
 }
 
-// A host builds the editor before it puts it in a window: the focus can only go to a page that
-// is on the screen.
+// A window not yet on the screen cannot take the focus: the editor asks again once it shows.
 void WorkspaceHost::focusCurrentPage()
 {
     if (auto* page = getPageComponent (currentPage); page != nullptr && page->isShowing())
