@@ -178,8 +178,12 @@ void Header::paintBrand (juce::Graphics& g, int top)
                            juce::Rectangle<int> (logoX + logoInset, top + logoInset, logoSize - 2 * logoInset, logoSize - 2 * logoInset).toFloat(),
                            ThemePalette::accentBrand);
     }
-    drawRoleText (g, FontRole::display, productWord.toUpperCase(), { wordX, top, wordWidth, rowHeight }, ThemePalette::accentBrand,
-                  juce::Justification::centredLeft);
+    // the product word is narrowed rather than cut: a brand mark that ends in an ellipsis reads
+    // as broken
+    g.setColour (ThemePalette::accentBrand);
+    g.setFont (fontForRole (FontRole::display));
+    g.drawFittedText (applyRoleCase (FontRole::display, productWord), { wordX, top, wordWidth, rowHeight },
+                      juce::Justification::centredLeft, 1, wordMinimumScale);
 }
 
 void Header::resized()

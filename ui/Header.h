@@ -27,6 +27,7 @@ public:
     static constexpr int rowHeight = 44;
     static constexpr int logoX = 16, logoSize = 44, logoCorner = 12, logoInset = 4;
     static constexpr int wordX = 68, wordWidth = 84;
+    static constexpr float wordMinimumScale = 0.7f;
     static constexpr int menuX = 160, menuWidth = 44, menuIconSize = 18;
     static constexpr int navigatorX = 216, navigatorWidth = 420;
     static constexpr int octaveX = 648, glideX = 756, legatoX = 864, tempoX = 972, chipWidth = 96;

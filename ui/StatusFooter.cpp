@@ -456,7 +456,7 @@ void StatusFooter::paint (juce::Graphics& g)
     drawGroupCaption (g, pagesX, pagesCaptionWidth, "Pages", P::accentPrimary);
     drawGroupCaption (g, dialsX, dialsCaptionWidth, "Macros", P::accentEmber);
     drawGroupCaption (g, chipsX, chipsWidth, "Mod Sources", P::sourceLfo1);
-    drawGroupCaption (g, readoutX, readoutWidth, "Audio", P::borderFocus);
+    drawGroupCaption (g, readoutX, readoutCaptionWidth, "Audio", P::borderFocus);
     paintMacroDials (g);
 }
 } // namespace veskand::ui::widgets

@@ -41,10 +41,12 @@ public:
     static constexpr int pagesX = 20, pagePitch = 104, pageButtonWidth = 92, pagesCaptionWidth = 508;
     static constexpr int dialsX = 540, dialPitch = 52, dialSize = 44, dialsCaptionWidth = 204;
     static constexpr int chipsX = 756, chipsWidth = 420, chipsPadding = 6, chipGap = 8;
-    static constexpr int readoutX = 1188, readoutWidth = 76;
+    // The readout reaches the bar's right edge and is set in the plain face: "12.5% · 44.1 kHz"
+    // does not fit 76 units in the wide face.
+    static constexpr int readoutX = 1188, readoutWidth = 96, readoutCaptionWidth = 76;
     static constexpr std::array<int, 3> separatorXs { 534, 750, 1182 };
     static constexpr int separatorInsetY = 4, separatorHeight = 36;
-    static constexpr int readoutTextStyle = 6;
+    static constexpr int readoutTextStyle = 4;
     static constexpr float cpuWarnPercent = 70.0f;
     // a 200-unit drag sweeps the whole range; 400 with Shift held
     static constexpr float dragRange = 200.0f, fineDragRange = 400.0f;

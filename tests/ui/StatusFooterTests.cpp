@@ -34,7 +34,8 @@ TEST_F (StatusFooterTest, GroupsSitOnTheRowUnderTheirCaptions)
         x += widths[i] + 8;
     }
     EXPECT_EQ (footer.getSourceChip (4).getRight(), 756 + 420 - 6) << "the chips fill the strip exactly";
-    EXPECT_EQ (footer.getReadout().getBounds(), juce::Rectangle<int> (1188, 41, 76, 44));
+    EXPECT_EQ (footer.getReadout().getBounds(), juce::Rectangle<int> (1188, 41, 96, 44));
+    EXPECT_EQ (footer.getReadout().getRight(), footer.getWidth());
 }
 
 TEST_F (StatusFooterTest, TheAudioReadoutShowsLoadAndRate)
