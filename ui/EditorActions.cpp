@@ -374,11 +374,11 @@ juce::String EditorActions::presetNameOf (const juce::XmlElement& root, const ju
 std::optional<juce::String> EditorActions::otherPresetReplacedBy (const juce::String& name)
 {
     const auto file = userPresetFileFor (name);
-    if (! file.exists())
-        return std::nullopt;
+    if (! file.existsAsFile())
+        return std::nullopt; // nothing there, or nothing a save could replace
 
     juce::String held = file.getFileName();
-    if (file.existsAsFile() && file.getSize() <= maxPresetFileBytes)
+    if (file.getSize() <= maxPresetFileBytes)
         if (auto root = juce::parseXML (file))
             held = presetNameOf (*root, file);
 

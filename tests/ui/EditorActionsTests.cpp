@@ -2,7 +2,7 @@
 // runs them on a real processor.
 #include "processor/VeskandAudioProcessor.h"
 #include "support/GestureLog.h"
-#include "tests/ui/support/IsolatedHome.h"
+#include "ui/support/EditorFixture.h"
 #include "ui/EditorActions.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +84,7 @@ std::string faultsOf (const veskand::test::GestureLog& log)
 
 struct EditorActionsTest : ::testing::Test
 {
-    veskand::test::IsolatedHome home;
+    veskand::test::ScopedSettingsHome home { true };
     VeskandAudioProcessor processor;
 };
 } // namespace

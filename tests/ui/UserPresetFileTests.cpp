@@ -1,7 +1,7 @@
 // User preset files: what a save writes, what a load brings back, and what a failed save or load
 // leaves alone (files on disk, the preset's name, source and edited mark).
 #include "processor/VeskandAudioProcessor.h"
-#include "tests/ui/support/IsolatedHome.h"
+#include "ui/support/EditorFixture.h"
 #include "ui/EditorActions.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,7 @@ struct AsUnprivilegedUser
 
 struct UserPresetFileTest : ::testing::Test
 {
-    veskand::test::IsolatedHome home;
+    veskand::test::ScopedSettingsHome home { true };
     VeskandAudioProcessor processor;
     EditorActions actions { processor };
 
@@ -357,7 +357,7 @@ TEST_F (UserPresetFileTest, OnlyFilesInsideTheUserFolderAreUserPresets)
     const auto mine = folder().getChildFile ("mine.xml");
 
     // a file named like a factory preset in the working folder
-    const auto work = home.folder.getChildFile ("work");
+    const auto work = home.homeFolder().getChildFile ("work");
     ASSERT_TRUE (work.createDirectory().wasOk());
     work.getChildFile ("acid_diode.xml").replaceWithText ("<PARAMS/>");
     const auto previousWorkingFolder = juce::File::getCurrentWorkingDirectory();

@@ -5,7 +5,7 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "support/GestureLog.h"
 #include "ui/Editor.h"
-#include "ui/support/IsolatedHome.h"
+#include "ui/support/EditorFixture.h"
 #include "ui/views/WorkspaceHost.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/window/ValueControlWindow.h"
@@ -92,7 +92,7 @@ protected:
         return parameter->convertFrom0to1 (parameter->getValue());
     }
 
-    veskand::test::IsolatedHome home;
+    veskand::test::ScopedSettingsHome home { true };
     VeskandAudioProcessor processor;
     std::unique_ptr<Editor> editor;
     std::unique_ptr<varrin::test::WindowDriver> driver;
@@ -262,4 +262,91 @@ TEST_F (EditorWindow, TheAudioReadoutFollowsTheProcessorWhileItPlays)
     playing = false;
     audio.join();
     processor.releaseResources();
+}
+
+namespace
+{
+// The alert window on the screen, if one is open.
+juce::AlertWindow* openAlert()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modal.getNumModalComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
+            return alert;
+    return nullptr;
+}
+
+juce::Button* alertButton (juce::AlertWindow& alert, const juce::String& text)
+{
+    return varrin::test::findDescendant<juce::Button> (alert, [&] (juce::Button& b) { return b.getButtonText() == text; });
+}
+} // namespace
+
+TEST_F (EditorWindow, SavingOverAPresetOfAnotherNameAsksFirst)
+{
+    auto& navigator = editor->getHeader().getNavigator();
+    const auto savePreset = [&]
+    {
+        input.click (navigator, navigator.nameArea().getCentre(), 3);
+        ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
+        input.tap (static_cast<FakeInput::Key> (downKey));
+        input.tap (FakeInput::returnKey);
+        input.settle (100);
+    };
+    const auto file = veskand::ui::EditorActions::userPresetFileFor ("a/b");
+
+    processor.setPresetName ("a/b");
+    savePreset();
+    ASSERT_TRUE (waitFor ([&] { return file.existsAsFile(); }));
+    EXPECT_EQ (openAlert(), nullptr) << "nothing to replace";
+    juce::MemoryBlock first;
+    file.loadFileAsData (first);
+
+    processor.apvts.getParameter ("drive")->setValueNotifyingHost (0.7f);
+    processor.setPresetName ("a:b");
+    savePreset();
+    ASSERT_TRUE (waitFor ([] { return openAlert() != nullptr; })) << "a:b would replace a/b";
+    EXPECT_EQ (openAlert()->getName(), "Replace preset?");
+    auto* cancel = alertButton (*openAlert(), "Cancel");
+    ASSERT_NE (cancel, nullptr);
+    input.click (*cancel, cancel->getLocalBounds().getCentre());
+    ASSERT_TRUE (waitFor ([] { return openAlert() == nullptr; }));
+    juce::MemoryBlock afterCancel;
+    file.loadFileAsData (afterCancel);
+    EXPECT_EQ (afterCancel, first) << "cancelled: the file still holds a/b";
+    EXPECT_TRUE (processor.presetDirty.load());
+
+    savePreset();
+    ASSERT_TRUE (waitFor ([] { return openAlert() != nullptr; }));
+    auto* replace = alertButton (*openAlert(), "Replace");
+    ASSERT_NE (replace, nullptr);
+    input.click (*replace, replace->getLocalBounds().getCentre());
+    ASSERT_TRUE (waitFor ([&] { return shownName() == "a:b"; })) << shownName();
+    auto root = juce::parseXML (file);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getStringAttribute ("displayName"), "a:b");
+}
+
+TEST_F (EditorWindow, AFailedSaveIsReportedAndTheEditedMarkStays)
+{
+    editor->showProblem = nullptr; // the real alert
+    processor.setPresetName ("blocked");
+    processor.apvts.getParameter ("drive")->setValueNotifyingHost (0.7f);
+    // a folder where the preset's file would go: the write cannot replace it
+    ASSERT_TRUE (veskand::ui::EditorActions::userPresetFileFor ("blocked").createDirectory().wasOk());
+    input.settle (100);
+    ASSERT_EQ (shownName(), "blocked *");
+
+    editor->runPresetMenuItem (1);
+    ASSERT_TRUE (waitFor ([] { return openAlert() != nullptr; }));
+    EXPECT_EQ (openAlert()->getName(), "Preset not saved");
+    EXPECT_TRUE (processor.presetDirty.load());
+    EXPECT_EQ (processor.getPresetName(), "blocked");
+    EXPECT_EQ (processor.getPresetSource(), "factory:init_clean.xml");
+    input.settle (100);
+    EXPECT_EQ (shownName(), "blocked *");
+    auto* ok = varrin::test::findDescendant<juce::Button> (*openAlert());
+    ASSERT_NE (ok, nullptr);
+    input.click (*ok, ok->getLocalBounds().getCentre());
+    EXPECT_TRUE (waitFor ([] { return openAlert() == nullptr; }));
 }
