@@ -128,18 +128,28 @@ void Header::refresh() { refreshBpm(); }
 void Header::refreshBpm()
 {
     auto* sync = choiceParameter (parameters, "lfo1Sync");
-    tempoSynced = sync != nullptr && sync->getIndex() != 0;
+    const auto synced = sync != nullptr && sync->getIndex() != 0;
 
-    tempoChip.setLabel (tempoSynced ? "SYNC" : "BPM");
-    tempoChip.setEnabled (! tempoSynced);
-    if (tempoSynced)
+    auto tempo = 0.0;
+    if (synced)
     {
-        auto tempo = (double) processor.hostTempoBpm.load (std::memory_order_relaxed);
+        tempo = (double) processor.hostTempoBpm.load (std::memory_order_relaxed);
         if (! (tempo > 0.0))
         {
             auto* raw = parameters.getRawParameterValue ("lfoSyncBpm");
             tempo = raw != nullptr ? (double) raw->load (std::memory_order_relaxed) : defaultTempo;
         }
+    }
+    // the timer asks 20 times a second; the chip changes only when the tempo it shows does
+    if (shownTempo.has_value() && synced == tempoSynced && tempo == *shownTempo)
+        return;
+    tempoSynced = synced;
+    shownTempo = tempo;
+
+    tempoChip.setLabel (synced ? "SYNC" : "BPM");
+    tempoChip.setEnabled (! synced);
+    if (synced)
+    {
         tempoChip.setValueFormatter ([tempo] (double) { return tempoText (tempo); });
         tempoChip.setTooltip ("Host tempo");
     }

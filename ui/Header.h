@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class VeskandAudioProcessor;
 
@@ -94,6 +95,7 @@ private:
     std::unique_ptr<varrin::widgets::AsyncParamListener> tempoListener;
     float meterLevel = -120.0f;
     bool tempoSynced = false;
+    std::optional<double> shownTempo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Header)
 };
