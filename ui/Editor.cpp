@@ -141,8 +141,8 @@ Editor::Editor (VeskandAudioProcessor& p)
     };
     settingsPanel.onTooltipsChosen = [this] (bool on) { setTooltipsEnabled (on); };
     settingsPanel.onRevealUserPresets = [this] { actions.revealUserPresetFolder(); };
-    // SEAM: the theme choices, theme import and folder callbacks are installed with the themes
-    // and the editor actions.
+    // SEAM: the theme choices, theme import and themes-folder callbacks are installed with the
+    // themes (the themes folder itself is EditorActions::ensureThemesFolder).
 
     settings = openSettingsFile ("Veskand", "settings");
     auto showTooltips = true;
