@@ -1,4 +1,5 @@
 #include "processor/VeskandAudioProcessor.h"
+#include "processor/XmlNesting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,34 +52,6 @@ float readFinite (const juce::var& value, float fallback)
     return std::isfinite (number) ? number : fallback;
 }
 
-// JUCE's XML reader, and the element tree it builds, descend once per nesting level on the
-// calling thread's stack, and hosts call from threads whose stacks may be small: a document nested
-// far deeper than ours is refused before it is read. Counting openings and closings is enough for
-// that; declarations and comments are passed over.
-bool nestedNoDeeperThan (const void* data, int sizeInBytes, int maxDepth)
-{
-    const auto* text = static_cast<const char*> (data);
-    int depth = 0;
-    for (int i = 0; i + 1 < sizeInBytes; ++i)
-    {
-        if (text[i] != '<' || text[i + 1] == '?' || text[i + 1] == '!')
-            continue;
-        if (text[i + 1] == '/')
-        {
-            depth = std::max (0, depth - 1);
-            continue;
-        }
-        auto end = i + 1;
-        while (end < sizeInBytes && text[end] != '>')
-            ++end;
-        if (end >= sizeInBytes || text[end - 1] != '/')
-            if (++depth > maxDepth)
-                return false;
-        i = end;
-    }
-    return true;
-}
-
 void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type)
 {
     for (int i = tree.getNumChildren(); --i >= 0;)
@@ -126,7 +99,7 @@ void VeskandAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0 || ! nestedNoDeeperThan (data, sizeInBytes, 64))
+    if (data == nullptr || sizeInBytes <= 0 || ! xmlNestedNoDeeperThan (data, sizeInBytes, 64))
         return;
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)

@@ -217,6 +217,7 @@ void Editor::installChildCallbacks()
 
     browser->onClose = [this] { closeOverlays(); };
     browser->onPresetLoaded = [this] (const juce::String& id) { onBrowserPresetLoaded (id); };
+    browser->onLoadFailed = [this] (const juce::String& title, const juce::String& message) { reportProblem (title, message); };
 
     registry.onOpenMatrix = [this] (int)
     {

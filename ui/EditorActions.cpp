@@ -1,6 +1,7 @@
 #include "ui/EditorActions.h"
 
 #include "processor/VeskandAudioProcessor.h"
+#include "ui/PresetFileReader.h"
 
 #include <array>
 #include <locale>
@@ -47,9 +48,6 @@ constexpr std::array<RandomRow, 21> randomRows { {
 } };
 
 constexpr std::array<const char*, 4> patchGroups { "osc", "filter", "drive", "movement" };
-
-// A preset file is a few tens of kilobytes; anything far larger is not one of ours.
-constexpr juce::int64 maxPresetFileBytes = 16 * 1024 * 1024;
 
 juce::String reasonOf (const juce::Result& r, const juce::String& fallback)
 {
@@ -378,9 +376,8 @@ std::optional<juce::String> EditorActions::otherPresetReplacedBy (const juce::St
         return std::nullopt; // nothing there, or nothing a save could replace
 
     juce::String held = file.getFileName();
-    if (file.getSize() <= maxPresetFileBytes)
-        if (auto root = juce::parseXML (file))
-            held = presetNameOf (*root, file);
+    if (const auto read = readPresetFile (file); read.root != nullptr)
+        held = presetNameOf (*read.root, file);
 
     if (held.trim() == name.trim())
         return std::nullopt;
@@ -408,25 +405,31 @@ juce::Result EditorActions::saveUserPreset (const juce::String& name)
     return juce::Result::ok();
 }
 
-juce::Result EditorActions::loadUserPresetFile (const juce::File& file)
+juce::Result EditorActions::applyPresetFile (VeskandAudioProcessor& processor, const juce::File& file, juce::String* name)
 {
     if (file == juce::File())
         return juce::Result::fail ({});
 
-    if (! file.existsAsFile())
-        return juce::Result::fail ("The file " + file.getFullPathName() + " does not exist.");
-    if (file.getSize() > maxPresetFileBytes)
-        return juce::Result::fail ("The file " + file.getFileName() + " is too large to be a preset.");
-
-    auto root = juce::parseXML (file);
-    if (root == nullptr)
-        return juce::Result::fail ("The file " + file.getFileName() + " could not be read as XML.");
+    const auto read = readPresetFile (file);
+    if (read.root == nullptr)
+        return juce::Result::fail (read.problem);
+    const auto& root = read.root;
     if (! holdsInstrumentParameters (*root, processor.apvts))
         return juce::Result::fail ("The file " + file.getFileName() + " holds no sound of this instrument.");
     if (! processor.applyPresetTree (*root))
         return juce::Result::fail ("The file " + file.getFileName() + " could not be applied.");
 
-    processor.setPresetInfo (presetNameOf (*root, file), "user:" + file.getFullPathName());
+    if (name != nullptr)
+        *name = presetNameOf (*root, file);
     return juce::Result::ok();
+}
+
+juce::Result EditorActions::loadUserPresetFile (const juce::File& file)
+{
+    juce::String name;
+    const auto applied = applyPresetFile (processor, file, &name);
+    if (applied.wasOk())
+        processor.setPresetInfo (name, "user:" + file.getFullPathName());
+    return applied;
 }
 } // namespace veskand::ui

@@ -56,6 +56,11 @@ public:
     juce::Result saveUserPreset (const juce::String& name);
     juce::Result loadUserPresetFile (const juce::File& file);
 
+    // Reads a preset file and hands its sound to the processor; a file that cannot be read, is no
+    // preset of this instrument or cannot be applied changes nothing. The preset's name (its
+    // "displayName", else its file name) goes into name when given; the identity is the caller's.
+    static juce::Result applyPresetFile (VeskandAudioProcessor& processor, const juce::File& file, juce::String* name = nullptr);
+
     // What a preset file on disk calls itself: its "displayName", else its file name.
     static juce::String presetNameOf (const juce::XmlElement& root, const juce::File& file);
 

@@ -5,6 +5,7 @@
 
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/Editor.h"
+#include "ui/PresetFileReader.h"
 #include "ui/views/BrowseView.h"
 #include "varrin/widgets/NamePromptDialog.h"
 
@@ -121,8 +122,8 @@ void Editor::onBrowserPresetLoaded (const juce::String& id)
     if (isUserFile)
     {
         const juce::File file (id);
-        if (auto xml = file.existsAsFile() ? juce::parseXML (file) : nullptr)
-            name = EditorActions::presetNameOf (*xml, file);
+        if (const auto read = readPresetFile (file); read.root != nullptr)
+            name = EditorActions::presetNameOf (*read.root, file);
     }
     else if (const auto* entry = catalogue.findByXml (id))
     {

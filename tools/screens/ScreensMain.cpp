@@ -1,11 +1,12 @@
 // veskand_screens <output folder> [--scales 0.75,1,1.25,1.5] [--themes dark,...] [--states sound,...] [--list]
 // Builds the real editor on a real processor for every registered theme, state and display scale
 // and writes <output>/<theme>/<state>-<scale in percent>.png: the window as the user sees it at
-// that scale. Needs no display; reads and writes no settings of the user.
+// that scale. Needs no display; reads and writes no settings or presets of the user.
 
 #include "Screens.h"
 
 #include "processor/VeskandAudioProcessor.h"
+#include "ui/EditorActions.h"
 #include "ui/EditorSettings.h"
 
 #include <iostream>
@@ -59,6 +60,8 @@ juce::String percent (float scale) { return juce::String (juce::roundToInt (scal
 juce::Image shoot (const screens::Theme& theme, const screens::State& state, float scale, const juce::File& settingsFile)
 {
     settingsFile.deleteFile();
+    // every state starts without user presets; a state that shows some writes them
+    veskand::ui::EditorActions::userPresetFolder().deleteRecursively();
     {
         auto settings = veskand::ui::openSharedPropertiesFile (settingsFile);
         for (const auto& [key, value] : theme.settings)
@@ -98,10 +101,11 @@ int main (int argc, char** argv)
     const auto stateFilter = option (args, "--states");
     const auto out = juce::File::getCurrentWorkingDirectory().getChildFile (args.isEmpty() ? "screens" : args[0]);
 
-    // the editor reads and writes its settings in a folder of this run only
+    // the editor reads and writes its settings, and finds user presets, in folders of this run only
     juce::TemporaryFile settingsFolder;
     settingsFolder.getFile().createDirectory();
     setenv ("VARRIN_SETTINGS_HOME", settingsFolder.getFile().getFullPathName().toRawUTF8(), 1);
+    setenv ("HOME", settingsFolder.getFile().getChildFile ("home").getFullPathName().toRawUTF8(), 1);
     unsetenv ("VESKAND_DEBUG_GRID");
     const auto settingsFile = veskand::ui::settingsFileFor ("Veskand", "settings");
 

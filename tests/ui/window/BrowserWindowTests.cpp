@@ -1,0 +1,190 @@
+// The preset browser inside the whole editor in a real window, worked with real pointer and key
+// events: the header's BROWSE button opens it, arrows move through the results, Return loads,
+// Escape closes and gives the keyboard back to the page, typing searches, and a favourite marked
+// with the pointer is still there after a scale change and a new editor.
+
+#include "processor/VeskandAudioProcessor.h"
+#include "ui/Editor.h"
+#include "ui/support/EditorFixture.h"
+#include "ui/views/BrowseView.h"
+#include "ui/views/WorkspaceHost.h"
+#include "varrin/window/ValueControlWindow.h"
+
+#include <gtest/gtest.h>
+
+using veskand::ui::Editor;
+using veskand::ui::OverlayMode;
+using veskand::ui::views::BrowseView;
+using varrin::test::FakeInput;
+
+namespace
+{
+constexpr auto upKey = static_cast<FakeInput::Key> (0xff52);
+constexpr auto downKey = static_cast<FakeInput::Key> (0xff54);
+constexpr auto plusKey = static_cast<FakeInput::Key> ('=');
+
+class BrowserWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (input.isAvailable()) << "needs libX11, libXtst and a display";
+        openEditor();
+    }
+
+    void TearDown() override { closeEditor(); }
+
+    void openEditor()
+    {
+        editor = std::make_unique<Editor> (processor);
+        editor->setTopLeftPosition (0, 0);
+        editor->showProblem = [this] (const juce::String& title, const juce::String& message) { problems.add (title + ": " + message); };
+        driver = std::make_unique<varrin::test::WindowDriver> (*editor);
+        input.settle (100);
+    }
+
+    void closeEditor()
+    {
+        input.settle();
+        driver.reset();
+        editor.reset();
+    }
+
+    template <typename Predicate>
+    bool waitFor (Predicate done, int timeoutMs = 30000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+            input.settle (10);
+        return done();
+    }
+
+    BrowseView& browser() { return *editor->getBrowser(); }
+
+    void clickBrowse()
+    {
+        auto& button = editor->getHeader().getNavigator().getBrowseButton();
+        input.click (button, button.getLocalBounds().getCentre());
+    }
+
+    bool pageHasFocus()
+    {
+        auto* page = editor->getWorkspace()->getPageComponent (editor->getCurrentPage());
+        return page != nullptr && page->hasKeyboardFocus (true);
+    }
+
+    veskand::test::ScopedSettingsHome home { true };
+    VeskandAudioProcessor processor;
+    std::unique_ptr<Editor> editor;
+    std::unique_ptr<varrin::test::WindowDriver> driver;
+    FakeInput input;
+    juce::StringArray problems;
+};
+} // namespace
+
+TEST_F (BrowserWindow, ArrowsMoveTheSelectionReturnLoadsAndEscapeGivesTheKeysBackToThePage)
+{
+    ASSERT_TRUE (waitFor ([&] { return pageHasFocus(); }));
+
+    clickBrowse();
+    ASSERT_TRUE (waitFor ([&] { return editor->getOverlayMode() == OverlayMode::Browser && browser().hasKeyboardFocus (true); }));
+    auto& list = browser().getResults();
+    ASSERT_EQ (list.getSelectedIndex(), 0);
+
+    input.tap (downKey);
+    input.tap (downKey);
+    ASSERT_TRUE (waitFor ([&] { return list.getSelectedIndex() == 2; })) << list.getSelectedIndex();
+    input.tap (upKey);
+    ASSERT_TRUE (waitFor ([&] { return list.getSelectedIndex() == 1; })) << list.getSelectedIndex();
+    EXPECT_EQ (browser().getDetail().getEntry(), list.getEntries()[1]);
+
+    const auto chosen = *list.getEntries()[1];
+    input.tap (FakeInput::returnKey);
+    ASSERT_TRUE (waitFor ([&] { return editor->getOverlayMode() == OverlayMode::None; }));
+    EXPECT_EQ (processor.getPresetSource(), "factory:" + chosen.xml);
+    EXPECT_EQ (processor.getPresetName(), chosen.displayName);
+    EXPECT_EQ (editor->getHeader().getNavigator().getPresetName(), chosen.displayName);
+    EXPECT_FALSE (browser().isVisible());
+    EXPECT_TRUE (waitFor ([&] { return pageHasFocus(); })) << "the page has the keys again after loading";
+
+    clickBrowse();
+    ASSERT_TRUE (waitFor ([&] { return browser().isShowing() && browser().hasKeyboardFocus (true); }));
+    EXPECT_EQ (list.getSelectedIndex(), 0) << "each opening starts at the first row";
+    input.tap (FakeInput::escape);
+    ASSERT_TRUE (waitFor ([&] { return editor->getOverlayMode() == OverlayMode::None; }));
+    EXPECT_FALSE (browser().isVisible());
+    EXPECT_TRUE (waitFor ([&] { return pageHasFocus(); })) << "the page has the keys again after Escape";
+    EXPECT_EQ (processor.getPresetSource(), "factory:" + chosen.xml) << "closing loads nothing";
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+}
+
+TEST_F (BrowserWindow, TypedSearchIsWorkedWithTheSameKeysAndADoubleClickLoads)
+{
+    clickBrowse();
+    ASSERT_TRUE (waitFor ([&] { return browser().isShowing(); }));
+    auto& field = browser().getSearchField();
+    input.click (field, { field.getWidth() / 2, field.getHeight() / 2 });
+    ASSERT_TRUE (waitFor ([&] { return field.hasKeyboardFocus (false); }));
+
+    input.type ("acid");
+    ASSERT_TRUE (waitFor ([&] { return browser().getSearchText() == "acid"; })) << browser().getSearchText();
+    auto& list = browser().getResults();
+    ASSERT_GE (list.getEntries().size(), 2u);
+    for (const auto* entry : list.getEntries())
+        EXPECT_TRUE (browser().getLibrary().searchTextFor (*entry).contains ("acid")) << entry->xml;
+
+    // the field keeps the keys for its text, and passes on those that work the list
+    input.tap (downKey);
+    ASSERT_TRUE (waitFor ([&] { return list.getSelectedIndex() == 1; }));
+    EXPECT_TRUE (field.hasKeyboardFocus (false));
+    EXPECT_EQ (field.getText(), "acid");
+
+    // a double click on the first row loads it
+    const auto first = *list.getEntries()[0];
+    const auto row = list.rowBounds (0);
+    input.doubleClick (list, row.getCentre());
+    ASSERT_TRUE (waitFor ([&] { return editor->getOverlayMode() == OverlayMode::None; }));
+    EXPECT_EQ (processor.getPresetSource(), "factory:" + first.xml);
+    EXPECT_TRUE (waitFor ([&] { return pageHasFocus(); }));
+
+    // Escape from the search field closes the browser too
+    clickBrowse();
+    ASSERT_TRUE (waitFor ([&] { return browser().isShowing(); }));
+    input.click (field, { field.getWidth() / 2, field.getHeight() / 2 });
+    ASSERT_TRUE (waitFor ([&] { return field.hasKeyboardFocus (false); }));
+    input.tap (FakeInput::escape);
+    ASSERT_TRUE (waitFor ([&] { return editor->getOverlayMode() == OverlayMode::None; }));
+    EXPECT_TRUE (waitFor ([&] { return pageHasFocus(); }));
+}
+
+TEST_F (BrowserWindow, AFavouriteMarkedWithThePointerSurvivesAScaleChangeAndANewEditor)
+{
+    clickBrowse();
+    ASSERT_TRUE (waitFor ([&] { return browser().isShowing(); }));
+    const auto id = browser().getCurrentEntry()->xml;
+    auto& star = browser().getDetail().getFavouriteButton();
+    input.click (star, star.getLocalBounds().getCentre());
+    ASSERT_TRUE (waitFor ([&] { return browser().isFavourite (id); }));
+    EXPECT_TRUE (star.favourite);
+
+    // the editor writes its own keys after the browser wrote the favourite
+    input.tap (FakeInput::escape);
+    ASSERT_TRUE (waitFor ([&] { return editor->getOverlayMode() == OverlayMode::None; }));
+    input.keyDown (FakeInput::control);
+    input.tap (plusKey);
+    input.keyUp (FakeInput::control);
+    ASSERT_TRUE (waitFor ([&] { return juce::approximatelyEqual (editor->getDisplayScale(), 1.25f); })) << editor->getDisplayScale();
+
+    closeEditor();
+    EXPECT_EQ (veskand::test::storedSetting (home.editorSettingsFile(), "fav_" + id), juce::String ("1"));
+    EXPECT_EQ (veskand::test::storedSetting (home.editorSettingsFile(), "displayScale"), juce::String ("1.25"));
+
+    openEditor();
+    clickBrowse();
+    ASSERT_TRUE (waitFor ([&] { return browser().isShowing(); }));
+    EXPECT_TRUE (browser().isFavourite (id));
+    EXPECT_TRUE (browser().getDetail().getFavouriteButton().favourite);
+    ASSERT_TRUE (browser().selectCategory ("__favourites__"));
+    ASSERT_EQ (browser().getResults().getEntries().size(), 1u);
+    EXPECT_EQ (browser().getResults().getEntries()[0]->xml, id);
+}

@@ -1,0 +1,99 @@
+// The preset browser: every rail category, a search, a tag filter, favourites, no results, and
+// the user's own presets with one selected and one that cannot be read.
+
+#include "Screens.h"
+
+#include "ui/EditorActions.h"
+#include "ui/views/BrowseView.h"
+
+#include <filesystem>
+
+namespace
+{
+using veskand::ui::Editor;
+using veskand::ui::OverlayMode;
+using veskand::ui::views::BrowseView;
+
+// Two presets with routes, macros and metadata, one without any, and one too large to be read.
+void writeUserPresets()
+{
+    const auto folder = veskand::ui::EditorActions::userPresetFolder();
+    folder.createDirectory();
+    const juce::String sound =
+        "<PARAM id=\"osc2Level\" value=\"-6\"/><PARAM id=\"subLevel\" value=\"-12\"/><PARAM id=\"drive\" value=\"6\"/>"
+        "<PARAM id=\"reverbEnable\" value=\"1\"/><PARAM id=\"filterCutoff\" value=\"900\"/>"
+        "<PARAM id=\"mod1Source\" value=\"5\"/><PARAM id=\"mod1Target1Dest\" value=\"1\"/><PARAM id=\"mod1Target1Depth\" value=\"0.45\"/>"
+        "<PARAM id=\"mod1Target2Dest\" value=\"14\"/><PARAM id=\"mod1Target2Depth\" value=\"0.2\"/>"
+        "<PARAM id=\"mod2Source\" value=\"13\"/><PARAM id=\"mod2Target1Dest\" value=\"2\"/><PARAM id=\"mod2Target1Depth\" value=\"-0.3\"/>"
+        "<MACROS><MACRO index=\"0\" name=\"Grit\" dest=\"drive\" depth=\"0.8\" value=\"0.62\"/>"
+        "<MACRO index=\"1\" name=\"Open\" dest=\"filterCutoff\" depth=\"0.5\" value=\"0.25\"/></MACROS>";
+    const auto write = [&] (const juce::String& file, const juce::String& attributes, const juce::String& inside)
+    { folder.getChildFile (file).replaceWithText ("<?xml version=\"1.0\"?>\n<PARAMS " + attributes + ">" + inside + "</PARAMS>\n"); };
+
+    write ("Night Bass 2.xml", "displayName=\"Night Bass 2\" author=\"Mara\" created=\"2025-03-14\" pack=\"Late Sessions\" tags=\"bass; dark, reese\"",
+           sound + "<description>Slow detuned bass that opens with the first macro.</description>");
+    write ("Night Bass 10.xml", "displayName=\"Night Bass 10\" tags=\"bass\"", sound);
+    write ("Sketch.xml", "displayName=\"Sketch\"", {});
+    const auto big = folder.getChildFile ("Oversized.xml");
+    big.replaceWithText ("<PARAMS displayName=\"Oversized\"/>");
+    std::filesystem::resize_file (big.getFullPathName().toStdString(), 4u << 20); // sparse
+}
+
+BrowseView& openBrowser (Editor& e)
+{
+    writeUserPresets();
+    e.setOverlay (OverlayMode::Browser);
+    return *e.getBrowser();
+}
+
+std::vector<screens::State> browserStates()
+{
+    std::vector<screens::State> list;
+    const auto category = [&] (const juce::String& name, const juce::String& id)
+    {
+        list.push_back ({ "browser-" + name, [id] (Editor& e) { openBrowser (e).selectCategory (id); } });
+    };
+    category ("all", BrowseView::allId);
+    list.push_back ({ "browser-favourites", [] (Editor& e)
+                      {
+                          auto& b = openBrowser (e);
+                          for (int row : { 0, 5, 9 })
+                          {
+                              b.getResults().selectRow (row);
+                              b.toggleFavourite();
+                          }
+                          b.selectCategory (BrowseView::favouritesId);
+                      } });
+    category ("user", BrowseView::userId);
+    for (const auto& c : veskand::presets::Catalogue::loadEmbedded().categories)
+        category ("category-" + c.id, c.id);
+
+    list.push_back ({ "browser-search", [] (Editor& e) { openBrowser (e).getSearchField().setText ("reese", juce::sendNotificationSync); } });
+    list.push_back ({ "browser-tag", [] (Editor& e)
+                      {
+                          auto& b = openBrowser (e);
+                          const auto& tags = b.getLibrary().descriptorFor (*b.getCurrentEntry()).tags;
+                          if (! tags.empty())
+                              b.searchTag (tags.front());
+                      } });
+    list.push_back ({ "browser-no-results", [] (Editor& e) { openBrowser (e).getSearchField().setText ("zzz", juce::sendNotificationSync); } });
+    list.push_back ({ "browser-user-selected", [] (Editor& e)
+                      {
+                          auto& b = openBrowser (e);
+                          b.selectCategory (BrowseView::userId);
+                          b.getResults().selectRow (0);
+                      } });
+    list.push_back ({ "browser-user-unavailable", [] (Editor& e)
+                      {
+                          auto& b = openBrowser (e);
+                          b.selectCategory (BrowseView::userId);
+                          const auto& entries = b.getResults().getEntries();
+                          for (int i = 0; i < (int) entries.size(); ++i)
+                              if (! entries[(size_t) i]->available)
+                                  b.getResults().selectRow (i);
+                      } });
+    return list;
+}
+
+const screens::StateRegistration registration (browserStates());
+} // namespace

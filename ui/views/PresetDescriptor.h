@@ -1,0 +1,75 @@
+#pragma once
+
+// The preset browser's summary of one preset, read from its document: tags, the sound stages it
+// uses, its first active modulation routes with their labels, its four macros and who made it.
+// The search matches against it and the detail panel draws it. Values read from a document are
+// taken as the instrument would take them on loading: a number that is not finite counts as the
+// parameter's default and one outside the parameter's range as the nearest end of it.
+
+#include "processor/presets/Catalogue.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace veskand::ui::views
+{
+struct RouteSummary
+{
+    juce::String sourceLabel;
+    juce::String destinationLabel;
+    float depth = 0.0f;
+};
+
+struct MacroSummary
+{
+    juce::String name;
+    juce::String destinationLabel { "UNASSIGNED" };
+    float depth = 0.0f;
+    float value = 0.0f;   // 0..1
+    bool assigned = false;
+};
+
+struct PresetDescriptor
+{
+    static constexpr size_t maxRoutes = 5;
+
+    PresetDescriptor();
+
+    std::vector<juce::String> tags;        // upper case, trimmed, none empty or repeated
+    std::vector<juce::String> signalFlow;  // stage labels in signal order
+    std::vector<RouteSummary> routes;      // at most maxRoutes, slot then target order
+    std::array<MacroSummary, 4> macros;
+    juce::String author, date, pack;
+
+    // Trimmed and upper-cased; nothing when empty or already there.
+    void addTag (const juce::String& tag);
+
+    bool operator== (const PresetDescriptor& other) const;
+};
+
+// Labels of the modulation sources (0..16) and destinations (0..58); an id outside them reads
+// "SRC n" or "DEST n".
+juce::String modSourceLabel (int id);
+juce::String modDestinationLabel (int id);
+constexpr int modSourceLabelCount = 17;
+constexpr int modDestinationLabelCount = 59;
+
+// The "value" of the first PARAM child with that id, as written; the fallback without one.
+float presetParamValue (const juce::XmlElement& preset, const juce::String& id, float fallback);
+
+// The descriptor of an entry from its preset document (none: the preset cannot be read). The
+// parameter tree gives the ranges and defaults values are kept to; without one, values that are
+// not finite take the fallbacks and nothing is clamped.
+PresetDescriptor describePreset (const presets::PresetEntry& entry, const juce::XmlElement* document,
+                                 const juce::AudioProcessorValueTreeState* parameters);
+
+// The preset document of an entry: a user preset's file (read with every safety check) or the
+// embedded factory preset of that name. A factory name is never looked up on disk.
+std::unique_ptr<juce::XmlElement> loadPresetDocument (const presets::PresetEntry& entry);
+
+// Reads the entry's document and describes it; a null entry gives the defaults.
+PresetDescriptor buildPresetDescriptor (const presets::PresetEntry* entry, const juce::AudioProcessorValueTreeState* parameters);
+} // namespace veskand::ui::views
