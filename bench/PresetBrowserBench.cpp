@@ -137,7 +137,10 @@ void keystroke (benchmark::State& state)
     size_t i = 0;
     for (auto _ : state)
     {
-        view.getSearchField().setText (typing[i++ % 8], juce::sendNotificationSync);
+        // what the field's change message does once the key is in
+        auto& field = view.getSearchField();
+        field.setText (typing[i++ % 8], false);
+        field.onTextChange();
         benchmark::DoNotOptimize (view.getResults().getEntries().size());
     }
     state.counters["results"] = (double) view.getResults().getEntries().size();

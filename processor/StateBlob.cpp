@@ -99,7 +99,7 @@ void VeskandAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0 || ! xmlNestedNoDeeperThan (data, sizeInBytes, 64))
+    if (data == nullptr || sizeInBytes <= 0 || ! veskand::xmlNestedNoDeeperThan (data, sizeInBytes, 64))
         return;
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/stat.h>
 
 using namespace veskand;
@@ -55,7 +56,14 @@ protected:
         return names;
     }
 
-    void type (const juce::String& text) { view->getSearchField().setText (text, juce::sendNotificationSync); }
+    // The field reports a change of its text from the message loop, as it does for typed keys.
+    void type (const juce::String& text)
+    {
+        view->getSearchField().setText (text, true);
+        for (int i = 0; i < 200 && view->getSearchText() != text; ++i)
+            test::pumpMessages (5);
+        ASSERT_EQ (view->getSearchText(), text);
+    }
 
     int railCount (const juce::String& id)
     {

@@ -102,11 +102,14 @@ TEST (PresetDescriptor, RoutesAreTheFirstFiveActiveTargetsInSlotThenTargetOrder)
             { "mod2Target8Dest", "7" }, { "mod2Target8Depth", "0.1" }, { "mod3Source", "2" }, { "mod3Target1Dest", "1" }, { "mod3Target1Depth", "0.1" } },
           "VEL>CUTOFF 0.1000|VEL>DRIVE 0.1000|VEL>AMP 0.1000|M4>OSC2 FINE 0.1000|M4>PITCH 0.1000" },
         // what a hand-edited file can hold: the instrument would load the default or the nearest end
+        // (slot 2: slot 1's defaults are a route of their own)
         { "a source that is not a number is the default (off)",
-          { { "mod1Source", "nan" }, { "mod1Target1Dest", "1" }, { "mod1Target1Depth", "0.5" } }, "" },
+          { { "mod2Source", "nan" }, { "mod2Target1Dest", "1" }, { "mod2Target1Depth", "0.5" } }, "" },
         { "an endless or undefined depth is the default (none)",
-          { { "mod1Source", "5" }, { "mod1Target1Dest", "1" }, { "mod1Target1Depth", "1e999" }, { "mod1Target2Dest", "2" },
-            { "mod1Target2Depth", "nan" }, { "mod1Target3Dest", "inf" }, { "mod1Target3Depth", "0.5" } }, "" },
+          { { "mod2Source", "5" }, { "mod2Target1Dest", "1" }, { "mod2Target1Depth", "1e999" }, { "mod2Target2Dest", "2" },
+            { "mod2Target2Depth", "nan" }, { "mod2Target3Dest", "inf" }, { "mod2Target3Depth", "0.5" } }, "" },
+        { "slot 1 without a source of its own is the instrument's default route",
+          { { "mod1Source", "nan" }, { "mod1Target1Dest", "1" }, { "mod1Target1Depth", "0.5" } }, "VEL>CUTOFF 0.5000" },
         { "ids far out of range take the last source and destination, depths their ends",
           { { "mod1Source", "20" }, { "mod1Target1Dest", "1e30" }, { "mod1Target1Depth", "-7" } }, "M4>OSC2 FINE -1.0000" },
     };

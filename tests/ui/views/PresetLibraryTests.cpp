@@ -27,7 +27,8 @@ class UserFolder : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("veskand-user-presets", {});
+        // a name of this run only: other test programs run beside this one
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("veskand-user-presets-" + juce::Uuid().toString());
         ASSERT_TRUE (folder().createDirectory().wasOk());
     }
     void TearDown() override { root.deleteRecursively (false); }
@@ -213,8 +214,8 @@ TEST_F (UserFolder, SearchFindsNamesTextsPathsTagsStagesAndRoutes)
     write ("a.xml", preset ("Deep Sub", "<PARAM id='mod1Source' value='5'/><PARAM id='mod1Target1Dest' value='1'/>"
                                         "<PARAM id='mod1Target1Depth' value='0.4'/><description>Rolling low end</description>"));
     write ("b.xml", preset ("Bright Lead", "<PARAM id='subLevel' value='-12'/><tags>lead, bright</tags>"));
-    write ("c.xml", preset ("Other", "<PARAM id='mod1Source' value='5'/><PARAM id='mod1Target1Dest' value='1'/>"
-                                     "<PARAM id='mod1Target1Depth' value='nan'/>"));
+    write ("c.xml", preset ("Other", "<PARAM id='mod2Source' value='5'/><PARAM id='mod2Target1Dest' value='1'/>"
+                                     "<PARAM id='mod2Target1Depth' value='nan'/>"));
     PresetLibrary library (&instrument().apvts);
     library.scanUserPresets (folder());
     const auto all = pointers (library);

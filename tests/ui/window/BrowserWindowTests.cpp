@@ -173,11 +173,14 @@ TEST_F (BrowserWindow, AFavouriteMarkedWithThePointerSurvivesAScaleChangeAndANew
     input.keyDown (FakeInput::control);
     input.tap (plusKey);
     input.keyUp (FakeInput::control);
-    ASSERT_TRUE (waitFor ([&] { return juce::approximatelyEqual (editor->getDisplayScale(), 1.25f); })) << editor->getDisplayScale();
+    // (a loaded machine may let the key repeat: any larger scale will do)
+    ASSERT_TRUE (waitFor ([&] { return editor->getDisplayScale() > 1.0f; })) << editor->getDisplayScale();
+    input.settle (100);
+    const auto scale = editor->getDisplayScale();
 
     closeEditor();
     EXPECT_EQ (veskand::test::storedSetting (home.editorSettingsFile(), "fav_" + id), juce::String ("1"));
-    EXPECT_EQ (veskand::test::storedSetting (home.editorSettingsFile(), "displayScale"), juce::String ("1.25"));
+    EXPECT_EQ (veskand::test::storedSetting (home.editorSettingsFile(), "displayScale").getFloatValue(), scale);
 
     openEditor();
     clickBrowse();

@@ -39,6 +39,9 @@ void writeUserPresets()
     std::filesystem::resize_file (big.getFullPathName().toStdString(), 4u << 20); // sparse
 }
 
+// The factory catalogue's categories, and the rail row of the first of them.
+constexpr int factoryCategoryCount = 12, firstFactoryRow = 3;
+
 BrowseView& openBrowser (Editor& e)
 {
     writeUserPresets();
@@ -65,10 +68,18 @@ std::vector<screens::State> browserStates()
                           b.selectCategory (BrowseView::favouritesId);
                       } });
     category ("user", BrowseView::userId);
-    for (const auto& c : veskand::presets::Catalogue::loadEmbedded().categories)
-        category ("category-" + c.id, c.id);
+    // The catalogue cannot be read while states register (before JUCE is up): the factory
+    // categories are taken by their place in the rail, after ALL, FAVOURITES and USER.
+    for (int i = 0; i < factoryCategoryCount; ++i)
+        list.push_back ({ "browser-category-" + juce::String (i + 1).paddedLeft ('0', 2), [i] (Editor& e)
+                          {
+                              auto& b = openBrowser (e);
+                              const auto& items = b.getRail().getItems();
+                              if (firstFactoryRow + i < (int) items.size())
+                                  b.selectCategory (items[(size_t) (firstFactoryRow + i)].id);
+                          } });
 
-    list.push_back ({ "browser-search", [] (Editor& e) { openBrowser (e).getSearchField().setText ("reese", juce::sendNotificationSync); } });
+    list.push_back ({ "browser-search", [] (Editor& e) { openBrowser (e).getSearchField().setText ("reese", true); } });
     list.push_back ({ "browser-tag", [] (Editor& e)
                       {
                           auto& b = openBrowser (e);
@@ -76,7 +87,7 @@ std::vector<screens::State> browserStates()
                           if (! tags.empty())
                               b.searchTag (tags.front());
                       } });
-    list.push_back ({ "browser-no-results", [] (Editor& e) { openBrowser (e).getSearchField().setText ("zzz", juce::sendNotificationSync); } });
+    list.push_back ({ "browser-no-results", [] (Editor& e) { openBrowser (e).getSearchField().setText ("zzz", true); } });
     list.push_back ({ "browser-user-selected", [] (Editor& e)
                       {
                           auto& b = openBrowser (e);
