@@ -191,6 +191,8 @@ Editor::Editor (VeskandAudioProcessor& p)
     if (tooltipLayer != nullptr)
         tooltipLayer->toFront (false);
     repaint();
+    // the plug-in host test's route check, on request only
+    matrix::addRoutingCheckPanelIfRequested (*this, processor);
     constructed = true;
     startTimerHz (timerHz);
     matrix::addRoutingCheckPanelIfRequested (*this, processor);
