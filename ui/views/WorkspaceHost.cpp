@@ -61,9 +61,11 @@ void WorkspaceHost::updatePageVisibility()
     repaint();
 }
 
+// Only a page on the screen can take the focus (JUCE ignores, and asserts on, a grab by a
+// component that is not showing, as while the editor is being built before the host shows it).
 void WorkspaceHost::focusCurrentPage()
 {
-    if (auto* page = getPageComponent (currentPage))
+    if (auto* page = getPageComponent (currentPage); page != nullptr && page->isShowing())
         page->grabKeyboardFocus();
 }
 

@@ -1,6 +1,8 @@
 #include "ui/widgets/PlayOverlay.h"
 
 #include "processor/VeskandAudioProcessor.h"
+#include "ui/ControlSurfaces.h"
+#include "ui/ThemePalette.h"
 #include "varrin/theme/Typography.h"
 #include "varrin/widgets/NoteNames.h"
 
@@ -99,28 +101,29 @@ juce::String rootNoteText (double value)
 
 int truncated (float value) { return std::isfinite (value) ? (int) value : 0; }
 
-// The page's colours.
-struct PageColours
+// The page's own colours come from the editor's palette, read when they are used.
+juce::Colour frameFill() { return ThemePalette::bgSurface; }
+juce::Colour frameBorder() { return ThemePalette::borderHair.withAlpha (borderAlpha); }
+
+// Text-only command buttons: no body and no outline, the text brightens when on.
+void styleCommandButton (juce::TextButton& b)
 {
-    static juce::Colour fill() { return varrin::themeColour (varrin::ColourRole::surfaceRaised); }
-    static juce::Colour border() { return varrin::themeColour (varrin::ColourRole::borderSubtle); }
-    static void styleCommandButton (juce::TextButton& b)
-    {
-        b.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-        b.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
-        b.setColour (juce::TextButton::textColourOffId, varrin::themeColour (varrin::ColourRole::textMuted));
-        b.setColour (juce::TextButton::textColourOnId, varrin::themeColour (varrin::ColourRole::textPrimary));
-        b.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
-    }
-};
+    b.getProperties().set (surfaceVariantProperty, "commandButton");
+    b.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    b.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+    b.setColour (juce::TextButton::textColourOffId, ThemePalette::textSecondary);
+    b.setColour (juce::TextButton::textColourOnId, ThemePalette::textPrimary);
+    b.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+    b.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 PlayOverlay::PlayOverlay (VeskandAudioProcessor& p) : processor (p)
 {
-    getProperties().set ("veskandHierarchyTier", "secondary");
-    setFillColour (PageColours::fill());
-    setBorderColour (PageColours::border().withAlpha (borderAlpha));
+    getProperties().set (veskandHierarchyTier, hierarchyTierName (HierarchyTier::secondary));
+    setFillColour (frameFill());
+    setBorderColour (frameBorder());
     setBorderWidth (1.0f);
     setWantsKeyboardFocus (true);
     setPadding (pagePadding);
@@ -281,12 +284,8 @@ void PlayOverlay::setUpActionsAndModes()
 
     octaveUp.setTooltip ("Octave up");
     octaveDown.setTooltip ("Octave down");
-    for (auto* b : { &octaveUp, &octaveDown })
-    {
-        b->getProperties().set ("veskand.surfaceVariant", "commandButton");
-        PageColours::styleCommandButton (*b);
-        b->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    }
+    styleCommandButton (octaveUp);
+    styleCommandButton (octaveDown);
     octaveUp.onClick = [this] { moveOctave (12); };
     octaveDown.onClick = [this] { moveOctave (-12); };
 
@@ -465,7 +464,8 @@ juce::String PlayOverlay::getTitleText() const { return juce::String (grid.getSt
 
 void PlayOverlay::paint (juce::Graphics& g)
 {
-    SectionFrame::paint (g);
+    // the frame in the palette's current colours, so a theme change shows at the next paint
+    varrin::widgets::paintFrame (g, getLocalBounds(), frameFill(), frameBorder(), getCornerRadius(), getBorderWidth());
     paintTitle (g);
     paintCaptions (g);
 }
