@@ -4,6 +4,7 @@
 // is hidden or closed leaves no note sounding.
 #include "tests/ui/support/PatternPageRig.h"
 #include "tests/varrin/window/WindowDriver.h"
+#include "ui/Editor.h"
 
 using namespace veskand::test;
 using veskand::ui::widgets::PlayOverlay;
@@ -229,4 +230,42 @@ TEST_F (PatternPageWindow, ClosingThePageStopsThePhraseItStarted)
     page.reset();
     EXPECT_FALSE (processor.isPatternPlaying());
     EXPECT_LT (renderer->tailRmsDb (48000), silentDb);
+}
+
+// The page in its place in the editor: chosen from the workspace, played from its keyboard, Space
+// runs the phrase, and leaving for another page ends the note the mouse still holds.
+TEST (PatternPageInTheEditor, PlaysFromItsKeyboardAndLetsGoWhenAnotherPageIsChosen)
+{
+    VeskandAudioProcessor processor;
+    Renderer renderer (processor);
+    std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditor());
+    auto* editor = dynamic_cast<veskand::ui::Editor*> (created.get());
+    ASSERT_NE (editor, nullptr);
+    varrin::test::WindowDriver window (*editor);
+    editor->setPage (veskand::ui::MainPage::Pattern);
+    varrin::test::waitUntil ([] { return true; });
+
+    auto* page = varrin::test::findDescendant<PlayOverlay> (*editor);
+    ASSERT_NE (page, nullptr);
+    ASSERT_TRUE (page->isShowing());
+    auto& keyboard = page->getKeyboard();
+    const auto key = keyboard.keyBounds (45);
+    const auto at = editor->getLocalPoint (&keyboard, juce::Point<float> (key.getCentreX(), key.getBottom() - 10.0f)).roundToInt();
+
+    window.press (at);
+    varrin::test::waitUntil ([] { return true; });
+    renderer.render (12000);
+    const auto hz = estimatePitchHz (renderer.render (16384), renderRate, 30.0, 2000.0);
+    EXPECT_NEAR (centsBetween (hz, midiHz (45)), 0.0, 25.0) << hz << " Hz";
+
+    EXPECT_TRUE (window.key (juce::KeyPress::spaceKey, {}, ' '));
+    EXPECT_TRUE (processor.isPatternPlaying());
+    EXPECT_TRUE (window.key (juce::KeyPress::spaceKey, {}, ' '));
+    EXPECT_FALSE (processor.isPatternPlaying());
+
+    editor->setPage (veskand::ui::MainPage::Sound);
+    EXPECT_FALSE (page->isVisible());
+    EXPECT_LT (renderer.tailRmsDb (48000), silentDb) << "the key held on the hidden page still sounds";
+    EXPECT_FALSE (processor.isNoteHeld (45));
+    window.release (at);
 }
