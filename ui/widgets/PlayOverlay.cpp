@@ -1,5 +1,6 @@
 #include "ui/widgets/PlayOverlay.h"
 
+#include "processor/ChoiceLists.h"
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/ControlSurfaces.h"
 #include "ui/ThemePalette.h"
@@ -58,13 +59,15 @@ constexpr int keyboardGap = 16;
 
 constexpr float borderAlpha = 0.54f;
 
-// ---- what the controls offer
-const juce::StringArray rateLabels { "1/4", "1/4t", "1/8", "1/8t", "1/16", "1/16t", "1/32" };
-const juce::StringArray rootLabels { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-const juce::StringArray scaleLabels { "chromatic", "major", "minor", "harm minor", "dorian", "phrygian",
-                                      "lydian", "mixolydian", "locrian", "pent major", "pent minor", "blues" };
-const juce::StringArray arpPatternLabels { "up", "down", "up-down", "random", "as played" };
-const juce::StringArray releaseModeLabels { "stop", "finish loop", "latch" };
+// ---- what the controls offer: the parameters' own choice texts, in their order (the boxes' item
+// id n is choice n - 1); the key root by its note name
+juce::StringArray rootLabels()
+{
+    juce::StringArray labels;
+    for (int pitchClass = 0; pitchClass < 12; ++pitchClass)
+        labels.add (varrin::widgets::notes::name (pitchClass, false));
+    return labels;
+}
 constexpr int loopBarChoices[] = { 1, 2, 4, 8 };
 constexpr int stepsPerBar = 16;
 constexpr int defaultRateIndex = 4;
@@ -181,7 +184,6 @@ void PlayOverlay::setUpGrid()
     grid.setNoteRange (gridLowestNote, gridRows);
     grid.setStepsPerBeat (4);
     grid.setBeatsPerBar (4);
-    grid.setStepCount (juce::jlimit (1, varrin::widgets::StepPhraseGrid::maxSteps, processor.getPatternLength()));
     grid.setHeaderVisible (true);
     grid.setKeepSquareCells (false);
     grid.onStepChanged = [this] (int index, varrin::widgets::StepPhraseGrid::Step step) { gridStepChanged (index, step); };
@@ -263,7 +265,7 @@ void PlayOverlay::setUpLoopAndRate()
     };
     addAndMakeVisible (loopLength);
 
-    addCombo (sequencerRate, rateLabels, "Sequencer rate");
+    addCombo (sequencerRate, ParameterChoiceLists::divisionChoices, "Sequencer rate");
     attachCombo (sequencerRate, "patternSyncDiv");
     applySequencerRate();
 }
@@ -305,15 +307,15 @@ void PlayOverlay::setUpActionsAndModes()
 
 void PlayOverlay::setUpKeyAndArpeggiator()
 {
-    addCombo (scaleRoot, rootLabels, "Scale root");
+    addCombo (scaleRoot, rootLabels(), "Scale root");
     attachCombo (scaleRoot, "keyRoot");
-    addCombo (scaleLock, scaleLabels, "Scale lock");
+    addCombo (scaleLock, ParameterChoiceLists::keyScaleChoices, "Scale lock");
     attachCombo (scaleLock, "keyScale");
-    addCombo (arpPattern, arpPatternLabels, "Arpeggiator pattern");
+    addCombo (arpPattern, ParameterChoiceLists::arpModeChoices, "Arpeggiator pattern");
     attachCombo (arpPattern, "arpMode");
-    addCombo (arpRate, rateLabels, "Arpeggiator rate");
+    addCombo (arpRate, ParameterChoiceLists::divisionChoices, "Arpeggiator rate");
     attachCombo (arpRate, "arpRate");
-    addCombo (releaseMode, releaseModeLabels, "Release mode");
+    addCombo (releaseMode, ParameterChoiceLists::holdReleaseChoices, "Release mode");
     attachCombo (releaseMode, "holdReleaseMode");
 }
 
