@@ -61,8 +61,7 @@ void WorkspaceHost::updatePageVisibility()
     repaint();
 }
 
-// Only a page on the screen can take the focus (JUCE ignores, and asserts on, a grab by a
-// component that is not showing, as while the editor is being built before the host shows it).
+// A window not yet on the screen cannot take the focus: the editor asks again once it shows.
 void WorkspaceHost::focusCurrentPage()
 {
     if (auto* page = getPageComponent (currentPage); page != nullptr && page->isShowing())
