@@ -58,6 +58,7 @@ constexpr int padWidth = 96;
 constexpr int keyboardGap = 16;
 
 constexpr float borderAlpha = 0.54f;
+constexpr float disabledAlpha = 0.45f;
 
 // ---- what the controls offer: the parameters' own choice texts, in their order (the boxes' item
 // id n is choice n - 1); the key root by its note name
@@ -661,7 +662,9 @@ void PlayOverlay::showPerformMode (int mode)
     modeOffTab.setToggleState (mode == 0, juce::dontSendNotification);
     modeSeqTab.setToggleState (mode == 1, juce::dontSendNotification);
     modeArpTab.setToggleState (mode == 2, juce::dontSendNotification);
+    // retrigger only means something to the sequencer; the tab does not draw its disabled state itself
     retriggerTab.setEnabled (mode == 1);
+    retriggerTab.setAlpha (mode == 1 ? 1.0f : disabledAlpha);
     shownPerformMode = mode;
 }
 
