@@ -60,6 +60,7 @@ public:
         addAndMakeVisible (rail);
         addAndMakeVisible (searchField);
         addAndMakeVisible (searchIcon);
+        addAndMakeVisible (resultsCount);
         addAndMakeVisible (results);
         addAndMakeVisible (detail);
 
@@ -210,6 +211,8 @@ public:
         const auto& items = rail.getItems();
         const auto name = categoryIndex >= 0 && categoryIndex < (int) items.size() ? items[(size_t) categoryIndex].name : juce::String ("RESULTS");
         results.setTitle (name + juce::String::fromUTF8 (" \xc2\xb7 ") + juce::String (count));
+        resultsCount.setText (results.getTitle());
+        placeResultsCount();
         updateDetail();
     }
 
@@ -348,7 +351,10 @@ public:
         searchField.setColour (juce::TextEditor::highlightedTextColourId, P::textPrimary);
         searchField.setColour (juce::CaretComponent::caretColourId, P::accentPrimary);
         searchField.setTextToShowWhenEmpty (searchPlaceholder, P::textTertiary);
-        searchField.setIndents (searchIndentLeft, searchIndentTop);
+        // the text sits on the icon's centre line rather than at the fixed top indent
+        const auto font = fontForRole (FontRole::body);
+        const auto centredTop = (searchHeight - juce::roundToInt (font.getHeight())) / 2 - searchBorder;
+        searchField.setIndents (searchIndentLeft, std::max (searchIndentTop, centredTop));
     }
 
     void resized() override
@@ -363,6 +369,18 @@ public:
         detail.setBounds (b.getX() + detailX, b.getY(), detailWidth, b.getHeight());
         searchField.toFront (false);
         searchIcon.toFront (false);
+        placeResultsCount();
+        resultsCount.toFront (false);
+    }
+
+    // The search field covers the list's title, so the title shows at the field's right end;
+    // typed text stops short of it.
+    void placeResultsCount()
+    {
+        const auto search = searchField.getBounds();
+        const auto width = std::min (resultsCount.preferredWidth(), search.getWidth() / 2);
+        resultsCount.setBounds (search.withTrimmedLeft (search.getWidth() - width));
+        searchField.setBorder ({ searchBorder, searchBorder, searchBorder, width });
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (P::bgGround); }
@@ -374,6 +392,7 @@ public:
     widgets::CategoryRail rail;
     SearchField searchField;
     widgets::SearchIcon searchIcon;
+    widgets::ResultsCount resultsCount;
     widgets::ResultsList results;
     widgets::DetailPanel detail;
     std::shared_ptr<juce::PropertiesFile> settings;

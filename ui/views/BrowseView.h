@@ -29,7 +29,7 @@ public:
     static constexpr int railWidth = 312;
     static constexpr int searchX = 348, searchY = 24, searchWidth = 492, searchHeight = 44;
     static constexpr int searchIconSize = 22, searchIconInset = 8;
-    static constexpr int searchIndentLeft = 40, searchIndentTop = 8;
+    static constexpr int searchIndentLeft = 40, searchIndentTop = 8, searchBorder = 1;
     static constexpr int resultsX = 324, resultsWidth = 540;
     static constexpr int detailX = 876, detailWidth = 408;
 

@@ -73,14 +73,15 @@ public:
                 values.try_emplace (child->getStringAttribute ("id"), std::nullopt);
     }
 
-    // As the instrument would take it: not finite gives the default, out of range the nearest end.
+    // As the instrument would take it on loading: a missing value or one that is not finite gives
+    // the parameter's default (slot 1's velocity route is one), out of range the nearest end.
     float get (const juce::String& id, float fallback) const
     {
+        const auto* parameter = parameters != nullptr ? parameters->getParameter (id) : nullptr;
         const auto it = values.find (id);
         if (it == values.end() || ! it->second.has_value())
-            return fallback;
+            return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : fallback;
         auto v = *it->second;
-        const auto* parameter = parameters != nullptr ? parameters->getParameter (id) : nullptr;
         if (parameter == nullptr)
             return std::isfinite (v) ? v : fallback;
         if (! std::isfinite (v))

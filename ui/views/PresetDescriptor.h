@@ -61,8 +61,9 @@ constexpr int modDestinationLabelCount = 59;
 float presetParamValue (const juce::XmlElement& preset, const juce::String& id, float fallback);
 
 // The descriptor of an entry from its preset document (none: the preset cannot be read). The
-// parameter tree gives the ranges and defaults values are kept to; without one, values that are
-// not finite take the fallbacks and nothing is clamped.
+// parameter tree gives the ranges values are kept to and the defaults that missing values take,
+// so the summary tells what loading the preset gives; without one, missing values and values
+// that are not finite take the fixed fallbacks and nothing is clamped.
 PresetDescriptor describePreset (const presets::PresetEntry& entry, const juce::XmlElement* document,
                                  const juce::AudioProcessorValueTreeState* parameters);
 

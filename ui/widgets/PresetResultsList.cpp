@@ -158,6 +158,26 @@ void ResultsList::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWhee
     repaint();
 }
 
+ResultsCount::ResultsCount() { setInterceptsMouseClicks (false, false); }
+
+void ResultsCount::setText (const juce::String& newText)
+{
+    text = newText;
+    repaint();
+}
+
+int ResultsCount::preferredWidth() const
+{
+    const auto font = fontForRole (FontRole::sectionHeading);
+    return juce::roundToInt (font.getStringWidthFloat (applyRoleCase (FontRole::sectionHeading, text))) + 2 * padding;
+}
+
+void ResultsCount::paint (juce::Graphics& g)
+{
+    drawRoleText (g, FontRole::sectionHeading, text, getLocalBounds().withTrimmedRight (padding), P::textTertiary,
+                  juce::Justification::centredRight);
+}
+
 SearchIcon::SearchIcon() { setInterceptsMouseClicks (false, false); }
 
 void SearchIcon::paint (juce::Graphics& g)

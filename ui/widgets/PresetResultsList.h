@@ -74,6 +74,24 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResultsList)
 };
 
+// The results title ("ALL · 132") at the right end of the search field, which covers the list's
+// own title strip; clicks go through to the field.
+class ResultsCount : public juce::Component
+{
+public:
+    static constexpr int padding = 12;
+
+    ResultsCount();
+    void setText (const juce::String& newText);
+    const juce::String& getText() const noexcept { return text; }
+    // The width the text takes with its padding.
+    int preferredWidth() const;
+    void paint (juce::Graphics& g) override;
+
+private:
+    juce::String text;
+};
+
 // The magnifier at the left end of the search field; clicks go through to the field.
 class SearchIcon : public juce::Component
 {

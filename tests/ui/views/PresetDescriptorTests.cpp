@@ -88,12 +88,13 @@ TEST (PresetDescriptor, RoutesAreTheFirstFiveActiveTargetsInSlotThenTargetOrder)
     };
     const Case cases[] = {
         { "a slot without a source lists nothing", { { "mod1Source", "0" }, { "mod1Target1Dest", "1" }, { "mod1Target1Depth", "0.5" } }, "" },
+        { "nothing written: slot 1's velocity route, as loading gives it", {}, "VEL>AMP 0.5000" },
         { "a tiny depth is no route, a negative one is",
           { { "mod1Source", "5" }, { "mod1Target1Dest", "1" }, { "mod1Target1Depth", "0.0009" }, { "mod1Target2Dest", "2" }, { "mod1Target2Depth", "-0.5" } },
           "LFO1>DRIVE -0.5000" },
-        { "a target without a destination lists nothing", { { "mod1Source", "5" }, { "mod1Target1Depth", "0.5" } }, "" },
+        { "a target without a destination lists nothing", { { "mod2Source", "5" }, { "mod2Target1Depth", "0.5" }, { "mod1Source", "0" } }, "" },
         { "halves go to the even neighbour",
-          { { "mod2Source", "2.5" }, { "mod2Target1Dest", "1" }, { "mod2Target1Depth", "0.2" },
+          { { "mod1Source", "0" }, { "mod2Source", "2.5" }, { "mod2Target1Dest", "1" }, { "mod2Target1Depth", "0.2" },
             { "mod3Source", "3.5" }, { "mod3Target1Dest", "14" }, { "mod3Target1Depth", "0.3" } },
           "KEY>CUTOFF 0.2000|AT>RESONANCE 0.3000" },
         { "six routes give the first five",
@@ -104,9 +105,9 @@ TEST (PresetDescriptor, RoutesAreTheFirstFiveActiveTargetsInSlotThenTargetOrder)
         // what a hand-edited file can hold: the instrument would load the default or the nearest end
         // (slot 2: slot 1's defaults are a route of their own)
         { "a source that is not a number is the default (off)",
-          { { "mod2Source", "nan" }, { "mod2Target1Dest", "1" }, { "mod2Target1Depth", "0.5" } }, "" },
+          { { "mod1Source", "0" }, { "mod2Source", "nan" }, { "mod2Target1Dest", "1" }, { "mod2Target1Depth", "0.5" } }, "" },
         { "an endless or undefined depth is the default (none)",
-          { { "mod2Source", "5" }, { "mod2Target1Dest", "1" }, { "mod2Target1Depth", "1e999" }, { "mod2Target2Dest", "2" },
+          { { "mod1Source", "0" }, { "mod2Source", "5" }, { "mod2Target1Dest", "1" }, { "mod2Target1Depth", "1e999" }, { "mod2Target2Dest", "2" },
             { "mod2Target2Depth", "nan" }, { "mod2Target3Dest", "inf" }, { "mod2Target3Depth", "0.5" } }, "" },
         { "slot 1 without a source of its own is the instrument's default route",
           { { "mod1Source", "nan" }, { "mod1Target1Dest", "1" }, { "mod1Target1Depth", "0.5" } }, "VEL>CUTOFF 0.5000" },
