@@ -2,6 +2,7 @@
 
 #include "processor/XmlNesting.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
@@ -59,10 +60,18 @@ bool readBytes (const juce::File& file, juce::MemoryBlock& bytes, juce::String& 
         return false;
     }
 
-    bytes.setSize ((size_t) maxPresetFileBytes + 1);
+    // room for the size the file has now and one byte more, so that a file that grew since is
+    // noticed; the buffer grows up to one byte past the limit
+    bytes.setSize ((size_t) std::min (opened.size, maxPresetFileBytes) + 1);
     size_t filled = 0;
-    while (filled < bytes.getSize())
+    for (;;)
     {
+        if (filled == bytes.getSize())
+        {
+            if (bytes.getSize() > (size_t) maxPresetFileBytes)
+                break;
+            bytes.setSize (std::min (bytes.getSize() * 2, (size_t) maxPresetFileBytes + 1));
+        }
         const auto got = ::read (fd, static_cast<char*> (bytes.getData()) + filled, bytes.getSize() - filled);
         if (got < 0 && errno == EINTR)
             continue;

@@ -177,6 +177,7 @@ public:
             {
                 categoryIndex = i;
                 rail.setSelectedIndex (i);
+                rail.scrollIntoView (i);
                 return true;
             }
         }

@@ -29,6 +29,18 @@ void CategoryRail::setSelectedIndex (int index)
     repaint();
 }
 
+void CategoryRail::scrollIntoView (int i)
+{
+    if (i < 0 || i >= (int) items.size())
+        return;
+    repaint();
+    if (i * rowHeight < scrollOffset)
+        scrollOffset = i * rowHeight;
+    if (scrollOffset + visibleHeight() < i * rowHeight + rowHeight)
+        scrollOffset = i * rowHeight - visibleHeight() + rowHeight;
+    scrollOffset = juce::jlimit (0, maxScrollOffset(), scrollOffset);
+}
+
 int CategoryRail::visibleHeight() const { return std::max (0, getHeight() - rowsTop - bottomMargin); }
 
 juce::Rectangle<int> CategoryRail::rowArea() const
@@ -108,11 +120,7 @@ void CategoryRail::mouseDown (const juce::MouseEvent& e)
     if (i < 0 || i == selectedIndex)
         return;
     selectedIndex = i;
-    if (i * rowHeight < scrollOffset)
-        scrollOffset = i * rowHeight;
-    if (scrollOffset + visibleHeight() < i * rowHeight + rowHeight)
-        scrollOffset = i * rowHeight - visibleHeight() + rowHeight;
-    scrollOffset = juce::jlimit (0, maxScrollOffset(), scrollOffset);
+    scrollIntoView (i);
     repaint();
     if (onSelect)
         onSelect (i);

@@ -42,6 +42,8 @@ public:
     int getSelectedIndex() const noexcept { return selectedIndex; }
     int getHoveredIndex() const noexcept { return hoveredIndex; }
     int getScrollOffset() const noexcept { return scrollOffset; }
+    // Scrolls the least that shows the whole row.
+    void scrollIntoView (int index);
 
     // The row under a point, -1 outside the rows.
     int rowAt (juce::Point<int> position) const;

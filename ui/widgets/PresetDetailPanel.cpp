@@ -125,6 +125,8 @@ void DetailPanel::setEntry (const presets::PresetEntry* newEntry, const juce::St
     const auto hasPreview = entry != nullptr && entry->preview.isNotEmpty();
     previewButton.state = hasPreview ? PreviewPlayButton::ready : PreviewPlayButton::none;
     previewButton.setEnabled (hasPreview);
+    // its strip is drawn only for an entry; alone over the empty state it would float
+    previewButton.setVisible (entry != nullptr);
     previewButton.repaint();
 
     favouriteButton.favourite = fav;

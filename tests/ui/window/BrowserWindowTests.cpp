@@ -180,7 +180,7 @@ TEST_F (BrowserWindow, AFavouriteMarkedWithThePointerSurvivesAScaleChangeAndANew
 
     closeEditor();
     EXPECT_EQ (veskand::test::storedSetting (home.editorSettingsFile(), "fav_" + id), juce::String ("1"));
-    EXPECT_EQ (veskand::test::storedSetting (home.editorSettingsFile(), "displayScale").getFloatValue(), scale);
+    EXPECT_EQ (veskand::test::storedSetting (home.editorSettingsFile(), "displayScale").value_or ("").getFloatValue(), scale);
 
     openEditor();
     clickBrowse();
