@@ -3,6 +3,7 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/EditorSettings.h"
 #include "ui/ThemePalette.h"
+#include "ui/matrix/RoutingCheckPanel.h"
 #include "ui/matrix/RoutingMode.h"
 #include "ui/Typography.h"
 #include "ui/views/BrowseView.h"
@@ -190,6 +191,7 @@ Editor::Editor (VeskandAudioProcessor& p)
     if (tooltipLayer != nullptr)
         tooltipLayer->toFront (false);
     repaint();
+    matrix::addRoutingCheckPanelIfRequested (*this, processor);
     constructed = true;
     startTimerHz (timerHz);
 }
