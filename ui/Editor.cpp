@@ -3,6 +3,7 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/EditorSettings.h"
 #include "ui/ThemePalette.h"
+#include "ui/matrix/RoutingCheckPanel.h"
 #include "ui/Typography.h"
 #include "ui/views/BrowseView.h"
 #include "ui/views/WorkspaceHost.h"
@@ -189,6 +190,7 @@ Editor::Editor (VeskandAudioProcessor& p)
     if (tooltipLayer != nullptr)
         tooltipLayer->toFront (false);
     repaint();
+    matrix::addRoutingCheckPanelIfRequested (*this, processor);
     constructed = true;
     startTimerHz (timerHz);
 }

@@ -92,9 +92,11 @@ public:
 private:
     juce::String idOf (int index) const
     {
-        if (auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]))
-            return p->paramID;
-        return juce::String (index);
+        auto* p = processor.getParameters()[index];
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+            return withId->paramID;
+        // a plug-in as a host sees it: its parameters go by name
+        return p != nullptr ? p->getName (128) : juce::String (index);
     }
 
     void parameterValueChanged (int index, float value) override { events.push_back ({ idOf (index), Kind::write, value }); }

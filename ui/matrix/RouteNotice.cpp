@@ -68,6 +68,8 @@ void showNoRoomNotice (juce::Component& anchor, int sourceId)
     message.setWordWrap (juce::AttributedString::byWord);
     bubble->setColour (juce::BubbleComponent::backgroundColourId, ThemePalette::bgSurface2.withAlpha (0.96f));
     bubble->setColour (juce::BubbleComponent::outlineColourId, ThemePalette::semanticWarn);
+    // under the control (or over it near the bottom), so it hides neither the control nor its row
+    bubble->setAllowedPlacement (juce::BubbleComponent::below | juce::BubbleComponent::above);
     bubble->showAt (&anchor, message, noticeMilliseconds, true, true);
 }
 } // namespace veskand::ui::matrix

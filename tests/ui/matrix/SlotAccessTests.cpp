@@ -78,7 +78,7 @@ TEST_F (SlotAccess, NoRoomMeansNothingIsWrittenAndTheRoomCheckAgrees)
     EXPECT_FALSE (hasRoomForRoute (tree(), src::lfo1 + 4, dest::cutoff)) << "source 9 has no slot and no slot is off";
     EXPECT_FALSE (assignSourceToDestination (tree(), src::lfo1 + 4, dest::cutoff));
     EXPECT_TRUE (log.events.empty());
-    EXPECT_EQ (snapshot(), before);
+    EXPECT_TRUE (snapshot() == before);
 
     // source 5 holds slot 5, which has free targets
     EXPECT_TRUE (hasRoomForRoute (tree(), src::lfo1, dest::cutoff));

@@ -36,7 +36,10 @@ public:
     {
         auto* p = tree().getParameter (id);
         ASSERT_NE (p, nullptr) << id;
+        // a whole gesture, so a layout change in the middle of a test reads as a host's edit
+        p->beginChangeGesture();
         p->setValueNotifyingHost (p->convertTo0to1 (value));
+        p->endChangeGesture();
     }
 
     // Slot i: its source and its first targets as (destination, depth); the other targets are left.
@@ -60,9 +63,15 @@ public:
             setSlot (i, i, { { dest::resonance, 0.2f } });
     }
 
-    // Every slot off with no targets, whatever the init preset holds.
+    // Every slot off with no targets and no macro targets, whatever the init preset holds.
     void clearMatrix()
     {
+        for (int k = 1; k <= ui::matrix::macroCount; ++k)
+            for (int j = 1; j <= ui::matrix::targetsPerSlot; ++j)
+            {
+                setPlain (ui::matrix::macroTargetDestId (k, j), 0.0f);
+                setPlain (ui::matrix::macroTargetDepthId (k, j), 0.0f);
+            }
         for (int i = 1; i <= ui::matrix::slotCount; ++i)
         {
             setPlain (ui::matrix::modSourceId (i), 0.0f);
