@@ -2,6 +2,7 @@
 
 #include "dsp/ModulationTypes.h"
 #include "processor/VeskandAudioProcessor.h"
+#include "ui/BulkParameterEdit.h"
 #include "ui/ControlSurfaces.h"
 #include "ui/ThemePalette.h"
 #include "ui/ValueFormatters.h"
@@ -9,6 +10,7 @@
 #include "ui/matrix/SlotAccess.h"
 
 #include <cmath>
+#include <utility>
 
 namespace veskand::ui::widgets
 {
@@ -101,8 +103,11 @@ DetuneBar::DetuneBar (VeskandAudioProcessor& p) : processor (p), tree (p.apvts)
     unit->comboBox().setTooltip ("Detune unit");
     addAndMakeVisible (*unit);
 
-    unitListener = varrin::widgets::AsyncParamListener::forComponent (tree, { unitId }, *this,
-                                                                     [] (DetuneBar& bar) { bar.syncDetuneBinding (true); });
+    unitParameter = tree.getParameter (unitId);
+    if (unitParameter != nullptr)
+        unitParameter->addListener (this);
+    unitListener = varrin::widgets::AsyncParamListener::forComponent (
+        tree, { unitId }, *this, [] (DetuneBar& bar) { bar.syncDetuneBinding (std::exchange (bar.unitSwitchedByUser, false)); });
     relationListener = varrin::widgets::AsyncParamListener::forComponent (tree, { relationId }, *this,
                                                                          [] (DetuneBar& bar) { bar.repaint(); });
     editLink = std::make_unique<OscillatorEditLink> (tree);
@@ -112,11 +117,25 @@ DetuneBar::DetuneBar (VeskandAudioProcessor& p) : processor (p), tree (p.apvts)
 
 DetuneBar::~DetuneBar()
 {
+    if (unitParameter != nullptr)
+        unitParameter->removeListener (this);
     editLink.reset();
     relationListener.reset();
     unitListener.reset();
     modeAttachment.reset();
     detuneAttachment.reset();
+}
+
+void DetuneBar::parameterGestureChanged (int, bool starting)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        unitGestureOpen = starting;
+}
+
+void DetuneBar::parameterValueChanged (int, float)
+{
+    if (unitGestureOpen && juce::MessageManager::existsAndIsCurrentThread() && ! BulkParameterEdit::isRunning())
+        unitSwitchedByUser = true;
 }
 
 bool DetuneBar::isEditLinked() const { return relationIndex (tree) == editRelation; }

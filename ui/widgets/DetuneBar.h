@@ -30,7 +30,8 @@ juce::String formatCombineMode (double mode);     // "MIX", "RING"
 float detuneCentsToHertz (float cents);
 float detuneHertzToCents (float hertz); // 0 for -440 Hz and below
 
-class DetuneBar : public varrin::widgets::SectionFrame
+class DetuneBar : public varrin::widgets::SectionFrame,
+                  private juce::AudioProcessorParameter::Listener
 {
 public:
     // ---- layout numbers
@@ -53,7 +54,9 @@ public:
 
     // Binds DETUNE to the parameter "detuneMode" names ("osc2Detune" for cents, "osc2DetuneHz" for
     // hertz, cents without the choice). With convertValue, a change of unit carries the current
-    // detune over into the newly bound parameter, in one gesture.
+    // detune over into the newly bound parameter, in one gesture. The bar converts only when the
+    // user switched the unit: a preset, a restored state or automation that sets the unit brings
+    // the detune it wants along.
     void syncDetuneBinding (bool convertValue);
     const juce::String& getBoundDetuneId() const noexcept { return boundDetuneId; }
 
@@ -74,10 +77,16 @@ public:
 
 private:
     void paintLinkLine (juce::Graphics& g);
+    // The unit choice's edits, as the user makes them: inside a gesture, on the message thread.
+    void parameterValueChanged (int, float) override;
+    void parameterGestureChanged (int, bool starting) override;
 
     VeskandAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& tree;
     juce::String boundDetuneId;
+    juce::RangedAudioParameter* unitParameter = nullptr;
+    bool unitGestureOpen = false;
+    bool unitSwitchedByUser = false;
 
     std::unique_ptr<varrin::widgets::SectionTitle> title;
     std::unique_ptr<varrin::widgets::Knob> detune, drift, phase, stereo, morph, mode;

@@ -330,13 +330,15 @@ void OscCard::refreshSourceStrip()
 {
     if (following)
     {
+        // the title says where the wave comes from ("FROM OSC 1"); the header has no room for the
+        // chip to say it again
         if (chipKey != followKey || chipLabel != followLabel)
         {
             chip->setSource (followKey, followLabel, false);
             chipKey = followKey;
             chipLabel = followLabel;
         }
-        showChip (true);
+        showChip (false);
         return;
     }
 

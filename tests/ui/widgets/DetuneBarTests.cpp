@@ -65,6 +65,46 @@ TEST (DetuneBar, SwitchingTheUnitCarriesTheDetuneOverRelativeTo440Hz)
     EXPECT_EQ (detuneHertzToCents (-500.0f), 0.0f);
 }
 
+TEST (DetuneBar, AUnitThatArrivesWithItsDetuneIsNotConverted)
+{
+    struct Case
+    {
+        const char* how;
+        std::function<void (juce::AudioProcessorValueTreeState&)> apply;
+    };
+    const Case cases[] = {
+        { "a preset", [] (juce::AudioProcessorValueTreeState& tree)
+          {
+              auto state = tree.copyState();
+              for (auto child : state)
+              {
+                  if (child.getProperty ("id").toString() == "detuneMode")
+                      child.setProperty ("value", 1.0f, nullptr);
+                  if (child.getProperty ("id").toString() == "osc2DetuneHz")
+                      child.setProperty ("value", -3.5f, nullptr);
+              }
+              tree.replaceState (state);
+          } },
+        { "host automation", [] (juce::AudioProcessorValueTreeState& tree)
+          {
+              tree.getParameter ("osc2DetuneHz")->setValueNotifyingHost (tree.getParameter ("osc2DetuneHz")->convertTo0to1 (-3.5f));
+              tree.getParameter ("detuneMode")->setValueNotifyingHost (1.0f);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        VeskandAudioProcessor processor;
+        matrix::setParameterValue (processor.apvts, "osc2Detune", 30.0f);
+        DetuneBar bar (processor);
+        c.apply (processor.apvts);
+        pump();
+        EXPECT_NEAR (matrix::parameterValue (processor.apvts, "osc2DetuneHz"), -3.5f, 1.0e-4f);
+        EXPECT_EQ (bar.getBoundDetuneId(), "osc2DetuneHz");
+        EXPECT_EQ (bar.detuneKnob().formatValue (bar.detuneKnob().getValue()), "-3.5 Hz");
+    }
+}
+
 TEST (DetuneBar, BuildingTheBarWritesNothing)
 {
     VeskandAudioProcessor processor;

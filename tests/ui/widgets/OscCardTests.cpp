@@ -7,6 +7,7 @@
 #include "ui/matrix/SlotAccess.h"
 #include "ui/support/WiredDestinations.h"
 #include "ui/widgets/OscCard.h"
+#include "varrin/theme/Typography.h"
 
 #include <gtest/gtest.h>
 
@@ -144,8 +145,16 @@ TEST_F (OscCardTest, FollowingOscillator1DimsAndLocksCard2UntilSwitchedBack)
         ASSERT_NE (c2->relationChoice(), nullptr);
         EXPECT_TRUE (c2->relationChoice()->isEnabled());
         EXPECT_FLOAT_EQ (c2->relationChoice()->getAlpha(), 1.0f);
-        // while following, the chip says where the wave comes from
-        EXPECT_EQ (c2->sourceChip().isVisible(), follows);
+        // while following, the title says where the wave comes from, uncut: its trailing text gets
+        // at most half the title and is squeezed to no less than 70 % before it would be cut
+        if (follows)
+        {
+            juce::GlyphArrangement text;
+            text.addLineOfText (varrin::fontForStyle (varrin::TextStyle::button), "FROM OSC 1", 0.0f, 0.0f);
+            const auto needed = text.getBoundingBox (0, -1, true).getWidth();
+            EXPECT_GE ((float) c2->getTitle().getWidth() / 2.0f - 4.0f, 0.7f * needed);
+            EXPECT_FALSE (c2->sourceChip().isVisible()) << "the header has no room to say it twice";
+        }
     }
     EXPECT_EQ (c1->relationChoice(), nullptr);
 }

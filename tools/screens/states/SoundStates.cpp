@@ -52,8 +52,12 @@ std::vector<screens::State> allStates()
                       { soundPage (e, { { "detuneMode", 0.0f }, { "osc2Detune", 12.0f }, { "oscRelation", 1.0f },
                                         { "oscDrift", 0.35f }, { "osc2PhaseOffset", 90.0f }, { "mode", 1.0f } }); } });
     list.push_back ({ "sound-link-hertz", [] (Editor& e)
-                      { soundPage (e, { { "detuneMode", 1.0f }, { "osc2DetuneHz", -3.5f }, { "oscRelation", 2.0f },
-                                        { "stereoWidth", 0.5f }, { "pdMorphAmount", 0.25f } }); } });
+                      {
+                          // the unit first: switching it carries the detune over, then the hertz are set
+                          soundPage (e, { { "detuneMode", 1.0f } });
+                          soundPage (e, { { "osc2DetuneHz", -3.5f }, { "oscRelation", 2.0f }, { "stereoWidth", 0.5f },
+                                          { "pdMorphAmount", 0.25f } });
+                      } });
     list.push_back ({ "sound-osc-chips", [] (Editor& e)
                       {
                           auto& processor = processorOf (e);
