@@ -57,7 +57,8 @@ float detuneHertzToCents (float hertz)
     return ratio <= 0.0 ? 0.0f : (float) (1200.0 * std::log2 (ratio));
 }
 
-DetuneBar::DetuneBar (VeskandAudioProcessor& p) : processor (p), tree (p.apvts)
+DetuneBar::DetuneBar (VeskandAudioProcessor& p)
+    : processor (p), tree (p.apvts), messageThread (juce::Thread::getCurrentThreadId())
 {
     applyHierarchyTier (*this, HierarchyTier::secondary);
 
@@ -126,15 +127,17 @@ DetuneBar::~DetuneBar()
     detuneAttachment.reset();
 }
 
+// Both run on whatever thread changed the unit; only the message thread's own calls count, and
+// the thread is told apart without the message manager's lock.
 void DetuneBar::parameterGestureChanged (int, bool starting)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (juce::Thread::getCurrentThreadId() == messageThread)
         unitGestureOpen = starting;
 }
 
 void DetuneBar::parameterValueChanged (int, float)
 {
-    if (unitGestureOpen && juce::MessageManager::existsAndIsCurrentThread() && ! BulkParameterEdit::isRunning())
+    if (juce::Thread::getCurrentThreadId() == messageThread && unitGestureOpen && ! BulkParameterEdit::isRunning())
         unitSwitchedByUser = true;
 }
 

@@ -84,6 +84,7 @@ private:
     VeskandAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& tree;
     juce::String boundDetuneId;
+    const juce::Thread::ThreadID messageThread;
     juce::RangedAudioParameter* unitParameter = nullptr;
     bool unitGestureOpen = false;
     bool unitSwitchedByUser = false;

@@ -11,8 +11,6 @@ namespace
 {
 constexpr int editRelation = 1; // "oscRelation": "free", "edit", "follow"
 
-bool onMessageThread() { return juce::MessageManager::existsAndIsCurrentThread(); }
-
 // Our own calls are announced back to us by the processor; this marks them while they run.
 struct OwnCall
 {
@@ -34,6 +32,7 @@ juce::StringArray OscillatorEditLink::linkedIds()
 
 OscillatorEditLink::OscillatorEditLink (juce::AudioProcessorValueTreeState& tree)
     : processor (tree.processor),
+      messageThread (juce::Thread::getCurrentThreadId()),
       relation (dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter ("oscRelation")))
 {
     const auto count = processor.getParameters().size();
@@ -110,7 +109,7 @@ void OscillatorEditLink::dropUnwrittenCopies (int except)
 
 void OscillatorEditLink::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
 {
-    if (insideOwnCall || ! onMessageThread())
+    if (! onMessageThread() || insideOwnCall)
         return;
 
     const auto slot = linkSlot (index);
@@ -130,7 +129,7 @@ void OscillatorEditLink::audioProcessorParameterChangeGestureBegin (juce::AudioP
 
 void OscillatorEditLink::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)
 {
-    if (insideOwnCall || ! onMessageThread())
+    if (! onMessageThread() || insideOwnCall)
         return;
     const auto slot = linkSlot (index);
     if (slot < 0 || ! copies[(size_t) slot].open)
@@ -142,7 +141,7 @@ void OscillatorEditLink::audioProcessorParameterChanged (juce::AudioProcessor*, 
 
 void OscillatorEditLink::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
 {
-    if (insideOwnCall || ! onMessageThread())
+    if (! onMessageThread() || insideOwnCall)
         return;
     const auto slot = linkSlot (index);
     if (slot >= 0 && copies[(size_t) slot].open)

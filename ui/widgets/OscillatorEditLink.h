@@ -12,7 +12,8 @@
 // or gestures opened on several parameters before any is written, as an undo step does) are left
 // as they are: they already say what both oscillators should be.
 //
-// Message thread only; the processor's listener calls from other threads return at once.
+// Made and used on the message thread; the processor's listener calls from other threads return at
+// once, without a lock.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -51,6 +52,9 @@ private:
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
 
+    // The processor calls its listeners from any thread; the link answers only on the thread that
+    // made it. (Asking the message manager would take its lock, on the audio thread too.)
+    bool onMessageThread() const noexcept { return juce::Thread::getCurrentThreadId() == messageThread; }
     int linkSlot (int parameterIndex) const;
     static int partnerSlot (int slot) { return (slot + settingsPerOscillator) % linkedCount; }
     int indexOfSlot (int slot) const { return parameters[(size_t) slot]->getParameterIndex(); }
@@ -64,6 +68,7 @@ private:
     void endCopy (int slot);
 
     juce::AudioProcessor& processor;
+    const juce::Thread::ThreadID messageThread;
     juce::AudioParameterChoice* relation = nullptr;
     std::array<juce::RangedAudioParameter*, linkedCount> parameters {};
     bool complete = false;                // all twenty exist
