@@ -4,6 +4,7 @@
 #include "ui/EditorSettings.h"
 #include "ui/ThemePalette.h"
 #include "ui/matrix/RoutingCheckPanel.h"
+#include "ui/matrix/RoutingMode.h"
 #include "ui/Typography.h"
 #include "ui/views/BrowseView.h"
 #include "ui/views/WorkspaceHost.h"
@@ -184,7 +185,7 @@ Editor::Editor (VeskandAudioProcessor& p)
     overlayMode = OverlayMode::None;
     browser->setVisible (false);
     settingsPanel.setVisible (false);
-    workspace->focusCurrentPage();
+    focusOverlayOrPage();
 
     settingsPanel.setBounds (settingsBounds);
     if (tooltipLayer != nullptr)
@@ -240,9 +241,7 @@ Editor::~Editor()
     setLookAndFeel (nullptr);
     registry.onOpenMatrix = nullptr;
     registry.onDestinationFocus = nullptr;
-    // SEAM: leaving routing mode (cancelRoutingMode) arrives with the routing glue; until then
-    // nothing can enter it.
-    registry.routingSource = 0;
+    matrix::cancelRoutingMode (registry);
     matrix::TargetRegistry::makeCurrent (nullptr);
     // the members go in reverse order: the overlays and pages before the canvas and the registry
     browser.reset();
@@ -257,7 +256,10 @@ void Editor::setDisplayScale (float scale)
     displayScale = snapScale (scale);
     persistDisplayScale();
     const auto size = windowSizeFor (displayScale);
-    setSize (size.x, size.y);
+    {
+        const juce::ScopedValueSetter<bool> ownResize (resizingItself, true);
+        setSize (size.x, size.y);
+    }
     layoutCanvas();
     settingsPanel.setScale (displayScale);
 }
@@ -302,17 +304,8 @@ void Editor::setOverlay (OverlayMode mode)
         settingsPanel.setScale (displayScale);
         settingsPanel.setTooltipsShown (tooltipsEnabled);
         settingsPanel.setThemeName (themeName);
-        settingsPanel.grabKeyboardFocus();
     }
-    else if (mode == OverlayMode::Browser)
-    {
-        if (browser != nullptr)
-            browser->grabKeyboardFocus();
-    }
-    else if (workspace != nullptr)
-    {
-        workspace->focusCurrentPage();
-    }
+    focusOverlayOrPage();
 
     settingsPanel.setBounds (settingsBounds);
     if (tooltipLayer != nullptr)
@@ -321,6 +314,21 @@ void Editor::setOverlay (OverlayMode mode)
 }
 
 void Editor::closeOverlays() { setOverlay (OverlayMode::None); }
+
+// The settings panel, the browser or the current page takes the keyboard focus, so the keys reach
+// the editor through it. A window that is not on the screen yet takes it once it shows (timer).
+void Editor::focusOverlayOrPage()
+{
+    focusPending = ! isShowing();
+    if (focusPending)
+        return;
+    if (overlayMode == OverlayMode::Settings)
+        settingsPanel.grabKeyboardFocus();
+    else if (overlayMode == OverlayMode::Browser && browser != nullptr)
+        browser->grabKeyboardFocus();
+    else if (workspace != nullptr)
+        workspace->focusCurrentPage();
+}
 
 void Editor::setTooltipsEnabled (bool on)
 {
@@ -377,11 +385,18 @@ void Editor::resized()
             settingsPanel.setScale (scale);
         }
 
+        // A size the editor set itself needs no correction, even when a host answered it with a
+        // size of its own on the way; a step size the host set ends any earlier correction.
         const auto exact = windowSizeFor (displayScale);
         if (getWidth() != exact.x || getHeight() != exact.y)
-            postSizeCorrection();
-        else
+        {
+            if (! resizingItself)
+                postSizeCorrection();
+        }
+        else if (! resizingItself)
+        {
             lastCorrectedHostSize = {};
+        }
     }
     layoutCanvas();
 }
@@ -458,8 +473,7 @@ bool Editor::keyPressed (const juce::KeyPress& key)
     {
         if (registry.routingSource > 0)
         {
-            // SEAM: cancelRoutingMode arrives with the routing glue
-            registry.routingSource = 0;
+            matrix::cancelRoutingMode (registry);
             return true;
         }
         if (overlayMode != OverlayMode::None)
@@ -529,6 +543,8 @@ void Editor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&)
 
 void Editor::timerCallback()
 {
+    if (focusPending && isShowing())
+        focusOverlayOrPage();
     header.refresh();
     header.setMeterLevel (processor.engine.getOutputLevelDb());
     // SEAM: the modulation rings (updateModulationRings) arrive with the modulation readouts.

@@ -139,6 +139,7 @@ private:
     void installChildCallbacks();
     void layoutCanvas();
     void postSizeCorrection();
+    void focusOverlayOrPage();
     void updatePageActivity();
     void showWorkflowMenu();
     void showPresetMenu (juce::Component& target);
@@ -169,7 +170,9 @@ private:
     // A host that refuses the size the editor asks for would otherwise be asked again on every
     // resize it makes: each size the host sets is corrected at most once.
     bool constructed = false;
+    bool focusPending = false;
     bool sizeCorrectionPending = false;
+    bool resizingItself = false;
     juce::Point<int> lastCorrectedHostSize;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)

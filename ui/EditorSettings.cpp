@@ -38,11 +38,16 @@ juce::File settingsFileFor (const juce::String& applicationName, const juce::Str
     if (home.isNotEmpty())
         return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (home).getChildFile (fileName);
 
-    // The product folder of the user's application data on every platform (JUCE's own default on
-    // Linux would be a hidden folder in the home folder instead).
+    return defaultSettingsFileFor (applicationName, suffix);
+}
+
+// The product folder of the user's application data on every platform (JUCE's own default on
+// Linux would be a hidden folder in the home folder instead).
+juce::File defaultSettingsFileFor (const juce::String& applicationName, const juce::String& suffix)
+{
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
         .getChildFile (applicationName)
-        .getChildFile (fileName);
+        .getChildFile (fileNameFor (applicationName, suffix));
 }
 
 std::shared_ptr<juce::PropertiesFile> openSharedPropertiesFile (const juce::File& file)

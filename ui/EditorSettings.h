@@ -16,6 +16,10 @@ namespace veskand::ui
 // the product folder of the user's application data.
 juce::File settingsFileFor (const juce::String& applicationName, const juce::String& suffix);
 
+// The file in the product folder of the user's application data, whatever VARRIN_SETTINGS_HOME
+// says: where the standalone shell keeps its own keys.
+juce::File defaultSettingsFileFor (const juce::String& applicationName, const juce::String& suffix);
+
 // The shared properties object of that file, read from disk by its first holder. Null only when
 // no file can be named.
 std::shared_ptr<juce::PropertiesFile> openSettingsFile (const juce::String& applicationName, const juce::String& suffix);

@@ -5,7 +5,11 @@
 
 namespace veskand::ui::widgets
 {
-SettingsPanel::SettingsPanel() { setOpaque (true); }
+SettingsPanel::SettingsPanel()
+{
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+}
 
 SettingsPanel::~SettingsPanel() = default;
 

@@ -61,9 +61,10 @@ void WorkspaceHost::updatePageVisibility()
     repaint();
 }
 
+// A window not yet on the screen cannot take the focus: the editor asks again once it shows.
 void WorkspaceHost::focusCurrentPage()
 {
-    if (auto* page = getPageComponent (currentPage))
+    if (auto* page = getPageComponent (currentPage); page != nullptr && page->isShowing())
         page->grabKeyboardFocus();
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdlib>
 #include <dlfcn.h>
 
 namespace
@@ -195,6 +196,12 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     tolerateXErrors();
+    // the plug-in's editors read and write their settings in a folder of this run, not the user's
+    const auto settingsHome = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("veskand-host-settings", {});
+    settingsHome.createDirectory();
+    setenv ("VARRIN_SETTINGS_HOME", settingsHome.getFullPathName().toRawUTF8(), 1);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
-    return RUN_ALL_TESTS();
+    const auto result = RUN_ALL_TESTS();
+    settingsHome.deleteRecursively();
+    return result;
 }
