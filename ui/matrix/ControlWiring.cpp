@@ -8,6 +8,8 @@
 #include "ui/matrix/TargetRegistry.h"
 #include "varrin/widgets/AsyncListeners.h"
 
+#include <array>
+
 namespace veskand::ui::matrix
 {
 using varrin::widgets::Knob;
@@ -28,6 +30,21 @@ bool routeOrExplain (VeskandAudioProcessor& processor, int source, int destinati
     return false;
 }
 
+// Calls fn with every destination id (1..63) that a slot with a source or a macro target points at.
+template <typename Fn>
+void forEachModulatedDestination (VeskandAudioProcessor& p, Fn&& fn)
+{
+    for (int i = 1; i <= slotCount; ++i)
+        if (choiceIndex (p.apvts, modSourceId (i)) >= 1)
+            for (int j = 1; j <= targetsPerSlot; ++j)
+                if (const auto d = choiceIndex (p.apvts, modTargetDestId (i, j)); d >= 1 && d < 64)
+                    fn (d);
+    for (int k = 1; k <= macroCount; ++k)
+        for (int j = 1; j <= targetsPerSlot; ++j)
+            if (const auto d = choiceIndex (p.apvts, macroTargetDestId (k, j)); d >= 1 && d < 64)
+                fn (d);
+}
+
 // Host automation and other editors change routes behind the controls: one listener per editor
 // refreshes the has-a-route flags and repaints the rings, always on the message thread.
 struct MatrixWatcher : TargetRegistry::Attachment
@@ -39,11 +56,14 @@ struct MatrixWatcher : TargetRegistry::Attachment
             ids.add ("macro" + juce::String (k) + "Value");
         listener = varrin::widgets::AsyncParamListener::forComponent (p.apvts, ids, window, [&registry, &p]
         {
-            registry.forEachLiveKnob ([&p] (juce::Component& c, int destination)
+            // one pass over the matrix, however many knobs there are
+            std::array<bool, 64> modulated {};
+            forEachModulatedDestination (p, [&modulated] (int d) { modulated[(size_t) d] = true; });
+            registry.forEachLiveKnob ([&modulated] (juce::Component& c, int destination)
             {
                 if (auto* knob = dynamic_cast<Knob*> (&c))
                 {
-                    knob->setModulated (isDestinationModulated (p, destination));
+                    knob->setModulated (destination < (int) modulated.size() && modulated[(size_t) destination]);
                     knob->repaint();
                 }
             });
@@ -241,12 +261,8 @@ juce::Colour modulationColourForDestination (VeskandAudioProcessor& processor, i
 
 bool isDestinationModulated (VeskandAudioProcessor& processor, int destination)
 {
-    if (firstSlotForDestination (processor, destination) > 0)
-        return true;
-    for (int k = 1; k <= macroCount; ++k)
-        for (int j = 1; j <= targetsPerSlot; ++j)
-            if (choiceIndex (processor.apvts, macroTargetDestId (k, j)) == destination)
-                return true;
-    return false;
+    bool found = false;
+    forEachModulatedDestination (processor, [&] (int d) { found = found || d == destination; });
+    return found;
 }
 } // namespace veskand::ui::matrix

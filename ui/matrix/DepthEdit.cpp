@@ -6,7 +6,7 @@ namespace veskand::ui::matrix
 {
 void DepthEdit::write (float depth, const std::function<bool()>& makeRoute)
 {
-    if (open_ == nullptr)
+    if (gestureParameter == nullptr)
     {
         auto* p = find();
         if (p == nullptr && makeRoute != nullptr && makeRoute())
@@ -15,7 +15,7 @@ void DepthEdit::write (float depth, const std::function<bool()>& makeRoute)
             return;
         open (p);
     }
-    writeDepth (*open_, depth);
+    writeDepth (*gestureParameter, depth);
     if (brackets == 0)
         close();
 }

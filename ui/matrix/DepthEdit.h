@@ -39,25 +39,25 @@ public:
     // looked up now, after makeRoute when given (which writes its own gestures and may fail).
     void write (float depth, const std::function<bool()>& makeRoute = nullptr);
 
-    juce::RangedAudioParameter* parameter() const { return open_; }
+    juce::RangedAudioParameter* parameter() const { return gestureParameter; }
 
 private:
     void open (juce::RangedAudioParameter* p)
     {
-        open_ = p;
-        if (open_ != nullptr)
-            open_->beginChangeGesture();
+        gestureParameter = p;
+        if (gestureParameter != nullptr)
+            gestureParameter->beginChangeGesture();
     }
 
     void close()
     {
-        if (open_ != nullptr)
-            open_->endChangeGesture();
-        open_ = nullptr;
+        if (gestureParameter != nullptr)
+            gestureParameter->endChangeGesture();
+        gestureParameter = nullptr;
     }
 
     Finder find;
-    juce::RangedAudioParameter* open_ = nullptr;
+    juce::RangedAudioParameter* gestureParameter = nullptr;
     int brackets = 0;
 
     JUCE_DECLARE_NON_COPYABLE (DepthEdit)

@@ -39,7 +39,7 @@ protected:
         chip.setValueTreeState (&tree());
         window.addAndMakeVisible (chip);
         for (auto [knob, x, id, label, d] : { std::tuple { cutoff.get(), 260, "filterCutoff", "CUTOFF", dest::cutoff },
-                                              { drive.get(), 360, "driveAmount", "DRIVE", dest::drive } })
+                                              { drive.get(), 360, "drive", "DRIVE", dest::drive } })
         {
             knob->setTopLeftPosition (x, 20);
             knob->setLabel (label);
