@@ -254,8 +254,8 @@ void DriveCard::resized()
     const auto w = getWidth(), h = getHeight();
     titleComponent().setBounds (titleX, titleY, juce::jmax (0, w - 2 * titleX - headerControlWidth()),
                                 juce::jlimit (0, titleHeight, h - titleY));
-    if (thumbnail == nullptr)
-        return;
+    if (thumbnail == nullptr || modeKnob == nullptr || amountKnob == nullptr)
+        return; // the base lays out while the card is still being made
     thumbnail->setBounds (thumbnailBounds);
     modeKnob->setBounds (modeKnobBounds);
     amountKnob->setBounds (amountKnobBounds);

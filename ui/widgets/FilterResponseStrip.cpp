@@ -231,23 +231,26 @@ void FilterResponseStrip::mouseDown (const juce::MouseEvent& e)
 {
     endGestures();
     const auto p = e.getPosition().toFloat();
-    dragMode = p.getDistanceFrom (cutoffHandlePosition()) <= grabRadius && ! plot.isEmpty() ? cutoffAndResonance : none;
+    const auto handle = cutoffHandlePosition();
+    dragMode = p.getDistanceFrom (handle) <= grabRadius && ! plot.isEmpty() ? cutoffAndResonance : none;
+    grabOffset = p - handle;
 }
 
 void FilterResponseStrip::mouseDrag (const juce::MouseEvent& e)
 {
     if (dragMode == none || plot.isEmpty())
         return;
-    const auto p = e.getPosition();
+    // the handle follows the pointer from where it was taken, so a grab off its centre does not jump
+    const auto p = e.getPosition().toFloat() - grabOffset;
     if (auto* c = params[cutoff])
     {
-        const auto t = juce::jlimit (0.0f, 1.0f, (float) (p.x - plot.getX()) / (float) juce::jmax (plot.getWidth(), 1));
+        const auto t = juce::jlimit (0.0f, 1.0f, (p.x - (float) plot.getX()) / (float) juce::jmax (plot.getWidth(), 1));
         const auto& range = c->getNormalisableRange();
         const auto hz = juce::jlimit (range.start, range.end, frequencyAt (t));
         cutoffGesture.write (c, range.convertTo0to1 (hz));
     }
     if (auto* r = params[resonance])
-        resonanceGesture.write (r, juce::jlimit (0.0f, 1.0f, 1.0f - (float) (p.y - plot.getY()) / (float) plot.getHeight()));
+        resonanceGesture.write (r, juce::jlimit (0.0f, 1.0f, 1.0f - (p.y - (float) plot.getY()) / (float) plot.getHeight()));
     refresh();
 }
 

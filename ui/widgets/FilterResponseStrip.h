@@ -91,6 +91,7 @@ private:
     std::array<float, inputCount> cached { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
     juce::Path responsePath;
     int32_t dragMode = none;
+    juce::Point<float> grabOffset; // where on the handle the pointer took it
     juce::Rectangle<int> plot;
     varrin::apvts::ParameterGesture cutoffGesture, resonanceGesture;
 

@@ -164,8 +164,8 @@ void VoiceFilterPanel::resized()
 
     const juce::Rectangle<int> content { contentInset, contentInset + headerBand, juce::jmax (0, w - 2 * contentInset),
                                          juce::jmax (0, h - 2 * contentInset - headerBand) };
-    if (content.isEmpty() || strip == nullptr)
-        return;
+    if (content.isEmpty() || strip == nullptr || envelope == nullptr || phaseKnob == nullptr)
+        return; // the base lays out while the panel is still being made
 
     // the left column holds the strip over the knob band; the right one the envelope
     const auto left = juce::jmax (0, (content.getWidth() - columnGap) * 2 / 5);

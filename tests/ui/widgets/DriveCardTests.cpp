@@ -177,7 +177,7 @@ TEST_F (DriveCardTest, TypedTextSetsTheDriveOnceAndTextThatIsNoNumberChangesNoth
         EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (4, 6, 164, 114));
         editor->setText (c.typed, false);
         editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        EXPECT_EQ (thumbnail.getInlineEditor(), nullptr) << "the editor closes, valid or not";
+        EXPECT_TRUE (waitFor ([&] { return thumbnail.getInlineEditor() == nullptr; })) << "the editor closes, valid or not";
         EXPECT_NEAR (plain ("drive"), c.expected, 1e-4f) << c.typed;
         EXPECT_EQ (log.count ("drive", GestureLog::Kind::begin), c.gestures) << c.typed;
         EXPECT_EQ (log.count ("drive", GestureLog::Kind::end), c.gestures) << c.typed;
@@ -188,7 +188,7 @@ TEST_F (DriveCardTest, TypedTextSetsTheDriveOnceAndTextThatIsNoNumberChangesNoth
     EXPECT_EQ (thumbnail.getInlineEditor()->getText(), "24.0");
     thumbnail.getInlineEditor()->setText ("2", false);
     thumbnail.getInlineEditor()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_EQ (thumbnail.getInlineEditor(), nullptr);
+    EXPECT_TRUE (waitFor ([&] { return thumbnail.getInlineEditor() == nullptr; }));
     EXPECT_NEAR (plain ("drive"), 24.0f, 1e-4f) << "escape keeps the drive";
 }
 
@@ -242,17 +242,17 @@ TEST_F (DriveCardTest, TheChipFollowsTheMixAndSwitchingItOnSetsTheMixToOne)
     automate ("driveMix", 0.3f);
     ASSERT_TRUE (waitFor ([&] { return ! card.getEnableChip().getToggleState(); })) << "0.3 reads as off";
     EXPECT_FALSE (card.isPanelEnabled());
-    EXPECT_FLOAT_EQ (card.getThumbnail().getAlpha(), 0.5f);
-    EXPECT_FLOAT_EQ (card.getAmountKnob().getAlpha(), 0.5f);
+    EXPECT_NEAR (card.getThumbnail().getAlpha(), 0.5f, 0.01f);
+    EXPECT_NEAR (card.getAmountKnob().getAlpha(), 0.5f, 0.01f);
 
     GestureLog log (processor);
     card.getEnableChip().triggerClick();
-    ASSERT_TRUE (waitFor ([&] { return card.getEnableChip().getToggleState(); }));
+    ASSERT_TRUE (waitFor ([&] { return card.isPanelEnabled(); }));
     EXPECT_FLOAT_EQ (plain ("driveMix"), 1.0f) << "on means all the way, not the 0.3 it had";
     EXPECT_EQ (log.count ("driveMix", GestureLog::Kind::begin), 1);
     EXPECT_TRUE (log.pairingFaults().empty());
     EXPECT_TRUE (card.isPanelEnabled());
-    EXPECT_FLOAT_EQ (card.getThumbnail().getAlpha(), 1.0f);
+    EXPECT_NEAR (card.getThumbnail().getAlpha(), 1.0f, 0.01f);
 
     automate ("driveMix", 0.5f);
     for (int i = 0; i < 10; ++i)

@@ -150,7 +150,7 @@ TEST_F (FilterCard, DraggingTheHandleSetsCutoffAndResonanceInOneGestureEachAndAC
         Pointer (strip).down (300, 30).drag (200, 20).up (200, 20);
         EXPECT_TRUE (log.events.empty()) << "a press away from the handle is no drag";
         Pointer (strip).down (h.x - 8, h.y).drag (h.x - 8, h.y).up (h.x - 8, h.y);
-        EXPECT_TRUE (log.events.empty()) << "8 px away grabs it, but a drag that moves nothing is no edit";
+        EXPECT_TRUE (log.events.empty()) << "8 px away grabs it, and it does not jump to the pointer";
     }
 
     GestureLog log (processor);
@@ -189,6 +189,7 @@ TEST (FilterStripAlone, WithoutItsParametersTheStripDrawsAndDragsNothingAndDoesN
 
 TEST_F (FilterCard, ThePhaseKnobShowsExactlyForThePhaseModelChosenOnTheKnobOrByAutomation)
 {
+    automate ("filterReso", 0.5f); // with some resonance every model draws its own curve
     VoiceFilterPanel panel (tree, processor);
     panel.setSize (420, 312);
     auto& strip = panel.getStrip();
@@ -337,11 +338,11 @@ TEST_F (FilterCard, SwitchingTheFilterOffDimsTheCardsContentWithoutDisablingIt)
     waitFor ([&] { return ! panel.getEnableChip().getToggleState(); });
     for (auto* c : content)
     {
-        EXPECT_FLOAT_EQ (c->getAlpha(), 0.5f);
+        EXPECT_NEAR (c->getAlpha(), 0.5f, 0.01f) << "alpha is kept in eight bits";
         EXPECT_TRUE (c->isEnabled());
     }
     automate ("filterEnabled", 1.0f);
     waitFor ([&] { return panel.getEnableChip().getToggleState(); });
     for (auto* c : content)
-        EXPECT_FLOAT_EQ (c->getAlpha(), 1.0f);
+        EXPECT_NEAR (c->getAlpha(), 1.0f, 0.01f);
 }
