@@ -79,8 +79,9 @@ public:
     static constexpr int titleX = 20, titleY = 8, titleHeight = 22;
     static constexpr int enableChipWidth = 22;
     static inline const juce::Rectangle<int> thumbnailBounds { 16, 62, 172, 126 };
-    static inline const juce::Rectangle<int> modeKnobBounds { 26, 216, 44, 96 };
-    static inline const juce::Rectangle<int> amountKnobBounds { 134, 216, 44, 96 };
+    // the knobs share one line with the other cards' knobs, 16 above the card's bottom edge
+    static inline const juce::Rectangle<int> modeKnobBounds { 26, 200, 44, 96 };
+    static inline const juce::Rectangle<int> amountKnobBounds { 134, 200, 44, 96 };
 
     DriveCard (juce::AudioProcessorValueTreeState& parameters, VeskandAudioProcessor& processor);
     ~DriveCard() override;

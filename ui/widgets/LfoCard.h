@@ -82,7 +82,8 @@ public:
     static constexpr int titleWidthWithoutDropdown = 164;
     static inline const juce::Rectangle<int> dropdownBounds { 88, 12, 96, 22 };
     static inline const juce::Rectangle<int> previewBounds { 16, 62, 172, 126 };
-    static inline const juce::Rectangle<int> knobRowBounds { 0, 216, 204, 96 };
+    // the knobs share one line with the other cards' knobs, 16 above the card's bottom edge
+    static inline const juce::Rectangle<int> knobRowBounds { 0, 200, 204, 96 };
 
     LfoCard (juce::AudioProcessorValueTreeState& parameters, VeskandAudioProcessor& processor);
     ~LfoCard() override;

@@ -111,6 +111,8 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& paramete
     envelopeAmountKnob->attach (tree, "filterEnvAmount");
     matrix::wireKnob (*envelopeAmountKnob, processor, "filterEnvAmount", (int) ModDestination::filterEnv);
     envelope->setSideComponent (envelopeAmountKnob.get());
+    // the card is too narrow for the envelope's knobs at their usual spacing
+    envelope->setCompactKnobs (true);
 
     updatePhaseControls();
     startTimerHz (timerHz);
@@ -144,6 +146,14 @@ void VoiceFilterPanel::updatePhaseControls()
     }
 }
 
+int VoiceFilterPanel::leftColumnWidth (int contentWidth, bool phaseShown)
+{
+    const auto twoFifths = juce::jmax (0, (contentWidth - columnGap) * 2 / 5);
+    if (! phaseShown)
+        return twoFifths;
+    return juce::jmax (twoFifths, juce::jmin (phaseColumnWidth, contentWidth - columnGap - narrowestEnvelope));
+}
+
 juce::Point<int> VoiceFilterPanel::knobRowMetrics (int width, int count)
 {
     if (count <= 0)
@@ -168,7 +178,7 @@ void VoiceFilterPanel::resized()
         return; // the base lays out while the panel is still being made
 
     // the left column holds the strip over the knob band; the right one the envelope
-    const auto left = juce::jmax (0, (content.getWidth() - columnGap) * 2 / 5);
+    const auto left = leftColumnWidth (content.getWidth(), phaseControlsShown);
     auto right = content.withTrimmedLeft (left);
     if (right.getWidth() > columnGap)
         right.removeFromLeft (columnGap);

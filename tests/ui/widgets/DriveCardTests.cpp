@@ -197,8 +197,8 @@ TEST_F (DriveCardTest, TheCardPlacesItsControlsAndHidesMixAndFeedback)
     DriveCard card (tree, processor);
     card.setSize (204, 312);
     EXPECT_EQ (card.getThumbnail().getBounds(), juce::Rectangle<int> (16, 62, 172, 126));
-    EXPECT_EQ (card.getModeKnob().getBounds(), juce::Rectangle<int> (26, 216, 44, 96));
-    EXPECT_EQ (card.getAmountKnob().getBounds(), juce::Rectangle<int> (134, 216, 44, 96));
+    EXPECT_EQ (card.getModeKnob().getBounds(), juce::Rectangle<int> (26, 200, 44, 96));
+    EXPECT_EQ (card.getAmountKnob().getBounds(), juce::Rectangle<int> (134, 200, 44, 96));
     EXPECT_EQ (card.titleComponent().getBounds(), juce::Rectangle<int> (20, 8, 138, 22));
     EXPECT_FALSE (card.getMixKnob().isVisible());
     EXPECT_FALSE (card.getFeedbackKnob().isVisible());

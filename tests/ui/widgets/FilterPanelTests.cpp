@@ -214,35 +214,59 @@ TEST_F (FilterCard, ThePhaseKnobShowsExactlyForThePhaseModelChosenOnTheKnobOrByA
         }
 }
 
-TEST_F (FilterCard, EveryKnobOfTheRowKeepsAUsableWidthAndTheRowStaysCentred)
+TEST_F (FilterCard, EveryKnobOfTheCardIsUsableInEveryModelAndTheKnobsShareOneLine)
 {
     VoiceFilterPanel panel (tree, processor);
-    panel.setSize (420, 312); // the Sound page's size: a 150-px left column
+    panel.setSize (420, 312); // the Sound page's size
+    auto& env = panel.getEnvelopeEditor();
     struct Case
     {
         int model;
-        int knobWidth;
-        juce::Rectangle<int> row;
+        juce::Rectangle<int> strip, envelope, row;
+        int envelopeKnobWidth;
     };
-    // without PHASE: 3 x 44 + 2 x 8 = 148 centred in 150; with it four knobs share the 150
-    for (const auto& c : { Case { 0, 44, { 17, 200, 148, 96 } }, Case { 3, 36, { 16, 200, 150, 96 } } })
+    const Case cases[] = {
+        // without PHASE: 3 x 44 + 2 x 8 = 148 centred in the 150 column; the envelope's knobs at full size
+        { 0, { 16, 62, 150, 130 }, { 178, 62, 226, 234 }, { 17, 200, 148, 96 }, 44 },
+        // with it the column widens to four full knobs 2 px apart; the envelope's knobs give way
+        { 3, { 16, 62, 182, 130 }, { 210, 62, 194, 234 }, { 16, 200, 182, 96 }, 36 },
+    };
+    for (const auto& c : cases)
     {
+        SCOPED_TRACE ("model " + juce::String (c.model));
         automate ("filterModel", (float) c.model);
         panel.timerCallback();
-        std::vector<varrin::widgets::Knob*> shown { &panel.getModelKnob(), &panel.getCutoffKnob(), &panel.getResonanceKnob() };
+        EXPECT_EQ (panel.getStrip().getBounds(), c.strip);
+        EXPECT_EQ (env.getBounds(), c.envelope);
+
+        std::vector<varrin::widgets::Knob*> row { &panel.getModelKnob(), &panel.getCutoffKnob(), &panel.getResonanceKnob() };
         if (c.model == 3)
-            shown.push_back (&panel.getPhaseKnob());
-        juce::Rectangle<int> row;
-        for (auto* knob : shown)
+            row.push_back (&panel.getPhaseKnob());
+        juce::Rectangle<int> rowBounds;
+        for (auto* knob : row)
         {
-            EXPECT_EQ (knob->getWidth(), c.knobWidth) << knob->getLabel();
-            EXPECT_EQ (knob->getHeight(), 96) << knob->getLabel();
-            EXPECT_TRUE (panel.getLocalBounds().contains (knob->getBounds())) << knob->getLabel();
-            row = row.isEmpty() ? knob->getBounds() : row.getUnion (knob->getBounds());
+            EXPECT_EQ (knob->getWidth(), 44) << knob->getLabel() << ": its caption needs the full width";
+            rowBounds = rowBounds.isEmpty() ? knob->getBounds() : rowBounds.getUnion (knob->getBounds());
         }
-        EXPECT_EQ (row, c.row) << "model " << c.model;
-        for (size_t i = 1; i < shown.size(); ++i)
-            EXPECT_GE (shown[i]->getX(), shown[i - 1]->getRight()) << "knobs never overlap";
+        EXPECT_EQ (rowBounds, c.row);
+        for (size_t i = 1; i < row.size(); ++i)
+            EXPECT_GE (row[i]->getX(), row[i - 1]->getRight()) << "knobs never overlap";
+
+        // every knob of the card on one line: the same top, inside the card
+        std::vector<varrin::widgets::Knob*> all = row;
+        for (auto* k : { &panel.getEnvelopeAmountKnob(), &env.attackKnob(), &env.decayKnob(), &env.sustainKnob(), &env.releaseKnob() })
+            all.push_back (k);
+        for (auto* knob : all)
+        {
+            const auto inPanel = panel.getLocalArea (knob, knob->getLocalBounds());
+            EXPECT_EQ (inPanel.getY(), 200) << knob->getLabel();
+            EXPECT_EQ (inPanel.getHeight(), 96) << knob->getLabel();
+            EXPECT_GE (inPanel.getWidth(), 36) << knob->getLabel();
+            EXPECT_TRUE (panel.getLocalBounds().contains (inPanel)) << knob->getLabel();
+        }
+        for (auto* knob : { &env.attackKnob(), &env.decayKnob(), &env.sustainKnob(), &env.releaseKnob() })
+            EXPECT_GE (knob->getWidth(), c.envelopeKnobWidth) << knob->getLabel();
+        EXPECT_EQ (panel.getEnvelopeAmountKnob().getWidth(), 44);
     }
 }
 
@@ -254,18 +278,29 @@ TEST (FilterKnobRow, KnobsShareANarrowRowEvenly)
         juce::Point<int> metrics;
     };
     const Case cases[] = {
-        { 200, 4, { 44, 8 } }, { 148, 3, { 44, 8 } }, { 150, 4, { 36, 2 } }, { 120, 3, { 38, 3 } }, { 30, 3, { 8, 3 } },
+        { 200, 4, { 44, 8 } }, { 148, 3, { 44, 8 } }, { 182, 4, { 44, 2 } }, { 150, 4, { 36, 2 } },
+        { 120, 3, { 38, 3 } }, { 30, 3, { 8, 3 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ (VoiceFilterPanel::knobRowMetrics (c.width, c.count), c.metrics) << c.width << " for " << c.count;
+
+    // the left column: two fifths, and with the phase model as wide as four knobs when the
+    // envelope keeps room for its own
+    struct Column
+    {
+        int content;
+        bool phase;
+        int width;
+    };
+    for (const auto& c : { Column { 388, false, 150 }, Column { 388, true, 182 }, Column { 380, true, 176 },
+                           Column { 300, true, 115 }, Column { 600, true, 235 } })
+        EXPECT_EQ (VoiceFilterPanel::leftColumnWidth (c.content, c.phase), c.width) << c.content << (c.phase ? " phase" : "");
 }
 
-TEST_F (FilterCard, TheCardPlacesItsStripAndEnvelopeInTwoColumnsUnderTheTitle)
+TEST_F (FilterCard, TheCardPlacesItsTitleAndHandsTheEnvKnobToTheEnvelope)
 {
     VoiceFilterPanel panel (tree, processor);
     panel.setSize (420, 312);
-    EXPECT_EQ (panel.getStrip().getBounds(), juce::Rectangle<int> (16, 62, 150, 130));
-    EXPECT_EQ (panel.getEnvelopeEditor().getBounds(), juce::Rectangle<int> (178, 62, 226, 234));
     EXPECT_EQ (panel.titleComponent().getBounds(), juce::Rectangle<int> (20, 8, 354, 22));
     EXPECT_EQ (panel.getEnvelopeEditor().getSideComponent(), &panel.getEnvelopeAmountKnob());
     EXPECT_EQ (panel.getProperties()["veskandHierarchyTier"].toString(), "primary");

@@ -260,7 +260,7 @@ TEST_F (LfoCardTest, TheCardPlacesItsPartsAndWiresRateAndDepth)
     EXPECT_EQ (card.getTitle().getBounds(), juce::Rectangle<int> (20, 8, 60, 22));
     EXPECT_EQ (card.getModeDropdown().getBounds(), juce::Rectangle<int> (88, 12, 96, 22));
     EXPECT_EQ (card.getPreview().getBounds(), juce::Rectangle<int> (16, 62, 172, 126));
-    EXPECT_EQ (card.getKnobRow().getBounds(), juce::Rectangle<int> (0, 216, 204, 96));
+    EXPECT_EQ (card.getKnobRow().getBounds(), juce::Rectangle<int> (0, 200, 204, 96));
     EXPECT_EQ (card.getKnobRow().getGap(), 8);
     EXPECT_EQ (card.getModeDropdown().comboBox().getTooltip(), "LFO mode");
     EXPECT_EQ (card.getProperties()["veskandHierarchyTier"].toString(), "secondary");
