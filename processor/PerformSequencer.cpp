@@ -77,7 +77,7 @@ void PerformSequencer::resetPlayback()
 // jumps (a loop, a relocation while playing); between those it runs free at the block tempo.
 void PerformSequencer::followHostTransport (int mode, int numSamples)
 {
-    const auto hasPosition = std::isfinite (ppqPosition) && ppqPosition >= 0.0;
+    const auto hasPosition = hostPositionKnown();
 
     if (mode != 0 && hostPlaying && hasPosition)
     {
@@ -91,6 +91,8 @@ void PerformSequencer::followHostTransport (int mode, int numSamples)
     wasHostPlaying = hostPlaying;
     expectedPpq = (hostPlaying && hasPosition) ? ppqPosition + numSamples / samplesPerBeat() : -1.0;
 }
+
+bool PerformSequencer::hostPositionKnown() const { return std::isfinite (ppqPosition) && ppqPosition >= 0.0; }
 
 void PerformSequencer::alignToHost (int mode)
 {
@@ -139,11 +141,20 @@ void PerformSequencer::playPattern (int numSamples, const HeldNote* heldNotes, i
         {
             active = true;
             finishStepsLeft = 0;
-            // A transport start in this block has already put the clock on the host's grid.
+            // The pattern starts with the key: on the host's grid while the transport runs (the
+            // clock idled meanwhile, so it is put on the grid again here) and at bar one during a
+            // count-in; with no transport to follow, a key starts it at its first note at once, so
+            // a short key is heard even where the pattern opens with rests.
             if (! alignedThisBlock)
             {
                 stepIndex = -1;
-                samplesToNextStep = stepDuration (settings.patternSyncDiv);
+                samplesToNextStep = 0.0;
+                if (hostPlaying && hostPositionKnown())
+                    alignToHost (1);
+                else if (hostPlaying && std::isfinite (ppqPosition))
+                    samplesToNextStep = -ppqPosition * samplesPerBeat();
+                else if (heldCount > 0)
+                    stepIndex = firstNoteStep() - 1;
             }
         }
     }
@@ -430,6 +441,14 @@ int PerformSequencer::snapToScale (int64_t x) const
     }
 
     return juce::jlimit (0, 127, snapped);
+}
+
+int PerformSequencer::firstNoteStep() const
+{
+    for (int i = 0, n = patternLength(); i < n; ++i)
+        if (steps[i].note.load (std::memory_order_relaxed) >= 0)
+            return i;
+    return 0;
 }
 
 double PerformSequencer::samplesPerBeat() const

@@ -97,6 +97,7 @@ public:
 private:
     void followHostTransport (int mode, int numSamples);
     void alignToHost (int mode);
+    bool hostPositionKnown() const;
     void playPattern (int numSamples, const HeldNote* heldNotes, int heldCount);
     void playArpeggio (int numSamples, const HeldNote* heldNotes, int heldCount);
     void runStepSequencer (int numSamples, int transpose, float velocity);
@@ -108,6 +109,7 @@ private:
     double stepDuration (int division) const;
     double samplesPerBeat() const;
     int patternLength() const;
+    int firstNoteStep() const;
 
     void releaseAt (int offset);
     void append (bool isRelease, int offset, int note, float velocity);

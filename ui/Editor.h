@@ -8,6 +8,7 @@
 
 #include "processor/presets/Catalogue.h"
 #include "ui/Header.h"
+#include "ui/LookAndFeel.h"
 #include "ui/MainPage.h"
 #include "ui/SettingsPanel.h"
 #include "ui/StatusFooter.h"
@@ -146,8 +147,7 @@ private:
 
     VeskandAudioProcessor& processor;
     matrix::TargetRegistry registry;
-    // SEAM: the editor's own look-and-feel replaces JUCE's when it lands
-    juce::LookAndFeel_V4 lookAndFeel;
+    LookAndFeel lookAndFeel;
     presets::Catalogue catalogue;
     std::unique_ptr<TooltipLayer> tooltipLayer;
     juce::Component canvas;
