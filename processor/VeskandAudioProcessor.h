@@ -116,6 +116,8 @@ public:
     std::atomic<int32_t> activeView { 0 };
     std::atomic<float> cpuLoadPercent { 0.0f };
     std::atomic<bool> holdEnabled { false };
+    // the host's tempo as the last audio callback read it from the play head; 0 while the host gives none
+    std::atomic<float> hostTempoBpm { 0.0f };
 
 private:
     struct DirtyTracker : public juce::AudioProcessorValueTreeState::Listener

@@ -128,6 +128,14 @@ void AdsrRow::setKnobLabels (const juce::String& attack, const juce::String& dec
     repaint();
 }
 
+void AdsrRow::setCompactKnobs (bool shouldBeCompact)
+{
+    if (shouldBeCompact == compactKnobs)
+        return;
+    compactKnobs = shouldBeCompact;
+    resized();
+}
+
 int AdsrRow::graphHeightFor (int height) const
 {
     return juce::jlimit (minGraphHeight, maxGraphHeight, (height - 2 * margin) - knobBandSpacing);
@@ -174,7 +182,8 @@ void AdsrRow::resized()
     }
 
     knobRow.setVisible (true);
-    const auto knobWidth = juce::jmax (0, w - 2 * margin);
+    const auto knobMargin = compactKnobs ? 0 : margin;
+    const auto knobWidth = juce::jmax (0, w - 2 * knobMargin);
     if (graphWithKnobs())
     {
         auto remaining = h - 2 * margin - graphHeightFor (h);
@@ -184,13 +193,13 @@ void AdsrRow::resized()
             y += margin;
             remaining -= margin;
         }
-        knobRow.setGap (6);
-        knobRow.setBounds (margin, y, knobWidth, juce::jlimit (0, knobRowHeight, remaining));
+        knobRow.setGap (compactKnobs ? 0 : 6);
+        knobRow.setBounds (knobMargin, y, knobWidth, juce::jlimit (0, knobRowHeight, remaining));
     }
     else
     {
-        knobRow.setGap (1);
-        knobRow.setBounds (margin, 0, knobWidth, juce::jmin (h, knobRowHeight));
+        knobRow.setGap (compactKnobs ? 0 : 1);
+        knobRow.setBounds (knobMargin, 0, knobWidth, juce::jmin (h, knobRowHeight));
     }
 }
 
@@ -358,6 +367,13 @@ void AdsrEnvelopeEditor::setKnobLabels (const juce::String& attack, const juce::
     knobs->setKnobLabels (attack, decay, sustain, release);
 }
 
+void AdsrEnvelopeEditor::setCompactKnobs (bool shouldBeCompact)
+{
+    knobs->setCompactKnobs (shouldBeCompact);
+    sideGap = shouldBeCompact ? compactSideGap : gap;
+    resized();
+}
+
 void AdsrEnvelopeEditor::setSideComponent (juce::Component* component)
 {
     if (component == side.getComponent())
@@ -388,7 +404,7 @@ void AdsrEnvelopeEditor::resized()
     {
         auto column = rest.removeFromLeft (juce::jmin (w, sideWidth));
         c->setBounds (column.withSizeKeepingCentre (column.getWidth(), juce::jmin (rest.getHeight(), knobAreaHeight)));
-        rest.removeFromLeft (juce::jmin (gap, rest.getWidth()));
+        rest.removeFromLeft (juce::jmin (sideGap, rest.getWidth()));
     }
     knobs->setBounds (rest);
 }

@@ -68,6 +68,9 @@ public:
     void setGraphHeightRange (int minimum, int maximum);
     void setKnobLabels (const juce::String& attack, const juce::String& decay, const juce::String& sustain,
                         const juce::String& release);
+    // Knobs edge to edge, without the row's side margins: for a card too narrow for full-size
+    // knobs with the usual spacing.
+    void setCompactKnobs (bool shouldBeCompact);
 
     bool isGraphOnly() const noexcept { return graphOnly; }
     bool isShowingGraph() const noexcept { return showGraph; }
@@ -109,6 +112,7 @@ private:
     std::array<float, 4> cached { -1.0f, -1.0f, -1.0f, -1.0f };
     bool showGraph = true;
     bool graphOnly = false;
+    bool compactKnobs = false;
     int minGraphHeight = 48;
     int maxGraphHeight = 72;
     int32_t dragMode = none;
@@ -123,6 +127,7 @@ class AdsrEnvelopeEditor : public juce::Component
 {
 public:
     static constexpr int gap = 8;
+    static constexpr int compactSideGap = 4;
     static constexpr int minGraphHeight = 44, maxGraphHeight = 204;
     static constexpr int knobAreaHeight = 96;
     static constexpr int sideWidth = 44;
@@ -136,6 +141,9 @@ public:
     void setDefaultAdsrFormatters();
     void setKnobLabels (const juce::String& attack, const juce::String& decay, const juce::String& sustain,
                         const juce::String& release);
+    // The four knobs edge to edge and the side control 4 px from them, so a narrow editor keeps
+    // full-size knobs.
+    void setCompactKnobs (bool shouldBeCompact);
 
     // The knob row's knobs, for the owner to wire to their modulation destinations.
     varrin::widgets::Knob& attackKnob() { return knobs->knob (0); }
@@ -156,6 +164,7 @@ private:
     std::unique_ptr<AdsrRow> graph;
     std::unique_ptr<AdsrRow> knobs;
     juce::Component::SafePointer<juce::Component> side;
+    int sideGap = gap;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AdsrEnvelopeEditor)
 };

@@ -61,7 +61,7 @@ TEST (SoundPageLayout, NineCardsTileTheWorkspaceExactly)
     juce::RectangleList<int> covered;
     for (size_t i = 0; i < children.size(); ++i)
     {
-        EXPECT_TRUE (places[i].isCard (children[i])) << places[i].caption << " is not the card made for that place";
+        EXPECT_TRUE (places[i].isCard (children[i])) << places[i].caption << " is not the card expected in its place";
         EXPECT_EQ (children[i]->getBounds(), places[i].bounds) << places[i].caption;
         EXPECT_TRUE (children[i]->isVisible());
         EXPECT_FALSE (covered.intersects (children[i]->getBounds())) << places[i].caption << " overlaps another card";

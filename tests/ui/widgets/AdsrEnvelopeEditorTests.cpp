@@ -206,6 +206,29 @@ TEST_F (EnvelopeEditor, TheEditorStacksTheCurveOverTheKnobsAndKeepsTheSideContro
     EXPECT_EQ (editor.releaseKnob().getLabel(), "R");
 }
 
+TEST_F (EnvelopeEditor, CompactKnobsSitEdgeToEdgeSoANarrowEditorKeepsThemFullSize)
+{
+    AdsrEnvelopeEditor editor (tree, "filterAttack", "filterDecay", "filterSustain", "filterRelease");
+    juce::Component side;
+    editor.setSideComponent (&side);
+    editor.setSize (226, 234);
+    struct Case
+    {
+        bool compact;
+        juce::Rectangle<int> knobRow;
+        int knobWidth;
+    };
+    for (const auto& c : { Case { false, { 52, 138, 174, 96 }, 36 }, Case { true, { 48, 138, 178, 96 }, 44 } })
+    {
+        editor.setCompactKnobs (c.compact);
+        EXPECT_EQ (editor.getKnobRow().getBounds(), c.knobRow) << c.compact;
+        // the last knob's cell takes what the rounding left
+        for (auto* knob : { &editor.attackKnob(), &editor.decayKnob(), &editor.sustainKnob() })
+            EXPECT_EQ (knob->getWidth(), c.knobWidth) << c.compact;
+        EXPECT_GE (editor.releaseKnob().getWidth(), c.knobWidth) << c.compact;
+    }
+}
+
 TEST_F (EnvelopeEditor, ASideControlDestroyedByItsOwnerFirstIsNotTouchedAgain)
 {
     auto side = std::make_unique<juce::Component>();
