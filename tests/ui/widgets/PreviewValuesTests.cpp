@@ -21,8 +21,8 @@ bool isFinite (juce::Point<float> p) { return std::isfinite (p.x) && std::isfini
 class PreviewValues : public ::testing::Test
 {
 protected:
+    // JUCE complains about such values, as it should; the test runner clears this after the test
     void SetUp() override { veskand::test::JuceAssertionLogger::instance().allowAssertions = true; }
-    void TearDown() override { veskand::test::JuceAssertionLogger::instance().allowAssertions = false; }
 
     // What a release build takes from a host that writes garbage (JUCE only complains).
     void poison (std::initializer_list<const char*> ids, float value)
@@ -48,7 +48,7 @@ TEST_F (PreviewValues, ReadersGiveTheFallbackForNoNumberAndClampEverythingElse)
     };
     for (const auto& c : { Case { notANumber, 0.25f, 440.0f }, Case { 0.0f, 0.0f, 20.0f }, Case { 1.0f, 1.0f, 20000.0f } })
     {
-        p.setValue (c.normalised);
+        static_cast<juce::AudioProcessorParameter&> (p).setValue (c.normalised); // as the host's side of it does
         EXPECT_FLOAT_EQ (veskand::ui::widgets::normalisedOr (&p, 0.25f), c.expectedNormalised) << c.normalised;
         EXPECT_NEAR (veskand::ui::widgets::plainOr (&p, 440.0f), c.expectedPlain, 0.01f) << c.normalised;
     }
