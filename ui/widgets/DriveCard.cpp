@@ -145,11 +145,11 @@ void DriveThumbnail::mouseDoubleClick (const juce::MouseEvent&)
     if (inlineEditor != nullptr)
     {
         // the copied colours keep their roles, so a theme change can resolve them again
-        auto& properties = inlineEditor->getProperties();
-        properties.set (themeProperty::editorText, "control.text");
-        properties.set (themeProperty::editorBackground, "control.fill");
-        properties.set (themeProperty::editorOutline, "control.borderHover");
-        properties.set (themeProperty::editorFocus, "border.focus");
+        auto& roles = inlineEditor->getProperties();
+        roles.set (themeProperty::editorText, "control.text");
+        roles.set (themeProperty::editorBackground, "control.fill");
+        roles.set (themeProperty::editorOutline, "control.borderHover");
+        roles.set (themeProperty::editorFocus, "border.focus");
     }
 }
 

@@ -243,10 +243,14 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& parameters, VeskandAudioPr
     knobRow.setGap (6);
     knobRow.setItems ({ rateKnob.get(), depthKnob.get(), shapeKnob.get() });
     addAndMakeVisible (knobRow);
+
+    modeListener = varrin::widgets::AsyncParamListener::forComponent (tree, { "lfo1Sync" }, *this,
+                                                                      [] (LfoCard& card) { card.rateKnob->repaint(); });
 }
 
 LfoCard::~LfoCard()
 {
+    modeListener.reset();
     knobRow.setItems ({});
     shapeKnob.reset();
     depthKnob.reset();

@@ -6,6 +6,7 @@
 // Message thread only.
 
 #include "varrin/apvts/ParamDragHelper.h"
+#include "varrin/widgets/AsyncListeners.h"
 #include "varrin/widgets/ChoiceDropdown.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/KnobRow.h"
@@ -110,6 +111,7 @@ private:
     std::unique_ptr<varrin::widgets::ChoiceDropdown> modeDropdown;
     std::unique_ptr<varrin::widgets::Knob> rateKnob, depthKnob, shapeKnob;
     varrin::widgets::KnobRow knobRow { 0 };
+    std::unique_ptr<varrin::widgets::AsyncParamListener> modeListener; // the rate reads differently per mode
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoCard)
 };

@@ -2,79 +2,17 @@
 // inside a host's window: the host must see the attack parameter move by the drag inside exactly
 // one begin/end edit pair, nothing else written, and a drag cut short by closing the editor must
 // still end its gesture. Run under a private X server by vst3_editor_session.sh.
+#include "HostedInstrument.h"
+#include "XPointer.h"
 #include "support/GestureLog.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <dlfcn.h>
-
 namespace
 {
-// Pointer events through the X server's test extension, as a user's hand would make them.
-class XPointer
-{
-public:
-    XPointer()
-    {
-        x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-        xtst = dlopen ("libXtst.so.6", RTLD_NOW);
-        if (x11 == nullptr || xtst == nullptr)
-            return;
-        display = fn<void* (*) (const char*)> (x11, "XOpenDisplay") (nullptr);
-        sync = fn<int (*) (void*, int)> (x11, "XSync");
-        motion = fn<int (*) (void*, int, int, int, unsigned long)> (xtst, "XTestFakeMotionEvent");
-        button = fn<int (*) (void*, unsigned, int, unsigned long)> (xtst, "XTestFakeButtonEvent");
-    }
-    ~XPointer()
-    {
-        if (display != nullptr)
-            fn<int (*) (void*)> (x11, "XCloseDisplay") (display);
-    }
-    bool isAvailable() const { return display != nullptr && motion != nullptr && button != nullptr; }
-
-    void moveTo (juce::Point<int> screen) { motion (display, -1, screen.x, screen.y, 0), settle(); }
-    void press() { button (display, 1, 1, 0), settle(); }
-    void release() { button (display, 1, 0, 0), settle(); }
-
-    void settle (int ms = 60)
-    {
-        sync (display, 0);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-    }
-
-private:
-    template <typename F>
-    static F fn (void* lib, const char* name)
-    {
-        return reinterpret_cast<F> (dlsym (lib, name));
-    }
-    void* x11 = nullptr;
-    void* xtst = nullptr;
-    void* display = nullptr;
-    int (*sync) (void*, int) = nullptr;
-    int (*motion) (void*, int, int, int, unsigned long) = nullptr;
-    int (*button) (void*, unsigned, int, unsigned long) = nullptr;
-};
-
-std::unique_ptr<juce::AudioPluginInstance> loadInstrument()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, juce::File (VESKAND_VST3_BUNDLE).getFullPathName());
-    if (found.isEmpty())
-        return {};
-    juce::String error;
-    return format.createInstanceFromDescription (*found[0], 44100.0, 512, error);
-}
-
-juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& p, const juce::String& name)
-{
-    for (auto* param : p.getParameters())
-        if (param->getName (128) == name)
-            return param;
-    return nullptr;
-}
+using veskand::test::XPointer;
+using veskand::test::findParameter;
 
 // Where the amp envelope's curve lies on the editor's design canvas: the Sound page's workspace
 // at (24, 114), the AMP ENV card at (432, 324) in it, its editor 16 in and 62 down, the curve's
@@ -121,12 +59,12 @@ TEST (Vst3Editor, DraggingTheAmpAttackPointReachesTheHostAsOneEditGesture)
 {
     XPointer pointer;
     ASSERT_TRUE (pointer.isAvailable()) << "needs libX11, libXtst and a display";
-    auto plugin = loadInstrument();
+    auto plugin = veskand::test::loadInstrument (44100.0, 512);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (44100.0, 512);
-    auto* attack = parameterNamed (*plugin, "amp attack");
-    auto* decay = parameterNamed (*plugin, "amp decay");
-    auto* release = parameterNamed (*plugin, "amp release");
+    auto* attack = findParameter (*plugin, "amp attack");
+    auto* decay = findParameter (*plugin, "amp decay");
+    auto* release = findParameter (*plugin, "amp release");
     ASSERT_TRUE (attack != nullptr && decay != nullptr && release != nullptr);
 
     // known values, as the host's automation would set them

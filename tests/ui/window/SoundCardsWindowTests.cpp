@@ -8,6 +8,8 @@
 #include "ui/widgets/VoiceFilterPanel.h"
 #include "varrin/window/ValueControlWindow.h"
 
+#include <map>
+
 using veskand::test::GestureLog;
 using veskand::test::RegistryWindow;
 using veskand::ui::widgets::AmpEnvelopePanel;
@@ -156,23 +158,41 @@ TEST_F (SoundCardsWindow, ACardClosedUnderAHeldButtonEndsTheGesturesOfItsDrag)
     EXPECT_TRUE (log.pairingFaults().empty()) << log.pairingFaults().front();
 }
 
-TEST_F (SoundCardsWindow, TurningTheModelKnobToThePhaseModelShowsThePhaseKnobAndTheStripFollows)
+TEST_F (SoundCardsWindow, TurningTheModelKnobThroughEveryModelRedrawsTheStripAndShowsThePhaseKnobOnlyForThePhaseModel)
 {
+    setNormalised ("filterReso", 0.5f); // with some resonance every model draws its own curve
     setNormalised ("filterModel", 0.0f);
     filter->timerCallback();
     auto& knob = filter->getModelKnob();
     auto& strip = filter->getStrip();
     ASSERT_FALSE (filter->getPhaseKnob().isVisible());
     const auto face = knob.getFaceCentre().roundToInt();
+    const auto model = [this] { return juce::roundToInt (tree().getRawParameterValue ("filterModel")->load()); };
 
-    // a long drag up turns the model to its last choice, the phase model
-    input.drag (knob, face, face - juce::Point<int> (0, 400), 10);
-    EXPECT_EQ (juce::roundToInt (tree().getRawParameterValue ("filterModel")->load()), 3);
-    EXPECT_TRUE (waitFor ([&] { return filter->getPhaseKnob().isVisible() && strip.currentSettings().model == 3; }))
-        << "within the cards' timer ticks";
-    EXPECT_GE (filter->getPhaseKnob().getWidth(), 36);
+    // one slow drag up, one step at a time: each model the knob passes is drawn by the strip, and
+    // the PHASE knob is there exactly while the phase model is chosen
+    std::map<int, juce::String> curves;
+    strip.refresh();
+    curves[0] = strip.getResponsePath().toString();
+    input.moveTo (knob, face);
+    input.press();
+    for (int step = 1; step <= 40 && model() < 3; ++step)
+    {
+        input.moveTo (knob, face - juce::Point<int> (0, 10 * step));
+        const auto now = model();
+        ASSERT_TRUE (waitFor ([&] { return strip.currentSettings().model == now && filter->getPhaseKnob().isVisible() == (now == 3); }))
+            << "within the cards' timer ticks, model " << now;
+        curves[now] = strip.getResponsePath().toString();
+    }
+    input.release();
+    ASSERT_EQ (curves.size(), 4u) << "the drag passed every model";
+    for (const auto& [m, curve] : curves)
+        for (const auto& [other, otherCurve] : curves)
+            if (m != other)
+                EXPECT_NE (curve, otherCurve) << "models " << m << " and " << other << " draw the same curve";
+    EXPECT_GE (filter->getPhaseKnob().getWidth(), 36) << "usable once shown";
 
     input.drag (knob, face, face + juce::Point<int> (0, 400), 10);
-    EXPECT_EQ (juce::roundToInt (tree().getRawParameterValue ("filterModel")->load()), 0);
+    EXPECT_EQ (model(), 0);
     EXPECT_TRUE (waitFor ([&] { return ! filter->getPhaseKnob().isVisible() && strip.currentSettings().model == 0; }));
 }
