@@ -199,7 +199,8 @@ void AdsrRow::resized()
     else
     {
         knobRow.setGap (compactKnobs ? 0 : 1);
-        knobRow.setBounds (knobMargin, 0, knobWidth, juce::jmin (h, knobRowHeight));
+        const auto lift = compactKnobs ? juce::jlimit (0, h, fullKnobFace - knobWidth / 4) : 0;
+        knobRow.setBounds (knobMargin, lift, knobWidth, juce::jmin (h - lift, knobRowHeight - lift));
     }
 }
 

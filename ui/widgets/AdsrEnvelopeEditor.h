@@ -53,6 +53,7 @@ public:
     static constexpr int knobBandReserve = 120;     // height the knobs need below a graph
     static constexpr int knobBandSpacing = 104;     // graph height = row height - 16 - this
     static constexpr int knobRowHeight = 96;
+    static constexpr int fullKnobFace = 44;          // a knob narrower than this draws a smaller face
     static constexpr int timerHz = 20;
     static constexpr float grabRadius = 12.0f;
     static constexpr float handleDiameter = 8.0f;
@@ -69,7 +70,9 @@ public:
     void setKnobLabels (const juce::String& attack, const juce::String& decay, const juce::String& sustain,
                         const juce::String& release);
     // Knobs edge to edge, without the row's side margins: for a card too narrow for full-size
-    // knobs with the usual spacing.
+    // knobs with the usual spacing. Knobs that still come out narrower than a full face sit lower
+    // by the difference, so their captions and values stay on the line of full-size knobs beside
+    // them.
     void setCompactKnobs (bool shouldBeCompact);
 
     bool isGraphOnly() const noexcept { return graphOnly; }

@@ -151,7 +151,7 @@ int VoiceFilterPanel::leftColumnWidth (int contentWidth, bool phaseShown)
     const auto twoFifths = juce::jmax (0, (contentWidth - columnGap) * 2 / 5);
     if (! phaseShown)
         return twoFifths;
-    return juce::jmax (twoFifths, juce::jmin (phaseColumnWidth, contentWidth - columnGap - narrowestEnvelope));
+    return juce::jmax (twoFifths, juce::jmin (phaseColumnWidth, contentWidth - phaseColumnGap - narrowestEnvelope));
 }
 
 juce::Point<int> VoiceFilterPanel::knobRowMetrics (int width, int count)
@@ -180,8 +180,9 @@ void VoiceFilterPanel::resized()
     // the left column holds the strip over the knob band; the right one the envelope
     const auto left = leftColumnWidth (content.getWidth(), phaseControlsShown);
     auto right = content.withTrimmedLeft (left);
-    if (right.getWidth() > columnGap)
-        right.removeFromLeft (columnGap);
+    const auto gapToEnvelope = phaseControlsShown ? phaseColumnGap : columnGap;
+    if (right.getWidth() > gapToEnvelope)
+        right.removeFromLeft (gapToEnvelope);
     envelope->setBounds (right);
 
     auto column = content.withWidth (left);

@@ -29,9 +29,11 @@ public:
     static constexpr int columnGap = 12;
     static constexpr int knobBand = 96, stripGap = 8;
     static constexpr int knobWidth = 44, knobGap = 8, tightKnobGap = 2;
-    // With the phase model the left column widens to four full knobs, as far as the envelope keeps
-    // its ENV knob and four knobs of at least 36 px.
-    static constexpr int phaseColumnWidth = 4 * knobWidth + 3 * tightKnobGap;
+    // With the phase model the left column widens to four full knobs 4 px apart (their captions
+    // are as wide as the knobs), with 8 px to the envelope, as far as the envelope keeps its ENV
+    // knob and four knobs of at least 36 px.
+    static constexpr int phaseKnobGap = 4, phaseColumnGap = 8;
+    static constexpr int phaseColumnWidth = 4 * knobWidth + 3 * phaseKnobGap;
     static constexpr int narrowestEnvelope = AdsrEnvelopeEditor::sideWidth + AdsrEnvelopeEditor::compactSideGap + 4 * 36;
     static constexpr int enableChipWidth = 22;
     static constexpr int timerHz = 15;

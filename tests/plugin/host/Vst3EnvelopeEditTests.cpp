@@ -34,11 +34,12 @@ struct HostWindow
         frame.setVisible (true);
     }
     ~HostWindow() { close(); }
+    // As a host closes it: the plug-in's view goes first, then the window that held it (the view's
+    // embedding still refers to the window's peer while it goes).
     void close()
     {
-        frame.removeFromDesktop();
-        frame.removeAllChildren();
         editor.reset();
+        frame.removeFromDesktop();
     }
 
     // The attack point on the screen for the envelope's normalised values (a, d, r).

@@ -227,6 +227,17 @@ TEST_F (EnvelopeEditor, CompactKnobsSitEdgeToEdgeSoANarrowEditorKeepsThemFullSiz
             EXPECT_EQ (knob->getWidth(), c.knobWidth) << c.compact;
         EXPECT_GE (editor.releaseKnob().getWidth(), c.knobWidth) << c.compact;
     }
+
+    // narrower still, the knobs draw 36-px faces and sit 8 px lower, so their captions stay on the
+    // line of the full-size side control's
+    editor.setSize (192, 234);
+    for (auto* knob : { &editor.attackKnob(), &editor.decayKnob(), &editor.sustainKnob(), &editor.releaseKnob() })
+    {
+        const auto inEditor = editor.getLocalArea (knob, knob->getLocalBounds());
+        EXPECT_EQ (inEditor.getWidth(), 36) << knob->getLabel();
+        EXPECT_EQ (inEditor.getY() + 36, 138 + 44) << knob->getLabel();
+        EXPECT_EQ (inEditor.getBottom(), 234) << knob->getLabel();
+    }
 }
 
 TEST_F (EnvelopeEditor, ASideControlDestroyedByItsOwnerFirstIsNotTouchedAgain)

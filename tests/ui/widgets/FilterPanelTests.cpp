@@ -228,8 +228,9 @@ TEST_F (FilterCard, EveryKnobOfTheCardIsUsableInEveryModelAndTheKnobsShareOneLin
     const Case cases[] = {
         // without PHASE: 3 x 44 + 2 x 8 = 148 centred in the 150 column; the envelope's knobs at full size
         { 0, { 16, 62, 150, 130 }, { 178, 62, 226, 234 }, { 17, 200, 148, 96 }, 44 },
-        // with it the column widens to four full knobs 2 px apart; the envelope's knobs give way
-        { 3, { 16, 62, 182, 130 }, { 210, 62, 194, 234 }, { 16, 200, 182, 96 }, 36 },
+        // with it the column widens to four full knobs 4 px apart, 8 px from the envelope, whose
+        // knobs give way
+        { 3, { 16, 62, 188, 130 }, { 212, 62, 192, 234 }, { 16, 200, 188, 96 }, 36 },
     };
     for (const auto& c : cases)
     {
@@ -252,15 +253,16 @@ TEST_F (FilterCard, EveryKnobOfTheCardIsUsableInEveryModelAndTheKnobsShareOneLin
         for (size_t i = 1; i < row.size(); ++i)
             EXPECT_GE (row[i]->getX(), row[i - 1]->getRight()) << "knobs never overlap";
 
-        // every knob of the card on one line: the same top, inside the card
+        // every knob of the card on one line: faces end and captions start at the same height (a
+        // narrower knob draws a smaller face), inside the card
         std::vector<varrin::widgets::Knob*> all = row;
         for (auto* k : { &panel.getEnvelopeAmountKnob(), &env.attackKnob(), &env.decayKnob(), &env.sustainKnob(), &env.releaseKnob() })
             all.push_back (k);
         for (auto* knob : all)
         {
             const auto inPanel = panel.getLocalArea (knob, knob->getLocalBounds());
-            EXPECT_EQ (inPanel.getY(), 200) << knob->getLabel();
-            EXPECT_EQ (inPanel.getHeight(), 96) << knob->getLabel();
+            EXPECT_EQ (inPanel.getY() + juce::jmin (inPanel.getWidth(), 44), 244) << knob->getLabel();
+            EXPECT_EQ (inPanel.getBottom(), 296) << knob->getLabel();
             EXPECT_GE (inPanel.getWidth(), 36) << knob->getLabel();
             EXPECT_TRUE (panel.getLocalBounds().contains (inPanel)) << knob->getLabel();
         }
@@ -278,7 +280,7 @@ TEST (FilterKnobRow, KnobsShareANarrowRowEvenly)
         juce::Point<int> metrics;
     };
     const Case cases[] = {
-        { 200, 4, { 44, 8 } }, { 148, 3, { 44, 8 } }, { 182, 4, { 44, 2 } }, { 150, 4, { 36, 2 } },
+        { 200, 4, { 44, 8 } }, { 148, 3, { 44, 8 } }, { 188, 4, { 44, 4 } }, { 182, 4, { 44, 2 } }, { 150, 4, { 36, 2 } },
         { 120, 3, { 38, 3 } }, { 30, 3, { 8, 3 } },
     };
     for (const auto& c : cases)
@@ -292,7 +294,7 @@ TEST (FilterKnobRow, KnobsShareANarrowRowEvenly)
         bool phase;
         int width;
     };
-    for (const auto& c : { Column { 388, false, 150 }, Column { 388, true, 182 }, Column { 380, true, 176 },
+    for (const auto& c : { Column { 388, false, 150 }, Column { 388, true, 188 }, Column { 380, true, 180 },
                            Column { 300, true, 115 }, Column { 600, true, 235 } })
         EXPECT_EQ (VoiceFilterPanel::leftColumnWidth (c.content, c.phase), c.width) << c.content << (c.phase ? " phase" : "");
 }
