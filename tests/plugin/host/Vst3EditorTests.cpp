@@ -64,11 +64,11 @@ public:
         frame.setVisible (true);
     }
 
+    // as a DAW closes it: the editor goes while its window is still on the screen
     ~EditorWindow()
     {
-        frame.removeFromDesktop();
-        frame.removeAllChildren();
         editor.reset();
+        frame.removeFromDesktop();
     }
 
     bool isOpen() const { return editor != nullptr && editor->isShowing(); }
