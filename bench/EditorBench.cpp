@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <dlfcn.h>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -21,9 +22,22 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
+// Without a window manager some window-property requests fail harmlessly; Xlib's default handler
+// would end the program, as it would not a host's.
+void tolerateXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW))
+        if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+}
+
 // JUCE for the whole program, and a settings folder of the bench's own.
 void startJuce()
 {
+    static const bool xErrors = (tolerateXErrors(), true);
+    juce::ignoreUnused (xErrors);
     static juce::ScopedJuceInitialiser_GUI juce;
     static const bool settings = []
     {

@@ -139,6 +139,7 @@ void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     loadingState.store (true, std::memory_order_relaxed);
     apvts.replaceState (tree);
+    takeStoredValues();
     writeMissingParameterValues();
     loadingState.store (false, std::memory_order_relaxed);
     undoManager.clearUndoHistory();
@@ -186,6 +187,25 @@ void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     // no note, hold or running sequence may survive a restore
     resetPending.store (true);
+}
+
+// The parameter tree hands a stored value to its parameter only when the plain value differs from
+// the one the parameter already has. A toggle that a host left at 0.22 is "off" in plain terms, so a
+// restored "off" never reaches it and the host goes on showing and automating from 0.22; a host that
+// sent a value between two choices is never told which one the loaded sound holds. So after every
+// load each parameter takes the normalised form of its stored value (its default where the
+// document names it not, as the tree does), and the host hears it even when nothing audible changes.
+void VeskandAudioProcessor::takeStoredValues()
+{
+    for (auto* parameter : parameterList)
+    {
+        if (parameter == nullptr)
+            continue;
+        const auto stored = apvts.getParameterAsValue (parameter->getParameterID()).getValue();
+        const auto plain = stored.isVoid() ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : static_cast<float> (stored);
+        if (std::isfinite (plain))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    }
 }
 
 void VeskandAudioProcessor::sanitiseState (juce::ValueTree& tree)
@@ -266,10 +286,6 @@ void VeskandAudioProcessor::appendParamChild (juce::ValueTree& tree, const juce:
     tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
 }
 
-// Stray text inside a hand-edited document has no place in a value tree: it is dropped rather
-// than handed to JUCE, which refuses it. Our documents are three levels deep; anything nested far
-// deeper is not one of ours, and building a value tree from it takes time that grows with the
-// square of its depth, so it is refused whole.
 // A state or preset without some parameter leaves that parameter's entry in the tree without a
 // value; the tree then takes the parameter's first edit in without the undo manager, and undo
 // skips it. Every entry gets the value the parameter holds.
@@ -281,6 +297,10 @@ void VeskandAudioProcessor::writeMissingParameterValues()
                 child.setProperty ("value", raw->load (std::memory_order_relaxed), nullptr);
 }
 
+// Stray text inside a hand-edited document has no place in a value tree: it is dropped rather
+// than handed to JUCE, which refuses it. Our documents are three levels deep; anything nested far
+// deeper is not one of ours, and building a value tree from it takes time that grows with the
+// square of its depth, so it is refused whole.
 juce::ValueTree VeskandAudioProcessor::treeFromXml (const juce::XmlElement& xml)
 {
     constexpr int maxDepth = 16;

@@ -195,9 +195,11 @@ Editor::Editor (VeskandAudioProcessor& p)
     if (tooltipLayer != nullptr)
         tooltipLayer->toFront (false);
     repaint();
+    // the plug-in host test's route check, on request only
     matrix::addRoutingCheckPanelIfRequested (*this, processor);
     constructed = true;
     startTimerHz (timerHz);
+    matrix::addRoutingCheckPanelIfRequested (*this, processor);
 }
 
 void Editor::installChildCallbacks()
