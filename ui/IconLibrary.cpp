@@ -62,6 +62,15 @@ juce::String embeddedText (const juce::String& fileName)
 
 varrin::IconCache& IconLibrary::instance()
 {
+    // The cache keeps its drawings until the process ends. Making each drawing once and dropping
+    // it before the cache exists makes JUCE's counts of drawings, paths and fills outlive the
+    // cache, so the leak check at exit does not take the icons the cache still holds for leaks.
+    [[maybe_unused]] static const bool countsMadeFirst = []
+    {
+        for (int icon = 0; icon < iconCount; ++icon)
+            loadIcon (icon);
+        return true;
+    }();
     static varrin::IconCache cache (iconCount, [] (int icon) { return loadIcon (icon); });
     return cache;
 }

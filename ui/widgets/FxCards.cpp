@@ -152,13 +152,10 @@ void FxCard::resized()
     const juce::Rectangle<int> column (b.getX() + contentInset, b.getY() + contentInset, width, usable);
     auto y = column.getY() + juce::jmin (titleAreaHeight, usable);
 
-    if (body != FxCardBody::knobsOnly)
-    {
-        const auto rowHeight = juce::jmin (fieldRowHeight, bottom - y);
-        layoutFields ({ column.getX(), y, width, rowHeight });
-        y += rowHeight;
-        y += juce::jmin (fieldToKnobsGap, bottom - y);
-    }
+    const auto rowHeight = juce::jmin (fieldRowHeight, bottom - y);
+    layoutFields ({ column.getX(), y, width, rowHeight });
+    y += rowHeight;
+    y += juce::jmin (fieldToKnobsGap, bottom - y);
     layoutKnobs (knobRowTop (y, bottom), column);
 }
 
@@ -197,7 +194,7 @@ const FxCardSpec& ModFxCard::spec()
 const FxCardSpec& PostEqCard::spec()
 {
     static const FxCardSpec s {
-        "POST EQ", "postEqEnable", "Post EQ enable", "Enable post EQ.", FxCardBody::knobsOnly,
+        "POST EQ", "postEqEnable", "Post EQ enable", "Enable post EQ.", FxCardBody::emptyFieldRow,
         {},
         { { "TILT", "postEqTilt", "Spectral tilt", fxText::signedDecibels, 0, true },
           { "NOTCH", "postEqNotchHz", "Notch frequency", fxText::wholeHertz, 34 },
@@ -222,7 +219,7 @@ const FxCardSpec& DelayCard::spec()
 const FxCardSpec& ReverbCard::spec()
 {
     static const FxCardSpec s {
-        "REVERB", "reverbEnable", "Reverb enable", "Enable plate reverb.", FxCardBody::knobsOnly,
+        "REVERB", "reverbEnable", "Reverb enable", "Enable plate reverb.", FxCardBody::emptyFieldRow,
         {},
         { { "PRE", "reverbPredelayMs", "Pre-delay", fxText::wholeMillis },
           { "BW", "reverbBandwidth", "Reverb bandwidth", fxText::percent },

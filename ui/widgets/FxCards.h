@@ -40,8 +40,8 @@ enum class FxCardBody
 {
     fieldAbove,        // one field across the content width
     threeFields,       // three fields side by side, centred
-    emptyFieldRow,     // the field row left empty, so the knobs line up with the cards beside
-    knobsOnly          // the knob row right under the title
+    emptyFieldRow      // no field: the field row is left empty, so every card of a rack has its
+                       // knobs on one line
 };
 
 struct FxFieldSpec

@@ -128,8 +128,10 @@ TEST_F (FxPageTest, RacksAndCardsFillThePageAndEveryKnobSitsWholeInsideItsCard)
                 EXPECT_LE (card.getFieldBox (f).getBottom(), b.getY()) << c;
         }
     }
-    // the limiter's knobs line up with the knob rows of the master cards beside it
-    EXPECT_EQ (cards[6]->getKnob (0).getY(), cards[3]->getKnob (0).getY());
+    // every card of a rack has its knobs on one line, whether it has fields or not
+    for (size_t c = 1; c < cards.size(); ++c)
+        if (c != 3)
+            EXPECT_EQ (cards[c]->getKnob (0).getY(), cards[c - 1]->getKnob (0).getY()) << c;
     // the multiband drive's three fields are 96 wide, 8 apart, centred
     auto& mbd = *cards[0];
     EXPECT_EQ (mbd.getFieldBox (0).getWidth(), 96);

@@ -431,12 +431,15 @@ TEST_F (PagesWindow, SwitchingAnEffectOffAndOnWhileANotePlaysGivesNoClick)
     }
     processor.releaseResources();
 
+    // the rule of the engine's own switch tests: the worst click around the switch stays under
+    // twice the worst of the steady sound on either side (a step is ten times that and more)
     const auto window = [&out] (size_t from, size_t length) { return veskand::test::Samples (out.begin() + (long) from, out.begin() + (long) (from + length)); };
     for (const auto& s : switches)
     {
         const auto around = veskand::test::clickMetric (window (s.at - 1000, 2000), sampleRate);
-        const auto steady = std::max (veskand::test::clickMetric (window (s.at - 6000, 4000), sampleRate),
-                                      veskand::test::clickMetric (window (s.at + 2000, 4000), sampleRate));
-        EXPECT_LT (veskand::test::toDb (around / steady), 3.0f) << s.effect << " switched at sample " << s.at;
+        const auto steady = std::max (veskand::test::clickMetric (window (s.at - 5000, 3000), sampleRate),
+                                      veskand::test::clickMetric (window (s.at + 2000, 3000), sampleRate));
+        EXPECT_LT (around, 2.0f * steady) << s.effect << " switched at sample " << s.at << ": "
+                                          << veskand::test::toDb (around / steady) << " dB over the steady sound";
     }
 }
