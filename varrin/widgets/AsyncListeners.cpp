@@ -6,7 +6,10 @@
 namespace varrin::widgets
 {
 // Collects the pending flags of every live parameter listener on the message thread. It runs only
-// while at least one listener exists.
+// while at least one listener exists. Listeners come and go on the message thread, with one
+// exception: a plug-in host may build and drop an editor on a thread of its own before it gives
+// the editor its window, while the plug-in's own message thread still runs this timer. The lock
+// keeps the list whole and never lets a listener go while its callback runs.
 class PendingNotificationPoller : private juce::Timer
 {
 public:
@@ -18,7 +21,7 @@ public:
 
     void add (AsyncParamListener* listener)
     {
-        JUCE_ASSERT_MESSAGE_THREAD
+        const juce::ScopedLock lock (liveLock);
         live.push_back (listener);
         if (! isTimerRunning())
             startTimerHz (AsyncParamListener::deliveryHz);
@@ -26,7 +29,7 @@ public:
 
     void remove (AsyncParamListener* listener)
     {
-        JUCE_ASSERT_MESSAGE_THREAD
+        const juce::ScopedLock lock (liveLock);
         live.erase (std::remove (live.begin(), live.end(), listener), live.end());
         if (live.empty())
             stopTimer();
@@ -35,12 +38,15 @@ public:
 private:
     void timerCallback() override
     {
-        // A callback may create or destroy listeners: index afresh each time and never touch a
-        // listener after its callback ran. One skipped by a removal is collected at the next tick.
+        // A callback may create or destroy listeners (the lock lets the same thread in again):
+        // index afresh each time and never touch a listener after its callback ran. One skipped
+        // by a removal is collected at the next tick.
+        const juce::ScopedLock lock (liveLock);
         for (size_t i = 0; i < live.size(); ++i)
             live[i]->deliverIfPending();
     }
 
+    juce::CriticalSection liveLock;
     std::vector<AsyncParamListener*> live;
 };
 

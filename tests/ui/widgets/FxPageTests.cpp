@@ -178,12 +178,18 @@ TEST_F (FxPageTest, AnEffectSwitchedOffDimsItsControlsWithoutDisablingThem)
     FxPage page (processor);
     auto& delay = *page.getCards()[3];
     auto* enable = processor.apvts.getParameter ("delayEnable");
+    // the chip follows its parameter on the message thread: a loaded machine may take a while
+    const auto waitFor = [] (auto done)
+    {
+        for (int i = 0; i < 200 && ! done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    };
     enable->setValueNotifyingHost (1.0f);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
+    waitFor ([&] { return delay.getEnableChip()->getToggleState(); });
     EXPECT_NEAR (delay.getKnob (0).getAlpha(), 1.0f, alphaStep);
 
     enable->setValueNotifyingHost (0.0f);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
+    waitFor ([&] { return ! delay.getEnableChip()->getToggleState(); });
     EXPECT_FALSE (delay.getEnableChip()->getToggleState());
     for (int k = 0; k < delay.getNumKnobs(); ++k)
     {
