@@ -200,19 +200,21 @@ void VeskandAudioProcessor::updateTempoAndTransport()
                  : 120.0f;
     auto ppq = -1.0;
     auto playing = false;
+    auto hostBpm = 0.0f;
 
     if (auto* head = getPlayHead())
     {
         if (const auto position = head->getPosition())
         {
-            if (const auto hostBpm = position->getBpm(); hostBpm.hasValue() && isUsableTempo (*hostBpm))
-                bpm = (float) *hostBpm;
+            if (const auto tempo = position->getBpm(); tempo.hasValue() && isUsableTempo (*tempo))
+                bpm = hostBpm = (float) *tempo;
             if (const auto hostPpq = position->getPpqPosition(); hostPpq.hasValue() && std::isfinite (*hostPpq))
                 ppq = *hostPpq;
             playing = position->getIsPlaying();
         }
     }
 
+    hostTempoBpm.store (hostBpm, std::memory_order_relaxed);
     engine.setTempoBpm (bpm);
     sequencer.bpm = juce::jmax (bpm, 20.0f);
     sequencer.ppqPosition = ppq;

@@ -140,6 +140,7 @@ void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInByt
     loadingState.store (true, std::memory_order_relaxed);
     apvts.replaceState (tree);
     takeStoredValues();
+    writeMissingParameterValues();
     loadingState.store (false, std::memory_order_relaxed);
     undoManager.clearUndoHistory();
 
@@ -289,6 +290,17 @@ void VeskandAudioProcessor::appendParamChild (juce::ValueTree& tree, const juce:
 // than handed to JUCE, which refuses it. Our documents are three levels deep; anything nested far
 // deeper is not one of ours, and building a value tree from it takes time that grows with the
 // square of its depth, so it is refused whole.
+// A state or preset without some parameter leaves that parameter's entry in the tree without a
+// value; the tree then takes the parameter's first edit in without the undo manager, and undo
+// skips it. Every entry gets the value the parameter holds.
+void VeskandAudioProcessor::writeMissingParameterValues()
+{
+    for (auto child : apvts.state)
+        if (child.hasProperty ("id") && ! child.hasProperty ("value"))
+            if (auto* raw = apvts.getRawParameterValue (child.getProperty ("id").toString()))
+                child.setProperty ("value", raw->load (std::memory_order_relaxed), nullptr);
+}
+
 juce::ValueTree VeskandAudioProcessor::treeFromXml (const juce::XmlElement& xml)
 {
     constexpr int maxDepth = 16;

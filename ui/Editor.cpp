@@ -2,6 +2,7 @@
 
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/EditorSettings.h"
+#include "ui/ModulationReadouts.h"
 #include "ui/ThemePalette.h"
 #include "ui/matrix/RoutingCheckPanel.h"
 #include "ui/matrix/RoutingMode.h"
@@ -113,6 +114,7 @@ Editor::Editor (VeskandAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       registry (*this),
+      actions (p),
       catalogue (presets::Catalogue::loadEmbedded()),
       header (p),
       footer (p.apvts)
@@ -138,8 +140,9 @@ Editor::Editor (VeskandAudioProcessor& p)
         settingsPanel.setScale (displayScale);
     };
     settingsPanel.onTooltipsChosen = [this] (bool on) { setTooltipsEnabled (on); };
-    // SEAM: the theme choices, theme import and folder callbacks are installed with the themes
-    // and the editor actions.
+    settingsPanel.onRevealUserPresets = [this] { actions.revealUserPresetFolder(); };
+    // SEAM: the theme choices, theme import and themes-folder callbacks are installed with the
+    // themes (the themes folder itself is EditorActions::ensureThemesFolder).
 
     settings = openSettingsFile ("Veskand", "settings");
     auto showTooltips = true;
@@ -195,7 +198,6 @@ Editor::Editor (VeskandAudioProcessor& p)
     matrix::addRoutingCheckPanelIfRequested (*this, processor);
     constructed = true;
     startTimerHz (timerHz);
-    matrix::addRoutingCheckPanelIfRequested (*this, processor);
 }
 
 void Editor::installChildCallbacks()
@@ -549,7 +551,7 @@ void Editor::timerCallback()
         focusOverlayOrPage();
     header.refresh();
     header.setMeterLevel (processor.engine.getOutputLevelDb());
-    // SEAM: the modulation rings (updateModulationRings) arrive with the modulation readouts.
+    updateModulationRings (processor);
     footer.setSampleRate (processor.getSampleRate());
     footer.setCpuLoad (processor.cpuLoadPercent.load (std::memory_order_relaxed));
     updatePageActivity();
@@ -574,9 +576,7 @@ void Editor::updatePageActivity()
     auto& parameters = processor.apvts;
     footer.setPageActivity (MainPage::Sound, false);
 
-    // SEAM: the Matrix dot follows the count of active routes, which arrives with the modulation
-    // readouts.
-    footer.setPageActivity (MainPage::Matrix, false);
+    footer.setPageActivity (MainPage::Matrix, countActiveRoutes (processor) > 0);
 
     auto pattern = rawValue (parameters.getRawParameterValue (performModeId)) > 0.5f;
     for (int step = 0; step < patternSteps && ! pattern; ++step)

@@ -495,9 +495,13 @@ TEST_F (Editor, TheBrowserNamesWhatItLoaded)
     const auto catalogue = presets::Catalogue::loadEmbedded();
     const auto entries = catalogue.getAllEntries();
     const auto& fifth = *entries[4];
-    const auto userFile = home.settingsFolder().getChildFile ("Night Bass.xml");
+    // user presets are files of the user preset folder, which lies under HOME
+    home.set ("HOME", home.homeFolder().getFullPathName());
+    const auto userFolder = ui::EditorActions::userPresetFolder();
+    ASSERT_TRUE (userFolder.createDirectory().wasOk());
+    const auto userFile = userFolder.getChildFile ("Night Bass.xml");
     ASSERT_TRUE (userFile.replaceWithText (R"(<PARAMS displayName="Night bass"/>)"));
-    const auto unnamedFile = home.settingsFolder().getChildFile ("Plain.xml");
+    const auto unnamedFile = userFolder.getChildFile ("Plain.xml");
     ASSERT_TRUE (unnamedFile.replaceWithText ("<PARAMS/>"));
 
     open();
