@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 namespace veskand::ui
 {
 // Every entry is a plain value: readers take it when they paint and keep no copy.
@@ -43,6 +45,10 @@ constexpr int paletteEntryCount = 57;
 // The entry at its place in the palette's table (0 bgGround .. 56 disabledVeil), so theme tables
 // can write entries by position; null outside the table.
 juce::Colour* paletteEntry (int index);
+
+// Every entry's current value, in table order: what a theme change is compared against.
+using PaletteValues = std::array<juce::Colour, (size_t) paletteEntryCount>;
+PaletteValues capturePalette();
 
 // The role string of an entry ("text.primary"), empty for the grid, source and overlay entries.
 juce::String paletteEntryRole (int index);
