@@ -205,7 +205,7 @@ juce::Result readThemeFile (const juce::File& file, juce::String& text)
 
     // the file may grow between the look at its size and the reading
     juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (juce::ssize_t) maxThemeFileBytes + 1);
+    in.readIntoMemoryBlock (data, (ssize_t) maxThemeFileBytes + 1);
     if ((juce::int64) data.getSize() > maxThemeFileBytes)
         return tooLarge ((juce::int64) data.getSize());
     if (in.getStatus().failed())
