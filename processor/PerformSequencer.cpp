@@ -415,12 +415,13 @@ void PerformSequencer::advanceGate (int fromOffset, int toOffset)
     }
 }
 
-// Nearest scale note, the lower one on a tie; a note with no scale note within six semitones stays.
-int PerformSequencer::snapToScale (int64_t x) const
+int PerformSequencer::snapToScale (int64_t x) const { return snapToScale (x, settings.keyRoot, settings.scaleMask); }
+
+int PerformSequencer::snapToScale (int64_t x, int keyRoot, int scaleMask)
 {
     // Past these bounds the result no longer depends on x, and the arithmetic stays in range.
     const auto note = (int) std::clamp<int64_t> (x, -1, 127 + 12);
-    const auto mask = (int) settings.scaleMask & 0xFFF;
+    const auto mask = scaleMask & 0xFFF;
 
     if (mask == 0 || mask == 0xFFF)
         return juce::jlimit (0, 127, note);
@@ -428,7 +429,7 @@ int PerformSequencer::snapToScale (int64_t x) const
         return 0;
 
     const auto has = [mask] (int pitchClass) { return ((mask >> wrap (pitchClass, 12)) & 1) != 0; };
-    const auto pc = wrap (note - wrap (settings.keyRoot, 12), 12);
+    const auto pc = wrap (note - wrap (keyRoot, 12), 12);
     auto snapped = note;
 
     if (! has (pc))
