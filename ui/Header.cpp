@@ -82,19 +82,13 @@ Header::Header (VeskandAudioProcessor& p) : processor (p), parameters (p.apvts)
             onMenu();
     };
 
-    octaveListener = varrin::widgets::AsyncParamListener::forComponent (parameters, { "octave" }, *this,
-                                                                       [] (Header& h) { h.octaveChip.repaint(); });
-    tempoListener = varrin::widgets::AsyncParamListener::forComponent (parameters, { "lfo1Sync", "lfoSyncBpm" }, *this,
-                                                                      [] (Header& h) { h.refreshBpm(); });
+    // The octave chip repaints through its own attachment; the tempo chip follows the editor's
+    // 20 Hz refresh, which must also catch host tempo changes that come with no parameter change.
     octaveChip.repaint();
     refreshBpm();
 }
 
-Header::~Header()
-{
-    octaveListener.reset();
-    tempoListener.reset();
-}
+Header::~Header() = default;
 
 juce::String Header::octaveText() const
 {

@@ -6,7 +6,6 @@
 // pushes into it; its own logic is the chips' texts and the tempo chip. Message thread only.
 
 #include "ui/CanonicalButtons.h"
-#include "varrin/widgets/AsyncListeners.h"
 #include "varrin/widgets/InlineChips.h"
 #include "varrin/widgets/PeakLevelMeter.h"
 #include "varrin/widgets/PresetNavigator.h"
@@ -91,8 +90,6 @@ private:
     varrin::widgets::InlineChipSlider masterChip { "MASTER" };
     varrin::widgets::PeakLevelMeter meter;
     MenuButton menuButton;
-    std::unique_ptr<varrin::widgets::AsyncParamListener> octaveListener;
-    std::unique_ptr<varrin::widgets::AsyncParamListener> tempoListener;
     float meterLevel = -120.0f;
     bool tempoSynced = false;
     std::optional<double> shownTempo;

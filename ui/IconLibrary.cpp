@@ -60,11 +60,23 @@ juce::String embeddedText (const juce::String& fileName)
 }
 } // namespace
 
-varrin::IconCache& IconLibrary::instance()
+namespace
 {
-    static varrin::IconCache cache (iconCount, [] (int icon) { return loadIcon (icon); });
-    return cache;
-}
+// The drawings go when JUCE shuts down (the standalone's quit, the plug-in's last instance), not
+// with the program's statics, which JUCE's leak check would count as leaked.
+struct IconCacheHolder : private juce::DeletedAtShutdown
+{
+    IconCacheHolder() : cache (iconCount, [] (int icon) { return IconLibrary::loadIcon (icon); }) {}
+    ~IconCacheHolder() override { clearSingletonInstance(); }
+
+    varrin::IconCache cache;
+
+    JUCE_DECLARE_SINGLETON (IconCacheHolder, false)
+};
+JUCE_IMPLEMENT_SINGLETON (IconCacheHolder)
+} // namespace
+
+varrin::IconCache& IconLibrary::instance() { return IconCacheHolder::getInstance()->cache; }
 
 juce::String IconLibrary::resourceFileName (int icon) { return isIcon (icon) ? resourceFiles[(size_t) icon] : ""; }
 
