@@ -73,12 +73,39 @@ const std::array<BuiltInTheme, builtInThemeCount> themes { {
 // clang-format on
 
 constexpr juce::uint32 opaque = 0xff000000u;
+
+// the sub-roles' grounds let a little of what lies behind show through
+constexpr float valueBgAlpha = 0.72f;
+constexpr float toggleBgAlpha = 0.76f;
+constexpr float dropdownBgAlpha = 0.78f;
 } // namespace
+
+void deriveControlSubRoles()
+{
+    using P = ThemePalette;
+    P::controlValueBg = P::controlFill.withAlpha (valueBgAlpha);
+    P::controlValueBgActive = P::controlFillActive;
+    P::controlValueBorder = P::controlBorder;
+    P::controlValueMark = P::controlValue;
+    P::controlToggleBg = P::controlFill.withAlpha (toggleBgAlpha);
+    P::controlToggleBgActive = P::controlFillActive;
+    P::controlToggleBorder = P::controlBorder;
+    P::controlToggleMark = P::accentPrimary;
+    P::controlDropdownBg = P::controlFill.withAlpha (dropdownBgAlpha);
+    P::controlDropdownBgActive = P::controlFillActive;
+    P::controlDropdownBorder = P::controlBorder;
+    P::controlDropdownMark = P::controlText;
+    P::controlButtonBg = P::controlFill;
+    P::controlButtonBgActive = P::controlFillActive;
+    P::controlButtonBorder = P::controlBorder;
+    P::controlButtonMark = P::accentPrimary;
+}
 
 void BuiltInTheme::apply() const
 {
     for (const auto& row : colourTable)
         *paletteEntry (row.paletteIndex) = juce::Colour (opaque | row.rgb[(size_t) column]);
+    deriveControlSubRoles();
 }
 
 juce::uint32 BuiltInTheme::argbForEntry (int paletteIndex) const

@@ -26,7 +26,7 @@ juce::String describeRefusals (const std::vector<RefusedColour>& refused)
     juce::StringArray lines;
     for (const auto& r : refused)
         lines.add (r.key + ": " + r.reason);
-    return "These colours were refused and keep their previous values:\n" + lines.joinIntoString ("\n");
+    return "These colours could not be used and were left out of the theme:\n" + lines.joinIntoString ("\n");
 }
 
 // Installs a theme text the way it was stored, without telling anyone: the library form only
@@ -58,6 +58,7 @@ void Editor::restyleTree (juce::Component& root) { restyleSubtree (root); }
 void Editor::restyleAndRepaint()
 {
     restyleTree (canvas);
+    footer.refreshColours();
     repaint();
 }
 

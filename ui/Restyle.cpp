@@ -47,6 +47,22 @@ void restyleTextEditor (juce::TextEditor& editor)
     }
 }
 
+void restyleTextButton (juce::TextButton& button)
+{
+    static const EditorColourRow rows[] = {
+        { themeProperty::buttonText, { juce::TextButton::textColourOffId } },
+        { themeProperty::buttonTextOn, { juce::TextButton::textColourOnId } },
+    };
+    for (const auto& row : rows)
+    {
+        const auto role = button.getProperties()[row.property].toString();
+        if (role.isEmpty())
+            continue;
+        for (const auto id : row.colourIds)
+            button.setColour (id, paletteColour (role, button.findColour (id)));
+    }
+}
+
 void restyleFrame (varrin::widgets::SectionFrame& frame)
 {
     const auto name = frame.getProperties()[veskandHierarchyTier].toString();
@@ -69,6 +85,8 @@ void restyleComponent (juce::Component& component)
         restyleLabel (*label);
     if (auto* editor = dynamic_cast<juce::TextEditor*> (&component))
         restyleTextEditor (*editor);
+    if (auto* button = dynamic_cast<juce::TextButton*> (&component))
+        restyleTextButton (*button);
     if (auto* frame = dynamic_cast<varrin::widgets::SectionFrame*> (&component))
         restyleFrame (*frame);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// After a theme change, components that copied a colour at construction take it again: labels
-// and text fields from the palette role their properties name, section frames from their tier.
+// After a theme change, components that copied a colour at construction take it again: labels,
+// text fields and text buttons from the palette role their properties name, section frames from
+// their tier.
 // Components that read the palette or the library theme when they paint need nothing.
 // Message thread only.
 
@@ -9,7 +10,7 @@
 
 namespace veskand::ui
 {
-// One component: a label, a text field, a section frame (or several of these at once); any
+// One component: a label, a text field, a text button, a section frame (or several of these at once); any
 // other component is left as it is.
 void restyleComponent (juce::Component& component);
 

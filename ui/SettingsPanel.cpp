@@ -51,6 +51,8 @@ void styleSettingsLabel (juce::Label& label, const juce::String& text, const juc
     if (const auto role = paletteRoleName (colour); role.isNotEmpty())
         label.getProperties().set (themeProperty::label, role);
     label.setJustificationType (juce::Justification::topLeft);
+    // flush with the headings above it
+    label.setBorderSize ({ 1, 0, 1, 0 });
     label.setInterceptsMouseClicks (false, false);
 }
 
@@ -104,7 +106,8 @@ SettingsPanel::SettingsPanel()
         tab->setTooltip (on ? "Show tooltips" : "Hide tooltips");
         tab->setRadioGroupId (tooltipRadioGroup, juce::dontSendNotification);
         tab->setExplicitFocusOrder (++focusOrder);
-        tab->onClick = [this, on] { if (onTooltipsChosen) onTooltipsChosen (on); };
+        // the radio group "clicks" the tab it switches off too: only the tab left on speaks
+        tab->onClick = [this, tab, on] { if (tab->getToggleState() && onTooltipsChosen) onTooltipsChosen (on); };
         addAndMakeVisible (*tab);
     }
 

@@ -14,6 +14,9 @@ const juce::String exportedName { "Custom" };
 // the four grounds and every text colour.
 constexpr int mustStayVisible[] = { 0, 1, 2, 3, 6, 7, 8, 9, 12, 36 };
 
+constexpr int firstControlSubRole = 38, lastControlSubRole = 53;
+bool isControlSubRole (int paletteIndex) { return paletteIndex >= firstControlSubRole && paletteIndex <= lastControlSubRole; }
+
 bool isObject (const juce::var& value) { return value.getDynamicObject() != nullptr; }
 
 bool mustBeVisible (int paletteIndex)
@@ -95,9 +98,15 @@ bool applyThemeTokens (const juce::var& root, juce::String* error, std::vector<R
     if (! anySection)
         return fail ("Theme JSON must use Veskand token sections or Varrin theme roles.");
 
+    // the sub-roles follow the file's control colours unless the file names them too
     applyBuiltInTheme ("dark");
     for (const auto& token : themeTokenKeys())
-        parseThemeColour (root, token, refused);
+        if (! isControlSubRole (token.paletteIndex))
+            parseThemeColour (root, token, refused);
+    deriveControlSubRoles();
+    for (const auto& token : themeTokenKeys())
+        if (isControlSubRole (token.paletteIndex))
+            parseThemeColour (root, token, refused);
     return true;
 }
 

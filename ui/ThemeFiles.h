@@ -44,9 +44,10 @@ struct RefusedColour
 // keeps its value.
 void parseThemeColour (const juce::var& root, const ThemeTokenKey& token, std::vector<RefusedColour>* refused = nullptr);
 
-// Applies a parsed token-form theme: the dark theme first, then every colour the file names. A
-// value that is no object, or an object without any token section, is rejected before anything is
-// written, with the reason in error.
+// Applies a parsed token-form theme: the dark theme first, then every colour the file names; the
+// control sub-roles the file does not name follow its control colours. A value that is no object,
+// or an object without any token section, is rejected before anything is written, with the reason
+// in error.
 bool applyThemeTokens (const juce::var& root, juce::String* error = nullptr, std::vector<RefusedColour>* refused = nullptr);
 
 // True for the library's form: a "schema" beginning "varrin.theme.", a "colors" object, or the

@@ -1,5 +1,6 @@
 #include "ui/ThemeLayers.h"
 
+#include "ui/BuiltInThemes.h"
 #include "ui/ThemePalette.h"
 
 namespace veskand::ui
@@ -72,6 +73,7 @@ void derivePaletteFromTheme (const varrin::Theme& theme)
     P::controlBorderHover = P::borderHair.interpolatedWith (P::accentDisplay, borderHoverTowardsDisplay);
     P::controlText = P::textPrimary;
     P::controlValue = P::accentDisplay;
+    deriveControlSubRoles();
 }
 
 void installVarrinTheme (varrin::Theme theme)

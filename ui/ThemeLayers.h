@@ -8,7 +8,7 @@
 
 namespace veskand::ui
 {
-// Fills the palette's base, source and main control colours from a library theme.
+// Fills the palette's base, source and control colours (sub-roles included) from a library theme.
 void derivePaletteFromTheme (const varrin::Theme& theme);
 
 // The palette from the theme, then the theme itself as the library's current theme.

@@ -71,5 +71,8 @@ namespace themeProperty
     inline const juce::Identifier editorOutline { "veskand.theme.editor.outline" };
     inline const juce::Identifier editorFocus { "veskand.theme.editor.focus" };
     inline const juce::Identifier editorText { "veskand.theme.editor.text" };
+    // a text button's text, off and on
+    inline const juce::Identifier buttonText { "veskand.theme.button.text" };
+    inline const juce::Identifier buttonTextOn { "veskand.theme.button.textOn" };
 } // namespace themeProperty
 } // namespace veskand::ui

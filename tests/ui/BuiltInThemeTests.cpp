@@ -19,6 +19,31 @@ class BuiltInThemeTest : public ::testing::Test
 juce::String hex (juce::Colour c) { return juce::String::toHexString ((juce::int64) c.getARGB()).paddedLeft ('0', 8).toUpperCase(); }
 
 bool writtenByThemes (int index) { return (index >= 0 && index <= 20) || (index >= 25 && index <= 37); }
+bool controlSubRole (int index) { return index >= 38 && index <= 53; }
+
+// What each control sub-role is made of: a main entry, with an alpha for the see-through grounds.
+struct SubRole
+{
+    int entry, source;
+    float alpha;
+};
+constexpr SubRole subRoles[] = {
+    { 38, 32, 0.72f }, { 39, 33, 1.0f }, { 40, 34, 1.0f }, { 41, 37, 1.0f }, { 42, 32, 0.76f }, { 43, 33, 1.0f },
+    { 44, 34, 1.0f },  { 45, 10, 1.0f }, { 46, 32, 0.78f }, { 47, 33, 1.0f }, { 48, 34, 1.0f }, { 49, 36, 1.0f },
+    { 50, 32, 1.0f },  { 51, 33, 1.0f }, { 52, 34, 1.0f },  { 53, 10, 1.0f },
+};
+
+::testing::AssertionResult subRolesFollowTheirSources()
+{
+    for (const auto& r : subRoles)
+    {
+        const auto expected = paletteEntry (r.source)->withAlpha (r.alpha);
+        if (*paletteEntry (r.entry) != expected)
+            return ::testing::AssertionFailure() << "entry " << r.entry << " is " << hex (*paletteEntry (r.entry))
+                                                 << ", expected " << hex (expected);
+    }
+    return ::testing::AssertionSuccess();
+}
 
 constexpr juce::uint32 sentinel = 0x12345678;
 } // namespace
@@ -46,7 +71,7 @@ TEST_F (BuiltInThemeTest, OnlyTheExactKeysApply)
     }
 }
 
-TEST_F (BuiltInThemeTest, EachThemeWritesItsOpaqueColoursAndLeavesGridSubRolesAndOverlays)
+TEST_F (BuiltInThemeTest, EachThemeWritesItsOpaqueColoursAndSubRolesAndLeavesGridAndOverlays)
 {
     for (const auto& theme : builtInThemes())
     {
@@ -59,9 +84,10 @@ TEST_F (BuiltInThemeTest, EachThemeWritesItsOpaqueColoursAndLeavesGridSubRolesAn
             const auto value = paletteEntry (i)->getARGB();
             if (writtenByThemes (i))
                 EXPECT_EQ (value, theme.argbForEntry (i)) << "entry " << i;
-            else
+            else if (! controlSubRole (i))
                 EXPECT_EQ (value, sentinel) << "entry " << i << " is not the theme's to write";
         }
+        EXPECT_TRUE (subRolesFollowTheirSources());
     }
 }
 
@@ -94,12 +120,22 @@ TEST_F (BuiltInThemeTest, ColoursAreTheThemesOwn)
     EXPECT_TRUE (capturePalette() == dark);
 }
 
-TEST_F (BuiltInThemeTest, ThemesLeaveTheDerivedControlColoursAsTheyWere)
+// A theme that left the sub-roles as they were would keep the buttons, boxes and toggles of the
+// theme before it.
+TEST_F (BuiltInThemeTest, TheControlSubRolesFollowTheTheme)
 {
     ASSERT_TRUE (applyBuiltInTheme ("velvetReactor"));
     EXPECT_EQ (hex (P::controlFill), "FF2C2510");
+    EXPECT_EQ (hex (P::controlValueBg), "B82C2510");
+    EXPECT_EQ (hex (P::controlDropdownBg), "C72C2510");
+    EXPECT_EQ (hex (P::controlButtonBg), "FF2C2510");
+    EXPECT_EQ (hex (P::controlToggleMark), "FFFF5C99");
+
+    // the start-up palette is the dark theme's, sub-roles included
+    ASSERT_TRUE (applyBuiltInTheme ("dark"));
     EXPECT_EQ (hex (P::controlValueBg), "B80D2A2F");
-    EXPECT_EQ (hex (P::controlToggleMark), "FFC8F500");
+    EXPECT_EQ (hex (P::controlToggleBg), "C20D2A2F");
+    EXPECT_EQ (hex (P::controlButtonMark), "FFC8F500");
 }
 
 // Every pair the library checks: text, muted text and hairlines on every ground and surface,
@@ -182,7 +218,8 @@ TEST_F (BuiltInThemeTest, ALibraryThemeFillsThePaletteAndLeavesWhatItCannotName)
     EXPECT_EQ (hex (P::sourceLfo1), hex (P::accentDisplay));
     EXPECT_EQ (hex (P::controlFillActive), hex (P::bgSurface2.brighter (0.18f)));
     EXPECT_EQ (hex (P::controlBorderHover), hex (P::borderHair.interpolatedWith (P::accentDisplay, 0.36f)));
-    for (const auto i : { 21, 22, 23, 24, 38, 45, 53, 54, 55, 56 })
+    EXPECT_TRUE (subRolesFollowTheirSources());
+    for (const auto i : { 21, 22, 23, 24, 54, 55, 56 })
         EXPECT_EQ (paletteEntry (i)->getARGB(), sentinel) << "entry " << i;
 
     // the theme itself is the library's now

@@ -65,9 +65,9 @@ TEST_F (RestyleTest, LabelsTakeTheirNamedRoleOrTheCaptionOrNoteColour)
 TEST_F (RestyleTest, TextFieldsTakeEachNamedRoleIntoItsColours)
 {
     juce::TextEditor field;
-    for (const auto id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
-                           juce::TextEditor::focusedOutlineColourId, juce::CaretComponent::caretColourId,
-                           juce::TextEditor::textColourId, juce::TextEditor::highlightedTextColourId })
+    for (const int id : std::initializer_list<int> { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                                                     juce::TextEditor::focusedOutlineColourId, juce::CaretComponent::caretColourId,
+                                                     juce::TextEditor::textColourId, juce::TextEditor::highlightedTextColourId })
         field.setColour (id, juce::Colours::red);
     field.getProperties().set (themeProperty::editorBackground, "bg.panel");
     field.getProperties().set (themeProperty::editorFocus, "border.focus");
@@ -80,6 +80,23 @@ TEST_F (RestyleTest, TextFieldsTakeEachNamedRoleIntoItsColours)
     EXPECT_EQ (field.findColour (juce::CaretComponent::caretColourId), P::borderFocus);
     EXPECT_EQ (field.findColour (juce::TextEditor::textColourId), P::textPrimary);
     EXPECT_EQ (field.findColour (juce::TextEditor::highlightedTextColourId), P::textPrimary);
+}
+
+TEST_F (RestyleTest, TextButtonsTakeTheirNamedTextRoles)
+{
+    juce::TextButton named, unnamed;
+    for (auto* b : { &named, &unnamed })
+        for (const int id : { juce::TextButton::textColourOffId, juce::TextButton::textColourOnId })
+            b->setColour (id, juce::Colours::red);
+    named.getProperties().set (themeProperty::buttonText, "text.secondary");
+    named.getProperties().set (themeProperty::buttonTextOn, "accent.live");
+
+    restyleComponent (named);
+    restyleComponent (unnamed);
+    EXPECT_EQ (named.findColour (juce::TextButton::textColourOffId), P::textSecondary);
+    EXPECT_EQ (named.findColour (juce::TextButton::textColourOnId), P::accentLive);
+    EXPECT_EQ (unnamed.findColour (juce::TextButton::textColourOffId), juce::Colours::red) << "no role named, nothing taken";
+    EXPECT_EQ (unnamed.findColour (juce::TextButton::textColourOnId), juce::Colours::red);
 }
 
 TEST_F (RestyleTest, FramesTakeTheirTierOrTheLibrarysCardColours)

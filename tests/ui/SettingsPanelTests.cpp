@@ -88,12 +88,14 @@ TEST_F (SettingsPanelTest, EachPartReportsThroughItsCallback)
         { [&] { click (panel.getScaleTab (3)); }, "scale 1.5" },
         { [&] { click (panel.getTooltipsOffTab()); }, "tooltips off" },
         { [&] { click (panel.getTooltipsOnTab()); }, "tooltips on" },
+        { [&] { click (panel.getTooltipsOnTab()); }, "tooltips on" },
         { [&] { click (panel.getUserPresetsButton()); }, "user presets" },
         { [&] { click (panel.getImportButton()); }, "import" },
         { [&] { click (panel.getThemesFolderButton()); }, "themes folder" },
-        { [&] { panel.getThemeBox().setSelectedId (1, juce::sendNotificationSync); }, "theme dark" },
         { [&] { panel.getThemeBox().setSelectedId (6, juce::sendNotificationSync); }, "theme untitled" },
         { [&] { panel.getThemeBox().setSelectedId (4, juce::sendNotificationSync); }, "theme emberCircuit" },
+        { [&] { panel.getThemeBox().setSelectedId (1, juce::sendNotificationSync); }, "theme dark" },
+        { [&] { panel.getThemeBox().setSelectedId (1, juce::sendNotificationSync); }, "" },
     };
     for (const auto& c : cases)
     {
@@ -192,7 +194,9 @@ TEST_F (SettingsPanelTest, LabelsNameTheirRoleAndLetClicksThrough)
         if (juce::String (c.text).isNotEmpty())
             EXPECT_EQ (c.label.getText(), c.text);
         EXPECT_EQ (c.label.getProperties()["veskand.theme.label"].toString(), c.role);
-        EXPECT_FALSE (c.label.getInterceptsMouseClicks());
+        bool self = true, children = true;
+        c.label.getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self || children) << "a label lets clicks through to the panel";
     }
     EXPECT_EQ (panel.getFrameworkLabel().getText(), juce::SystemStats::getJUCEVersion());
 }

@@ -84,7 +84,7 @@ TEST_F (ThemeFileTest, TokenColoursAreReadOrRefusedByName)
     }
 }
 
-TEST_F (ThemeFileTest, AnImportStartsFromTheDarkThemeAndKeepsTheSubRoles)
+TEST_F (ThemeFileTest, AnImportStartsFromTheDarkThemeAndItsSubRolesFollowTheFile)
 {
     ASSERT_TRUE (applyBuiltInTheme ("dark"));
     const auto dark = capturePalette();
@@ -94,9 +94,15 @@ TEST_F (ThemeFileTest, AnImportStartsFromTheDarkThemeAndKeepsTheSubRoles)
     ASSERT_TRUE (applyThemeTokens (juce::JSON::parse (R"({"bg": {"ground": "#112233"}})")));
     EXPECT_EQ (hex (P::bgGround), "FF112233");
     for (int i = 1; i < paletteEntryCount; ++i)
-        if (i <= 20 || (i >= 25 && i <= 37))
-            EXPECT_EQ (hex (*paletteEntry (i)), hex (dark[(size_t) i])) << "entry " << i;
-    EXPECT_EQ (hex (P::controlToggleBg), "44556677") << "a sub-role the file does not name keeps its value";
+        EXPECT_EQ (hex (*paletteEntry (i)), hex (dark[(size_t) i])) << "entry " << i;
+
+    // sub-roles the file does not name are made of its control colours, named ones are its own
+    ASSERT_TRUE (applyThemeTokens (juce::JSON::parse (
+        R"({"control": {"fill": "#203040", "buttonBg": "#506070"}, "accent": {"primary": "#ff0000"}})")));
+    EXPECT_EQ (hex (P::controlValueBg), "B8203040");
+    EXPECT_EQ (hex (P::controlDropdownBg), "C7203040");
+    EXPECT_EQ (hex (P::controlToggleMark), "FFFF0000");
+    EXPECT_EQ (hex (P::controlButtonBg), "FF506070");
 }
 
 TEST_F (ThemeFileTest, AWrongShapeIsRejectedBeforeAnythingIsWritten)
