@@ -286,13 +286,9 @@ void VeskandAudioProcessor::appendParamChild (juce::ValueTree& tree, const juce:
     tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
 }
 
-// Stray text inside a hand-edited document has no place in a value tree: it is dropped rather
-// than handed to JUCE, which refuses it. Our documents are three levels deep; anything nested far
-// deeper is not one of ours, and building a value tree from it takes time that grows with the
-// square of its depth, so it is refused whole.
 // A state or preset without some parameter leaves that parameter's entry in the tree without a
 // value; the tree then takes the parameter's first edit in without the undo manager, and undo
-// skips it. Every entry gets the value the parameter holds.
+// skips it. Every entry gets the value the parameter holds (after takeStoredValues, its default).
 void VeskandAudioProcessor::writeMissingParameterValues()
 {
     for (auto child : apvts.state)
@@ -301,6 +297,10 @@ void VeskandAudioProcessor::writeMissingParameterValues()
                 child.setProperty ("value", raw->load (std::memory_order_relaxed), nullptr);
 }
 
+// Stray text inside a hand-edited document has no place in a value tree: it is dropped rather
+// than handed to JUCE, which refuses it. Our documents are three levels deep; anything nested far
+// deeper is not one of ours, and building a value tree from it takes time that grows with the
+// square of its depth, so it is refused whole.
 juce::ValueTree VeskandAudioProcessor::treeFromXml (const juce::XmlElement& xml)
 {
     constexpr int maxDepth = 16;
