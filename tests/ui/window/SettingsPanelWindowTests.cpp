@@ -140,3 +140,35 @@ TEST_F (SettingsPanelWindow, EscapeClosesThePanelFromAnyOfItsControls)
     input.tap (FakeInput::escape);
     EXPECT_EQ (editor->getOverlayMode(), OverlayMode::None);
 }
+
+TEST_F (SettingsPanelWindow, ThePointerWorksEveryPartOfThePanel)
+{
+    auto& panel = editor->getSettingsPanel();
+    const auto clickOn = [this] (juce::Component& c)
+    {
+        input.click (c, c.getLocalBounds().getCentre());
+        input.settle();
+    };
+
+    clickOn (panel.getScaleTab (2));
+    EXPECT_FLOAT_EQ (editor->getDisplayScale(), 1.25f);
+    EXPECT_TRUE (panel.getScaleTab (2).getToggleState());
+    EXPECT_FALSE (panel.getScaleTab (1).getToggleState());
+
+    clickOn (panel.getTooltipsOffTab());
+    EXPECT_FALSE (editor->areTooltipsEnabled());
+    EXPECT_EQ (stored ("showTooltips"), "0");
+    clickOn (panel.getTooltipsOnTab());
+    EXPECT_TRUE (editor->areTooltipsEnabled());
+    EXPECT_EQ (stored ("showTooltips"), "1");
+
+    juce::File revealed;
+    editor->revealFolder = [&revealed] (const juce::File& folder) { revealed = folder; };
+    clickOn (panel.getThemesFolderButton());
+    EXPECT_TRUE (revealed.getChildFile ("custom-theme-template.json").existsAsFile());
+
+    clickOn (panel.getCloseButton());
+    EXPECT_EQ (editor->getOverlayMode(), OverlayMode::None);
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_TRUE (problems.isEmpty());
+}
