@@ -25,7 +25,37 @@ float onePole (float input, float& s, float G)
     s = y + v;
     return y;
 }
+
+float finiteOr (float value, float fallback) { return std::isfinite (value) ? value : fallback; }
 } // namespace
+
+float filterResponseGain (int model, float cutoffHz, float resonance, float phaseMix, float phaseNotch, float frequencyHz)
+{
+    constexpr float floor = 0.0001f; // keeps the logarithms finite at 0 Hz
+    const float r = std::clamp (finiteOr (resonance, 0.0f), 0.0f, 1.0f);
+    const float x = std::max (finiteOr (frequencyHz, 0.0f), 0.0f) / std::max (finiteOr (cutoffHz, 1.0f), 1.0f);
+
+    if (model == 3)
+    {
+        // three Gaussian notches on a log axis, at x = 0.5, 1 and 2
+        const float depth = (0.65f * r + 0.25f) * std::clamp (finiteOr (phaseMix, 0.0f), 0.0f, 1.0f)
+                            * std::clamp (finiteOr (phaseNotch, 0.0f), 0.0f, 1.0f);
+        const float sharpness = 6.5f * r + 3.5f;
+        float gain = 1.0f;
+        for (const float centre : { 0.5f, 1.0f, 2.0f })
+        {
+            const float distance = std::log (std::max (x / centre, floor));
+            gain *= 1.0f - depth * std::exp (-distance * distance * sharpness);
+        }
+        return gain;
+    }
+
+    // a fourth-order Butterworth magnitude plus a resonance bump on a log axis
+    const float peak = model == 1 ? 5.0f : model == 2 ? 3.25f : 4.0f;
+    const float distance = std::log (std::max (x, floor));
+    const float x2 = x * x, x4 = x2 * x2;
+    return 1.0f / std::sqrt (1.0f + x4 * x4) + r * peak * std::exp (-6.0f * distance * distance);
+}
 
 void MultiModeFilter::prepare (double sampleRate)
 {

@@ -6,6 +6,14 @@
 // an equal-power 5 ms fade whenever the model changes. Real time: no allocation and no locks.
 namespace veskand::dsp
 {
+// The magnitude the editor draws for the filter at a frequency, as a linear gain: a smooth picture
+// of the four models, not their exact transfer functions. Ladder (0), diode (1) and state (2): a
+// steep low-pass with a resonance peak at the cutoff, strongest on the diode; phase (3): notches at
+// half, once and twice the cutoff, deeper with mix, notch and resonance, narrower with resonance.
+// Resonance, mix and notch are 0..1; inputs that are not numbers take neutral values. Pure.
+float filterResponseGain (int model, float cutoffHz, float resonance, float phaseMix, float phaseNotch,
+                          float frequencyHz);
+
 class MultiModeFilter
 {
 public:

@@ -4,6 +4,7 @@
 #include "ui/EditorSettings.h"
 #include "ui/ModulationReadouts.h"
 #include "ui/ThemePalette.h"
+#include "ui/matrix/MacroRoutes.h"
 #include "ui/matrix/RoutingCheckPanel.h"
 #include "ui/matrix/RoutingMode.h"
 #include "ui/Typography.h"
@@ -580,9 +581,10 @@ void Editor::updatePageActivity()
         fx = fx || rawValue (parameters.getRawParameterValue (id)) > 0.5f;
     footer.setPageActivity (MainPage::Fx, fx);
 
+    // what the macros move in the sound, not the destinations their slots are labelled with
     auto macros = false;
     for (int k = 0; k < 4 && ! macros; ++k)
-        macros = std::abs (processor.getMacroValue (k)) > macroActiveThreshold || processor.getMacroDestination (k).isNotEmpty();
+        macros = std::abs (processor.getMacroValue (k)) > macroActiveThreshold || ! matrix::macroRoutes (parameters, k).empty();
     footer.setPageActivity (MainPage::Macros, macros);
 }
 } // namespace veskand::ui

@@ -73,6 +73,9 @@ Header::Header (VeskandAudioProcessor& p) : processor (p), parameters (p.apvts)
     legatoChip.setTextStyle (chipTextStyle);
     legatoChip.attach (parameters, "legato");
     legatoChip.setTooltip ("Legato mode");
+    // The chip's switch shows on and off; beside the label and the switch, 96 units leave no room
+    // for the word too, which would be cut down to "..".
+    legatoChip.setStateFormatter ([] (bool) { return juce::String(); });
 
     addAndMakeVisible (meter);
     addAndMakeVisible (menuButton);

@@ -60,23 +60,23 @@ juce::String embeddedText (const juce::String& fileName)
 }
 } // namespace
 
-namespace
+varrin::IconCache& IconLibrary::instance()
 {
-// The drawings go when JUCE shuts down (the standalone's quit, the plug-in's last instance), not
-// with the program's statics, which JUCE's leak check would count as leaked.
-struct IconCacheHolder : private juce::DeletedAtShutdown
-{
-    IconCacheHolder() : cache (iconCount, [] (int icon) { return IconLibrary::loadIcon (icon); }) {}
-    ~IconCacheHolder() override { clearSingletonInstance(); }
-
-    varrin::IconCache cache;
-
-    JUCE_DECLARE_SINGLETON (IconCacheHolder, false)
-};
-JUCE_IMPLEMENT_SINGLETON (IconCacheHolder)
-} // namespace
-
-varrin::IconCache& IconLibrary::instance() { return IconCacheHolder::getInstance()->cache; }
+    // Every icon is drawn up while the cache itself is being made: the leak detector's counters of
+    // the drawing classes then come into being before the cache and go after it, so the drawings
+    // the cache keeps to the end of the program are not reported as leaked.
+    struct LoadedIcons
+    {
+        LoadedIcons()
+        {
+            for (int icon = 0; icon < iconCount; ++icon)
+                cache.get (icon);
+        }
+        varrin::IconCache cache { iconCount, [] (int icon) { return loadIcon (icon); } };
+    };
+    static LoadedIcons icons;
+    return icons.cache;
+}
 
 juce::String IconLibrary::resourceFileName (int icon) { return isIcon (icon) ? resourceFiles[(size_t) icon] : ""; }
 

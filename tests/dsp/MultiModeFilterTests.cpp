@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
+#include <limits>
 #include <vector>
 
 using namespace veskand::test;
@@ -256,4 +258,53 @@ TEST (MultiModeFilter, ModelRequestsDuringAFadeWaitForIt)
         filter.process (0.1f);
     EXPECT_EQ (filter.getModel(), diode);
     EXPECT_FALSE (filter.isFading());
+}
+
+// The drawing model the editor's response strip shows: a low-pass with its resonance peak, and
+// the phase model's notches; inputs it should never get still give a finite gain.
+TEST (FilterResponseGain, DrawsALowPassWithItsPeakAndThePhaseModelsNotches)
+{
+    using veskand::dsp::filterResponseGain;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    // one notch's depth at its own centre, with the other two an octave and two away
+    const auto notchAtCutoff = [] (float r, float mix, float notch)
+    {
+        const float depth = (0.65f * r + 0.25f) * mix * notch;
+        const float sharp = 6.5f * r + 3.5f;
+        const float octave = std::log (2.0f);
+        return (1.0f - depth) * std::pow (1.0f - depth * std::exp (-octave * octave * sharp), 2.0f);
+    };
+    struct Case
+    {
+        const char* what;
+        int model;
+        float cutoff, reso, mix, notch, frequency, expectedDb, tolerance;
+    };
+    const Case cases[] = {
+        { "ladder, no resonance: flat well below the cutoff", ladder, 1000, 0, 0.5f, 1, 100, 0.0f, 0.01f },
+        { "ladder, no resonance: -3 dB at the cutoff", ladder, 1000, 0, 0.5f, 1, 1000, -3.0103f, 0.001f },
+        { "an octave above the cutoff: 4th order", ladder, 1000, 0, 0.5f, 1, 2000, -24.0993f, 0.001f },
+        { "ladder peak at full resonance", ladder, 1000, 1, 0.5f, 1, 1000, 20 * std::log10 (4.0f + 0.70711f), 0.001f },
+        { "diode peaks highest", diode, 1000, 1, 0.5f, 1, 1000, 20 * std::log10 (5.0f + 0.70711f), 0.001f },
+        { "state peaks lowest", state, 1000, 1, 0.5f, 1, 1000, 20 * std::log10 (3.25f + 0.70711f), 0.001f },
+        { "any other model draws as the ladder", 7, 1000, 1, 0.5f, 1, 1000, 20 * std::log10 (4.0f + 0.70711f), 0.001f },
+        { "phase without mix: flat", phase, 1000, 0.5f, 0, 1, 1000, 0.0f, 1e-6f },
+        { "phase without notch: flat", phase, 1000, 0.5f, 1, 0, 500, 0.0f, 1e-6f },
+        { "phase notch at the cutoff", phase, 1000, 0, 1, 1, 1000, 20 * std::log10 (notchAtCutoff (0, 1, 1)), 0.001f },
+        { "deeper with resonance", phase, 1000, 1, 1, 1, 1000, 20 * std::log10 (notchAtCutoff (1, 1, 1)), 0.001f },
+        { "a resonance past 1 is 1", ladder, 1000, 9, 0.5f, 1, 1000, 20 * std::log10 (4.0f + 0.70711f), 0.001f },
+        { "a cutoff below 1 Hz is 1 Hz", ladder, 0, 0, 0.5f, 1, 1, -3.0103f, 0.001f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto gain = filterResponseGain (c.model, c.cutoff, c.reso, c.mix, c.notch, c.frequency);
+        EXPECT_NEAR (20.0f * std::log10 (gain), c.expectedDb, c.tolerance) << c.what;
+    }
+    for (const auto bad : { nan, inf, -inf })
+        for (int model = 0; model < 4; ++model)
+        {
+            EXPECT_TRUE (std::isfinite (filterResponseGain (model, bad, 0.5f, 0.5f, 1, 1000))) << model;
+            EXPECT_TRUE (std::isfinite (filterResponseGain (model, 1000, bad, bad, bad, 1000))) << model;
+            EXPECT_TRUE (std::isfinite (filterResponseGain (model, 1000, 0.5f, 0.5f, 1, bad))) << model;
+        }
 }

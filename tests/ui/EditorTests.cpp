@@ -411,10 +411,17 @@ TEST_F (Editor, PageDotsShowWhereSomethingIsSet)
         EXPECT_TRUE (editor->getFooter().getPageActivity (c.lit));
         EXPECT_FALSE (editor->getFooter().getPageActivity (MainPage::Sound));
     }
-    // the factory macros come with destinations, which light the dot at value 0 too
+    // the init sound's macros move something, which lights the dot at value 0 too; a macro slot
+    // that only names a destination moves nothing and lights nothing
     quiet();
     editor->timerCallback();
-    EXPECT_EQ (editor->getFooter().getPageActivity (MainPage::Macros), processor.getMacroDestination (0).isNotEmpty());
+    EXPECT_TRUE (editor->getFooter().getPageActivity (MainPage::Macros));
+    for (int k = 1; k <= 4; ++k)
+        for (int j = 1; j <= 8; ++j)
+            setPlain (processor, "macro" + juce::String (k) + "Target" + juce::String (j) + "Depth", 0.0f);
+    editor->timerCallback();
+    ASSERT_TRUE (processor.getMacroDestination (0).isNotEmpty());
+    EXPECT_FALSE (editor->getFooter().getPageActivity (MainPage::Macros));
 }
 
 TEST_F (Editor, TheFooterMacroDialsWriteInsideOneGesture)

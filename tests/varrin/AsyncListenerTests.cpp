@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace varrin::widgets;
@@ -50,6 +51,38 @@ TEST_F (ParamListenerTest, AChangeFromAnotherThreadReachesTheComponentOnTheMessa
     level.setValueNotifyingHost (0.3f);
     EXPECT_EQ (counter.calls, 1);
     ASSERT_TRUE (pumpUntil ([&] { return counter.calls == 2; }));
+}
+
+// A Linux host may build a plug-in's editor on its own UI thread while JUCE's message thread still
+// runs the delivery: listeners made and dropped there meanwhile neither complain nor race it.
+TEST_F (ParamListenerTest, ListenersMadeOnAHostsThreadWhileDeliveriesRunStillDeliverOnTheMessageThread)
+{
+    Counter counter;
+    const auto running = listen (counter); // keeps the delivery ticking on the message thread
+    std::atomic<int> delivered { 0 };
+    std::unique_ptr<AsyncParamListener> kept;
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            AsyncParamListener passing (processor.state, { "level", "cutoff" }, [] {});
+            level.setValueNotifyingHost ((float) (i % 10) / 10.0f);
+        }
+        kept = std::make_unique<AsyncParamListener> (processor.state, juce::StringArray { "cutoff" }, [&]
+        {
+            if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+                ++delivered;
+        });
+        done = true;
+    });
+    ASSERT_TRUE (pumpUntil ([&] { return done.load(); }, 10000));
+    host.join();
+
+    cutoff.setValueNotifyingHost (0.25f);
+    EXPECT_TRUE (pumpUntil ([&] { return delivered.load() == 1; }));
+    EXPECT_GT (counter.calls, 0);
+    kept.reset();
 }
 
 TEST_F (ParamListenerTest, ANotificationForADeletedComponentIsDropped)

@@ -1,3 +1,4 @@
+#include "support/JuceAssertionLogger.h"
 #include "tests/varrin/support/ControlTree.h"
 #include "varrin/apvts/ParamDragHelper.h"
 
@@ -47,8 +48,11 @@ TEST_F (DragTest, MovesTheValueByTheDragOverTheSpanInsideOneGesture)
         drag.dragTo (c.to);
         drag.endDrag();
         EXPECT_NEAR (level.getValue(), c.expected, 1e-6f);
-        EXPECT_EQ (log.begins, 1);
-        EXPECT_EQ (log.ends, 1);
+        // a drag that leaves the value where it was sends the host nothing at all
+        const int gestures = c.expected != 0.25f ? 1 : 0;
+        EXPECT_EQ (log.begins, gestures);
+        EXPECT_EQ (log.ends, gestures);
+        EXPECT_EQ (log.writesOutsideGesture, 0);
         EXPECT_FALSE (drag.dragging);
     }
 }
@@ -68,6 +72,50 @@ TEST_F (DragTest, ASpanThatIsNotPositiveMakesOnePixelAFullSweep)
     drag.beginDrag ({ 0, 10 });
     drag.dragTo ({ 0, 9 });
     EXPECT_FLOAT_EQ (level.getValue(), 1.0f);
+    drag.endDrag();
+}
+
+TEST_F (DragTest, TheGestureOpensAtTheFirstMoveAndClosesOnceWhateverEndsTheDrag)
+{
+    level.setValueNotifyingHost (0.5f);
+    log.reset();
+    {
+        ParamDragHelper drag;
+        drag.parameter = &level;
+        drag.beginDrag ({ 0, 100 });
+        EXPECT_EQ (log.begins, 0) << "a press alone is no edit";
+        drag.dragTo ({ 0, 100 });
+        drag.dragTo ({ 30, 100 }); // sideways on a vertical drag
+        EXPECT_EQ (log.begins + log.writes, 0);
+        drag.dragTo ({ 0, 90 });
+        drag.dragTo ({ 0, 80 });
+        drag.dragTo ({ 0, 100 }); // back to the start: still the same gesture
+        EXPECT_EQ (log.begins, 1);
+        EXPECT_EQ (log.writes, 3);
+
+        // a second press before any release (a lost mouse-up) closes the first gesture first
+        drag.beginDrag ({ 0, 100 });
+        EXPECT_EQ (log.ends, 1);
+        drag.dragTo ({ 0, 50 });
+        EXPECT_EQ (log.begins, 2);
+        // the owner goes away mid-drag
+    }
+    EXPECT_EQ (log.ends, 2);
+    EXPECT_EQ (log.nestedBegins, 0);
+    EXPECT_EQ (log.writesOutsideGesture, 0);
+}
+
+TEST_F (DragTest, AValueThatIsNotANumberStartsTheDragAtZero)
+{
+    // a host wrote garbage: JUCE complains at every touch of it, a release build goes on with it
+    veskand::test::JuceAssertionLogger::instance().allowAssertions = true;
+    level.setValue (std::numeric_limits<float>::quiet_NaN());
+    ParamDragHelper drag;
+    drag.parameter = &level;
+    drag.beginDrag ({ 0, 100 });
+    EXPECT_DOUBLE_EQ (drag.startValue, 0.0);
+    drag.dragTo ({ 0, 50 });
+    EXPECT_NEAR (level.getValue(), 0.25f, 1e-6f);
     drag.endDrag();
 }
 

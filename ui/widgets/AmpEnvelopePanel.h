@@ -1,9 +1,11 @@
 #pragma once
 
-// The amplitude envelope panel: the envelope curve and its four knobs.
-// Not filled yet: an empty place of its size on its page.
+// The AMP ENV card of the Sound page: the amplitude envelope's curve with its four draggable
+// points and its A, D, S, R knobs, each knob a modulation destination. Message thread only.
 
-#include "ui/widgets/EmptyPlace.h"
+#include "ui/widgets/AdsrEnvelopeEditor.h"
+#include "varrin/widgets/SectionFrame.h"
+#include "varrin/widgets/SectionHeader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,12 +13,25 @@ class VeskandAudioProcessor;
 
 namespace veskand::ui::widgets
 {
-class AmpEnvelopePanel : public EmptyPlace
+class AmpEnvelopePanel : public varrin::widgets::SectionFrame
 {
 public:
-    AmpEnvelopePanel (juce::AudioProcessorValueTreeState& parameters, VeskandAudioProcessor& processor) : EmptyPlace ("Amp env")
-    {
-        juce::ignoreUnused (processor, parameters);
-    }
+    // ---- layout numbers
+    static constexpr int titleX = 20, titleY = 8, titleHeight = 22;
+    static constexpr int contentInset = 16, headerBand = 46;
+
+    AmpEnvelopePanel (juce::AudioProcessorValueTreeState& parameters, VeskandAudioProcessor& processor);
+    ~AmpEnvelopePanel() override;
+
+    AdsrEnvelopeEditor& getEditor() noexcept { return editor; }
+    varrin::widgets::SectionTitle& getTitle() noexcept { return title; }
+
+    void resized() override;
+
+private:
+    varrin::widgets::SectionTitle title { "AMP ENV" };
+    AdsrEnvelopeEditor editor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmpEnvelopePanel)
 };
 } // namespace veskand::ui::widgets

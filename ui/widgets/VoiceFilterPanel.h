@@ -1,22 +1,89 @@
 #pragma once
 
-// The filter panel: model, cutoff, resonance, envelope and the response strip.
-// Not filled yet: an empty place of its size on its page.
+// The FILTER card of the Sound page: the response strip with its cutoff/resonance handle, the
+// filter envelope's curve and knobs with the envelope amount beside them, the MODEL, CUTOFF and
+// RESO knobs, the PHASE knob while the phase model is chosen, and the card's enable chip. Every
+// control that drives a modulation destination takes modulation. Message thread only.
 
-#include "ui/widgets/EmptyPlace.h"
+#include "ui/widgets/AdsrEnvelopeEditor.h"
+#include "ui/widgets/FilterResponseStrip.h"
+#include "varrin/widgets/BypassablePanel.h"
+#include "varrin/widgets/Knob.h"
+#include "varrin/widgets/ScrubField.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 class VeskandAudioProcessor;
 
 namespace veskand::ui::widgets
 {
-class VoiceFilterPanel : public EmptyPlace
+class VoiceFilterPanel : public varrin::widgets::BypassablePanel,
+                         public juce::Timer
 {
 public:
-    VoiceFilterPanel (juce::AudioProcessorValueTreeState& parameters, VeskandAudioProcessor& processor) : EmptyPlace ("Filter")
-    {
-        juce::ignoreUnused (processor, parameters);
-    }
+    // ---- layout numbers
+    static constexpr int titleX = 20, titleY = 8, titleHeight = 22;
+    static constexpr int contentInset = 16, headerBand = 46;
+    static constexpr int columnGap = 12;
+    static constexpr int knobBand = 96, stripGap = 8;
+    static constexpr int knobWidth = 44, knobGap = 8, tightKnobGap = 2;
+    // With the phase model the left column widens to four full knobs 4 px apart (their captions
+    // are as wide as the knobs), with 8 px to the envelope, as far as the envelope keeps its ENV
+    // knob and four knobs of at least 36 px.
+    static constexpr int phaseKnobGap = 4, phaseColumnGap = 8;
+    static constexpr int phaseColumnWidth = 4 * knobWidth + 3 * phaseKnobGap;
+    static constexpr int narrowestEnvelope = AdsrEnvelopeEditor::sideWidth + AdsrEnvelopeEditor::compactSideGap + 4 * 36;
+    static constexpr int enableChipWidth = 22;
+    static constexpr int timerHz = 15;
+    static constexpr float phaseModelFrom = 2.5f; // "filterModel" values from here on are the phase model
+
+    VoiceFilterPanel (juce::AudioProcessorValueTreeState& parameters, VeskandAudioProcessor& processor);
+    ~VoiceFilterPanel() override;
+
+    // Shows the PHASE knob exactly while the phase model is chosen; lays the knob row out again
+    // when that changes.
+    void updatePhaseControls();
+    bool arePhaseControlsShown() const noexcept { return phaseControlsShown; }
+
+    FilterResponseStrip& getStrip() noexcept { return *strip; }
+    AdsrEnvelopeEditor& getEnvelopeEditor() noexcept { return *envelope; }
+    varrin::widgets::BypassToggleChip& getEnableChip() noexcept { return *enableChip; }
+    varrin::widgets::Knob& getModelKnob() noexcept { return *modelKnob; }
+    varrin::widgets::Knob& getCutoffKnob() noexcept { return *cutoffKnob; }
+    varrin::widgets::Knob& getResonanceKnob() noexcept { return *resonanceKnob; }
+    varrin::widgets::Knob& getPhaseKnob() noexcept { return *phaseKnob; }
+    varrin::widgets::ScrubField& getDepthField() noexcept { return *depthField; }
+    varrin::widgets::Knob& getEnvelopeAmountKnob() noexcept { return *envelopeAmountKnob; }
+
+    void resized() override;
+    void timerCallback() override { updatePhaseControls(); }
+
+    // The knobs' value texts.
+    static juce::String modelName (double value);       // "LADDER", "DIODE", "STATE", "PHASE"
+    static juce::String frequencyText (double hz);      // "440 Hz", "1.0 kHz"
+    static juce::String percentText (double value);     // "35 %"
+    static juce::String signedDecibelText (double dB);  // "+12.0 dB", "-6.5 dB", "0.0 dB"
+
+    // The left column's width for the content width.
+    static int leftColumnWidth (int contentWidth, bool phaseShown);
+    // A row of count knobs in the width: full-size knobs 8 px apart when they fit, else knobs
+    // that share the width evenly with 2 px between them. Gives {knob width, gap}.
+    static juce::Point<int> knobRowMetrics (int width, int count);
+
+private:
+    void layoutKnobRow (juce::Rectangle<int> band, int columnWidth);
+
+    juce::AudioProcessorValueTreeState& tree;
+    std::unique_ptr<FilterResponseStrip> strip;
+    std::unique_ptr<AdsrEnvelopeEditor> envelope;
+    std::unique_ptr<varrin::widgets::BypassToggleChip> enableChip;
+    std::unique_ptr<varrin::widgets::Knob> modelKnob, cutoffKnob, resonanceKnob, phaseKnob;
+    std::unique_ptr<varrin::widgets::ScrubField> depthField;
+    std::unique_ptr<varrin::widgets::Knob> envelopeAmountKnob;
+    bool phaseControlsShown = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceFilterPanel)
 };
 } // namespace veskand::ui::widgets

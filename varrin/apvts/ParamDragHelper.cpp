@@ -1,15 +1,18 @@
 #include "varrin/apvts/ParamDragHelper.h"
 
+#include <cmath>
+
 namespace varrin::apvts
 {
 void ParamDragHelper::beginDrag (juce::Point<int> position)
 {
+    endDrag();
     if (parameter == nullptr)
         return;
     dragStart = position;
-    startValue = parameter->getValue();
+    const auto value = parameter->getValue();
+    startValue = std::isfinite (value) ? juce::jlimit (0.0, 1.0, (double) value) : 0.0;
     dragging = true;
-    parameter->beginChangeGesture();
 }
 
 void ParamDragHelper::dragTo (juce::Point<int> position)
@@ -19,16 +22,13 @@ void ParamDragHelper::dragTo (juce::Point<int> position)
     const auto delta = axis == horizontal ? position.x - dragStart.x : dragStart.y - position.y;
     const auto span = pixelsPerRange > 0.0 ? pixelsPerRange : 1.0;
     const auto value = juce::jlimit (0.0, 1.0, startValue + static_cast<double> (delta) / span);
-    parameter->setValueNotifyingHost (static_cast<float> (value));
+    gesture.write (parameter, static_cast<float> (value));
 }
 
 void ParamDragHelper::endDrag()
 {
-    if (! dragging)
-        return;
     dragging = false;
-    if (parameter != nullptr)
-        parameter->endChangeGesture();
+    gesture.end();
 }
 
 void ParamDragHelper::setPixelsPerRange (double pixels)

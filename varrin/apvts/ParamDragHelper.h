@@ -2,7 +2,10 @@
 
 // Turns a mouse drag on any component into writes of one host parameter inside one change
 // gesture: the normalised value moves by the drag distance over a span in pixels, relative to its
-// value when the drag began. A plain record; message thread only.
+// value when the drag began. The gesture opens at the first move that changes the value and is
+// ended by endDrag or, mid-drag, when the record goes away. Message thread only.
+
+#include "varrin/apvts/ParameterGesture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,6 +25,7 @@ struct ParamDragHelper
     bool dragging = false;
     juce::Point<int> dragStart;
     double startValue = 0.0;
+    ParameterGesture gesture;
 
     void beginDrag (juce::Point<int> position);
     void dragTo (juce::Point<int> position);

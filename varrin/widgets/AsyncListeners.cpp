@@ -16,9 +16,13 @@ public:
         return poller;
     }
 
+    // Listeners are made and dropped on the message thread, with one exception the list is
+    // guarded for: a plug-in's editor on Linux may be built on the host's UI thread before JUCE
+    // takes that thread for its message thread, while JUCE's own message thread still runs the
+    // timer. The lock is recursive, so a callback may make or drop listeners.
     void add (AsyncParamListener* listener)
     {
-        JUCE_ASSERT_MESSAGE_THREAD
+        const juce::ScopedLock sl (lock);
         live.push_back (listener);
         if (! isTimerRunning())
             startTimerHz (AsyncParamListener::deliveryHz);
@@ -26,7 +30,7 @@ public:
 
     void remove (AsyncParamListener* listener)
     {
-        JUCE_ASSERT_MESSAGE_THREAD
+        const juce::ScopedLock sl (lock);
         live.erase (std::remove (live.begin(), live.end(), listener), live.end());
         if (live.empty())
             stopTimer();
@@ -37,10 +41,12 @@ private:
     {
         // A callback may create or destroy listeners: index afresh each time and never touch a
         // listener after its callback ran. One skipped by a removal is collected at the next tick.
+        const juce::ScopedLock sl (lock);
         for (size_t i = 0; i < live.size(); ++i)
             live[i]->deliverIfPending();
     }
 
+    juce::CriticalSection lock;
     std::vector<AsyncParamListener*> live;
 };
 

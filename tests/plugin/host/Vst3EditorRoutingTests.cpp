@@ -2,61 +2,15 @@
 // pointer events: the host must see every parameter the editor writes inside exactly one
 // begin/end edit pair. Needs a display; the editor shows its routing check panel (an LFO 1 chip
 // and a cutoff knob at the top left) when VESKAND_ROUTING_CHECK is set.
+#include "XPointer.h"
 #include "support/GestureLog.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <dlfcn.h>
-
 namespace
 {
-// Pointer events through the X server's test extension, as a user's hand would make them.
-class XPointer
-{
-public:
-    XPointer()
-    {
-        x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-        xtst = dlopen ("libXtst.so.6", RTLD_NOW);
-        if (x11 == nullptr || xtst == nullptr)
-            return;
-        display = fn<void* (*) (const char*)> (x11, "XOpenDisplay") (nullptr);
-        sync = fn<int (*) (void*, int)> (x11, "XSync");
-        motion = fn<int (*) (void*, int, int, int, unsigned long)> (xtst, "XTestFakeMotionEvent");
-        button = fn<int (*) (void*, unsigned, int, unsigned long)> (xtst, "XTestFakeButtonEvent");
-    }
-    ~XPointer()
-    {
-        if (display != nullptr)
-            fn<int (*) (void*)> (x11, "XCloseDisplay") (display);
-    }
-    bool isAvailable() const { return display != nullptr && motion != nullptr && button != nullptr; }
-
-    void moveTo (juce::Point<int> screen) { motion (display, -1, screen.x, screen.y, 0), settle(); }
-    void press() { button (display, 1, 1, 0), settle(); }
-    void release() { button (display, 1, 0, 0), settle(); }
-
-    // The server acts on what was sent; the host's loop runs the plug-in's handlers of it.
-    void settle (int ms = 60)
-    {
-        sync (display, 0);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-    }
-
-private:
-    template <typename F>
-    static F fn (void* lib, const char* name)
-    {
-        return reinterpret_cast<F> (dlsym (lib, name));
-    }
-    void* x11 = nullptr;
-    void* xtst = nullptr;
-    void* display = nullptr;
-    int (*sync) (void*, int) = nullptr;
-    int (*motion) (void*, int, int, int, unsigned long) = nullptr;
-    int (*button) (void*, unsigned, int, unsigned long) = nullptr;
-};
+using veskand::test::XPointer;
 
 std::unique_ptr<juce::AudioPluginInstance> loadInstrument()
 {

@@ -2,7 +2,14 @@
 
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/views/SingleCanvasView.h"
-#include "ui/widgets/EmptyPlace.h"
+#include "ui/widgets/AmpEnvelopePanel.h"
+#include "ui/widgets/DetuneBar.h"
+#include "ui/widgets/DriveCard.h"
+#include "ui/widgets/LfoCard.h"
+#include "ui/widgets/NoiseCard.h"
+#include "ui/widgets/OscCard.h"
+#include "ui/widgets/SubCard.h"
+#include "ui/widgets/VoiceFilterPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +20,26 @@ struct Place
 {
     const char* caption;
     juce::Rectangle<int> bounds;
+    bool (*isCard) (const juce::Component*);
 };
+
+template <typename Card>
+bool is (const juce::Component* c)
+{
+    return dynamic_cast<const Card*> (c) != nullptr;
+}
+
+using namespace veskand::ui::widgets;
 const Place places[] = {
-    { "Osc 1", { 0, 0, 420, 312 } },      { "Osc 2", { 648, 0, 420, 312 } },       { "Osc link", { 432, 0, 204, 312 } },
-    { "Sub", { 1080, 0, 204, 150 } },     { "Noise", { 1080, 162, 204, 150 } },    { "Filter", { 0, 324, 420, 312 } },
-    { "Amp env", { 432, 324, 420, 312 } }, { "Drive", { 864, 324, 204, 312 } },    { "LFO", { 1080, 324, 204, 312 } },
+    { "Osc 1", { 0, 0, 420, 312 }, is<OscCard> },
+    { "Osc 2", { 648, 0, 420, 312 }, is<OscCard> },
+    { "Osc link", { 432, 0, 204, 312 }, is<DetuneBar> },
+    { "Sub", { 1080, 0, 204, 150 }, is<SubCard> },
+    { "Noise", { 1080, 162, 204, 150 }, is<NoiseCard> },
+    { "Filter", { 0, 324, 420, 312 }, is<VoiceFilterPanel> },
+    { "Amp env", { 432, 324, 420, 312 }, is<AmpEnvelopePanel> },
+    { "Drive", { 864, 324, 204, 312 }, is<DriveCard> },
+    { "LFO", { 1080, 324, 204, 312 }, is<LfoCard> },
 };
 
 std::vector<juce::Component*> cards (juce::Component& page)
@@ -39,9 +61,7 @@ TEST (SoundPageLayout, NineCardsTileTheWorkspaceExactly)
     juce::RectangleList<int> covered;
     for (size_t i = 0; i < children.size(); ++i)
     {
-        const auto* place = dynamic_cast<veskand::ui::widgets::EmptyPlace*> (children[i]);
-        ASSERT_NE (place, nullptr);
-        EXPECT_EQ (place->getCaption(), places[i].caption);
+        EXPECT_TRUE (places[i].isCard (children[i])) << places[i].caption << " is not the card expected in its place";
         EXPECT_EQ (children[i]->getBounds(), places[i].bounds) << places[i].caption;
         EXPECT_TRUE (children[i]->isVisible());
         EXPECT_FALSE (covered.intersects (children[i]->getBounds())) << places[i].caption << " overlaps another card";

@@ -1,0 +1,261 @@
+// The DRIVE card: its thumbnail draws the engine's own transfer curve, drags and typing set the
+// drive as whole host gestures, the chip switches the stage through its mix, and the knobs read
+// and take modulation as they should.
+#include "dsp/DriveStage.h"
+#include "processor/VeskandAudioProcessor.h"
+#include "support/GestureLog.h"
+#include "tests/varrin/support/HeadlessInput.h"
+#include "ui/ThemePalette.h"
+#include "ui/support/WiredDestinations.h"
+#include "ui/widgets/DriveCard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using veskand::test::GestureLog;
+using veskand::test::wiredDestination;
+using veskand::ui::widgets::DriveCard;
+using veskand::ui::widgets::DriveThumbnail;
+using veskand::ui::widgets::driveCurveOutputAt;
+using veskand::ui::widgets::driveCurvePath;
+using varrin::test::Pointer;
+
+namespace
+{
+class DriveCardTest : public ::testing::Test
+{
+protected:
+    VeskandAudioProcessor processor;
+    juce::AudioProcessorValueTreeState& tree = processor.apvts;
+
+    void automate (const juce::String& id, float plain)
+    {
+        auto* p = tree.getParameter (id);
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+        p->endChangeGesture();
+    }
+    float plain (const juce::String& id) { return tree.getRawParameterValue (id)->load(); }
+};
+
+template <typename Predicate>
+bool waitFor (Predicate done)
+{
+    for (int i = 0; i < 200 && ! done(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return done();
+}
+
+// The path's points in order.
+std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
+{
+    std::vector<juce::Point<float>> points;
+    juce::Path::Iterator it (path);
+    while (it.next())
+        points.push_back ({ it.x1, it.y1 });
+    return points;
+}
+} // namespace
+
+TEST (DriveCurve, TheThumbnailDrawsTheEnginesCurveAtEveryPoint)
+{
+    const juce::Rectangle<float> plot { 4.0f, 4.0f, 164.0f, 118.0f };
+    struct Case
+    {
+        int mode;
+        float driveDb;
+    };
+    const Case cases[] = { { 0, 0.0f }, { 0, 0.5f }, { 0, 6.0f }, { 0, 24.0f }, { 1, 0.0f }, { 1, 3.0f },
+                           { 1, 12.0f }, { 1, 24.0f }, { 2, 1.0f }, { 2, 9.5f }, { 2, 24.0f } };
+    for (const auto& c : cases)
+    {
+        const auto points = pointsOf (driveCurvePath (plot, c.mode, c.driveDb));
+        ASSERT_EQ (points.size(), 96u);
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            const auto v = (float) i / 95.0f * 2.0f - 1.0f;
+            EXPECT_NEAR (points[i].x, plot.getX() + (float) i / 95.0f * plot.getWidth(), 1e-3f);
+            const auto engine = juce::jlimit (-2.2222223f, 2.2222223f, veskand::dsp::driveTransferCurve (c.mode, c.driveDb, v));
+            EXPECT_NEAR (driveCurveOutputAt (points[i].y, plot), engine, 1e-4f)
+                << "mode " << c.mode << " at " << c.driveDb << " dB, input " << v;
+        }
+    }
+}
+
+TEST (DriveCurve, ZeroDecibelsIsTheDiagonalAndOutputsSitOnTheTablesHeights)
+{
+    const juce::Rectangle<float> plot { 0.0f, 0.0f, 100.0f, 200.0f };
+    const auto points = pointsOf (driveCurvePath (plot, 0, 0.0f));
+    // y = v: -1 at 0.725 of the height, 0 on the centre, +1 at 0.275
+    EXPECT_NEAR (points.front().y, 145.0f, 1e-3f);
+    EXPECT_NEAR (points.back().y, 55.0f, 1e-3f);
+    for (size_t i = 0; i < points.size(); ++i)
+        EXPECT_NEAR (driveCurveOutputAt (points[i].y, plot), (float) i / 95.0f * 2.0f - 1.0f, 1e-4f);
+}
+
+TEST (DriveCurve, ValuesItShouldNeverGetDrawInsideThePlot)
+{
+    const juce::Rectangle<float> plot { 4.0f, 4.0f, 164.0f, 118.0f };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        int mode;
+        float driveDb;
+        int drawnAsMode;
+        float drawnAsDb;
+    };
+    // not a number: 0 dB; past the range: its end; a mode outside 0..2: the nearest one
+    const Case cases[] = { { 0, nan, 0, 0.0f },    { 1, inf, 1, 0.0f },    { 2, -inf, 2, 0.0f }, { 7, 12.0f, 2, 12.0f },
+                           { -3, 12.0f, 0, 12.0f }, { 1, 90.0f, 1, 24.0f }, { 2, -5.0f, 2, 0.0f } };
+    for (const auto& c : cases)
+    {
+        const auto path = driveCurvePath (plot, c.mode, c.driveDb);
+        EXPECT_TRUE (path.getBounds().isFinite());
+        EXPECT_TRUE (plot.expanded (0.01f).contains (path.getBounds())) << c.mode << " " << c.driveDb;
+        EXPECT_EQ (path, driveCurvePath (plot, c.drawnAsMode, c.drawnAsDb)) << c.mode << " " << c.driveDb;
+    }
+    EXPECT_TRUE (driveCurvePath ({ 0, 0, 0, 50 }, 0, 6.0f).isEmpty());
+}
+
+TEST_F (DriveCardTest, DraggingTheThumbnailUpRaisesTheDriveInOneGestureAndAStillPressSendsNothing)
+{
+    DriveThumbnail thumbnail (tree);
+    thumbnail.setSize (172, 126);
+    automate ("drive", 6.0f);
+    GestureLog log (processor);
+
+    Pointer (thumbnail).down (80, 60).up (80, 60);
+    Pointer (thumbnail).down (80, 60).drag (120, 60).up (120, 60); // sideways only
+    EXPECT_TRUE (log.events.empty());
+
+    Pointer (thumbnail).down (80, 100).drag (80, 80).drag (80, 50).up (80, 50); // 50 px up = a quarter of 24 dB
+    EXPECT_NEAR (plain ("drive"), 12.0f, 1e-4f);
+    EXPECT_EQ (log.count ("drive", GestureLog::Kind::begin), 1);
+    EXPECT_EQ (log.count ("drive", GestureLog::Kind::end), 1);
+    EXPECT_TRUE (log.pairingFaults().empty()) << log.pairingFaults().front();
+
+    Pointer (thumbnail).down (80, 0).drag (80, 500).up (80, 500);
+    EXPECT_NEAR (plain ("drive"), 0.0f, 1e-6f) << "a drag past the end stops at 0 dB";
+}
+
+TEST_F (DriveCardTest, ThumbnailFollowsDriveAndModeFromAnySource)
+{
+    DriveThumbnail thumbnail (tree);
+    for (const auto& [mode, dB] : { std::pair { 0, 0.0f }, { 1, 18.0f }, { 2, 24.0f } })
+    {
+        automate ("driveMode", (float) mode);
+        automate ("drive", dB);
+        EXPECT_EQ (thumbnail.shownMode(), mode);
+        EXPECT_NEAR (thumbnail.shownDriveDb(), dB, 1e-4f);
+    }
+}
+
+TEST_F (DriveCardTest, TypedTextSetsTheDriveOnceAndTextThatIsNoNumberChangesNothing)
+{
+    juce::Component window;
+    window.setSize (300, 200);
+    DriveThumbnail thumbnail (tree);
+    window.addAndMakeVisible (thumbnail);
+    thumbnail.setBounds (16, 62, 172, 126);
+    automate ("drive", 3.0f);
+
+    struct Case
+    {
+        const char* typed;
+        float expected;
+        int gestures;
+    };
+    const Case cases[] = { { "18 dB", 18.0f, 1 }, { "9", 9.0f, 1 }, { "loud", 9.0f, 0 }, { "9.0", 9.0f, 0 }, { "99", 24.0f, 1 } };
+    for (const auto& c : cases)
+    {
+        GestureLog log (processor);
+        Pointer (thumbnail).doubleClick (80, 60);
+        auto* editor = thumbnail.getInlineEditor();
+        ASSERT_NE (editor, nullptr) << c.typed;
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (4, 6, 164, 114));
+        editor->setText (c.typed, false);
+        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_TRUE (waitFor ([&] { return thumbnail.getInlineEditor() == nullptr; })) << "the editor closes, valid or not";
+        EXPECT_NEAR (plain ("drive"), c.expected, 1e-4f) << c.typed;
+        EXPECT_EQ (log.count ("drive", GestureLog::Kind::begin), c.gestures) << c.typed;
+        EXPECT_EQ (log.count ("drive", GestureLog::Kind::end), c.gestures) << c.typed;
+    }
+
+    Pointer (thumbnail).doubleClick (80, 60);
+    ASSERT_NE (thumbnail.getInlineEditor(), nullptr);
+    EXPECT_EQ (thumbnail.getInlineEditor()->getText(), "24.0");
+    thumbnail.getInlineEditor()->setText ("2", false);
+    thumbnail.getInlineEditor()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (waitFor ([&] { return thumbnail.getInlineEditor() == nullptr; }));
+    EXPECT_NEAR (plain ("drive"), 24.0f, 1e-4f) << "escape keeps the drive";
+}
+
+TEST_F (DriveCardTest, TheCardPlacesItsControlsAndHidesMixAndFeedback)
+{
+    DriveCard card (tree, processor);
+    card.setSize (204, 312);
+    EXPECT_EQ (card.getThumbnail().getBounds(), juce::Rectangle<int> (16, 62, 172, 126));
+    EXPECT_EQ (card.getModeKnob().getBounds(), juce::Rectangle<int> (26, 200, 44, 96));
+    EXPECT_EQ (card.getAmountKnob().getBounds(), juce::Rectangle<int> (134, 200, 44, 96));
+    EXPECT_EQ (card.titleComponent().getBounds(), juce::Rectangle<int> (20, 8, 138, 22));
+    EXPECT_FALSE (card.getMixKnob().isVisible());
+    EXPECT_FALSE (card.getFeedbackKnob().isVisible());
+    EXPECT_EQ (card.getProperties()["veskandHierarchyTier"].toString(), "secondary");
+
+    struct Case
+    {
+        juce::Component& control;
+        const char* what;
+        int destination;
+    };
+    const Case wiring[] = { { card.getAmountKnob(), "amount", 2 }, { card.getModeKnob(), "mode", 0 },
+                            { card.getMixKnob(), "mix", 0 }, { card.getFeedbackKnob(), "feedback", 28 } };
+    for (const auto& c : wiring)
+        EXPECT_EQ (wiredDestination (c.control), c.destination) << c.what;
+}
+
+TEST_F (DriveCardTest, Readouts)
+{
+    DriveCard card (tree, processor);
+    struct Case
+    {
+        varrin::widgets::Knob& knob;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        { card.getAmountKnob(), 12.0, "12.0 dB" }, { card.getAmountKnob(), 0.0, "0.0 dB" },
+        { card.getAmountKnob(), 23.96, "24.0 dB" }, { card.getModeKnob(), -1.0, "SOFT" },
+        { card.getModeKnob(), 0.0, "SOFT" },        { card.getModeKnob(), 1.0, "DIODE" },
+        { card.getModeKnob(), 2.0, "FOLD" },        { card.getModeKnob(), 5.0, "FOLD" },
+        { card.getMixKnob(), 0.3, "30 %" },         { card.getFeedbackKnob(), 1.0, "100 %" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (c.knob.formatValue (c.value), c.text) << c.knob.getLabel() << " at " << c.value;
+}
+
+TEST_F (DriveCardTest, TheChipFollowsTheMixAndSwitchingItOnSetsTheMixToOne)
+{
+    DriveCard card (tree, processor);
+    automate ("driveMix", 0.3f);
+    ASSERT_TRUE (waitFor ([&] { return ! card.getEnableChip().getToggleState(); })) << "0.3 reads as off";
+    EXPECT_FALSE (card.isPanelEnabled());
+    EXPECT_NEAR (card.getThumbnail().getAlpha(), 0.5f, 0.01f);
+    EXPECT_NEAR (card.getAmountKnob().getAlpha(), 0.5f, 0.01f);
+
+    GestureLog log (processor);
+    card.getEnableChip().triggerClick();
+    ASSERT_TRUE (waitFor ([&] { return card.isPanelEnabled(); }));
+    EXPECT_FLOAT_EQ (plain ("driveMix"), 1.0f) << "on means all the way, not the 0.3 it had";
+    EXPECT_EQ (log.count ("driveMix", GestureLog::Kind::begin), 1);
+    EXPECT_TRUE (log.pairingFaults().empty());
+    EXPECT_TRUE (card.isPanelEnabled());
+    EXPECT_NEAR (card.getThumbnail().getAlpha(), 1.0f, 0.01f);
+
+    automate ("driveMix", 0.5f);
+    for (int i = 0; i < 10; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_TRUE (card.getEnableChip().getToggleState()) << "0.5 reads as on";
+}

@@ -1,0 +1,272 @@
+#include "ui/widgets/LfoCard.h"
+
+#include "dsp/Lfo.h"
+#include "dsp/ModulationTypes.h"
+#include "processor/VeskandAudioProcessor.h"
+#include "ui/ControlSurfaces.h"
+#include "ui/ThemePalette.h"
+#include "ui/matrix/ControlWiring.h"
+#include "ui/widgets/PreviewValues.h"
+#include "varrin/theme/Surfaces.h"
+
+#include <cmath>
+
+namespace veskand::ui::widgets
+{
+using varrin::widgets::Knob;
+
+namespace
+{
+constexpr int wavePoints = 256;
+constexpr double cyclesAcross = 2.0;
+constexpr float amplitudeOfHeight = 0.4f;
+constexpr float quietShownDepth = 0.22f;
+constexpr float centreLineAlpha = 0.18f, quietCurveAlpha = 0.34f;
+constexpr float curveStroke = 1.5f, quietCurveStroke = 1.0f;
+constexpr float defaultTempo = 120.0f, lowestTempo = 40.0f, highestTempo = 240.0f;
+constexpr double decimalsFromHz = 10.0; // below this the rate shows two decimals
+constexpr int divisionRows = (int) dsp::LfoSyncDivisions.size();
+
+const char* const shapeNames[] = { "SINE", "TRI", "SQR", "S&H" };
+
+// The published lowbias32 integer hash: a repeatable random step per cycle.
+float sampleAndHoldStep (std::int32_t cycle)
+{
+    auto h = static_cast<std::uint32_t> (cycle);
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return (float) (h & 0xFFFFu) / 32767.5f - 1.0f;
+}
+
+// The sync division the rate knob's position picks, as the voice picks it.
+int divisionRow (const juce::RangedAudioParameter& rate)
+{
+    return juce::jlimit (0, divisionRows - 1, juce::roundToInt (normalisedOr (&rate, 0.0f) * (float) (divisionRows - 1)));
+}
+
+bool isSynced (const juce::RangedAudioParameter* sync) { return sync != nullptr && juce::roundToInt (plainOr (sync, 0.0f)) == 1; }
+} // namespace
+
+float lfoPreviewValue (int shape, double cycles)
+{
+    const auto frac = (float) (cycles - std::floor (cycles));
+    switch (shape)
+    {
+        case 1: return std::abs (frac - 0.5f) * 4.0f - 1.0f;
+        case 2: return frac < 0.5f ? 1.0f : -1.0f;
+        case 3: return sampleAndHoldStep ((std::int32_t) std::floor (cycles));
+        default: return (float) std::sin (juce::MathConstants<double>::twoPi * cycles);
+    }
+}
+
+juce::Path lfoPreviewPath (juce::Rectangle<float> plot, int shape, float depth, float phase)
+{
+    juce::Path path;
+    if (! (plot.getWidth() > 0.0f) || plot.getHeight() < 0.0f)
+        return path;
+    const auto d = finiteWithin (depth, 0.0f, 1.0f, 0.5f);
+    const auto shown = d < LfoPreviewStrip::quietDepth ? quietShownDepth : d;
+    const auto amplitude = plot.getHeight() * amplitudeOfHeight;
+    const auto mid = plot.getCentreY();
+    const auto start = (double) finiteWithin (phase, 0.0f, LfoPreviewStrip::phaseWrap, 0.0f);
+    for (int i = 0; i < wavePoints; ++i)
+    {
+        const auto along = (double) i / (double) (wavePoints - 1);
+        const juce::Point<float> p { plot.getX() + plot.getWidth() * (float) along,
+                                     mid - shown * lfoPreviewValue (shape, start + cyclesAcross * along) * amplitude };
+        if (i == 0)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
+    }
+    return path;
+}
+
+// ---------------------------------------------------------------------------------------------
+// LfoPreviewStrip
+
+LfoPreviewStrip::LfoPreviewStrip (juce::AudioProcessorValueTreeState& parameters, const std::atomic<float>* tempo)
+    : tree (parameters), hostTempo (tempo)
+{
+    rate = tree.getParameter ("lfo1Rate");
+    depth = tree.getParameter ("lfo1Depth");
+    shape = tree.getParameter ("lfo1Shape");
+    sync = tree.getParameter ("lfo1Sync");
+    syncTempo = tree.getParameter ("lfoSyncBpm");
+
+    rateDrag.parameter = rate;
+    rateDrag.axis = varrin::apvts::ParamDragHelper::horizontal;
+    rateDrag.setPixelsPerRange (ratePixelsPerRange);
+    depthDrag.parameter = depth;
+    depthDrag.axis = varrin::apvts::ParamDragHelper::vertical;
+    depthDrag.setPixelsPerRange (depthPixelsPerRange);
+
+    setSize (defaultWidth, defaultHeight);
+    startTimerHz (timerHz);
+}
+
+LfoPreviewStrip::~LfoPreviewStrip()
+{
+    stopTimer();
+    rateDrag.endDrag();
+    depthDrag.endDrag();
+}
+
+float LfoPreviewStrip::currentTempo() const
+{
+    if (hostTempo != nullptr)
+        if (const auto host = hostTempo->load (std::memory_order_relaxed); std::isfinite (host) && host > 0.0f)
+            return host;
+    return juce::jlimit (lowestTempo, highestTempo, plainOr (syncTempo, defaultTempo));
+}
+
+float LfoPreviewStrip::currentFrequency() const
+{
+    if (! isSynced (sync))
+        return plainOr (rate, 1.0f);
+    const auto beats = rate != nullptr ? dsp::LfoSyncDivisions[(size_t) divisionRow (*rate)].beats : 0.5f;
+    return beats > 0.0f ? currentTempo() / 60.0f / beats : 0.0f;
+}
+
+void LfoPreviewStrip::timerCallback()
+{
+    phase = std::fmod (phase + currentFrequency() / (float) timerHz, phaseWrap);
+    if (! std::isfinite (phase) || phase < 0.0f)
+        phase = 0.0f;
+    repaint();
+}
+
+juce::Rectangle<float> LfoPreviewStrip::plotBounds() const { return getLocalBounds().reduced (plotInset).toFloat(); }
+
+int LfoPreviewStrip::shownShape() const { return juce::jlimit (0, 3, juce::roundToInt (plainOr (shape, 0.0f))); }
+
+float LfoPreviewStrip::shownDepth() const { return normalisedOr (depth, 0.5f); }
+
+void LfoPreviewStrip::paint (juce::Graphics& g)
+{
+    varrin::paintSurface (g, getLocalBounds().toFloat(), varrin::SurfaceRole::surfaceDisplayWell, -1.0f, -1.0f);
+    const auto plot = plotBounds();
+    if (! (plot.getWidth() > 0.0f))
+        return;
+
+    g.setColour (ThemePalette::borderHair.withAlpha (centreLineAlpha));
+    g.drawLine (plot.getX(), plot.getCentreY(), plot.getRight(), plot.getCentreY(), 1.0f);
+
+    const auto d = shownDepth();
+    const bool quiet = d < quietDepth;
+    g.setColour (quiet ? ThemePalette::textSecondary.withAlpha (quietCurveAlpha) : ThemePalette::accentDisplay);
+    g.strokePath (lfoPreviewPath (plot, shownShape(), d, phase), juce::PathStrokeType (quiet ? quietCurveStroke : curveStroke));
+}
+
+void LfoPreviewStrip::mouseDown (const juce::MouseEvent& e)
+{
+    rateDrag.beginDrag (e.getPosition());
+    depthDrag.beginDrag (e.getPosition());
+}
+
+void LfoPreviewStrip::mouseDrag (const juce::MouseEvent& e)
+{
+    rateDrag.dragTo (e.getPosition());
+    depthDrag.dragTo (e.getPosition());
+    repaint();
+}
+
+void LfoPreviewStrip::mouseUp (const juce::MouseEvent&)
+{
+    rateDrag.endDrag();
+    depthDrag.endDrag();
+}
+
+// ---------------------------------------------------------------------------------------------
+// LfoCard
+
+juce::String LfoCard::rateText (double hz) const
+{
+    auto* syncChoice = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter ("lfo1Sync"));
+    auto* rate = tree.getParameter ("lfo1Rate");
+    if (syncChoice != nullptr && syncChoice->getIndex() == 1 && rate != nullptr)
+    {
+        const auto& range = rate->getNormalisableRange();
+        const auto v = finiteWithin ((float) hz, range.start, range.end, range.start);
+        const auto n = juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (v));
+        const auto row = juce::jlimit (0, divisionRows - 1, juce::roundToInt (n * (float) (divisionRows - 1)));
+        return dsp::LfoSyncDivisions[(size_t) row].label;
+    }
+    return juce::String (hz, hz < decimalsFromHz ? 2 : 1) + " Hz";
+}
+
+juce::String LfoCard::shapeName (double value) { return shapeNames[juce::jlimit (0, 3, juce::roundToInt (value))]; }
+
+juce::String LfoCard::percentText (double value) { return juce::String (juce::roundToInt (value * 100.0)) + " %"; }
+
+LfoCard::LfoCard (juce::AudioProcessorValueTreeState& parameters, VeskandAudioProcessor& processor) : tree (parameters)
+{
+    applyHierarchyTier (*this, HierarchyTier::secondary);
+    addAndMakeVisible (title);
+
+    preview = std::make_unique<LfoPreviewStrip> (tree, &processor.hostTempoBpm);
+    addAndMakeVisible (*preview);
+
+    modeDropdown = std::make_unique<varrin::widgets::ChoiceDropdown> (tree, "lfo1Sync", "LFO mode");
+    modeDropdown->setJustification (juce::Justification::centredLeft);
+    modeDropdown->comboBox().setTooltip ("LFO mode");
+    addAndMakeVisible (*modeDropdown);
+
+    struct ControlRow
+    {
+        std::unique_ptr<Knob>& knob;
+        const char* caption;
+        const char* tooltip;
+        const char* id;
+        std::function<juce::String (double)> text;
+        dsp::ModDestination destination;
+    };
+    ControlRow rows[] = {
+        // the rate's text depends on the mode, which the card reads when the text is asked for
+        { rateKnob, "RATE", "LFO rate", "lfo1Rate", [this] (double hz) { return rateText (hz); }, dsp::ModDestination::lfo1Rate },
+        { depthKnob, "DEPTH", "LFO depth", "lfo1Depth", percentText, dsp::ModDestination::lfo1Depth },
+        { shapeKnob, "SHAPE", "LFO shape", "lfo1Shape", shapeName, dsp::ModDestination::off },
+    };
+    for (auto& row : rows)
+    {
+        row.knob = std::make_unique<Knob> (0, false, false);
+        row.knob->setLabel (row.caption);
+        row.knob->setValueFormatter (row.text);
+        row.knob->setTooltip (row.tooltip);
+        row.knob->attach (tree, row.id);
+        if (row.destination != dsp::ModDestination::off)
+            matrix::wireKnob (*row.knob, processor, row.id, (int) row.destination);
+    }
+    knobRow.setGap (6);
+    knobRow.setItems ({ rateKnob.get(), depthKnob.get(), shapeKnob.get() });
+    addAndMakeVisible (knobRow);
+
+    modeListener = varrin::widgets::AsyncParamListener::forComponent (tree, { "lfo1Sync" }, *this,
+                                                                      [] (LfoCard& card) { card.rateKnob->repaint(); });
+}
+
+LfoCard::~LfoCard()
+{
+    modeListener.reset();
+    knobRow.setItems ({});
+    shapeKnob.reset();
+    depthKnob.reset();
+    rateKnob.reset();
+    modeDropdown.reset();
+    preview.reset();
+}
+
+void LfoCard::resized()
+{
+    varrin::widgets::SectionFrame::resized();
+    title.setBounds (modeDropdown != nullptr ? titleBounds : titleBounds.withWidth (titleWidthWithoutDropdown));
+    if (modeDropdown != nullptr)
+        modeDropdown->setBounds (dropdownBounds);
+    if (preview != nullptr)
+        preview->setBounds (previewBounds);
+    knobRow.setBounds (knobRowBounds);
+}
+} // namespace veskand::ui::widgets
