@@ -142,8 +142,10 @@ Editor::Editor (VeskandAudioProcessor& p)
     };
     settingsPanel.onTooltipsChosen = [this] (bool on) { setTooltipsEnabled (on); };
     settingsPanel.onRevealUserPresets = [this] { actions.revealUserPresetFolder(); };
-    // SEAM: the theme choices, theme import and themes-folder callbacks are installed with the
-    // themes (the themes folder itself is EditorActions::ensureThemesFolder).
+    settingsPanel.onThemeChosen = [this] (const juce::String& key) { chooseBuiltInTheme (key); };
+    settingsPanel.onImportTheme = [this] { chooseThemeJson(); };
+    settingsPanel.onRevealThemes = [this] { revealThemesFolder(); };
+    settingsPanel.onThemeFileDropped = [this] (const juce::File& file) { importThemeFile (file); };
 
     settings = openSettingsFile ("Veskand", "settings");
     auto showTooltips = true;
@@ -351,16 +353,6 @@ void Editor::setTooltipsEnabled (bool on)
         settings->save();
     }
     settingsPanel.setTooltipsShown (on);
-}
-
-// SEAM: the built-in themes, custom theme files and restyling arrive with the themes; until then
-// the palette keeps the dark theme it starts with, and any other stored name falls back to it
-// (in memory only: the settings file keeps what was stored).
-void Editor::applyTheme()
-{
-    if (themeName != "dark")
-        themeName = "dark";
-    repaint();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -133,8 +133,31 @@ public:
                         std::function<void (bool confirmed)> onAnswer)>
         askToConfirm;
 
-    // ---- theme
+    // ---- theme: the built-in themes and a custom theme read from a JSON file; the palette and
+    // the widget library's theme move together, and components that copied a colour take it again
+    // Applies the stored theme (at construction); a stored theme that cannot be used gives the
+    // dark one, in memory only.
     void applyTheme();
+    // A built-in theme chosen in the settings panel; an unknown key gives the dark theme.
+    void chooseBuiltInTheme (const juce::String& key);
+    // Reads a theme from JSON text and makes it the custom theme; a theme that cannot be used
+    // changes nothing and says why. Colours it had to refuse are named to the user.
+    bool importThemeJson (const juce::String& text);
+    // The same from a chosen or dropped file, which is read only when it is a file of sane size.
+    bool importThemeFile (const juce::File& file);
+    // Opens a file chooser in the themes folder and imports the file chosen.
+    void chooseThemeJson();
+    // The themes folder, made with a template of the current theme the first time.
+    juce::File prepareThemesFolder();
+    // Shows the themes folder in the system's file browser.
+    void revealThemesFolder();
+    // Remembers the theme's name (and the JSON of a custom theme) and shows the name in the panel.
+    void storeThemeChoice (const juce::String& name, const juce::String& json);
+    // Restyles root and all its descendants, each before its children.
+    static void restyleTree (juce::Component& root);
+
+    // How the editor shows a folder in the system's file browser; tests put their own in.
+    std::function<void (const juce::File& folder)> revealFolder;
 
     // ---- what the editor is made of, for the tools and tests that look at it
     juce::Component& getCanvas() noexcept { return canvas; }
@@ -166,6 +189,7 @@ private:
     void updatePageActivity();
     void saveUnderName (const juce::String& name);
     void reportProblem (const juce::String& title, const juce::String& message);
+    void restyleAndRepaint();
     void writeUserPreset (const juce::String& name);
 
     VeskandAudioProcessor& processor;

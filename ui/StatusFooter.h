@@ -82,6 +82,8 @@ public:
     void setActivePage (MainPage page);
     void setSampleRate (double rate);
     void setCpuLoad (float percent);
+    // After a theme change: the readout's colour is the palette's, taken when its text is set.
+    void refreshColours() { refreshAudioReadout(); }
     void setPageActivity (int page, bool active);
     void setPageActivity (MainPage page, bool active) { setPageActivity (static_cast<int> (page), active); }
     void setMacroValue (int macro, float value);

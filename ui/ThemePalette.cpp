@@ -156,6 +156,14 @@ bool inTable (int index) { return index >= 0 && index < paletteEntryCount; }
 
 juce::Colour* paletteEntry (int index) { return inTable (index) ? table[(size_t) index].colour : nullptr; }
 
+PaletteValues capturePalette()
+{
+    PaletteValues values;
+    for (size_t i = 0; i < table.size(); ++i)
+        values[i] = *table[i].colour;
+    return values;
+}
+
 juce::String paletteEntryRole (int index)
 {
     return inTable (index) && table[(size_t) index].role != nullptr ? juce::String (table[(size_t) index].role)

@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 namespace veskand::ui
 {
 // Every entry is a plain value: readers take it when they paint and keep no copy.
@@ -44,6 +46,10 @@ constexpr int paletteEntryCount = 57;
 // can write entries by position; null outside the table.
 juce::Colour* paletteEntry (int index);
 
+// Every entry's current value, in table order: what a theme change is compared against.
+using PaletteValues = std::array<juce::Colour, (size_t) paletteEntryCount>;
+PaletteValues capturePalette();
+
 // The role string of an entry ("text.primary"), empty for the grid, source and overlay entries.
 juce::String paletteEntryRole (int index);
 
@@ -65,5 +71,8 @@ namespace themeProperty
     inline const juce::Identifier editorOutline { "veskand.theme.editor.outline" };
     inline const juce::Identifier editorFocus { "veskand.theme.editor.focus" };
     inline const juce::Identifier editorText { "veskand.theme.editor.text" };
+    // a text button's text, off and on
+    inline const juce::Identifier buttonText { "veskand.theme.button.text" };
+    inline const juce::Identifier buttonTextOn { "veskand.theme.button.textOn" };
 } // namespace themeProperty
 } // namespace veskand::ui

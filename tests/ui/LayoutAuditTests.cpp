@@ -150,8 +150,10 @@ TEST (LayoutAudit, FindsEachKindOfFaultAndAcceptsWhatIsHiddenOnPurpose)
           "" },
         { "a button under the settings overlay", [&] (auto& w, auto& parts)
           {
+              // the panel at the size the editor gives it, so its own parts are usable
+              w.setSize (500, 700);
               add (w, parts, new juce::TextButton ("under"), { 10, 10, 60, 24 });
-              add (w, parts, new ui::widgets::SettingsPanel(), { 40, 0, 200, 100 });
+              add (w, parts, new ui::widgets::SettingsPanel(), { 40, 0, 420, 636 });
           },
           "" },
         { "a button beside its neighbour", [&] (auto& w, auto& parts)

@@ -3,6 +3,7 @@
 // Painting into an image and reading it back, for the editor's painter tests.
 
 #include "ui/ThemePalette.h"
+#include "varrin/theme/Theme.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -53,7 +54,7 @@ inline ::testing::AssertionResult coloursMatch (juce::Colour actual, juce::Colou
 
 inline float brightness (juce::Colour c) { return c.getPerceivedBrightness(); }
 
-// Puts every palette entry back after a test that recolours it.
+// Puts every palette entry and the widget library's theme back after a test that recolours them.
 class PaletteGuard
 {
 public:
@@ -66,9 +67,11 @@ public:
     {
         for (int i = 0; i < ui::paletteEntryCount; ++i)
             *ui::paletteEntry (i) = saved[(size_t) i];
+        varrin::setCurrentTheme (savedTheme);
     }
 
 private:
     std::vector<juce::Colour> saved;
+    varrin::Theme savedTheme = varrin::currentTheme();
 };
 } // namespace veskand::test

@@ -127,6 +127,11 @@ TEST (ThemeJson, ColourTexts)
         if (c.valid)
             EXPECT_EQ (colour->getARGB(), c.argb);
     }
+
+    // with the alpha in front, eight digits are AARRGGBB and six still opaque RGB
+    EXPECT_EQ (parseColourText ("#80112233", AlphaPosition::first)->getARGB(), 0x80112233u);
+    EXPECT_EQ (parseColourText ("112233", AlphaPosition::first)->getARGB(), 0xff112233u);
+    EXPECT_FALSE (parseColourText ("#8011223g", AlphaPosition::first).has_value());
 }
 
 TEST (ThemeJson, ABadColourStopsTheReaderAtThatRole)

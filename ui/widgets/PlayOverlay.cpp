@@ -117,6 +117,8 @@ void styleCommandButton (juce::TextButton& b)
     b.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
     b.setColour (juce::TextButton::textColourOffId, ThemePalette::textSecondary);
     b.setColour (juce::TextButton::textColourOnId, ThemePalette::textPrimary);
+    b.getProperties().set (themeProperty::buttonText, "text.secondary");
+    b.getProperties().set (themeProperty::buttonTextOn, "text.primary");
     b.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
     b.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }

@@ -45,6 +45,12 @@ void SourceChip::setSource (juce::String key, juce::String label, bool dimmed)
     setSourceWithDescription (std::move (key), std::move (label), {}, dimmed);
 }
 
+void SourceChip::paint (juce::Graphics& g)
+{
+    setSourceColour (matrix::sourceColourForKey (getDragKey()));
+    varrin::widgets::SourceChip::paint (g);
+}
+
 void SourceChip::highlightDestinations (bool on, juce::Colour colour)
 {
     auto& registry = TargetRegistry::forComponent (*this);

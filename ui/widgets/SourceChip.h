@@ -24,6 +24,9 @@ public:
     void setSourceWithDescription (juce::String key, juce::String label, juce::String description, bool dimmed);
     void setSource (juce::String key, juce::String label, bool dimmed);
 
+    // Takes the source's colour from the palette as it is now, which a theme change rewrites.
+    void paint (juce::Graphics& g) override;
+
     // Item ids of the assign menu.
     static constexpr int routingModeItem = 199;
     static constexpr int firstDestinationItem = 200;

@@ -175,6 +175,13 @@ float relativeLuminance (juce::Colour colour)
            + 0.0722f * linear (colour.getBlue());
 }
 
+float contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto la = relativeLuminance (a);
+    const auto lb = relativeLuminance (b);
+    return (juce::jmax (la, lb) + 0.05f) / (juce::jmin (la, lb) + 0.05f);
+}
+
 bool Theme::checkContrastPair (ColourRole foreground, ColourRole background, float minimumRatio,
                                juce::String& message) const
 {
@@ -193,9 +200,7 @@ bool Theme::checkContrastPair (ColourRole foreground, ColourRole background, flo
         }
     }
 
-    const auto lf = relativeLuminance (fg);
-    const auto lb = relativeLuminance (bg);
-    const auto ratio = (juce::jmax (lf, lb) + 0.05f) / (juce::jmin (lf, lb) + 0.05f);
+    const auto ratio = contrastRatio (fg, bg);
     if (ratio >= minimumRatio)
         return true;
 

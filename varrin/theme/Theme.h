@@ -127,4 +127,6 @@ bool isSurfaceRole (int value);
 
 // WCAG 2 relative luminance of the colour's RGB (alpha ignored).
 float relativeLuminance (juce::Colour colour);
+// WCAG 2 contrast ratio of two colours' RGB (1 to 21, alpha ignored).
+float contrastRatio (juce::Colour a, juce::Colour b);
 } // namespace varrin

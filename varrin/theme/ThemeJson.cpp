@@ -138,7 +138,7 @@ void readNumber (const juce::var& object, const char* key, float& value)
 }
 } // namespace
 
-std::optional<juce::Colour> parseColourText (const juce::String& text)
+std::optional<juce::Colour> parseColourText (const juce::String& text, AlphaPosition alpha)
 {
     const auto digits = colourDigits (text);
     if ((digits.length() != 6 && digits.length() != 8) || ! allHexDigits (digits))
@@ -147,6 +147,8 @@ std::optional<juce::Colour> parseColourText (const juce::String& text)
     const auto value = static_cast<juce::uint32> (digits.getHexValue64());
     if (digits.length() == 6)
         return juce::Colour (0xff000000u | value);
+    if (alpha == AlphaPosition::first)
+        return juce::Colour (value);
     // RRGGBBAA
     return juce::Colour (static_cast<juce::uint8> (value >> 24), static_cast<juce::uint8> (value >> 16),
                          static_cast<juce::uint8> (value >> 8), static_cast<juce::uint8> (value));

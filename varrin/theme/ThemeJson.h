@@ -25,9 +25,17 @@ std::optional<ThemeParseResult> parseThemeV3 (const juce::String& json);
 
 SurfaceRecipe parseSurfaceRecipe (const juce::var& value, const SurfaceRecipe& base);
 
+// Where an eight-digit colour text keeps its alpha: theme files of this library write RRGGBBAA,
+// other colour files (the editor's own tokens) AARRGGBB.
+enum class AlphaPosition
+{
+    last,
+    first
+};
+
 // "#RRGGBB" or "#RRGGBBAA" (the hash is optional, surrounding white space ignored). Anything else,
 // including a text of the right length with a character that is no hexadecimal digit, is nothing.
-std::optional<juce::Colour> parseColourText (const juce::String& text);
+std::optional<juce::Colour> parseColourText (const juce::String& text, AlphaPosition alpha = AlphaPosition::last);
 
 bool isLegacyTheme (const juce::String& json);
 // The equivalent "varrin.theme.v2" text, or an empty text with the reason in error (when given).

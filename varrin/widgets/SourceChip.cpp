@@ -30,6 +30,14 @@ void SourceChip::setSource (juce::String key, juce::String name, juce::String ne
     repaint();
 }
 
+void SourceChip::setSourceColour (juce::Colour newColour)
+{
+    if (newColour == colour)
+        return;
+    colour = newColour;
+    repaint();
+}
+
 void SourceChip::setOnActivate (std::function<void()> handler)
 {
     onActivate = std::move (handler);

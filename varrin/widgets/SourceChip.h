@@ -26,6 +26,9 @@ public:
     void setDraggable (bool shouldBeDraggable);
     void setCompact (bool shouldBeCompact);
     void setDimmed (bool shouldBeDimmed);
+    // The dot's and the drag's colour alone; repaints only when it changes.
+    void setSourceColour (juce::Colour newColour);
+    juce::Colour getSourceColour() const { return colour; }
 
     const juce::String& getDragKey() const { return dragKey; }
     const juce::String& getDisplayName() const { return displayName; }

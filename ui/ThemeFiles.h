@@ -1,0 +1,72 @@
+#pragma once
+
+// Theme files in JSON. The editor's own token form names palette entries by section and key
+// ("bg": { "ground": "#030d0a" }); the widget library's form ("schema", "colors", surface recipes,
+// or its older flat form) is read by the library. Files come from the user and are not trusted:
+// their size and nesting are bounded before anything parses them, and a colour that cannot be
+// used is refused by name instead of being guessed at. Message thread only.
+
+#include "varrin/theme/ThemeJson.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+namespace veskand::ui
+{
+// Far above any theme: a file larger than this is not read at all.
+constexpr juce::int64 maxThemeFileBytes = 1024 * 1024;
+// Our files are three levels deep; JUCE's JSON reader recurses once per level.
+constexpr int maxThemeJsonDepth = 32;
+
+// One key of the token form and the palette entry it writes.
+struct ThemeTokenKey
+{
+    const char* section;
+    const char* key;
+    int paletteIndex;
+};
+
+// The 50 keys, section by section, each section's keys in palette order.
+const std::vector<ThemeTokenKey>& themeTokenKeys();
+
+// A colour the token reader would not take, with the reason in words for the user.
+struct RefusedColour
+{
+    juce::String key;     // "text.primary", "source.lfo1"
+    juce::String reason;
+};
+
+// Reads one colour of the token form into its palette entry: "#" (optional) and RRGGBB or
+// AARRGGBB. A missing root, section or key changes nothing; a present value that is no such
+// colour, or that would make a text or ground colour fully transparent, is refused and the entry
+// keeps its value.
+void parseThemeColour (const juce::var& root, const ThemeTokenKey& token, std::vector<RefusedColour>* refused = nullptr);
+
+// Applies a parsed token-form theme: the dark theme first, then every colour the file names; the
+// control sub-roles the file does not name follow its control colours. A value that is no object,
+// or an object without any token section, is rejected before anything is written, with the reason
+// in error.
+bool applyThemeTokens (const juce::var& root, juce::String* error = nullptr, std::vector<RefusedColour>* refused = nullptr);
+
+// True for the library's form: a "schema" beginning "varrin.theme.", a "colors" object, or the
+// library's older flat form.
+bool isLibraryThemeForm (const juce::var& root, const juce::String& text);
+
+// The library's reading of a theme text (older flat texts migrated first): a theme with the
+// library's message, or nothing when the migration failed. A non-empty error means the theme
+// must not be installed.
+std::optional<varrin::ThemeParseResult> parseVarrinThemeJson (const juce::String& text, juce::String& error);
+
+// The current palette in the token form, on one line: six digits per colour, eight (alpha first)
+// where the colour is not opaque, so that importing it again gives the same palette.
+juce::String exportCustomTheme();
+
+// False when the text nests arrays and objects deeper than the limit (strings are skipped).
+bool jsonNestingWithin (const juce::String& text, int maxDepth);
+
+// The text of a theme file a user chose or dropped; a file that is missing, unreadable or larger
+// than the limit gives an error in words for the user and is not read (not even in part).
+juce::Result readThemeFile (const juce::File& file, juce::String& text);
+} // namespace veskand::ui
