@@ -1,9 +1,9 @@
 # How the project's libraries are made. JUCE is compiled once per build, into two static
 # libraries; every library of the instrument and every program links what it needs of them:
 #
-#   veskand_juce_base   juce_core .. juce_gui_extra, juce_audio_basics (what juce_audio_processors
-#                       builds on; the VST3 hosting test links only this part)
-#   veskand_juce        juce_audio_processors, juce_audio_formats, juce_dsp on top of the base
+#   veskand_juce_base   every module juce_audio_processors builds on, and juce_dsp (the VST3
+#                       hosting test links only this part)
+#   veskand_juce        juce_audio_processors on top of the base
 #   veskand_dsp         dsp/**          -> veskand_juce
 #   veskand_processor   processor/**    -> veskand_dsp, the embedded presets
 #   varrin              varrin/**       -> veskand_juce, the embedded typefaces
