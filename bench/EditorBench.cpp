@@ -1,9 +1,10 @@
 // What the editor costs the message thread. Editor/firstOpen: the first editor of the process is
 // built and painted once at scale 1 (typefaces and the preset catalogue load here); Editor/open
-// the same once they are loaded. Editor/idle: an open editor left alone for five seconds while
-// the instrument plays a bass line on an audio thread of its own; "core_%" is the message
-// thread's CPU time as a share of one core (its own timer, the processor's timer and every
-// repaint they cause). With a display (DISPLAY set, e.g. under xvfb-run) the editor is in a real
+// the same once they are loaded. Editor/idle/<page>: an open editor showing that page left alone
+// for five seconds while the instrument plays a bass line on an audio thread of its own; "core_%"
+// is the message thread's CPU time as a share of one core (its own timer, the processor's timer
+// and every repaint they cause). Editor/pageSwitch: choosing the next page and painting the
+// window once, as a click on the page's tab does. With a display (DISPLAY set, e.g. under xvfb-run) the editor is in a real
 // window and painted as the user sees it; without one, painting is not counted.
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/Editor.h"
@@ -130,6 +131,26 @@ private:
     std::thread thread;
 };
 
+constexpr const char* pageNames[] = { "Sound", "Macros", "Pattern", "Fx", "Matrix" };
+
+void pageSwitch (benchmark::State& state)
+{
+    startJuce();
+    VeskandAudioProcessor processor;
+    veskand::ui::Editor editor (processor);
+    editor.setDisplayScale (1.0f);
+    int page = 0;
+    for (auto _ : state)
+    {
+        page = (page + 1) % 5;
+        const auto start = std::chrono::steady_clock::now();
+        editor.setPage ((veskand::ui::MainPage) page);
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        benchmark::DoNotOptimize (image.getWidth());
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 void idle (benchmark::State& state)
 {
     startJuce();
@@ -141,6 +162,8 @@ void idle (benchmark::State& state)
         depth->setValueNotifyingHost (1.0f);
 
     veskand::ui::Editor editor (processor);
+    editor.setPage ((veskand::ui::MainPage) state.range (0));
+    state.SetLabel (pageNames[state.range (0)]);
     const auto onScreen = hasDisplay();
     if (onScreen)
     {
@@ -169,4 +192,5 @@ void idle (benchmark::State& state)
 
 BENCHMARK (firstOpen)->Name ("Editor/firstOpen")->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (open)->Name ("Editor/open")->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
-BENCHMARK (idle)->Name ("Editor/idle")->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (pageSwitch)->Name ("Editor/pageSwitch")->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (idle)->Name ("Editor/idle")->DenseRange (0, 4)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);

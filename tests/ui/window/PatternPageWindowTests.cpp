@@ -221,7 +221,9 @@ TEST_F (PatternPageWindow, ClosingThePageWithAKeyDownEndsTheNote)
 
 TEST_F (PatternPageWindow, ClosingThePageStopsThePhraseItStarted)
 {
-    processor.setPatternStep (0, 45, false, false, 0.8f);
+    // every step a note, so the phrase sounds wherever its first step falls
+    for (int step = 0; step < processor.getPatternLength(); ++step)
+        processor.setPatternStep (step, 45, false, false, 0.8f);
     clickAt (tabNamed (*page, "PLAY"));
     ASSERT_TRUE (processor.isPatternPlaying());
     EXPECT_GT (renderer->tailRmsDb (24000), soundingDb) << "the phrase does not play";
