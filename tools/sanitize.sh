@@ -9,9 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-}
 case "$kind" in
-  address) tests=(processor_tests audio_path_tests dsp_tests); select=() ;;
-  # the tests in which an audio thread and a host or editor thread meet
-  thread)  tests=(processor_tests audio_path_tests); select=(-R 'ConcurrentHostAccess\.|UiEventQueue\.HandsWholeEventsAcrossThreads') ;;
+  address) tests=(processor_tests audio_path_tests dsp_tests); suites=; select=() ;;
+  # the tests in which an audio thread and a host or editor thread meet; the build compiles only
+  # the test files of these suites
+  thread)  tests=(processor_tests audio_path_tests); suites='ConcurrentHostAccess|UiEventQueue'
+           select=(-R 'ConcurrentHostAccess\.|UiEventQueue\.HandsWholeEventsAcrossThreads') ;;
   *) echo "usage: $0 address|thread" >&2; exit 2 ;;
 esac
 build=${VESKAND_BUILD_DIR:-build}-$kind
@@ -20,6 +22,7 @@ jobs=${VESKAND_JOBS:-$(nproc)}
 # -O1 with line tables only: the reports keep their file and line, the build stays short.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-      -DVESKAND_SANITIZE="$kind" -DVESKAND_BUILD_BENCHMARKS=OFF -DVESKAND_BUILD_TOOLS=OFF
+      -DVESKAND_SANITIZE="$kind" -DVESKAND_SANITIZE_SUITES="$suites" \
+      -DVESKAND_BUILD_BENCHMARKS=OFF -DVESKAND_BUILD_TOOLS=OFF
 cmake --build "$build" -j "$jobs" --target "${tests[@]}"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "${select[@]}"

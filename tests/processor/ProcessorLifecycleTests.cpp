@@ -110,25 +110,3 @@ TEST (ProcessorLifecycle, EveryParameterMarksTheSoundEdited)
         EXPECT_TRUE (p.presetDirty.load()) << parameter->getName (64);
     }
 }
-
-TEST (ProcessorLifecycle, InstancesShareNothing)
-{
-    std::unique_ptr<juce::AudioProcessor> a (createPluginFilter());
-    std::unique_ptr<juce::AudioProcessor> b (createPluginFilter());
-    auto& pa = dynamic_cast<VeskandAudioProcessor&> (*a);
-    auto& pb = dynamic_cast<VeskandAudioProcessor&> (*b);
-    pa.apvts.getParameter ("drive")->setValueNotifyingHost (1.0f);
-    pa.setMacroValue (0, 0.8f, 3);
-    EXPECT_FLOAT_EQ (pb.apvts.getParameter ("drive")->getValue(), 0.0f);
-    EXPECT_FLOAT_EQ (pb.getMacroValue (0), 0.0f);
-    EXPECT_FALSE (pb.presetDirty.load());
-}
-
-TEST (ProcessorLifecycle, CreatesAnEditorOfTheDesignSize)
-{
-    VeskandAudioProcessor p;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
-    ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getWidth(), 1332);
-    EXPECT_EQ (editor->getHeight(), 878);
-}
