@@ -46,8 +46,10 @@ MacroRow::MacroRow (VeskandAudioProcessor& p, int macroIndex)
     nameLabel.setEditable (true, true, false);
     nameLabel.setJustificationType (juce::Justification::centredLeft);
     nameLabel.setColour (juce::Label::textColourId, P::textPrimary);
-    nameLabel.setColour (juce::Label::backgroundColourId, P::bgSurface2.withAlpha (labelAlpha));
-    nameLabel.setColour (juce::Label::outlineColourId, P::borderHair.withAlpha (labelAlpha));
+    nameLabel.getProperties().set (themeProperty::label, "text.primary");
+    // its ground and outline are painted by the row, in the palette of the moment
+    nameLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    nameLabel.setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
     nameLabel.setFont (fontForRole (FontRole::button));
     nameLabel.setTooltip ("Macro name");
     nameLabel.onTextChange = [this] { processor.setMacroName (index, nameLabel.getText().trim()); };
@@ -61,6 +63,8 @@ MacroRow::MacroRow (VeskandAudioProcessor& p, int macroIndex)
         button->setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
         button->setColour (juce::TextButton::textColourOffId, P::textSecondary);
         button->setColour (juce::TextButton::textColourOnId, P::textPrimary);
+        button->getProperties().set (themeProperty::buttonText, "text.secondary");
+        button->getProperties().set (themeProperty::buttonTextOn, "text.primary");
         button->setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
         button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
         button->setTooltip ("Macro target " + juce::String (j + 1));
@@ -227,6 +231,11 @@ void MacroRow::paint (juce::Graphics& g)
     g.fillRoundedRectangle (b, rowCorner);
     g.setColour (P::borderHair.withAlpha (rowOutlineAlpha));
     g.drawRoundedRectangle (b.reduced (0.5f), rowCorner, 1.0f);
+
+    g.setColour (P::bgSurface2.withAlpha (labelAlpha));
+    g.fillRect (nameLabel.getBounds());
+    g.setColour (P::borderHair.withAlpha (labelAlpha));
+    g.drawRect (nameLabel.getBounds());
 
     const auto k = juce::jlimit (0, 3, index);
     const auto x = getLocalBounds().getX(), y = getLocalBounds().getY(), w = getWidth(), h = getHeight();

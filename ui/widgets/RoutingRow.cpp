@@ -328,6 +328,8 @@ void RoutingRow::paintMoreTargets (juce::Graphics& g) const
 
 void RoutingRow::paint (juce::Graphics& g)
 {
+    // the source's colour is the palette's, which a theme change rewrites
+    sourceColour = routed ? m::sourceColourForKey (sourceChip->getDragKey()) : P::textDisabled;
     const auto b = getLocalBounds().toFloat();
     g.setColour (routed ? P::bgSurface : P::bgSurface.withAlpha (idleFillAlpha));
     g.fillRoundedRectangle (b, corner);
