@@ -34,7 +34,8 @@ void restyleTextEditor (juce::TextEditor& editor)
     static const EditorColourRow rows[] = {
         { themeProperty::editorBackground, { juce::TextEditor::backgroundColourId } },
         { themeProperty::editorOutline, { juce::TextEditor::outlineColourId } },
-        { themeProperty::editorFocus, { juce::TextEditor::focusedOutlineColourId, juce::CaretComponent::caretColourId } },
+        { themeProperty::editorFocus, { juce::TextEditor::focusedOutlineColourId, juce::CaretComponent::caretColourId,
+                                        juce::TextEditor::highlightColourId } },
         { themeProperty::editorText, { juce::TextEditor::textColourId, juce::TextEditor::highlightedTextColourId } },
     };
     for (const auto& row : rows)
@@ -43,7 +44,12 @@ void restyleTextEditor (juce::TextEditor& editor)
         if (role.isEmpty())
             continue;
         for (const auto id : row.colourIds)
-            editor.setColour (id, paletteColour (role, editor.findColour (id)));
+        {
+            const auto old = editor.findColour (id);
+            const auto colour = paletteColour (role, old);
+            // the selection shows the new colour through the veil the field was given
+            editor.setColour (id, id == juce::TextEditor::highlightColourId ? colour.withAlpha (old.getAlpha()) : colour);
+        }
     }
 }
 

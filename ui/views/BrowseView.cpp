@@ -44,6 +44,25 @@ public:
             return false;
         return juce::TextEditor::keyPressed (key);
     }
+
+    // The placeholder's colour is held inside the text field, out of the restyling pass's reach:
+    // it is taken from the palette when the field paints, so a theme switch reaches it too.
+    void setPlaceholder (const juce::String& text)
+    {
+        placeholder = text;
+        setTextToShowWhenEmpty (placeholder, placeholderColour = ThemePalette::textTertiary);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        if (placeholderColour != ThemePalette::textTertiary)
+            setPlaceholder (placeholder);
+        juce::TextEditor::paint (g);
+    }
+
+private:
+    juce::String placeholder;
+    juce::Colour placeholderColour;
 };
 } // namespace
 
@@ -351,7 +370,7 @@ public:
         searchField.setColour (juce::TextEditor::highlightColourId, P::accentPrimary.withAlpha (searchHighlightAlpha));
         searchField.setColour (juce::TextEditor::highlightedTextColourId, P::textPrimary);
         searchField.setColour (juce::CaretComponent::caretColourId, P::accentPrimary);
-        searchField.setTextToShowWhenEmpty (searchPlaceholder, P::textTertiary);
+        searchField.setPlaceholder (searchPlaceholder);
         // the text sits on the icon's centre line rather than at the fixed top indent
         const auto font = fontForRole (FontRole::body);
         const auto centredTop = (searchHeight - juce::roundToInt (font.getHeight())) / 2 - searchBorder;
