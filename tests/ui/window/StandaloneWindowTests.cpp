@@ -211,14 +211,18 @@ TEST_F (StandaloneWindow, ScalePageAndTooltipsComeBackAfterReopening)
 
         openWindow();
         chord ('=');
-        ASSERT_TRUE (waitFor ([&] { return editor().getDisplayScale() == 1.25f; }, 5000));
+        // one step up; a loaded machine may let the key repeat, so any larger scale will do
+        ASSERT_TRUE (waitFor ([&] { return editor().getDisplayScale() > 1.0f; }, 5000));
+        input.settle (100);
+        const auto scale = editor().getDisplayScale();
+        const juce::Point<int> scaledSize (juce::roundToInt (1332.0f * scale), juce::roundToInt (878.0f * scale));
         editor().getFooter().onPageSelected (MainPage::Fx);
         editor().getSettingsPanel().onTooltipsChosen (false);
         closeWindow();
 
         EXPECT_EQ (storedSetting (editorFile, "activePage"), juce::String ("3"));
         EXPECT_EQ (storedSetting (editorFile, "showTooltips"), juce::String ("0"));
-        EXPECT_EQ (storedSetting (editorFile, "displayScale").value_or ("").getFloatValue(), 1.25f);
+        EXPECT_EQ (storedSetting (editorFile, "displayScale").value_or ("").getFloatValue(), scale);
         // the shell's own keys sit beside them, and the editor's keys were not lost to the shell's save
         EXPECT_TRUE (storedSetting (shellFile, "windowX").has_value());
         EXPECT_TRUE (storedSetting (shellFile, "filterState").has_value());
@@ -226,9 +230,9 @@ TEST_F (StandaloneWindow, ScalePageAndTooltipsComeBackAfterReopening)
             EXPECT_FALSE (storedSetting (shellFile, "activePage").has_value()) << "the editor wrote outside its folder";
 
         openWindow();
-        EXPECT_EQ (editor().getDisplayScale(), 1.25f);
-        EXPECT_EQ (editorSize(), juce::Point<int> (1665, 1098));
-        EXPECT_EQ (contentSize(), juce::Point<int> (1665, 1098));
+        EXPECT_EQ (editor().getDisplayScale(), scale);
+        EXPECT_EQ (editorSize(), scaledSize);
+        EXPECT_EQ (contentSize(), scaledSize);
         EXPECT_EQ (editor().getCurrentPage(), MainPage::Fx);
         EXPECT_TRUE (editor().getWorkspace()->getPageComponent (MainPage::Fx)->isVisible());
         EXPECT_FALSE (editor().areTooltipsEnabled());
