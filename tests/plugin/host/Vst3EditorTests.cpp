@@ -2,10 +2,16 @@
 // instances at once, and one opened and closed again and again while its audio runs. Run under a
 // private X server by vst3_editor_session.sh, which also fails the run on any JUCE assertion or
 // leak report the plug-in writes, up to the moment the program has unloaded it.
+#include "XPointer.h"
+#include "support/AudioMeasure.h"
+#include "support/GestureLog.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <fstream>
 #include <thread>
 #include <unistd.h>
@@ -71,6 +77,15 @@ public:
         frame.removeFromDesktop();
     }
 
+    // As a DAW resizes its plug-in window: the host's editor takes the size and the plug-in's view
+    // answers with the size it accepts.
+    void resizeTo (juce::Point<int> size)
+    {
+        editor->setSize (size.x, size.y);
+        frame.setSize (editor->getWidth(), editor->getHeight());
+    }
+    juce::Point<int> screenPosition() const { return editor->getScreenPosition(); }
+
     bool isOpen() const { return editor != nullptr && editor->isShowing(); }
     juce::Point<int> editorSize() const { return editor != nullptr ? editor->getBounds().getBottomRight() : juce::Point<int>(); }
 
@@ -80,12 +95,16 @@ private:
 };
 
 // Plays a held bass line through the plug-in on a thread of its own, at about the pace of a sound
-// card, until stopped.
+// card, until stopped; with a parameter it also sweeps that parameter as the host's automation
+// lane would, and keeps what the left channel rendered (up to a minute).
 class AudioThread
 {
 public:
-    explicit AudioThread (juce::AudioPluginInstance& p) : plugin (p)
+    explicit AudioThread (juce::AudioPluginInstance& p, juce::AudioProcessorParameter* automated = nullptr)
+        : plugin (p), automation (automated)
     {
+        if (automation != nullptr)
+            rendered.resize ((size_t) sampleRate * 60);
         thread = std::thread ([this] { run(); });
     }
     ~AudioThread() { stop(); }
@@ -97,6 +116,11 @@ public:
             thread.join();
     }
     int blocks() const { return played.load(); }
+    // What the left channel rendered, once stopped.
+    veskand::test::Samples output() const
+    {
+        return { rendered.begin(), rendered.begin() + (std::ptrdiff_t) juce::jmin (rendered.size(), (size_t) played.load() * blockSize) };
+    }
 
 private:
     void run()
@@ -109,16 +133,23 @@ private:
             midi.clear();
             if (block % 40 == 0)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 36 + (block / 40) % 12, 0.8f), 0);
-            if (block % 40 == 30)
-                midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+            if (block % 40 == 30) // a note off, not a controller: the host would turn that into a parameter write
+                midi.addEvent (juce::MidiMessage::noteOff (1, 36 + (block / 40) % 12), 0);
+            if (automation != nullptr)
+                automation->setValue (0.5f + 0.3f * std::sin ((float) block * 0.01f));
             buffer.clear();
             plugin.processBlock (buffer, midi);
+            const auto at = (size_t) block * blockSize;
+            if (at + blockSize <= rendered.size())
+                std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize, rendered.begin() + (std::ptrdiff_t) at);
             ++played;
             std::this_thread::sleep_for (blockTime / 2);
         }
     }
 
     juce::AudioPluginInstance& plugin;
+    juce::AudioProcessorParameter* automation = nullptr;
+    std::vector<float> rendered;
     std::atomic<bool> running { true };
     std::atomic<int> played { 0 };
     std::thread thread;
@@ -180,5 +211,88 @@ TEST (Vst3Editor, OpensAndClosesAHundredTimesWhileAudioRunsWithoutGrowing)
     EXPECT_LT (afterLastClose - afterFirstClose, allowedGrowth)
         << "resident memory grew from " << afterFirstClose / 1024 << " KiB after the first close to " << afterLastClose / 1024
         << " KiB after the last";
+    plugin->releaseResources();
+}
+
+namespace
+{
+const std::array<juce::Point<int>, 4> stepSizes { { { 999, 658 }, { 1332, 878 }, { 1665, 1098 }, { 1998, 1317 } } };
+// The Drive card's amount knob on the editor's design canvas: the Sound page's workspace at
+// (24, 114), the card at (864, 324) in it, the knob's 44-unit column at (134, 200) in the card.
+const juce::Point<float> driveAmountOnCanvas { 24 + 864 + 134 + 22, 114 + 324 + 200 + 40 };
+constexpr float canvasWidth = 1332.0f;
+} // namespace
+
+// A DAW session around the editor: the instrument plays notes under automation while the host opens
+// its editor, resizes the window through every scale step and to a size between two (which snaps
+// to a step), and closes the window while a knob is being dragged. The sound must stay finite and
+// no rougher than with no editor at all, and the host must see every edit gesture end.
+TEST (Vst3Editor, ADawResizesTheEditorAndClosesItMidDragWhileAutomationPlays)
+{
+    veskand::test::XPointer pointer;
+    ASSERT_TRUE (pointer.isAvailable()) << "needs libX11, libXtst and a display";
+    auto plugin = loadInstrument();
+    ASSERT_NE (plugin, nullptr);
+    juce::AudioProcessorParameter* cutoff = nullptr;
+    for (auto* p : plugin->getParameters())
+        if (p->getName (128) == "cutoff")
+            cutoff = p;
+    ASSERT_NE (cutoff, nullptr);
+
+    veskand::test::Samples alone, withEditor;
+    {
+        AudioThread audio (*plugin, cutoff);
+        waitFor ([&] { return audio.blocks() >= 400; });
+        audio.stop();
+        alone = audio.output();
+    }
+
+    veskand::test::GestureLog log (*plugin);
+    AudioThread audio (*plugin, cutoff);
+    {
+        EditorWindow window (*plugin);
+        ASSERT_TRUE (waitFor ([&] { return window.isOpen(); }));
+        pointer.settle (500);
+
+        for (const auto size : stepSizes)
+        {
+            window.resizeTo (size);
+            pointer.settle (200);
+            EXPECT_EQ (window.editorSize(), size) << "the host asked for " << size.x << " x " << size.y;
+        }
+        window.resizeTo ({ 1200, 790 }); // nearer the 1.0 step than the 0.75 one
+        pointer.settle (300);
+        EXPECT_EQ (window.editorSize(), stepSizes[1]) << "a size between the steps snaps to the nearest";
+
+        // the knob is pressed and dragged, and the host closes the window before the button is let go
+        const auto scale = (float) window.editorSize().x / canvasWidth;
+        const auto knob = window.screenPosition() + (driveAmountOnCanvas * scale).roundToInt();
+        pointer.moveTo (knob);
+        pointer.press();
+        for (int i = 1; i <= 6; ++i)
+            pointer.moveTo (knob - juce::Point<int> (0, 8 * i));
+        EXPECT_EQ (log.count ("drive", veskand::test::GestureLog::Kind::begin), 1)
+            << "the drag began no gesture: " << log.writtenIds().joinIntoString (", ");
+    }
+    pointer.release();
+    pointer.settle (200);
+    EXPECT_EQ (log.count ("drive", veskand::test::GestureLog::Kind::end), 1) << "closing the editor ends the drag's gesture";
+    waitFor ([&] { return audio.blocks() >= 400; });
+    audio.stop();
+    withEditor = audio.output();
+
+    std::vector<std::string> faults;
+    for (const auto& fault : log.pairingFaults())
+        if (fault != "write outside a gesture on cutoff") // the automation lane writes without one
+            faults.push_back (fault);
+    EXPECT_TRUE (faults.empty()) << faults.front();
+    for (const auto* samples : { &alone, &withEditor })
+    {
+        ASSERT_GT (samples->size(), 0u);
+        EXPECT_TRUE (veskand::test::allFinite (*samples));
+    }
+    EXPECT_GT (veskand::test::rms (withEditor), 0.001f) << "the instrument played";
+    EXPECT_LT (veskand::test::clickMetric (withEditor, sampleRate), 1.5f * veskand::test::clickMetric (alone, sampleRate) + 0.01f)
+        << "the editor's session made the sound rougher";
     plugin->releaseResources();
 }
