@@ -1,6 +1,8 @@
 #include "dsp/MonoVoice.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace veskand::dsp
 {
@@ -33,6 +35,10 @@ MonoVoice::MonoVoice (VoiceParameterSource& parameterSource, MacroValueSource& m
       processor (macroValues)
 {
     monitor.clear();
+    // Known from the start: the filter's delay is the same at every rate and block size, so a host
+    // reads the right latency before the first prepare and prepare never has a change to announce.
+    static const auto downsamplingLatency = (int) measureDownsamplingDelay();
+    latencySamples = downsamplingLatency;
 }
 
 void MonoVoice::prepare (double newSampleRate, int maxBlockSize)
@@ -88,7 +94,6 @@ void MonoVoice::prepare (double newSampleRate, int maxBlockSize)
 
     blockSize = std::max (maxBlockSize, 64);
     oversampledBuffer.setSize (2, 2 * blockSize, false, true, true);
-    latencySamples = (int) measureDownsamplingDelay();
     downsampler.reset();
     sidesMirrored = downsamplerMirrored = true;
 
@@ -195,33 +200,26 @@ void MonoVoice::shareRightOscillators()
 // filter, so its delay is that filter's alone (the reported latency of the oversampler also counts
 // the upsampling filter, which the sound never goes through). The delay at low frequencies is the
 // centroid of the filter's impulse response; the two polyphase branches are probed with an
-// impulse on an even and on an odd oversampled sample. Runs in prepare, before the reset.
+// impulse on an even and on an odd oversampled sample, through a filter of its own.
 float MonoVoice::measureDownsamplingDelay()
 {
     constexpr int length = 512;
+    HalfBandDownsampler filter;
+    std::vector<float> up ((size_t) (2 * length)), down ((size_t) length);
     double weighted = 0.0, total = 0.0;
-    workBuffer.setSize (2, blockSize, false, false, true);
-    auto* up = oversampledBuffer.getWritePointer (0);
-    auto* down = workBuffer.getWritePointer (0);
 
     for (int branch = 0; branch < 2; ++branch)
     {
-        downsampler.reset();
+        filter.reset();
+        std::fill (up.begin(), up.end(), 0.0f);
+        up[(size_t) branch] = 1.0f;
+        filter.process (0, up.data(), down.data(), length);
 
-        for (int done = 0; done < length; done += blockSize)
+        for (int m = 0; m < length; ++m)
         {
-            std::fill_n (up, 2 * blockSize, 0.0f);
-            if (done == 0)
-                up[branch] = 1.0f;
-            downsampler.process (0, up, down, blockSize);
-            downsampler.snapToZero();
-
-            for (int m = 0; m < blockSize; ++m)
-            {
-                const auto h = (double) down[m];
-                weighted += (2.0 * (done + m) - branch) * h;
-                total += h;
-            }
+            const auto h = (double) down[(size_t) m];
+            weighted += (2.0 * m - branch) * h;
+            total += h;
         }
     }
 

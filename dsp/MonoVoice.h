@@ -81,7 +81,7 @@ private:
     float read (VoiceParam p, float missing) const noexcept;
     int readInt (VoiceParam p, int missing) const noexcept;
     bool readSwitch (VoiceParam p, bool missing) const noexcept;
-    float measureDownsamplingDelay();
+    static float measureDownsamplingDelay();
 
     // ---- smoothing and the matrix (MonoVoiceModulation.cpp)
     juce::SmoothedValue<float>& ramp (Ramp r) noexcept { return ramps[(size_t) r]; }

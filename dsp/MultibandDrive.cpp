@@ -62,10 +62,18 @@ void MultibandDrive::prepare (double rate)
     highSplit.prepare (sampleRate);
     for (auto* stage : { &lowDrive, &midDrive, &highDrive })
         stage->prepare (sampleRate);
+    switchFade.prepare (sampleRate);
     reset();
 }
 
 void MultibandDrive::reset()
+{
+    clearBands();
+    switchFade.jumpTo (enabled);
+    switchSettled = false;
+}
+
+void MultibandDrive::clearBands()
 {
     lowSplit.reset();
     highSplit.reset();
@@ -77,8 +85,18 @@ void MultibandDrive::setParameters (const Settings& settings)
 {
     const bool wasEnabled = enabled;
     enabled = settings.enabled;
-    if (wasEnabled && ! enabled)
-        reset();
+    if (! switchSettled)
+    {
+        switchFade.jumpTo (enabled);
+        switchSettled = true;
+    }
+    else if (enabled != wasEnabled)
+    {
+        // A switch that finished fading out left the bands as they were: they start afresh.
+        if (enabled && switchFade.isSilent())
+            clearBands();
+        switchFade.fadeTo (enabled);
+    }
 
     const float newMix = std::clamp (sanitised (settings.mix, 0.0f), 0.0f, 1.0f);
     if (std::abs (newMix - mix) >= 1.0e-6f)
@@ -134,10 +152,10 @@ void MultibandDrive::splitBands (float x, float (&bands)[3])
     bands[0] = highSplit.alignPhase (bands[0]);
 }
 
-float MultibandDrive::mixBands (float x, const float (&bands)[3]) const noexcept
+float MultibandDrive::mixBands (float x, const float (&bands)[3]) noexcept
 {
     const float s = bands[0] + bands[1] + bands[2];
-    return x + (s - x) * mix;
+    return x + (s - x) * (mix * switchFade.next());
 }
 
 float MultibandDrive::process (float x)

@@ -2,6 +2,7 @@
 
 #include "dsp/Biquad.h"
 #include "dsp/DriveStage.h"
+#include "dsp/SwitchFade.h"
 
 #include <array>
 
@@ -48,18 +49,21 @@ public:
     void reset();
     void setParameters (const Settings& settings);
 
-    bool isActive() const noexcept { return enabled && mix > 0.0f; }
+    // Also while a switch fades it in or out.
+    bool isActive() const noexcept { return (enabled || ! switchFade.isSilent()) && mix > 0.0f; }
     float process (float x);
     // process in three steps, so the band drives of several instances can run together:
-    // the bands of x, then their drive stages, then the mix of the driven bands with x.
+    // the bands of x, then their drive stages, then the mix of the driven bands with x (which
+    // also takes the switch fade one sample on).
     void splitBands (float x, float (&bands)[3]);
     std::array<DriveStage*, 3> getBandStages() noexcept { return { &lowDrive, &midDrive, &highDrive }; }
-    float mixBands (float x, const float (&bands)[3]) const noexcept;
+    float mixBands (float x, const float (&bands)[3]) noexcept;
 
     const DriveStage& getBandStage (int band) const noexcept;
 
 private:
     void setBandMode (DriveStage& stage, int& request, int newMode);
+    void clearBands();
 
     double sampleRate = 44100.0;
     bool enabled = false;
@@ -70,5 +74,9 @@ private:
     int lowModeRequest = 0, midModeRequest = 0, highModeRequest = 0;
     Crossover lowSplit, highSplit;
     DriveStage lowDrive, midDrive, highDrive;
+    // Switching in the middle of a sound fades the driven bands in or out; the first settings
+    // after prepare or reset apply at once.
+    SwitchFade switchFade;
+    bool switchSettled = false;
 };
 } // namespace veskand::dsp

@@ -31,9 +31,8 @@ void VeskandAudioProcessor::setCurrentProgram (int index)
     const auto& program = programs[(size_t) chosen];
     // a program whose file is broken is skipped silently: the host keeps the sound it had
     auto xml = veskand::presets::loadResourceXml (program.xml, factoryResources);
-    if (xml == nullptr)
+    if (xml == nullptr || ! applyPresetTree (*xml))
         return;
-    applyPresetTree (*xml);
     setPresetInfo (program.displayName, "factory:" + program.xml);
     currentProgram = chosen;
 

@@ -15,11 +15,11 @@ std::unique_ptr<juce::XmlElement> VeskandAudioProcessor::buildPresetTree()
     return tree.createXml();
 }
 
-void VeskandAudioProcessor::applyPresetTree (const juce::XmlElement& xml)
+bool VeskandAudioProcessor::applyPresetTree (const juce::XmlElement& xml)
 {
     auto tree = treeFromXml (xml);
     if (! tree.isValid())
-        return;
+        return false;
     sanitiseState (tree);
 
     // A preset starts with its macros at rest. Zeroing them in the incoming tree lets the
@@ -37,6 +37,7 @@ void VeskandAudioProcessor::applyPresetTree (const juce::XmlElement& xml)
     loadingState.store (true, std::memory_order_relaxed);
     apvts.replaceState (tree);
     takeStoredValues();
+    writeMissingParameterValues();
     loadingState.store (false, std::memory_order_relaxed);
     presetDirty.store (false, std::memory_order_relaxed);
     undoManager.clearUndoHistory();
@@ -51,15 +52,15 @@ void VeskandAudioProcessor::applyPresetTree (const juce::XmlElement& xml)
 
     readPattern (apvts.state);
     patternChanged.sendChangeMessage();
+    return true;
 }
 
 void VeskandAudioProcessor::loadInitPreset()
 {
     static constexpr const char* initFile = "init_clean.xml";
     auto xml = veskand::presets::loadResourceXml (initFile, factoryResources);
-    if (xml == nullptr)
+    if (xml == nullptr || ! applyPresetTree (*xml))
         return;
-    applyPresetTree (*xml);
 
     juce::String name ("init clean");
     const auto catalogue = veskand::presets::Catalogue::load (factoryResources);

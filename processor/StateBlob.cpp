@@ -140,6 +140,7 @@ void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInByt
     loadingState.store (true, std::memory_order_relaxed);
     apvts.replaceState (tree);
     takeStoredValues();
+    writeMissingParameterValues();
     loadingState.store (false, std::memory_order_relaxed);
     undoManager.clearUndoHistory();
 
@@ -283,6 +284,17 @@ juce::ValueTree VeskandAudioProcessor::findParamChild (const juce::ValueTree& tr
 void VeskandAudioProcessor::appendParamChild (juce::ValueTree& tree, const juce::String& id, double value)
 {
     tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+}
+
+// A state or preset without some parameter leaves that parameter's entry in the tree without a
+// value; the tree then takes the parameter's first edit in without the undo manager, and undo
+// skips it. Every entry gets the value the parameter holds (after takeStoredValues, its default).
+void VeskandAudioProcessor::writeMissingParameterValues()
+{
+    for (auto child : apvts.state)
+        if (child.hasProperty ("id") && ! child.hasProperty ("value"))
+            if (auto* raw = apvts.getRawParameterValue (child.getProperty ("id").toString()))
+                child.setProperty ("value", raw->load (std::memory_order_relaxed), nullptr);
 }
 
 // Stray text inside a hand-edited document has no place in a value tree: it is dropped rather

@@ -17,6 +17,11 @@ VeskandAudioProcessor::VeskandAudioProcessor()
       apvts (*this, &undoManager, "PARAMS", veskand::params::createParameterLayout()),
       engine (apvts, *this)
 {
+    // The latency is the engine's from the start, so prepareToPlay never changes it: a change
+    // would reach the host on the plug-in client's own message thread, which on Linux is not the
+    // host's before an editor has been attached.
+    setLatencySamples (engine.getLatencySamples());
+
     for (auto& entry : midiLearnMap)
         entry.store (-1, std::memory_order_relaxed);
 

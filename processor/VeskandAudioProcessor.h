@@ -99,7 +99,8 @@ public:
 
     // ---- presets and preset identity
     std::unique_ptr<juce::XmlElement> buildPresetTree();
-    void applyPresetTree (const juce::XmlElement& xml);
+    // false when the element makes no tree: nothing was applied
+    bool applyPresetTree (const juce::XmlElement& xml);
     void loadInitPreset();
     juce::String getPresetName() const;
     juce::String getPresetSource() const;
@@ -160,6 +161,7 @@ private:
     static void appendParamChild (juce::ValueTree& tree, const juce::String& id, double value);
     static void writeStateVersion (juce::ValueTree& tree);
     static juce::ValueTree treeFromXml (const juce::XmlElement& xml);
+    void writeMissingParameterValues();
     void readMacros (const juce::ValueTree& tree);
     void writeMacros (juce::ValueTree& tree);
     void readPattern (const juce::ValueTree& tree);

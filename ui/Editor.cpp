@@ -2,7 +2,9 @@
 
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/EditorSettings.h"
+#include "ui/ModulationReadouts.h"
 #include "ui/ThemePalette.h"
+#include "ui/matrix/MacroRoutes.h"
 #include "ui/matrix/RoutingCheckPanel.h"
 #include "ui/matrix/RoutingMode.h"
 #include "ui/Typography.h"
@@ -113,6 +115,7 @@ Editor::Editor (VeskandAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       registry (*this),
+      actions (p),
       catalogue (presets::Catalogue::loadEmbedded()),
       header (p),
       footer (p.apvts)
@@ -138,8 +141,9 @@ Editor::Editor (VeskandAudioProcessor& p)
         settingsPanel.setScale (displayScale);
     };
     settingsPanel.onTooltipsChosen = [this] (bool on) { setTooltipsEnabled (on); };
-    // SEAM: the theme choices, theme import and folder callbacks are installed with the themes
-    // and the editor actions.
+    settingsPanel.onRevealUserPresets = [this] { actions.revealUserPresetFolder(); };
+    // SEAM: the theme choices, theme import and themes-folder callbacks are installed with the
+    // themes (the themes folder itself is EditorActions::ensureThemesFolder).
 
     settings = openSettingsFile ("Veskand", "settings");
     auto showTooltips = true;
@@ -549,7 +553,7 @@ void Editor::timerCallback()
         focusOverlayOrPage();
     header.refresh();
     header.setMeterLevel (processor.engine.getOutputLevelDb());
-    // SEAM: the modulation rings (updateModulationRings) arrive with the modulation readouts.
+    updateModulationRings (processor);
     footer.setSampleRate (processor.getSampleRate());
     footer.setCpuLoad (processor.cpuLoadPercent.load (std::memory_order_relaxed));
     updatePageActivity();
@@ -574,9 +578,7 @@ void Editor::updatePageActivity()
     auto& parameters = processor.apvts;
     footer.setPageActivity (MainPage::Sound, false);
 
-    // SEAM: the Matrix dot follows the count of active routes, which arrives with the modulation
-    // readouts.
-    footer.setPageActivity (MainPage::Matrix, false);
+    footer.setPageActivity (MainPage::Matrix, countActiveRoutes (processor) > 0);
 
     auto pattern = rawValue (parameters.getRawParameterValue (performModeId)) > 0.5f;
     for (int step = 0; step < patternSteps && ! pattern; ++step)
@@ -588,9 +590,10 @@ void Editor::updatePageActivity()
         fx = fx || rawValue (parameters.getRawParameterValue (id)) > 0.5f;
     footer.setPageActivity (MainPage::Fx, fx);
 
+    // what the macros move in the sound, not the destinations their slots are labelled with
     auto macros = false;
     for (int k = 0; k < 4 && ! macros; ++k)
-        macros = std::abs (processor.getMacroValue (k)) > macroActiveThreshold || processor.getMacroDestination (k).isNotEmpty();
+        macros = std::abs (processor.getMacroValue (k)) > macroActiveThreshold || ! matrix::macroRoutes (parameters, k).empty();
     footer.setPageActivity (MainPage::Macros, macros);
 }
 } // namespace veskand::ui

@@ -7,6 +7,7 @@
 // Message thread only.
 
 #include "processor/presets/Catalogue.h"
+#include "ui/EditorActions.h"
 #include "ui/Header.h"
 #include "ui/LookAndFeel.h"
 #include "ui/MainPage.h"
@@ -111,6 +112,27 @@ public:
     void onBrowserPresetLoaded (const juce::String& id);
     int getCatalogueIndex() const noexcept { return catalogueIndex; }
 
+    // ---- the workflow and preset menus and what they run
+    void showWorkflowMenu();
+    void showPresetMenu (juce::Component& target);
+    juce::PopupMenu buildWorkflowMenu();
+    juce::PopupMenu buildPresetMenu();
+    void runPresetMenuItem (int itemId);
+    void saveCurrentPreset (bool askName);
+    void promptPresetName (const juce::String& initialName, std::function<void (const juce::String&)> onCommit);
+    void loadPresetFromFile();
+    // Loads a chosen preset file and names it; a file that cannot be used is reported.
+    void loadChosenPresetFile (const juce::File& file);
+    void loadInitPreset();
+    EditorActions& getActions() noexcept { return actions; }
+
+    // How the editor tells the user about a failed save or load, and asks before a save replaces
+    // another preset. Alert windows by default; tests put their own in.
+    std::function<void (const juce::String& title, const juce::String& message)> showProblem;
+    std::function<void (const juce::String& title, const juce::String& message, const juce::String& confirmLabel,
+                        std::function<void (bool confirmed)> onAnswer)>
+        askToConfirm;
+
     // ---- theme
     void applyTheme();
 
@@ -142,11 +164,13 @@ private:
     void postSizeCorrection();
     void focusOverlayOrPage();
     void updatePageActivity();
-    void showWorkflowMenu();
-    void showPresetMenu (juce::Component& target);
+    void saveUnderName (const juce::String& name);
+    void reportProblem (const juce::String& title, const juce::String& message);
+    void writeUserPreset (const juce::String& name);
 
     VeskandAudioProcessor& processor;
     matrix::TargetRegistry registry;
+    EditorActions actions;
     LookAndFeel lookAndFeel;
     presets::Catalogue catalogue;
     std::unique_ptr<TooltipLayer> tooltipLayer;

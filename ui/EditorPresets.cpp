@@ -1,8 +1,12 @@
-// The editor's side of the preset identity: which factory preset the header steps from, and the
-// name and position it shows.
+// The editor's side of the preset identity and its two menus: which factory preset the header
+// steps from, the name and position it shows, saving and loading user presets, and the workflow
+// menu's whole-patch actions. Message thread only; every menu, prompt and chooser callback holds
+// the editor by a safe pointer and does nothing once the editor is gone.
 
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/Editor.h"
+#include "ui/views/BrowseView.h"
+#include "varrin/widgets/NamePromptDialog.h"
 
 namespace veskand::ui
 {
@@ -11,7 +15,36 @@ namespace
 const juce::String factoryPrefix { "factory:" };
 const juce::String userPrefix { "user:" };
 const juce::String dirtyMarker { " *" };
+const juce::String initPresetFile { "init_clean.xml" };
+
+enum PresetMenuItem
+{
+    savePresetItem = 1,
+    savePresetAsItem = 2,
+    loadPresetItem = 3,
+    revealFolderItem = 4
+};
+
+struct RandomiseItem
+{
+    const char* text;
+    const char* group;
+};
+constexpr RandomiseItem randomiseItems[] = {
+    { "Oscillators", "osc" }, { "Filter", "filter" }, { "Drive", "drive" }, { "Movement", "movement" }, { "Full patch", "full" },
+};
+constexpr float morphSteps[] = { 0.25f, 0.5f, 0.75f };
 } // namespace
+
+void Editor::reportProblem (const juce::String& title, const juce::String& message)
+{
+    if (showProblem)
+        showProblem (title, message);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, {}, this);
+}
+
+// ---- naming and stepping
 
 void Editor::refreshPresetName()
 {
@@ -30,6 +63,9 @@ void Editor::refreshPresetName()
     header.setPresetName (name);
 }
 
+// Stepping stops at both ends of the library: previous on the first entry and next on the last
+// reload that entry. An entry whose sound cannot be read changes nothing and says so, instead of
+// naming a sound that never loaded.
 void Editor::selectFactoryPreset (int position)
 {
     const auto entries = catalogue.getAllEntries();
@@ -47,8 +83,13 @@ void Editor::selectFactoryPreset (int position)
         return;
     }
 
-    if (auto xml = presets::loadResourceXml (entry.xml))
-        processor.applyPresetTree (*xml);
+    auto xml = presets::loadResourceXml (entry.xml);
+    if (xml == nullptr || ! processor.applyPresetTree (*xml))
+    {
+        const auto message = "The factory preset \"" + entry.displayName + "\" could not be read. The sound was not changed.";
+        reportProblem ("Preset not loaded", message);
+        return;
+    }
     catalogueIndex = position;
     processor.setPresetInfo (entry.displayName, factoryPrefix + entry.xml);
     refreshPresetName();
@@ -68,18 +109,20 @@ void Editor::selectCatalogueEntry (const juce::String& xmlFileName)
     }
 }
 
+// User presets arrive as full paths inside the user folder, factory presets as the embedded file
+// name; a factory id is never looked up on disk.
 void Editor::onBrowserPresetLoaded (const juce::String& id)
 {
-    const auto file = juce::File::isAbsolutePath (id) ? juce::File (id) : juce::File();
-    const auto isUserFile = file.existsAsFile();
+    const auto isUserFile = EditorActions::isUserPresetFile (id);
     if (! isUserFile)
         selectCatalogueEntry (id);
 
     juce::String name;
     if (isUserFile)
     {
-        if (auto xml = juce::parseXML (file))
-            name = xml->getStringAttribute ("displayName", file.getFileNameWithoutExtension());
+        const juce::File file (id);
+        if (auto xml = file.existsAsFile() ? juce::parseXML (file) : nullptr)
+            name = EditorActions::presetNameOf (*xml, file);
     }
     else if (const auto* entry = catalogue.findByXml (id))
     {
@@ -90,7 +133,219 @@ void Editor::onBrowserPresetLoaded (const juce::String& id)
     refreshPresetName();
 }
 
-// SEAM: the workflow and preset menus arrive with the header.
-void Editor::showWorkflowMenu() {}
-void Editor::showPresetMenu (juce::Component&) {}
+void Editor::loadInitPreset()
+{
+    processor.loadInitPreset();
+    selectCatalogueEntry (initPresetFile);
+    refreshPresetName();
+}
+
+// ---- the workflow menu
+
+juce::PopupMenu Editor::buildWorkflowMenu()
+{
+    const SafePointer<Editor> safe (this);
+    // an item's action: run it on the editor, if the editor still exists
+    const auto act = [safe] (std::function<void (Editor&)> fn)
+    {
+        return [safe, fn]
+        {
+            if (auto* editor = safe.getComponent())
+                fn (*editor);
+        };
+    };
+    // undo, recall, morph and randomise name the preset anew only when they did something
+    const auto actThenRefresh = [act] (std::function<bool (Editor&)> fn)
+    {
+        return act ([fn] (Editor& e)
+                    {
+                        if (fn (e))
+                            e.refreshPresetName();
+                    });
+    };
+
+    juce::PopupMenu menu;
+    menu.addItem ("Undo", actions.canUndo(), false, actThenRefresh ([] (Editor& e) { return e.actions.undo(); }));
+    menu.addItem ("Redo", actions.canRedo(), false, actThenRefresh ([] (Editor& e) { return e.actions.redo(); }));
+    menu.addSeparator();
+    menu.addItem ("Capture A", true, false, act ([] (Editor& e) { e.actions.capture (true); }));
+    menu.addItem ("Capture B", true, false, act ([] (Editor& e) { e.actions.capture (false); }));
+    menu.addItem ("Recall A", actions.hasCapture (true), false, actThenRefresh ([] (Editor& e) { return e.actions.recall (true); }));
+    menu.addItem ("Recall B", actions.hasCapture (false), false, actThenRefresh ([] (Editor& e) { return e.actions.recall (false); }));
+
+    juce::PopupMenu morph;
+    for (const auto t : morphSteps)
+        morph.addItem (juce::String (juce::roundToInt (t * 100.0f)) + "%", actions.canMorph(), false,
+                       actThenRefresh ([t] (Editor& e) { return e.actions.morph (t); }));
+    menu.addSubMenu ("Morph A to B", morph);
+
+    juce::PopupMenu randomise;
+    for (const auto& item : randomiseItems)
+    {
+        const juce::String group (item.group);
+        randomise.addItem (item.text, true, false, actThenRefresh ([group] (Editor& e) { return e.actions.randomise (group); }));
+    }
+    menu.addSubMenu ("Randomise", randomise);
+    menu.addSeparator();
+
+    menu.addItem ("Load init preset", true, false, act ([] (Editor& e) { e.loadInitPreset(); }));
+    menu.addItem ("Open matrix", true, false, act ([] (Editor& e)
+                                                   {
+                                                       e.closeOverlays();
+                                                       e.setPage (MainPage::Matrix);
+                                                   }));
+    menu.addItem ("Browse presets", true, false, act ([] (Editor& e) { e.setOverlay (OverlayMode::Browser); }));
+    menu.addSeparator();
+    menu.addItem (juce::String::fromUTF8 ("Settings\xe2\x80\xa6"), true, false, act ([] (Editor& e) { e.setOverlay (OverlayMode::Settings); }));
+    return menu;
+}
+
+void Editor::showWorkflowMenu()
+{
+    buildWorkflowMenu().showMenuAsync (juce::PopupMenu::Options());
+}
+
+// ---- the preset menu
+
+juce::PopupMenu Editor::buildPresetMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (savePresetItem, "Save preset");
+    menu.addItem (savePresetAsItem, "Save preset as...");
+    menu.addSeparator();
+    menu.addItem (loadPresetItem, "Load preset from file...");
+    menu.addSeparator();
+    menu.addItem (revealFolderItem, "Reveal user preset folder");
+    return menu;
+}
+
+void Editor::showPresetMenu (juce::Component& target)
+{
+    const SafePointer<Editor> safe (this);
+    buildPresetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [safe] (int itemId)
+                                     {
+                                         if (auto* editor = safe.getComponent())
+                                             editor->runPresetMenuItem (itemId);
+                                     });
+}
+
+void Editor::runPresetMenuItem (int itemId)
+{
+    switch (itemId)
+    {
+        case savePresetItem: saveCurrentPreset (false); break;
+        case savePresetAsItem: saveCurrentPreset (true); break;
+        case loadPresetItem: loadPresetFromFile(); break;
+        case revealFolderItem: actions.revealUserPresetFolder(); break;
+        default: break; // dismissed
+    }
+}
+
+// ---- saving and loading user presets
+
+void Editor::saveCurrentPreset (bool askName)
+{
+    const auto folder = EditorActions::userPresetFolder();
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    auto name = processor.getPresetName();
+    if (name.isEmpty())
+        name = "untitled";
+
+    if (! askName)
+    {
+        saveUnderName (name);
+        return;
+    }
+    const SafePointer<Editor> safe (this);
+    promptPresetName (name, [safe] (const juce::String& chosen)
+                      {
+                          if (auto* editor = safe.getComponent())
+                              editor->saveUnderName (chosen);
+                      });
+}
+
+// Two names can share one file ("a/b" and "a:b"), and the current preset's file may have been
+// replaced by another preset since: a save never replaces a preset of another name unasked.
+void Editor::saveUnderName (const juce::String& name)
+{
+    const auto other = EditorActions::otherPresetReplacedBy (name);
+    if (! other.has_value())
+    {
+        writeUserPreset (name);
+        return;
+    }
+
+    const auto file = EditorActions::userPresetFileFor (name);
+    const auto message = "The file " + file.getFileName() + " holds the preset \"" + *other + "\". Saving \"" + name
+                         + "\" replaces it.";
+    const SafePointer<Editor> safe (this);
+    const auto answer = [safe, name] (bool confirmed)
+    {
+        if (auto* editor = safe.getComponent(); editor != nullptr && confirmed)
+            editor->writeUserPreset (name);
+    };
+    if (askToConfirm)
+    {
+        askToConfirm ("Replace preset?", message, "Replace", answer);
+        return;
+    }
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Replace preset?", message, "Replace", "Cancel", this,
+                                        juce::ModalCallbackFunction::create ([answer] (int result) { answer (result != 0); }));
+}
+
+void Editor::writeUserPreset (const juce::String& name)
+{
+    const auto result = actions.saveUserPreset (name);
+    if (result.failed())
+    {
+        reportProblem ("Preset not saved", result.getErrorMessage());
+        return;
+    }
+    if (browser != nullptr)
+        browser->refresh();
+    refreshPresetName();
+}
+
+void Editor::promptPresetName (const juce::String& initialName, std::function<void (const juce::String&)> onCommit)
+{
+    varrin::widgets::NamePromptDialog::Config config;
+    config.title = "Save preset";
+    config.message = "Name your preset";
+    config.initialText = initialName;
+    config.confirmLabel = "Save";
+    config.cancelLabel = "Cancel";
+    config.accessibleTitle = "Save preset dialog";
+    varrin::widgets::NamePromptDialog::show (*this, config, std::move (onCommit), nullptr);
+}
+
+void Editor::loadPresetFromFile()
+{
+    const auto folder = EditorActions::userPresetFolder();
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    auto chooser = std::make_shared<juce::FileChooser> ("Load Veskand preset", folder, "*.xml", true, false, nullptr);
+    const SafePointer<Editor> safe (this);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [safe, chooser] (const juce::FileChooser& done)
+                          {
+                              if (auto* editor = safe.getComponent())
+                                  editor->loadChosenPresetFile (done.getResult());
+                          });
+}
+
+void Editor::loadChosenPresetFile (const juce::File& file)
+{
+    if (file == juce::File())
+        return; // cancelled
+    const auto result = actions.loadUserPresetFile (file);
+    if (result.failed())
+    {
+        reportProblem ("Preset not loaded", result.getErrorMessage());
+        return;
+    }
+    refreshPresetName();
+}
 } // namespace veskand::ui

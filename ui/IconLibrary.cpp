@@ -62,8 +62,20 @@ juce::String embeddedText (const juce::String& fileName)
 
 varrin::IconCache& IconLibrary::instance()
 {
-    static varrin::IconCache cache (iconCount, [] (int icon) { return loadIcon (icon); });
-    return cache;
+    // Every icon is drawn up while the cache itself is being made: the leak detector's counters of
+    // the drawing classes then come into being before the cache and go after it, so the drawings
+    // the cache keeps to the end of the program are not reported as leaked.
+    struct LoadedIcons
+    {
+        LoadedIcons()
+        {
+            for (int icon = 0; icon < iconCount; ++icon)
+                cache.get (icon);
+        }
+        varrin::IconCache cache { iconCount, [] (int icon) { return loadIcon (icon); } };
+    };
+    static LoadedIcons icons;
+    return icons.cache;
 }
 
 juce::String IconLibrary::resourceFileName (int icon) { return isIcon (icon) ? resourceFiles[(size_t) icon] : ""; }

@@ -46,4 +46,28 @@ juce::String formatSignedValue (double v, int decimals, bool showPlus, bool unic
     const auto plus = showPlus && (v > 0.0 || plusOnZero);
     return (plus ? "+" : "") + juce::String (magnitude, decimals);
 }
+
+juce::String formatSignedInteger (int k, bool showPlus, bool unicodeMinus)
+{
+    if (k < 0)
+        return (unicodeMinus ? unicodeMinusSign() : juce::String ("-")) + juce::String (-(juce::int64) k);
+    return (showPlus && k > 0 ? "+" : "") + juce::String (k);
+}
+
+juce::String formatSignedIntegerWithUnit (double v, const juce::String& unit, bool showPlus, bool unicodeMinus)
+{
+    return formatSignedInteger (juce::roundToInt (v), showPlus, unicodeMinus) + " " + unit;
+}
+
+juce::String formatPercent (double fraction, UnitSpacing spacing)
+{
+    return juce::String (juce::roundToInt (100.0 * fraction)) + unitSuffix (spacing, "%");
+}
+
+juce::String formatLevelDb (double db, double silentFloor)
+{
+    if (db <= silentFloor)
+        return unicodeMinusSign() + juce::String::charToString (static_cast<juce::juce_wchar> (0x221e)) + " dB";
+    return formatSignedValue (db, 1, false, true) + " dB";
+}
 } // namespace veskand::ui

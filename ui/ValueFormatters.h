@@ -32,6 +32,20 @@ juce::String formatTimeValue (double seconds, int decimals, UnitSpacing spacing,
 // hyphen), positive ones a "+" when asked, zero one only when plusOnZero is set too.
 juce::String formatSignedValue (double value, int decimals, bool showPlus, bool unicodeMinus, bool plusOnZero = false);
 
+// A whole number with its sign: negatives with the minus (U+2212 or an ASCII hyphen), positives
+// with a "+" when asked, zero bare.
+juce::String formatSignedInteger (int value, bool showPlus, bool unicodeMinus);
+
+// The value rounded to a whole number, signed as above, then a space and the unit ("+12 ct").
+juce::String formatSignedIntegerWithUnit (double value, const juce::String& unit, bool showPlus, bool unicodeMinus);
+
+// A fraction of 0..1 as whole percent: "35%" or "35 %".
+juce::String formatPercent (double fraction, UnitSpacing spacing);
+
+// A level with one decimal and the typographic minus ("\u221212.5 dB", "0.0 dB"); a level at or below
+// the floor of its range is silence, "\u2212\u221e dB".
+juce::String formatLevelDb (double decibels, double silentFloor);
+
 // The typographic minus sign, U+2212.
 juce::String unicodeMinusSign();
 } // namespace veskand::ui

@@ -82,7 +82,7 @@ TEST (MultibandDrive, EachStageShapesOnlyItsBand)
         }
 }
 
-TEST (MultibandDrive, SwitchingOffForgetsTheBandsState)
+TEST (MultibandDrive, SwitchingOffFadesOutAndForgetsTheBandsState)
 {
     MultibandDrive::Settings settings;
     settings.enabled = true;
@@ -100,11 +100,48 @@ TEST (MultibandDrive, SwitchingOffForgetsTheBandsState)
 
     settings.enabled = false;
     multiband.setParameters (settings);
+    EXPECT_TRUE (multiband.isActive()) << "it fades out first";
+    const auto fading = run (multiband, noise);
     EXPECT_FALSE (multiband.isActive());
+    EXPECT_EQ (Samples (fading.end() - 100, fading.end()), Samples (noise.end() - 100, noise.end())) << "faded out: the input passes";
     settings.enabled = true;
     multiband.setParameters (settings);
 
+    // one switched off and on again after a rest: nothing of what it held comes back
     auto fresh = makeMultiband (settings);
     run (fresh, Samples (1000, 0.0f)); // lets its band modes settle; silence leaves no state behind
+    settings.enabled = false;
+    fresh.setParameters (settings);
+    run (fresh, Samples (1000, 0.0f));
+    settings.enabled = true;
+    fresh.setParameters (settings);
     EXPECT_EQ (run (multiband, noise), run (fresh, noise));
+}
+
+TEST (MultibandDrive, SwitchingInTheMiddleOfASoundGivesNoClick)
+{
+    MultibandDrive::Settings settings;
+    settings.lowDb = settings.midDb = settings.highDb = 18.0f;
+    settings.lowMode = 2;
+    auto multiband = makeMultiband (settings);
+    const auto x = makeSine (110.0, rate, (int) rate, 0.4f);
+    const int switches[] = { (int) rate / 4, (int) rate / 2, 3 * (int) rate / 4 };
+    Samples y (x.size());
+    size_t next = 0;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        if (next < std::size (switches) && (int) i == switches[next])
+        {
+            settings.enabled = next++ % 2 == 0;
+            multiband.setParameters (settings);
+        }
+        y[i] = multiband.isActive() ? multiband.process (x[i]) : x[i];
+    }
+    const auto window = [&y] (int from, int length) { return Samples (y.begin() + from, y.begin() + from + length); };
+    for (const auto at : switches)
+    {
+        const auto around = clickMetric (window (at - 2000, 4000), rate);
+        const auto steady = std::max (clickMetric (window (at - 10000, 6000), rate), clickMetric (window (at + 4000, 6000), rate));
+        EXPECT_LT (around, 2.0f * steady) << "switch at " << at;
+    }
 }

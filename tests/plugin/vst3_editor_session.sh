@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the host program's editor cases and fails on a failed case, a crash, or any JUCE assertion
-# or leak report of the plug-in's, up to the program's end. The host's own JUCE marks its lines
-# with "host: " (its VST3 hosting notes, for one, that JUCE's plug-in wrapper on Linux calls back
-# from a message thread of its own); those are shown, not counted.
+# or leak report, up to the program's end. The host's own JUCE marks its lines with "host: "; its
+# assertions count too, since they say the plug-in broke a rule of the host's (such as calling it
+# back from a thread that is not the host's message thread).
 set -u
 program=$1
 filter=$2
@@ -21,7 +21,7 @@ if ! grep -q "PASSED" "$work/log"; then
     echo "no test ran"
     exit 1
 fi
-if grep -q -e "^JUCE Assertion" -e "^\*\*\* Leaked objects" "$work/log"; then
+if grep -q -e "^JUCE Assertion" -e "^host: JUCE Assertion" -e "^\*\*\* Leaked objects" "$work/log"; then
     echo "assertion or leak reported"
     exit 1
 fi

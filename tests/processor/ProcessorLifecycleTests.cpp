@@ -59,6 +59,32 @@ TEST (ProcessorLifecycle, PrepareWithZeroRateKeepsTheSequencerClockPositive)
     EXPECT_DOUBLE_EQ (VeskandProcessorTestAccess::sequencerSampleRate (p), 48000.0);
 }
 
+// A latency that changes in prepareToPlay is announced to the host later, from whatever thread the
+// plug-in client then calls its message thread (on Linux, one of its own until an editor is
+// attached), which hosts refuse: the latency is known at construction and preparing keeps it.
+TEST (ProcessorLifecycle, ReportsItsLatencyFromTheStartAndPreparingNeverChangesIt)
+{
+    struct LatencyChanges : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override { count += details.latencyChanged ? 1 : 0; }
+        int count = 0;
+    };
+
+    VeskandAudioProcessor p;
+    const auto latency = p.getLatencySamples();
+    EXPECT_GT (latency, 0) << "the oversampling delay";
+    LatencyChanges changes;
+    p.addListener (&changes);
+    for (const auto& [rate, block] : { std::pair { 44100.0, 512 }, { 48000.0, 32 }, { 96000.0, 4096 }, { 22050.0, 1 } })
+    {
+        p.prepareToPlay (rate, block);
+        EXPECT_EQ (p.getLatencySamples(), latency) << rate << " Hz, blocks of " << block;
+    }
+    p.removeListener (&changes);
+    EXPECT_EQ (changes.count, 0);
+}
+
 TEST (ProcessorLifecycle, DirtyFlagFollowsEditsButNotLoads)
 {
     VeskandAudioProcessor p;

@@ -411,10 +411,17 @@ TEST_F (Editor, PageDotsShowWhereSomethingIsSet)
         EXPECT_TRUE (editor->getFooter().getPageActivity (c.lit));
         EXPECT_FALSE (editor->getFooter().getPageActivity (MainPage::Sound));
     }
-    // the factory macros come with destinations, which light the dot at value 0 too
+    // the init sound's macros move something, which lights the dot at value 0 too; a macro slot
+    // that only names a destination moves nothing and lights nothing
     quiet();
     editor->timerCallback();
-    EXPECT_EQ (editor->getFooter().getPageActivity (MainPage::Macros), processor.getMacroDestination (0).isNotEmpty());
+    EXPECT_TRUE (editor->getFooter().getPageActivity (MainPage::Macros));
+    for (int k = 1; k <= 4; ++k)
+        for (int j = 1; j <= 8; ++j)
+            setPlain (processor, "macro" + juce::String (k) + "Target" + juce::String (j) + "Depth", 0.0f);
+    editor->timerCallback();
+    ASSERT_TRUE (processor.getMacroDestination (0).isNotEmpty());
+    EXPECT_FALSE (editor->getFooter().getPageActivity (MainPage::Macros));
 }
 
 TEST_F (Editor, TheFooterMacroDialsWriteInsideOneGesture)
@@ -495,9 +502,13 @@ TEST_F (Editor, TheBrowserNamesWhatItLoaded)
     const auto catalogue = presets::Catalogue::loadEmbedded();
     const auto entries = catalogue.getAllEntries();
     const auto& fifth = *entries[4];
-    const auto userFile = home.settingsFolder().getChildFile ("Night Bass.xml");
+    // user presets are files of the user preset folder, which lies under HOME
+    home.set ("HOME", home.homeFolder().getFullPathName());
+    const auto userFolder = ui::EditorActions::userPresetFolder();
+    ASSERT_TRUE (userFolder.createDirectory().wasOk());
+    const auto userFile = userFolder.getChildFile ("Night Bass.xml");
     ASSERT_TRUE (userFile.replaceWithText (R"(<PARAMS displayName="Night bass"/>)"));
-    const auto unnamedFile = home.settingsFolder().getChildFile ("Plain.xml");
+    const auto unnamedFile = userFolder.getChildFile ("Plain.xml");
     ASSERT_TRUE (unnamedFile.replaceWithText ("<PARAMS/>"));
 
     open();

@@ -51,6 +51,51 @@ TEST_F (LayoutAuditOfTheEditor, EveryPageAndOverlayIsUsableAtEveryScale)
     }
 }
 
+// The pages that show the matrix, the macros and the effects, with every slot, every macro target
+// shown on them and every effect in use: rows, bars and fields that only show when something is
+// routed are audited too.
+TEST_F (LayoutAuditOfTheEditor, ThePagesOfADenseSoundAreUsableAtEveryScale)
+{
+    const auto set = [this] (const juce::String& id, float plainValue)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+        p->endChangeGesture();
+    };
+    for (int i = 1; i <= 8; ++i)
+    {
+        const auto slot = juce::String (i);
+        set ("mod" + slot + "Source", (float) i);
+        set ("mod" + slot + "Target1Dest", (float) i);
+        set ("mod" + slot + "Target1Depth", 0.5f);
+        set ("mod" + slot + "Target2Dest", 14.0f);
+        set ("mod" + slot + "Target2Depth", 0.2f);
+    }
+    for (int k = 1; k <= 4; ++k)
+        for (int j = 1; j <= 8; ++j)
+        {
+            set ("macro" + juce::String (k) + "Target" + juce::String (j) + "Dest", (float) (j + k));
+            set ("macro" + juce::String (k) + "Target" + juce::String (j) + "Depth", -0.3f);
+        }
+    for (const auto* id : { "mbdEnable", "modFxEnable", "postEqEnable", "delayEnable", "reverbEnable", "crushEnable", "limiterEnable" })
+        set (id, 1.0f);
+
+    open();
+    pumpMessages (100);
+    for (const auto scale : ui::Editor::scaleSteps)
+    {
+        editor->setDisplayScale (scale);
+        for (const auto page : { MainPage::Macros, MainPage::Fx, MainPage::Matrix })
+        {
+            editor->setPage (page);
+            editor->timerCallback();
+            const LayoutAudit audit (*editor);
+            EXPECT_TRUE (audit.findings.empty()) << describe (scale, page, OverlayMode::None) << joined (audit.findings);
+        }
+    }
+}
+
 // The audit itself: a small window with one fault of each kind, and the things it must accept.
 TEST (LayoutAudit, FindsEachKindOfFaultAndAcceptsWhatIsHiddenOnPurpose)
 {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace veskand::ui;
 
 namespace
 {
 // Texts with the typographic minus are written with "~" here and turned into U+2212.
-juce::String expected (const char* text) { return juce::String (text).replace ("~", juce::String::fromUTF8 ("\xe2\x88\x92")); }
+juce::String expected (const char* text) { return juce::String::fromUTF8 (text).replace ("~", juce::String::fromUTF8 ("\xe2\x88\x92")); }
 } // namespace
 
 TEST (ValueFormatters, TimesReadInMillisecondsBelowASecondAndInSecondsFromOne)
@@ -94,4 +96,52 @@ TEST (ValueFormatters, SignedValuesChooseTheirMinusAndPlus)
 
     EXPECT_EQ (unicodeMinusSign().length(), 1);
     EXPECT_EQ ((int) unicodeMinusSign()[0], 0x2212);
+}
+
+TEST (ValueFormatters, WholeNumbersPercentagesAndLevels)
+{
+    struct IntegerCase
+    {
+        double value;
+        bool showPlus, unicodeMinus;
+        const char* text;
+    };
+    // clang-format off
+    const IntegerCase integers[] = {
+        { 12.4,  true,  false, "+12 ct" },
+        { 12.6,  true,  false, "+13 ct" },
+        { 0.4,   true,  false, "0 ct" },      // rounds to zero: no sign
+        { -0.4,  true,  false, "0 ct" },
+        { -5.0,  true,  false, "-5 ct" },
+        { -5.0,  true,  true,  "~5 ct" },
+        { 7.0,   false, false, "7 ct" },
+    };
+    // clang-format on
+    for (const auto& c : integers)
+        EXPECT_EQ (formatSignedIntegerWithUnit (c.value, "ct", c.showPlus, c.unicodeMinus), expected (c.text)) << c.value;
+    EXPECT_EQ (formatSignedInteger (std::numeric_limits<int>::min(), false, false), "-2147483648");
+
+    EXPECT_EQ (formatPercent (0.35, UnitSpacing::none), "35%");
+    EXPECT_EQ (formatPercent (0.35, UnitSpacing::space), "35 %");
+    EXPECT_EQ (formatPercent (0.054, UnitSpacing::none), "5%");
+    EXPECT_EQ (formatPercent (1.0, UnitSpacing::none), "100%");
+
+    struct LevelCase
+    {
+        double db, floor;
+        const char* text;
+    };
+    // clang-format off
+    const LevelCase levels[] = {
+        { -90.0,  -90.0,  "~\xe2\x88\x9e dB" },
+        { -95.0,  -90.0,  "~\xe2\x88\x9e dB" },   // below the floor is silence too
+        { -90.0,  -120.0, "~90.0 dB" },
+        { -120.0, -120.0, "~\xe2\x88\x9e dB" },
+        { -12.5,  -90.0,  "~12.5 dB" },
+        { 0.0,    -90.0,  "0.0 dB" },
+        { 3.0,    -90.0,  "3.0 dB" },              // no plus
+    };
+    // clang-format on
+    for (const auto& c : levels)
+        EXPECT_EQ (formatLevelDb (c.db, c.floor), expected (c.text)) << c.db << " over " << c.floor;
 }

@@ -55,6 +55,8 @@ TEST (ParseValueText, UnitsMultipliersAndRanges)
         { " \t12\r\n", 0, 100, 12 },
         { "1e6", 0, 20000, 20000 },
         { "-1e6", -60, 6, -60 },
+        { utf8 ("\xe2\x88\x92\xe2\x88\x9e dB"), -90, 6, -90 }, // what a level knob shows at the bottom
+        { utf8 ("-\xe2\x88\x9e"), -120, 0, -120 },
     };
     for (const auto& c : cases)
     {
@@ -70,7 +72,8 @@ TEST (ParseValueText, TextsWithoutAFiniteNumberAreNoValue)
     // JUCE's number reader accepts "nan", "inf" and overflowing exponents; clamping NaN or infinity
     // into a range would hand the parameter a value nobody typed.
     const juce::String refused[] = { "abc", "-", "+", "", "   ", "k", "%", "hz", "dB", "nan", "NaN", "inf", "-inf",
-                                     "Infinity", "1e999", "-1e999", "1e308k", "nan%", "inf dB" };
+                                     "Infinity", "1e999", "-1e999", "1e308k", "nan%", "inf dB",
+                                     utf8 ("\xe2\x88\x9e"), utf8 ("+\xe2\x88\x9e dB") };
     for (const auto& text : refused)
         EXPECT_FALSE (parseValueText (text, -1e300, 1e300).has_value()) << text;
 }

@@ -10,8 +10,16 @@ is instanced here at build time and written as a plain TrueType file:
 import sys
 from pathlib import Path
 
+from fontTools.pens.transformPen import TransformPen
+from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont
 from fontTools.varLib import instancer
+
+INFINITY = 0x221E
+# the infinity sign, which Archivo does not carry, drawn as two of the face's own "o" rings side by
+# side: each ring at this share of the "o", the second overlapping the first by this share of a ring
+INFINITY_RING_SCALE = 0.72
+INFINITY_RING_OVERLAP = 0.24
 
 # file name, source, weight, width, family, style, OS/2 width class
 FACES = [
@@ -41,6 +49,40 @@ def rename(font, family, style):
     names.setName(style, 17, 3, 1, 0x409)
 
 
+def add_infinity(font):
+    """Adds U+221E to a static face that lacks it, centred on the minus sign's height."""
+    cmap = font.getBestCmap()
+    if INFINITY in cmap or ord("o") not in cmap or 0x2212 not in cmap:
+        return
+    glyf = font["glyf"]
+    ring = cmap[ord("o")]
+    o = glyf[ring]
+    o.recalcBounds(glyf)
+    minus = glyf[cmap[0x2212]]
+    minus.recalcBounds(glyf)
+
+    s = INFINITY_RING_SCALE
+    width = (o.xMax - o.xMin) * s
+    height = (o.yMax - o.yMin) * s
+    step = width * (1.0 - INFINITY_RING_OVERLAP)
+    lsb = font["hmtx"][ring][1]
+    centre_y = (minus.yMin + minus.yMax) / 2.0
+    dy = centre_y - height / 2.0 - o.yMin * s
+
+    pen = TTGlyphPen(glyf)
+    for k in range(2):
+        dx = lsb + k * step - o.xMin * s
+        o.draw(TransformPen(pen, (s, 0, 0, s, dx, dy)), glyf)
+    name = "infinity"
+    glyph = pen.glyph()
+    font.setGlyphOrder(font.getGlyphOrder() + [name])
+    glyf[name] = glyph
+    font["hmtx"][name] = (round(2 * lsb + step + width), lsb)
+    for table in font["cmap"].tables:
+        if table.isUnicode():
+            table.cmap[INFINITY] = name
+
+
 def make_face(source, weight, width, family, style, width_class):
     font = TTFont(source)
     static = instancer.instantiateVariableFont(font, {"wght": weight, "wdth": width})
@@ -57,6 +99,7 @@ def make_face(source, weight, width, family, style, width_class):
         | (0b1000000 if style == "Regular" else 0)
     static["head"].macStyle = (1 if bold else 0) | (2 if italic else 0)
     static.flavor = None
+    add_infinity(static)
     return static
 
 

@@ -114,6 +114,10 @@ std::optional<double> parseValueText (const juce::String& text, double minimum, 
         }
     }
 
+    // the bottom of a level range reads as minus infinity; typed back it is that bottom
+    if (s == "-" + juce::String::charToString (static_cast<juce::juce_wchar> (0x221e)))
+        return minimum;
+
     const auto percent = stripUnitSuffix (s, "%");
     if (stripUnitSuffix (s, "k"))
         m *= 1000.0;

@@ -37,7 +37,8 @@ std::unique_ptr<juce::TextEditor> begin (juce::Component& parent, juce::Rectangl
 } // namespace inline_value_editor
 
 // A typed value with an optional unit ("2.5 kHz", "-6 dB", "150ms", "50%", "3k", the typographic
-// minus), clamped into minimum..maximum; nothing when the text holds no finite number.
+// minus), clamped into minimum..maximum; nothing when the text holds no finite number. The shown
+// silence of a level, "\u2212\u221e dB", is the minimum.
 std::optional<double> parseValueText (const juce::String& text, double minimum, double maximum);
 
 // Removes a case-sensitive suffix (UTF-8, counted in characters) from the end of text.

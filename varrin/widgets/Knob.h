@@ -68,6 +68,7 @@ public:
     void setModulated (bool shouldBeModulated);
     bool isModulated() const { return modulated; }
     void setModulationPosition (double position);
+    double getModulationPosition() const { return modulationPosition; }
     void setMidiLearnArmed (bool armed);
     bool isMidiLearnArmed() const { return midiLearnArmed; }
     // A one-second attention pulse of the modulation ring.

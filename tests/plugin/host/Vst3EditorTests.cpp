@@ -296,3 +296,32 @@ TEST (Vst3Editor, ADawResizesTheEditorAndClosesItMidDragWhileAutomationPlays)
         << "the editor's session made the sound rougher";
     plugin->releaseResources();
 }
+
+// A host may make the editor and drop it before it ever attaches it to a window (and on Linux the
+// plug-in's message thread is then still its own), or open it again after that: each round opens
+// with the size it should and closes without an assertion, while the audio runs.
+TEST (Vst3Editor, AnEditorDroppedBeforeItIsAttachedLeavesTheNextOneWhole)
+{
+    auto plugin = loadInstrument();
+    ASSERT_NE (plugin, nullptr);
+    AudioThread audio (*plugin);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> unattached (plugin->createEditorIfNeeded());
+            ASSERT_NE (unattached, nullptr);
+            pumpMessages (120); // the editor's timer ticks before any window holds it
+        }
+        pumpMessages (20);
+
+        EditorWindow window (*plugin);
+        ASSERT_TRUE (waitFor ([&] { return window.isOpen(); }));
+        EXPECT_EQ (window.editorSize(), juce::Point<int> (1332, 878));
+        pumpMessages (120);
+    }
+    audio.stop();
+    EXPECT_GT (audio.blocks(), 20);
+    plugin->releaseResources();
+}

@@ -8,6 +8,7 @@
 
 #include "ui/SettingsPanel.h"
 #include "ui/views/BrowseView.h"
+#include "varrin/widgets/BipolarBar.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/PianoKeyboard.h"
 #include "varrin/widgets/ScrubField.h"
@@ -45,6 +46,7 @@ inline const std::vector<MinimumSize>& minimumSizes()
         { "value field", isA<varrin::widgets::ScrubField>, 40, 18 },
         { "source chip", isA<varrin::widgets::SourceChip>, 24, 20 },
         { "tab", isA<varrin::widgets::Tab>, 24, 20 },
+        { "amount bar", isA<varrin::widgets::BipolarBar>, 40, 12 },
         { "piano keyboard", isA<varrin::widgets::PianoKeyboard>, 120, 40 },
         { "step grid", isA<varrin::widgets::StepPhraseGrid>, 120, 60 },
         { "text field", isA<juce::TextEditor>, 24, 16 },

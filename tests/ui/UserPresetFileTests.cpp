@@ -1,0 +1,372 @@
+// User preset files: what a save writes, what a load brings back, and what a failed save or load
+// leaves alone (files on disk, the preset's name, source and edited mark).
+#include "processor/VeskandAudioProcessor.h"
+#include "ui/support/EditorFixture.h"
+#include "ui/EditorActions.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using veskand::ui::EditorActions;
+
+namespace
+{
+float plain (VeskandAudioProcessor& p, const juce::String& id)
+{
+    auto* parameter = p.apvts.getParameter (id);
+    return parameter->convertFrom0to1 (parameter->getValue());
+}
+
+void setPlain (VeskandAudioProcessor& p, const juce::String& id, float value)
+{
+    auto* parameter = p.apvts.getParameter (id);
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    parameter->endChangeGesture();
+}
+
+// Moves every parameter but the macro values (a preset starts with its macros at rest).
+void moveEverything (VeskandAudioProcessor& p, float fraction)
+{
+    for (auto* parameter : p.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        const auto id = ranged->getParameterID();
+        if (id.startsWith ("macro") && id.endsWith ("Value"))
+            continue;
+        auto target = std::fmod (ranged->getValue() + fraction, 1.0f);
+        ranged->beginChangeGesture();
+        ranged->setValueNotifyingHost (target);
+        ranged->endChangeGesture();
+    }
+}
+
+// Each parameter as a share of its range, after its own snapping (a switch is off or on).
+std::map<juce::String, float> normalisedValues (VeskandAudioProcessor& p)
+{
+    std::map<juce::String, float> values;
+    for (auto* parameter : p.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            values[ranged->getParameterID()] = ranged->convertTo0to1 (ranged->convertFrom0to1 (ranged->getValue()));
+    return values;
+}
+
+juce::MemoryBlock bytesOf (const juce::File& f)
+{
+    juce::MemoryBlock block;
+    f.loadFileAsData (block);
+    return block;
+}
+
+// Root ignores file permissions; a test that needs a folder nobody may write to runs its save
+// as the unprivileged user while it lasts.
+struct AsUnprivilegedUser
+{
+    AsUnprivilegedUser()
+    {
+        if (geteuid() == 0)
+        {
+            dropped = setegid (65534) == 0 && seteuid (65534) == 0;
+        }
+    }
+    ~AsUnprivilegedUser()
+    {
+        if (dropped)
+        {
+            [[maybe_unused]] const auto u = seteuid (0);
+            [[maybe_unused]] const auto g = setegid (0);
+        }
+    }
+    bool dropped = false;
+};
+
+struct UserPresetFileTest : ::testing::Test
+{
+    veskand::test::ScopedSettingsHome home { true };
+    VeskandAudioProcessor processor;
+    EditorActions actions { processor };
+
+    juce::File folder() const { return EditorActions::userPresetFolder(); }
+
+    // A preset of another name on disk, and the processor edited under a name of its own.
+    juce::File existingPreset (const juce::String& name)
+    {
+        EXPECT_TRUE (actions.saveUserPreset (name).wasOk());
+        setPlain (processor, "drive", 7.0f);
+        processor.setPresetName ("edited sound");
+        EXPECT_TRUE (processor.presetDirty.load());
+        return EditorActions::userPresetFileFor (name);
+    }
+
+    void expectIdentityKept (const juce::String& why)
+    {
+        EXPECT_EQ (processor.getPresetName(), "edited sound") << why;
+        EXPECT_TRUE (processor.presetDirty.load()) << why;
+        EXPECT_FLOAT_EQ (plain (processor, "drive"), 7.0f) << why;
+    }
+};
+} // namespace
+
+TEST_F (UserPresetFileTest, SaveLoadAndReloadBringBackTheWholeSound)
+{
+    // MIDI learn and the editor's view state sit in the parameter tree after a host restore
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* learn = xml->createNewChildElement ("MIDILEARN");
+    auto* map = learn->createNewChildElement ("MAP");
+    map->setAttribute ("cc", 21);
+    map->setAttribute ("param", "drive");
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_TRUE (processor.apvts.state.getChildWithName ("MIDILEARN").isValid());
+    ASSERT_TRUE (processor.apvts.state.getChildWithName ("UISTATE").isValid());
+
+    moveEverything (processor, 0.31f);
+    const char* macroNames[] = { "THUD", "Ärger", "", "wide air" };
+    for (int k = 0; k < 4; ++k)
+        processor.setMacroName (k, juce::String::fromUTF8 (macroNames[k]));
+    processor.setPatternLength (23);
+    processor.setPatternStep (0, 36, false, true, 0.9f);
+    processor.setPatternStep (5, 48, true, false, 0.35f);
+    processor.setPatternStep (22, 60, true, true, 1.0f);
+    const auto saved = normalisedValues (processor);
+
+    ASSERT_TRUE (actions.saveUserPreset ("Deep one").wasOk());
+    const auto file = folder().getChildFile ("Deep one.xml");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (processor.getPresetName(), "Deep one");
+    EXPECT_EQ (processor.getPresetSource(), "user:" + file.getFullPathName());
+    EXPECT_FALSE (processor.presetDirty.load());
+
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n')) << "every line ends in CR LF";
+    EXPECT_NE ((juce::uint8) bytesOf (file)[0], 0xef) << "no byte-order mark";
+    EXPECT_FALSE (text.contains ("MIDILEARN")) << "MIDI learn belongs to the session, not the sound";
+    EXPECT_FALSE (text.contains ("UISTATE")) << "the editor's view state is not part of a preset";
+    auto root = juce::parseXML (file);
+    ASSERT_NE (root, nullptr) << "readable XML";
+    EXPECT_EQ (root->getStringAttribute ("displayName"), "Deep one");
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        moveEverything (processor, 0.5f);
+        for (int k = 0; k < 4; ++k)
+            processor.setMacroName (k, "other");
+        processor.clearPattern();
+        processor.setPatternLength (128);
+        processor.setPresetInfo ("something else", "factory:init_clean.xml");
+
+        ASSERT_TRUE (actions.loadUserPresetFile (file).wasOk()) << "pass " << pass;
+        for (const auto& [id, value] : normalisedValues (processor))
+            EXPECT_NEAR (value, saved.at (id), 1.0e-5f) << id << " pass " << pass;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ (processor.getMacroName (k), juce::String::fromUTF8 (macroNames[k])) << k;
+        EXPECT_EQ (processor.getPatternLength(), 23);
+        EXPECT_EQ (processor.getPatternStepNote (0), 36);
+        EXPECT_EQ (processor.getPatternStepFlags (0), 2);
+        EXPECT_EQ (processor.getPatternStepNote (5), 48);
+        EXPECT_EQ (processor.getPatternStepFlags (5), 1);
+        EXPECT_NEAR (processor.getPatternStepVelocity (5), 0.35f, 1.0e-6f);
+        EXPECT_EQ (processor.getPatternStepFlags (22), 3);
+        EXPECT_EQ (processor.getPatternStepNote (1), -1);
+        EXPECT_EQ (processor.getPresetName(), "Deep one");
+        EXPECT_EQ (processor.getPresetSource(), "user:" + file.getFullPathName());
+        EXPECT_FALSE (processor.presetDirty.load());
+    }
+}
+
+TEST_F (UserPresetFileTest, NamesBecomeFileNamesWithTheirTextKept)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        { "  Bass / Lead: 2  ", "Bass _ Lead_ 2" },
+        { "", "preset" },
+        { "   ", "preset" },
+        { "a/b", "a_b" },
+        { "a:b", "a_b" },
+        { "Zwölf Töne 12", "Zwölf Töne 12" },
+        { "dots.and-dash_es", "dots.and-dash_es" },
+        { "..", ".." },
+        { "tab\there", "tab_here" },
+        { "q?*<>|\"", "q______" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String::fromUTF8 (c.name);
+        EXPECT_EQ (EditorActions::sanitiseFileName (name), juce::String::fromUTF8 (c.fileName)) << c.name;
+    }
+
+    // ".." stays a name, never a step up out of the folder
+    ASSERT_TRUE (actions.saveUserPreset ("..").wasOk());
+    EXPECT_TRUE (folder().getChildFile ("...xml").existsAsFile());
+
+    ASSERT_TRUE (actions.saveUserPreset ("   ").wasOk());
+    auto root = juce::parseXML (folder().getChildFile ("preset.xml"));
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getStringAttribute ("displayName"), "   ");
+}
+
+TEST_F (UserPresetFileTest, ReplacingAnotherPresetIsNoticedBeforeTheSave)
+{
+    EXPECT_FALSE (EditorActions::otherPresetReplacedBy ("a/b").has_value()) << "nothing on disk yet";
+    ASSERT_TRUE (actions.saveUserPreset ("a/b").wasOk());
+    EXPECT_FALSE (EditorActions::otherPresetReplacedBy ("a/b").has_value()) << "saving a preset again under its own name";
+    EXPECT_FALSE (EditorActions::otherPresetReplacedBy (" a/b ").has_value());
+    const auto other = EditorActions::otherPresetReplacedBy ("a:b");
+    ASSERT_TRUE (other.has_value()) << "a:b would replace a/b";
+    EXPECT_EQ (*other, "a/b");
+
+    // a file without a name of its own is named after the file, as loading it would name it
+    folder().getChildFile ("plain.xml").replaceWithText ("<PARAMS><PARAM id=\"drive\" value=\"3\"/></PARAMS>");
+    EXPECT_FALSE (EditorActions::otherPresetReplacedBy ("plain").has_value());
+    folder().getChildFile ("p_q.xml").replaceWithText ("<PARAMS><PARAM id=\"drive\" value=\"3\"/></PARAMS>");
+    EXPECT_EQ (EditorActions::otherPresetReplacedBy ("p?q").value_or ("-"), "p_q");
+
+    // a file that is no preset at all is never replaced unasked either
+    folder().getChildFile ("junk.xml").replaceWithText ("not xml");
+    EXPECT_EQ (EditorActions::otherPresetReplacedBy ("junk").value_or ("-"), "junk.xml");
+}
+
+TEST_F (UserPresetFileTest, AFailedSaveReportsWhyAndLeavesFilesAndIdentityAlone)
+{
+    const auto existing = existingPreset ("keep me");
+    const auto original = bytesOf (existing);
+    const auto sourceBefore = processor.getPresetSource();
+
+    const auto expectUntouched = [&] (const juce::String& why)
+    {
+        expectIdentityKept (why);
+        EXPECT_EQ (processor.getPresetSource(), sourceBefore) << why;
+        EXPECT_EQ (bytesOf (existing), original) << why;
+        juce::Array<juce::File> files;
+        folder().findChildFiles (files, juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false);
+        juce::Array<juce::File> hidden;
+        folder().findChildFiles (hidden, juce::File::findFiles, false, ".*");
+        EXPECT_EQ (hidden.size(), 0) << why << ": a temporary file was left behind";
+    };
+
+    {
+        // the folder refuses new files
+        ASSERT_TRUE (folder().setReadOnly (true));
+        juce::Result result = juce::Result::ok();
+        {
+            AsUnprivilegedUser user;
+            result = actions.saveUserPreset ("keep me");
+        }
+        folder().setReadOnly (false);
+        EXPECT_TRUE (result.failed()) << "read-only folder";
+        EXPECT_TRUE (result.getErrorMessage().isNotEmpty());
+        expectUntouched ("read-only folder");
+    }
+    {
+        // a name longer than the file system takes
+        const auto result = actions.saveUserPreset (juce::String::repeatedString ("long", 80));
+        EXPECT_TRUE (result.failed()) << "over-long name";
+        EXPECT_TRUE (result.getErrorMessage().isNotEmpty());
+        expectUntouched ("over-long name");
+    }
+    {
+        // a folder sits where the file would go
+        ASSERT_TRUE (folder().getChildFile ("taken.xml").createDirectory().wasOk());
+        const auto result = actions.saveUserPreset ("taken");
+        EXPECT_TRUE (result.failed()) << "folder in the way";
+        EXPECT_TRUE (folder().getChildFile ("taken.xml").isDirectory());
+        expectUntouched ("folder in the way");
+    }
+}
+
+TEST_F (UserPresetFileTest, AMissingFolderThatCannotBeMadeFailsTheSave)
+{
+    setPlain (processor, "drive", 7.0f);
+    processor.setPresetName ("edited sound");
+    // a file stands where the instrument's folder would be
+    const auto appFolder = folder().getParentDirectory();
+    ASSERT_TRUE (appFolder.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (appFolder.replaceWithText ("in the way"));
+
+    const auto result = actions.saveUserPreset ("new one");
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains (folder().getFullPathName())) << result.getErrorMessage();
+    expectIdentityKept ("no folder");
+    EXPECT_EQ (appFolder.loadFileAsString(), "in the way");
+}
+
+TEST_F (UserPresetFileTest, LoadsThatApplyNothingChangeNothing)
+{
+    ASSERT_TRUE (folder().createDirectory().wasOk());
+    setPlain (processor, "drive", 7.0f);
+    processor.setPresetInfo ("edited sound", "factory:acid_diode.xml");
+    setPlain (processor, "drive", 7.0f);
+    processor.setPatternStep (3, 40, false, false, 0.5f);
+    processor.setPresetName ("edited sound");
+
+    struct Case
+    {
+        const char* what;
+        const char* content; // null: no file at all
+    };
+    const Case cases[] = {
+        { "missing", nullptr },
+        { "not XML", "this is not XML" },
+        { "empty", "" },
+        { "XML of something else", "<svg width=\"3\"><path d=\"M0 0\"/></svg>" },
+        { "parameters of nothing we have", "<PARAMS><PARAM id=\"noSuch\" value=\"1\"/></PARAMS>" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = folder().getChildFile (juce::String (c.what) + ".xml");
+        if (c.content != nullptr)
+            file.replaceWithText (c.content);
+        const auto result = actions.loadUserPresetFile (file);
+        EXPECT_TRUE (result.failed()) << c.what;
+        EXPECT_TRUE (result.getErrorMessage().isNotEmpty()) << c.what;
+        expectIdentityKept (c.what);
+        EXPECT_EQ (processor.getPresetSource(), "factory:acid_diode.xml") << c.what;
+        EXPECT_EQ (processor.getPatternStepNote (3), 40) << c.what;
+    }
+
+    EXPECT_TRUE (actions.loadUserPresetFile (juce::File()).failed()) << "a cancelled chooser";
+    expectIdentityKept ("cancelled chooser");
+}
+
+TEST_F (UserPresetFileTest, AFileWithoutItsOwnNameIsNamedAfterTheFile)
+{
+    ASSERT_TRUE (folder().createDirectory().wasOk());
+    const auto file = folder().getChildFile ("my bass.xml");
+    file.replaceWithText ("<PARAMS><PARAM id=\"drive\" value=\"11\"/></PARAMS>");
+    ASSERT_TRUE (actions.loadUserPresetFile (file).wasOk());
+    EXPECT_EQ (processor.getPresetName(), "my bass");
+    EXPECT_FLOAT_EQ (plain (processor, "drive"), 11.0f);
+
+    file.replaceWithText ("<PARAMS displayName=\"\"><PARAM id=\"drive\" value=\"2\"/></PARAMS>");
+    ASSERT_TRUE (actions.loadUserPresetFile (file).wasOk());
+    EXPECT_EQ (processor.getPresetName(), "") << "an empty displayName is still the preset's own name";
+}
+
+TEST_F (UserPresetFileTest, OnlyFilesInsideTheUserFolderAreUserPresets)
+{
+    ASSERT_TRUE (actions.saveUserPreset ("mine").wasOk());
+    const auto mine = folder().getChildFile ("mine.xml");
+
+    // a file named like a factory preset in the working folder
+    const auto work = home.homeFolder().getChildFile ("work");
+    ASSERT_TRUE (work.createDirectory().wasOk());
+    work.getChildFile ("acid_diode.xml").replaceWithText ("<PARAMS/>");
+    const auto previousWorkingFolder = juce::File::getCurrentWorkingDirectory();
+    work.setAsCurrentWorkingDirectory();
+
+    EXPECT_TRUE (EditorActions::isUserPresetFile (mine.getFullPathName()));
+    EXPECT_FALSE (EditorActions::isUserPresetFile ("acid_diode.xml"));
+    EXPECT_FALSE (EditorActions::isUserPresetFile (work.getChildFile ("acid_diode.xml").getFullPathName()));
+    EXPECT_FALSE (EditorActions::isUserPresetFile (""));
+    EXPECT_FALSE (EditorActions::isUserPresetFile (folder().getFullPathName()));
+    previousWorkingFolder.setAsCurrentWorkingDirectory();
+}

@@ -1,0 +1,148 @@
+// The header and the footer in their states, and the two menus open.
+
+#include "Screens.h"
+
+#include "processor/VeskandAudioProcessor.h"
+
+namespace
+{
+using veskand::ui::Editor;
+using veskand::ui::MainPage;
+
+VeskandAudioProcessor& processorOf (Editor& e) { return *dynamic_cast<VeskandAudioProcessor*> (e.getAudioProcessor()); }
+
+void setPlain (Editor& e, const juce::String& id, float value)
+{
+    auto* p = processorOf (e).apvts.getParameter (id);
+    p->beginChangeGesture();
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+    p->endChangeGesture();
+}
+
+// A pop-up menu opens in a window of its own, which a snapshot of the editor does not hold: this
+// paints the menu with the editor's look-and-feel, as the menu window paints itself, over the
+// place where it opens. It goes when the editor goes.
+class MenuPicture : public juce::Component,
+                    private juce::ComponentListener
+{
+public:
+    MenuPicture (Editor& e, juce::PopupMenu m, juce::Point<int> topLeft, int highlightedRow)
+        : editor (e), menu (std::move (m)), highlighted (highlightedRow)
+    {
+        setInterceptsMouseClicks (false, false);
+        auto& lf = editor.getLookAndFeel();
+        const auto options = juce::PopupMenu::Options();
+        int width = 0, height = 0;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            int w = 0, h = 0;
+            lf.getIdealPopupMenuItemSizeWithOptions (item.text, item.isSeparator, -1, w, h, options);
+            rows.push_back ({ 0, height, w, h });
+            width = juce::jmax (width, w);
+            height += h;
+        }
+        border = lf.getPopupMenuBorderSizeWithOptions (options);
+        for (auto& r : rows)
+            r = r.withWidth (width).translated (border, border);
+        // the menu window's scale is the editor's: draw in canvas units scaled like the canvas
+        setBounds (juce::Rectangle<int> (topLeft.x, topLeft.y, width + 2 * border, height + 2 * border));
+        editor.getCanvas().addAndMakeVisible (this);
+        editor.addComponentListener (this);
+    }
+
+    ~MenuPicture() override { editor.removeComponentListener (this); }
+
+    void paint (juce::Graphics& g) override
+    {
+        auto& lf = editor.getLookAndFeel();
+        const auto options = juce::PopupMenu::Options();
+        lf.drawPopupMenuBackgroundWithOptions (g, getWidth(), getHeight(), options);
+        size_t i = 0;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next(); ++i)
+            lf.drawPopupMenuItemWithOptions (g, rows[i], (int) i == highlighted, it.getItem(), options);
+    }
+
+private:
+    void componentBeingDeleted (juce::Component&) override
+    {
+        editor.removeComponentListener (this);
+        delete this;
+    }
+
+    Editor& editor;
+    juce::PopupMenu menu;
+    std::vector<juce::Rectangle<int>> rows;
+    int border = 0;
+    int highlighted = -1;
+};
+
+juce::Point<int> belowInCanvas (Editor& e, juce::Component& c)
+{
+    return e.getCanvas().getLocalPoint (&c, juce::Point<int> (0, c.getHeight()));
+}
+
+// A preset loaded and then edited, with the footer showing activity on every page that has some.
+void editedPresetWithActivity (Editor& e)
+{
+    auto& p = processorOf (e);
+    e.selectFactoryPreset (5);
+    setPlain (e, "filterCutoff", 900.0f);
+    setPlain (e, "delayEnable", 1.0f);
+    setPlain (e, "mod2Source", 5.0f);
+    setPlain (e, "mod2Target1Dest", 1.0f);
+    setPlain (e, "mod2Target1Depth", 0.5f);
+    p.setPatternStep (0, 36, false, false, 0.8f);
+    p.setMacroValue (0, 0.65f, 1);
+    p.setMacroValue (2, 0.3f, 1);
+}
+
+const screens::StateRegistration registration ({
+    { "header-dirty-name", [] (Editor& e) { editedPresetWithActivity (e); } },
+    { "header-renaming", [] (Editor& e)
+      {
+          e.getHeader().getNavigator().beginPresetNameEdit();
+          if (auto* editor = e.getHeader().getNavigator().getNameEditor())
+              editor->setText ("Deep rubber bass", false);
+      } },
+    { "header-sync-on", [] (Editor& e)
+      {
+          setPlain (e, "lfo1Sync", 1.0f);
+          processorOf (e).hostTempoBpm.store (126.0f);
+          e.getHeader().refresh();
+      } },
+    { "header-sync-off", [] (Editor& e)
+      {
+          setPlain (e, "lfo1Sync", 0.0f);
+          setPlain (e, "lfoSyncBpm", 97.5f);
+          e.getHeader().refresh();
+      } },
+    { "header-meter", [] (Editor& e)
+      {
+          processorOf (e).setRateAndBufferSizeDetails (48000.0, 512);
+          processorOf (e).cpuLoadPercent.store (12.5f);
+          e.getHeader().setMeterLevel (-4.0f);
+          e.getHeader().getMeter().timerCallback();
+      } },
+    { "footer-activity", [] (Editor& e)
+      {
+          editedPresetWithActivity (e);
+          e.setPage (MainPage::Matrix);
+          // as the audio callback leaves them while it plays
+          processorOf (e).setRateAndBufferSizeDetails (44100.0, 512);
+          processorOf (e).cpuLoadPercent.store (73.0f);
+      } },
+    { "menu-workflow", [] (Editor& e)
+      {
+          setPlain (e, "drive", 6.0f);
+          e.getActions().canUndo();
+          auto& button = e.getHeader().getMenuButton();
+          new MenuPicture (e, e.buildWorkflowMenu(), belowInCanvas (e, button) + juce::Point<int> (22, -22), 0);
+      } },
+    { "menu-preset", [] (Editor& e)
+      {
+          auto& navigator = e.getHeader().getNavigator();
+          new MenuPicture (e, e.buildPresetMenu(), belowInCanvas (e, navigator), 0);
+      } },
+});
+} // namespace

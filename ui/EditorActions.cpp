@@ -1,0 +1,432 @@
+#include "ui/EditorActions.h"
+
+#include "processor/VeskandAudioProcessor.h"
+
+#include <array>
+#include <locale>
+
+namespace veskand::ui
+{
+namespace
+{
+// One continuous row of a randomise group: the value is offset + scale x u, u in [0, 1).
+struct RandomRow
+{
+    const char* group;
+    const char* parameterId;
+    bool choice;
+    float scale;
+    float offset;
+};
+
+// Ranges chosen to stay musical: no full-open resonance, no wall of drive, a cutoff that neither
+// vanishes nor leaves the band. Slot 1 of the matrix and every source and destination stay as
+// they are: only depths move, so a slot without a route stays silent.
+constexpr std::array<RandomRow, 21> randomRows { {
+    { "osc", "osc1Wave", true, 0.0f, 0.0f },
+    { "osc", "osc2Wave", true, 0.0f, 0.0f },
+    { "osc", "osc1DcwDepth", false, 0.9f, 0.0f },
+    { "osc", "osc2DcwDepth", false, 0.9f, 0.0f },
+    { "osc", "osc2Detune", false, 36.0f, -18.0f },
+    { "osc", "reeseBeat", false, 8.0f, 0.0f },
+    { "osc", "reeseSpread", false, 0.65f, 0.0f },
+    { "osc", "pdMorphAmount", false, 0.6f, 0.0f },
+    { "filter", "filterModel", true, 0.0f, 0.0f },
+    { "filter", "filterCutoff", false, 11880.0f, 120.0f },
+    { "filter", "filterReso", false, 0.72f, 0.0f },
+    { "filter", "filterEnvAmount", false, 50.0f, -18.0f },
+    { "drive", "driveMode", true, 0.0f, 0.0f },
+    { "drive", "drive", false, 18.0f, 0.0f },
+    { "drive", "driveMix", false, 0.55f, 0.45f },
+    { "drive", "feedbackAmount", false, 0.35f, 0.0f },
+    { "drive", "feedbackTone", false, 8820.0f, 180.0f },
+    { "movement", "lfo1Shape", true, 0.0f, 0.0f },
+    { "movement", "lfo1Rate", false, 11.88f, 0.12f },
+    { "movement", "lfo1Depth", false, 1.0f, 0.0f },
+    { "movement", "mod{2..8}Target1Depth", false, 1.0f, -0.5f },
+} };
+
+constexpr std::array<const char*, 4> patchGroups { "osc", "filter", "drive", "movement" };
+
+// A preset file is a few tens of kilobytes; anything far larger is not one of ours.
+constexpr juce::int64 maxPresetFileBytes = 16 * 1024 * 1024;
+
+juce::String reasonOf (const juce::Result& r, const juce::String& fallback)
+{
+    return r.getErrorMessage().isNotEmpty() ? r.getErrorMessage() : fallback;
+}
+
+// Writes the document beside the target first and moves it over the target only once it is
+// complete on disk, so a failure at any step leaves the target as it was.
+juce::Result writeReplacing (const juce::XmlElement& document, const juce::File& target)
+{
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (out.failedToOpen())
+            return juce::Result::fail ("Could not write in the folder " + target.getParentDirectory().getFullPathName()
+                                       + ": " + reasonOf (out.getStatus(), "the folder refused the file") + ".");
+        document.writeTo (out);
+        out.flush();
+        if (out.getStatus().failed())
+            return juce::Result::fail ("Could not write the preset file: " + out.getStatus().getErrorMessage() + ".");
+    }
+    if (target.isDirectory() || ! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("Could not replace " + target.getFullPathName() + ".");
+    return juce::Result::ok();
+}
+
+// Letters and digits of every script stay in a file name. The C library's classification follows
+// the process locale, which is plain ASCII in a plug-in host as often as not, so ask a Unicode one.
+bool isLetterOrDigitOfAnyScript (juce::juce_wchar c)
+{
+    if (c < 128)
+        return juce::CharacterFunctions::isLetterOrDigit ((char) c);
+    static const std::locale unicode = []
+    {
+        try
+        {
+            return std::locale ("C.UTF-8");
+        }
+        catch (const std::runtime_error&)
+        {
+            return std::locale::classic();
+        }
+    }();
+    return std::isalnum ((wchar_t) c, unicode);
+}
+
+bool holdsInstrumentParameters (const juce::XmlElement& root, juce::AudioProcessorValueTreeState& tree)
+{
+    for (auto* child : root.getChildWithTagNameIterator ("PARAM"))
+        if (tree.getParameter (child->getStringAttribute ("id")) != nullptr)
+            return true;
+    return false;
+}
+} // namespace
+
+EditorActions::Batch::Batch (EditorActions& a) : actions (a)
+{
+    if (actions.batchDepth++ == 0)
+    {
+        actions.flushPendingEdits();
+        actions.processor.undoManager.beginNewTransaction();
+    }
+}
+
+EditorActions::Batch::~Batch()
+{
+    if (--actions.batchDepth == 0)
+        actions.flushPendingEdits();
+}
+
+EditorActions::EditorActions (VeskandAudioProcessor& p) : processor (p)
+{
+    std::random_device device;
+    random.seed (device());
+    slotA = processor.apvts.copyState();
+    slotB = slotA.createCopy();
+    processor.addListener (this);
+}
+
+EditorActions::~EditorActions() { processor.removeListener (this); }
+
+// Every gesture the editor begins starts a new step of the undo history, so undo takes back one
+// knob turn, not everything since the preset was loaded.
+void EditorActions::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int)
+{
+    if (batchDepth == 0 && juce::MessageManager::existsAndIsCurrentThread())
+    {
+        flushPendingEdits();
+        processor.undoManager.beginNewTransaction();
+    }
+}
+
+// The parameter tree takes parameter writes into its state (and so into the undo history) on its
+// own timer; copying the state hands it everything written so far, so the history's steps start
+// where the gestures do and the menu sees the latest edit.
+void EditorActions::flushPendingEdits() const { processor.apvts.copyState(); }
+
+bool EditorActions::canUndo() const
+{
+    flushPendingEdits();
+    return processor.undoManager.canUndo();
+}
+
+bool EditorActions::canRedo() const
+{
+    flushPendingEdits();
+    return processor.undoManager.canRedo();
+}
+bool EditorActions::undo() { return applyHistoryStep (false); }
+bool EditorActions::redo() { return applyHistoryStep (true); }
+
+// The undo manager writes the parameters straight from the tree, outside any gesture. Which of
+// them a step touches is not known beforehand, so every parameter is held in a gesture around
+// the step: each begin gets its end, and the host sees the step as one touch.
+bool EditorActions::applyHistoryStep (bool forward)
+{
+    auto& history = processor.undoManager;
+    flushPendingEdits();
+    if (forward ? ! history.canRedo() : ! history.canUndo())
+        return false;
+
+    const auto& parameters = processor.getParameters();
+    const Batch batch (*this);
+    for (auto* parameter : parameters)
+        parameter->beginChangeGesture();
+    const auto done = forward ? history.redo() : history.undo();
+    for (auto* parameter : parameters)
+        parameter->endChangeGesture();
+    return done;
+}
+
+void EditorActions::capture (bool toA) { (toA ? slotA : slotB) = processor.apvts.copyState(); }
+bool EditorActions::hasCapture (bool toA) const { return (toA ? slotA : slotB).isValid(); }
+bool EditorActions::canMorph() const { return slotA.isValid() && slotB.isValid(); }
+
+// A parameter already at its value is left alone: a host would record a touch that moved nothing.
+void EditorActions::setNormalisedInGesture (juce::RangedAudioParameter& parameter, float normalised)
+{
+    if (std::abs (parameter.getValue() - normalised) <= 1.0e-7f)
+        return;
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalised);
+    parameter.endChangeGesture();
+}
+
+void EditorActions::setPlainInGesture (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    setNormalisedInGesture (parameter, parameter.convertTo0to1 (plainValue));
+}
+
+// A recall writes each parameter that differs in its own gesture (the tree's own replaceState
+// would write them behind the host's back), then starts the undo history afresh: the snapshot
+// is a new starting point, as a loaded preset is.
+bool EditorActions::recall (bool fromA)
+{
+    const auto& slot = fromA ? slotA : slotB;
+    if (! slot.isValid())
+        return false;
+
+    const auto snapshot = slot.createCopy();
+    {
+        const Batch batch (*this);
+        for (const auto& child : snapshot)
+        {
+            if (! child.hasProperty ("id") || ! child.hasProperty ("value"))
+                continue;
+            auto* parameter = processor.apvts.getParameter (child.getProperty ("id").toString());
+            if (parameter == nullptr)
+                continue;
+            setPlainInGesture (*parameter, (float) child.getProperty ("value"));
+        }
+    }
+    processor.undoManager.clearUndoHistory();
+    return true;
+}
+
+bool EditorActions::morph (float t)
+{
+    if (! canMorph())
+        return false;
+    t = juce::jlimit (0.0f, 1.0f, t);
+
+    const Batch batch (*this);
+    for (const auto& a : slotA)
+    {
+        if (! a.hasProperty ("id") || ! a.hasProperty ("value"))
+            continue;
+        const auto id = a.getProperty ("id").toString();
+        const auto b = slotB.getChildWithProperty ("id", id);
+        if (! b.isValid() || ! b.hasProperty ("value"))
+            continue;
+        auto* parameter = processor.apvts.getParameter (id);
+        if (parameter == nullptr)
+            continue;
+        const auto va = (float) a.getProperty ("value");
+        const auto vb = (float) b.getProperty ("value");
+        setPlainInGesture (*parameter, (vb - va) * t + va);
+    }
+    return true;
+}
+
+float EditorActions::unitRandom()
+{
+    return (float) (random() >> 8) / 16777216.0f;
+}
+
+void EditorActions::randomiseChoice (const juce::String& parameterId)
+{
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter (parameterId));
+    if (choice == nullptr)
+        return;
+    const auto n = choice->choices.size();
+    std::uniform_int_distribution<int> draw (0, juce::jmax (n - 1, 0));
+    const auto index = draw (random);
+    setPlainInGesture (*choice, (float) index);
+}
+
+void EditorActions::randomiseGroup (const juce::String& group)
+{
+    for (const auto& row : randomRows)
+    {
+        if (group != row.group)
+            continue;
+        if (row.choice)
+        {
+            randomiseChoice (row.parameterId);
+            continue;
+        }
+
+        juce::StringArray ids;
+        if (juce::String (row.parameterId) == "mod{2..8}Target1Depth")
+            for (int slot = 2; slot <= 8; ++slot)
+                ids.add ("mod" + juce::String (slot) + "Target1Depth");
+        else
+            ids.add (row.parameterId);
+
+        for (const auto& id : ids)
+        {
+            const auto u = unitRandom();
+            if (auto* parameter = processor.apvts.getParameter (id))
+                setPlainInGesture (*parameter, u * row.scale + row.offset);
+        }
+    }
+}
+
+bool EditorActions::randomise (const juce::String& group)
+{
+    const auto known = group == "full" || std::find (patchGroups.begin(), patchGroups.end(), group) != patchGroups.end();
+    if (! known)
+        return false;
+
+    const Batch batch (*this);
+    if (group == "full")
+        for (const auto* name : patchGroups)
+            randomiseGroup (name);
+    else
+        randomiseGroup (group);
+    return true;
+}
+
+juce::File EditorActions::ensureThemesFolder (const juce::String& templateText)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                            .getChildFile ("Veskand")
+                            .getChildFile ("Themes");
+    if (! folder.isDirectory() && folder.createDirectory().wasOk())
+        folder.getChildFile ("custom-theme-template.json")
+            .replaceWithText (templateText, false, false, "\r\n");
+    return folder;
+}
+
+// ---- user preset files
+
+juce::File EditorActions::userPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Veskand")
+        .getChildFile ("User");
+}
+
+// User presets are named by their full path, and only inside the user folder: a factory id such
+// as "acid_diode.xml" is never looked up on disk, whatever the working folder holds.
+bool EditorActions::isUserPresetFile (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) && juce::File (path).isAChildOf (userPresetFolder());
+}
+
+void EditorActions::revealUserPresetFolder()
+{
+    const auto folder = userPresetFolder();
+    if (! folder.isDirectory())
+        folder.createDirectory();
+    folder.revealToUser();
+}
+
+juce::String EditorActions::sanitiseFileName (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    if (trimmed.isEmpty())
+        return "preset";
+
+    juce::String result;
+    for (auto p = trimmed.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        const auto keep = isLetterOrDigitOfAnyScript (c) || c == ' ' || c == '-' || c == '.' || c == '_';
+        result += keep ? c : (juce::juce_wchar) '_';
+    }
+    return result;
+}
+
+juce::File EditorActions::userPresetFileFor (const juce::String& name)
+{
+    return userPresetFolder().getChildFile (sanitiseFileName (name) + ".xml");
+}
+
+juce::String EditorActions::presetNameOf (const juce::XmlElement& root, const juce::File& file)
+{
+    return root.hasAttribute ("displayName") ? root.getStringAttribute ("displayName") : file.getFileNameWithoutExtension();
+}
+
+std::optional<juce::String> EditorActions::otherPresetReplacedBy (const juce::String& name)
+{
+    const auto file = userPresetFileFor (name);
+    if (! file.existsAsFile())
+        return std::nullopt; // nothing there, or nothing a save could replace
+
+    juce::String held = file.getFileName();
+    if (file.getSize() <= maxPresetFileBytes)
+        if (auto root = juce::parseXML (file))
+            held = presetNameOf (*root, file);
+
+    if (held.trim() == name.trim())
+        return std::nullopt;
+    return held;
+}
+
+juce::Result EditorActions::saveUserPreset (const juce::String& name)
+{
+    const auto folder = userPresetFolder();
+    if (! folder.isDirectory())
+        if (const auto made = folder.createDirectory(); made.failed())
+            return juce::Result::fail ("Could not create the user preset folder " + folder.getFullPathName() + ": "
+                                       + reasonOf (made, "the file system refused it") + ".");
+
+    const auto target = userPresetFileFor (name);
+    auto tree = processor.buildPresetTree();
+    if (tree == nullptr)
+        return juce::Result::fail ("The instrument could not describe its sound.");
+    tree->setAttribute ("displayName", name);
+
+    if (const auto written = writeReplacing (*tree, target); written.failed())
+        return written;
+
+    processor.setPresetInfo (name, "user:" + target.getFullPathName());
+    return juce::Result::ok();
+}
+
+juce::Result EditorActions::loadUserPresetFile (const juce::File& file)
+{
+    if (file == juce::File())
+        return juce::Result::fail ({});
+
+    if (! file.existsAsFile())
+        return juce::Result::fail ("The file " + file.getFullPathName() + " does not exist.");
+    if (file.getSize() > maxPresetFileBytes)
+        return juce::Result::fail ("The file " + file.getFileName() + " is too large to be a preset.");
+
+    auto root = juce::parseXML (file);
+    if (root == nullptr)
+        return juce::Result::fail ("The file " + file.getFileName() + " could not be read as XML.");
+    if (! holdsInstrumentParameters (*root, processor.apvts))
+        return juce::Result::fail ("The file " + file.getFileName() + " holds no sound of this instrument.");
+    if (! processor.applyPresetTree (*root))
+        return juce::Result::fail ("The file " + file.getFileName() + " could not be applied.");
+
+    processor.setPresetInfo (presetNameOf (*root, file), "user:" + file.getFullPathName());
+    return juce::Result::ok();
+}
+} // namespace veskand::ui

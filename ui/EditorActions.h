@@ -1,0 +1,89 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+#include <random>
+
+class VeskandAudioProcessor;
+
+// Whole-patch operations of the editor: undo and redo, the A and B snapshots with their morph,
+// randomising parameter groups, and the user preset files. Message thread only; every parameter
+// it writes goes through the parameter tree inside its own begin/end gesture, so hosts see each
+// change as a touch and the processor marks the preset as edited.
+namespace veskand::ui
+{
+class EditorActions : private juce::AudioProcessorListener
+{
+public:
+    explicit EditorActions (VeskandAudioProcessor& processor);
+    ~EditorActions() override;
+
+    // ---- undo history of the parameter tree; each editor gesture is one step of it
+    bool canUndo() const;
+    bool canRedo() const;
+    bool undo();
+    bool redo();
+
+    // ---- A/B snapshots: filled with the state the editor opened with, replaced by capture
+    void capture (bool toA);
+    bool hasCapture (bool toA) const;
+    bool canMorph() const;
+    bool recall (bool fromA);
+    bool morph (float t);
+
+    // ---- randomising: "osc", "filter", "drive", "movement" or "full"
+    bool randomise (const juce::String& group);
+    void randomiseChoice (const juce::String& parameterId);
+    float unitRandom();
+    void seedRandom (uint32_t seed) { random.seed (seed); }
+
+    juce::File ensureThemesFolder (const juce::String& templateText);
+
+    // ---- user preset files
+    static juce::File userPresetFolder();
+    static bool isUserPresetFile (const juce::String& path);
+    void revealUserPresetFolder();
+    static juce::String sanitiseFileName (const juce::String& name);
+    static juce::File userPresetFileFor (const juce::String& name);
+
+    // The name of the preset that saving under this name would replace, when the file it would
+    // write already holds a preset of another name (two names can share one file name).
+    static std::optional<juce::String> otherPresetReplacedBy (const juce::String& name);
+
+    // A failed save leaves every file as it was and the processor's preset identity untouched;
+    // the result's message says why, in words for the user.
+    juce::Result saveUserPreset (const juce::String& name);
+    juce::Result loadUserPresetFile (const juce::File& file);
+
+    // What a preset file on disk calls itself: its "displayName", else its file name.
+    static juce::String presetNameOf (const juce::XmlElement& root, const juce::File& file);
+
+private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override;
+
+    void setPlainInGesture (juce::RangedAudioParameter& parameter, float plainValue);
+    void setNormalisedInGesture (juce::RangedAudioParameter& parameter, float normalised);
+    void flushPendingEdits() const;
+    bool applyHistoryStep (bool forward);
+    void randomiseGroup (const juce::String& group);
+
+    // An operation of this object that writes several parameters is one step of the undo
+    // history, not one step per parameter.
+    struct Batch
+    {
+        explicit Batch (EditorActions& a);
+        ~Batch();
+        EditorActions& actions;
+    };
+
+    VeskandAudioProcessor& processor;
+    juce::ValueTree slotA, slotB;
+    std::mt19937 random;
+    int batchDepth = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (EditorActions)
+};
+} // namespace veskand::ui

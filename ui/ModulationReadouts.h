@@ -1,0 +1,18 @@
+#pragma once
+
+// What the editor's timer reads of the modulation state 20 times a second: how many matrix slots
+// carry an audible route (the footer's Matrix dot), and the live modulation of every wired knob's
+// destination (its ring marker and its has-a-route flag). Message thread; the engine's live values
+// are read lock-free, nothing is written to parameters.
+
+class VeskandAudioProcessor;
+
+namespace veskand::ui
+{
+// Slots with a source and at least one target with a destination and a depth above 0.001: 0..8.
+int countActiveRoutes (VeskandAudioProcessor& processor);
+
+// Moves the ring marker of every live knob of the current target registry to its destination's
+// live modulation (matrix slot outputs plus macro targets times their macro values).
+void updateModulationRings (VeskandAudioProcessor& processor);
+} // namespace veskand::ui
