@@ -2,6 +2,7 @@
 // instances at once, and one opened and closed again and again while its audio runs. Run under a
 // private X server by vst3_editor_session.sh, which also fails the run on any JUCE assertion or
 // leak report the plug-in writes, up to the moment the program has unloaded it.
+#include "HostedInstrument.h"
 #include "XPointer.h"
 #include "support/AudioMeasure.h"
 #include "support/GestureLog.h"
@@ -59,13 +60,13 @@ juce::int64 residentBytes()
 class EditorWindow
 {
 public:
-    explicit EditorWindow (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
+    explicit EditorWindow (juce::AudioPluginInstance& plugin, juce::Point<int> at = { 20, 20 }) : editor (plugin.createEditorIfNeeded())
     {
         if (editor == nullptr)
             return;
         frame.addAndMakeVisible (*editor);
         frame.setSize (juce::jmax (1, editor->getWidth()), juce::jmax (1, editor->getHeight()));
-        frame.setTopLeftPosition (20, 20);
+        frame.setTopLeftPosition (at);
         frame.addToDesktop (juce::ComponentPeer::windowIsTemporary);
         frame.setVisible (true);
     }
@@ -85,6 +86,11 @@ public:
         frame.setSize (editor->getWidth(), editor->getHeight());
     }
     juce::Point<int> screenPosition() const { return editor->getScreenPosition(); }
+    // A point of the design canvas on the screen, at the editor's present scale.
+    juce::Point<int> onScreen (juce::Point<float> canvasPoint) const
+    {
+        return editor->getScreenPosition() + (canvasPoint * ((float) editor->getWidth() / canvasWidth)).roundToInt();
+    }
 
     bool isOpen() const { return editor != nullptr && editor->isShowing(); }
     juce::Point<int> editorSize() const { return editor != nullptr ? editor->getBounds().getBottomRight() : juce::Point<int>(); }
@@ -93,6 +99,28 @@ private:
     juce::Component frame;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
+
+// Where the editor's controls lie on its 1332 x 878 design canvas.
+constexpr float canvasWidth = 1332.0f;
+const std::array<juce::Point<int>, 4> stepSizes { { { 999, 658 }, { 1332, 878 }, { 1665, 1098 }, { 1998, 1317 } } };
+// the footer at (24, 758), its page buttons 92 wide every 104 from 20 in, their row 41 down
+juce::Point<float> pageButtonOnCanvas (int page) { return { 24.0f + 20 + 104 * page + 46, 758.0f + 41 + 22 }; }
+// the header at (24, 24), its 44-unit row 19 down: the menu button at 160, the navigator's browse
+// button the last 96 units of the navigator at 216..636
+const juce::Point<float> menuButtonOnCanvas { 24 + 160 + 22, 24 + 19 + 22 };
+const juce::Point<float> browseButtonOnCanvas { 24 + 636 - 48, 24 + 19 + 22 };
+// The Drive card's amount knob: the Sound page's workspace at (24, 114), the card at (864, 324) in
+// it, the knob's 44-unit column at (134, 200) in the card.
+const juce::Point<float> driveAmountOnCanvas { 24 + 864 + 134 + 22, 114 + 324 + 200 + 40 };
+constexpr unsigned long upKey = 0xff52, returnKey = 0xff0d;
+
+// The page the instrument's state says its editor shows.
+int shownPage (juce::AudioPluginInstance& plugin)
+{
+    auto state = veskand::test::instrumentState (plugin);
+    auto* ui = state != nullptr ? state->getChildByName ("UISTATE") : nullptr;
+    return ui != nullptr ? ui->getIntAttribute ("activeView", -1) : -1;
+}
 
 // Plays a held bass line through the plug-in on a thread of its own, at about the pace of a sound
 // card, until stopped; with a parameter it also sweeps that parameter as the host's automation
@@ -164,14 +192,31 @@ TEST (Vst3Editor, TwoInstancesOpenTogetherAndCloseInEitherOrder)
         std::unique_ptr<juce::AudioPluginInstance> plugins[2] = { loadInstrument(), loadInstrument() };
         ASSERT_NE (plugins[0], nullptr);
         ASSERT_NE (plugins[1], nullptr);
-        std::unique_ptr<EditorWindow> windows[2] = { std::make_unique<EditorWindow> (*plugins[0]),
-                                                     std::make_unique<EditorWindow> (*plugins[1]) };
+        // side by side, the second over the first's right half: the first's page buttons stay free
+        std::unique_ptr<EditorWindow> windows[2] = { std::make_unique<EditorWindow> (*plugins[0], juce::Point<int> { 0, 20 }),
+                                                     std::make_unique<EditorWindow> (*plugins[1], juce::Point<int> { 580, 300 }) };
         for (auto& w : windows)
         {
             ASSERT_TRUE (waitFor ([&] { return w->isOpen(); })) << "an editor never showed";
             EXPECT_EQ (w->editorSize(), juce::Point<int> (1332, 878));
         }
         pumpMessages (200); // both editors' timers run side by side
+
+        // each keeps the page chosen in it, whatever the other shows
+        veskand::test::XPointer pointer;
+        ASSERT_TRUE (pointer.isAvailable()) << "needs libX11, libXtst and a display";
+        pointer.settle (300);
+        const auto secondsPage = shownPage (*plugins[1]);
+        pointer.moveTo (windows[0]->onScreen (pageButtonOnCanvas (3)));
+        pointer.click();
+        pointer.settle (200);
+        EXPECT_EQ (shownPage (*plugins[0]), 3);
+        EXPECT_EQ (shownPage (*plugins[1]), secondsPage);
+        pointer.moveTo (windows[1]->onScreen (pageButtonOnCanvas (secondsPage == 4 ? 2 : 4)));
+        pointer.click();
+        pointer.settle (200);
+        EXPECT_EQ (shownPage (*plugins[1]), secondsPage == 4 ? 2 : 4);
+        EXPECT_EQ (shownPage (*plugins[0]), 3);
 
         windows[firstClosed].reset();
         pumpMessages (100);
@@ -214,15 +259,6 @@ TEST (Vst3Editor, OpensAndClosesAHundredTimesWhileAudioRunsWithoutGrowing)
     plugin->releaseResources();
 }
 
-namespace
-{
-const std::array<juce::Point<int>, 4> stepSizes { { { 999, 658 }, { 1332, 878 }, { 1665, 1098 }, { 1998, 1317 } } };
-// The Drive card's amount knob on the editor's design canvas: the Sound page's workspace at
-// (24, 114), the card at (864, 324) in it, the knob's 44-unit column at (134, 200) in the card.
-const juce::Point<float> driveAmountOnCanvas { 24 + 864 + 134 + 22, 114 + 324 + 200 + 40 };
-constexpr float canvasWidth = 1332.0f;
-} // namespace
-
 // A DAW session around the editor: the instrument plays notes under automation while the host opens
 // its editor, resizes the window through every scale step and to a size between two (which snaps
 // to a step), and closes the window while a knob is being dragged. The sound must stay finite and
@@ -264,9 +300,33 @@ TEST (Vst3Editor, ADawResizesTheEditorAndClosesItMidDragWhileAutomationPlays)
         pointer.settle (300);
         EXPECT_EQ (window.editorSize(), stepSizes[1]) << "a size between the steps snaps to the nearest";
 
+        // every page from its footer button, the browser from the header and the settings from
+        // the workflow menu's last item, each overlay closed by a page button
+        for (const auto page : { 1, 2, 3, 4, 0 })
+        {
+            pointer.moveTo (window.onScreen (pageButtonOnCanvas (page)));
+            pointer.click();
+            pointer.settle (150);
+            EXPECT_EQ (shownPage (*plugin), page);
+        }
+        pointer.moveTo (window.onScreen (browseButtonOnCanvas));
+        pointer.click();
+        pointer.settle (300);
+        pointer.moveTo (window.onScreen (pageButtonOnCanvas (0)));
+        pointer.click();
+        pointer.moveTo (window.onScreen (menuButtonOnCanvas));
+        pointer.click();
+        pointer.settle (300);
+        pointer.key (upKey);
+        pointer.key (returnKey);
+        pointer.settle (300);
+        pointer.moveTo (window.onScreen (pageButtonOnCanvas (0)));
+        pointer.click();
+        pointer.settle (200);
+        EXPECT_EQ (shownPage (*plugin), 0);
+
         // the knob is pressed and dragged, and the host closes the window before the button is let go
-        const auto scale = (float) window.editorSize().x / canvasWidth;
-        const auto knob = window.screenPosition() + (driveAmountOnCanvas * scale).roundToInt();
+        const auto knob = window.onScreen (driveAmountOnCanvas);
         pointer.moveTo (knob);
         pointer.press();
         for (int i = 1; i <= 6; ++i)
