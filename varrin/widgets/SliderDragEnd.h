@@ -16,7 +16,13 @@ public:
 
     ~SliderDragEnd() override
     {
+        end();
         slider.removeListener (this);
+    }
+
+    // Ends a drag in progress now, for an owner that lets its attachment go before its members go.
+    void end()
+    {
         if (! dragging)
             return;
         // the slider's own release ends its drag and tells every listener; it reads nothing of the event
@@ -26,6 +32,7 @@ public:
                                         juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                                         juce::MouseInputSource::defaultTiltY, &slider, &slider, now, {}, now, 1, true);
         slider.juce::Slider::mouseUp (release);
+        dragging = false;
     }
 
 private:
