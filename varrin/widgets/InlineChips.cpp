@@ -161,6 +161,7 @@ InlineChipSlider::~InlineChipSlider()
 {
     // the editor's focus-loss commit must not run into a half-destroyed chip
     valueEditor.reset();
+    dragEnd.end(); // while the attachment still hears it
     attachment.reset();
 }
 

@@ -6,6 +6,8 @@
 // three share one painter. Message thread only; the attachments bring parameter changes from
 // other threads over to it.
 
+#include "varrin/widgets/SliderDragEnd.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -83,6 +85,7 @@ private:
     bool pressed = false;
     juce::RangedAudioParameter* boundParameter = nullptr;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    SliderDragEnd dragEnd { *this }; // after the attachment: a drag cut short still ends its gesture
     std::unique_ptr<juce::TextEditor> valueEditor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InlineChipSlider)

@@ -7,6 +7,7 @@
 
 #include "varrin/widgets/InlineEditSession.h"
 #include "varrin/widgets/ModulationMenu.h"
+#include "varrin/widgets/SliderDragEnd.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -165,6 +166,7 @@ private:
     std::function<bool (int)> sourceDropHandler;
     ModulationHooks modulation;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    SliderDragEnd dragEnd { *this }; // after the attachment: a drag cut short still ends its gesture
     InlineEditSession inlineEditor;
     juce::Rectangle<int> valueTextArea;
     std::function<std::vector<ModulationOverlay>()> modulationOverlayProvider;

@@ -6,6 +6,7 @@
 
 #include "varrin/widgets/InlineEditSession.h"
 #include "varrin/widgets/ModulationMenu.h"
+#include "varrin/widgets/SliderDragEnd.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -127,6 +128,7 @@ private:
     juce::Rectangle<int> badgeArea;
     InlineEditSession inlineEditor;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    SliderDragEnd dragEnd { *this }; // after the attachment: a drag cut short still ends its gesture
     PulseTimer pulseTimer { *this };
     ControlContextMenu contextMenu; // last: an open menu closes before the rest of the field goes
 

@@ -1,6 +1,7 @@
 #include "HostedInstrument.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <unistd.h>
 
@@ -39,6 +40,22 @@ void settle (juce::AudioPluginInstance& plugin)
         plugin.processBlock (block, none);
     }
     pumpMessages (20);
+}
+
+std::unique_ptr<juce::XmlElement> instrumentState (juce::AudioPluginInstance& p)
+{
+    juce::MemoryBlock hostBlob;
+    p.getStateInformation (hostBlob);
+    auto hostState = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
+    if (hostState == nullptr || hostState->getChildByName ("IComponent") == nullptr)
+        return nullptr;
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (hostState->getChildByName ("IComponent")->getAllSubText());
+    const char magic[] = { 'V', 'C', '2', '!' };
+    for (size_t i = 0; i + 8 <= component.getSize(); ++i)
+        if (std::memcmp (static_cast<const char*> (component.getData()) + i, magic, 4) == 0)
+            return juce::AudioProcessor::getXmlFromBinary (static_cast<const char*> (component.getData()) + i, (int) (component.getSize() - i));
+    return nullptr;
 }
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)

@@ -18,6 +18,9 @@ void pumpMessages (int milliseconds);
 // message thread and the parameter queue of the next blocks).
 void settle (juce::AudioPluginInstance& plugin);
 
+// The instrument's own state document as the host stores it inside the component's state.
+std::unique_ptr<juce::XmlElement> instrumentState (juce::AudioPluginInstance& plugin);
+
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name);
 
 // The instrument's own parameters apart from the ones the VST3 client adds (bypass, program and

@@ -1,5 +1,7 @@
 // Loads the built Veskand.vst3 through JUCE's VST3 hosting, the path a DAW takes, and checks what
 // the host sees: identity, parameters, buses, MIDI input and block processing.
+#include "HostedInstrument.h"
+
 #include <gtest/gtest.h>
 #include <cstring>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -71,23 +73,6 @@ LoadedPlugin loadPlugin (double sampleRate = 44100.0, int blockSize = 512)
     loaded.instance = format.createInstanceFromDescription (loaded.description, sampleRate, blockSize, error);
     return loaded;
 }
-// The instrument's own state document as the host stores it inside the component's state.
-std::unique_ptr<juce::XmlElement> instrumentState (juce::AudioPluginInstance& p)
-{
-    juce::MemoryBlock hostBlob;
-    p.getStateInformation (hostBlob);
-    auto hostState = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
-    if (hostState == nullptr || hostState->getChildByName ("IComponent") == nullptr)
-        return nullptr;
-    juce::MemoryBlock component;
-    component.fromBase64Encoding (hostState->getChildByName ("IComponent")->getAllSubText());
-    const char magic[] = { 'V', 'C', '2', '!' };
-    for (size_t i = 0; i + 8 <= component.getSize(); ++i)
-        if (std::memcmp (static_cast<const char*> (component.getData()) + i, magic, 4) == 0)
-            return juce::AudioProcessor::getXmlFromBinary (static_cast<const char*> (component.getData()) + i, (int) (component.getSize() - i));
-    return nullptr;
-}
-
 juce::String storedParam (const juce::XmlElement& state, const juce::String& id)
 {
     for (auto* child : state.getChildWithTagNameIterator ("PARAM"))
@@ -192,7 +177,7 @@ TEST (Vst3Host, ProgramChangeLoadsThatFactoryPreset)
 
     p.setCurrentProgram (acid);
     EXPECT_EQ (p.getCurrentProgram(), acid);
-    auto state = instrumentState (p);
+    auto state = veskand::test::instrumentState (p);
     ASSERT_NE (state, nullptr);
     auto* ui = state->getChildByName ("UISTATE");
     ASSERT_NE (ui, nullptr);
@@ -203,7 +188,7 @@ TEST (Vst3Host, ProgramChangeLoadsThatFactoryPreset)
 
     p.setCurrentProgram (0);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    state = instrumentState (p);
+    state = veskand::test::instrumentState (p);
     ASSERT_NE (state, nullptr);
     EXPECT_EQ (state->getChildByName ("UISTATE")->getStringAttribute ("presetName"), "init clean");
     EXPECT_NEAR (storedParam (*state, "filterReso").getFloatValue(), 0.0f, 1e-6f);

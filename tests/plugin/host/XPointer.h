@@ -1,6 +1,6 @@
 #pragma once
 
-// Pointer events through the X server's test extension, as a user's hand would make them, for the
+// Pointer and key events through the X server's test extension, as a user's hand would make them, for the
 // host tests that drive the plug-in's own editor inside a host window. The libraries are opened at
 // run time, so the host program links no X library of its own.
 
@@ -24,6 +24,8 @@ public:
         sync = fn<int (*) (void*, int)> (x11, "XSync");
         motion = fn<int (*) (void*, int, int, int, unsigned long)> (xtst, "XTestFakeMotionEvent");
         button = fn<int (*) (void*, unsigned, int, unsigned long)> (xtst, "XTestFakeButtonEvent");
+        keyEvent = fn<int (*) (void*, unsigned, int, unsigned long)> (xtst, "XTestFakeKeyEvent");
+        keycodeOf = fn<unsigned char (*) (void*, unsigned long)> (x11, "XKeysymToKeycode");
     }
     ~XPointer()
     {
@@ -35,6 +37,15 @@ public:
     void moveTo (juce::Point<int> screen) { motion (display, -1, screen.x, screen.y, 0), settle(); }
     void press() { button (display, 1, 1, 0), settle(); }
     void release() { button (display, 1, 0, 0), settle(); }
+    void click() { press(), release(); }
+    // A key pressed and let go, by its X key symbol (0xff52 up, 0xff0d return, 0xff1b escape).
+    void key (unsigned long keysym)
+    {
+        const auto code = keycodeOf (display, keysym);
+        keyEvent (display, code, 1, 0);
+        keyEvent (display, code, 0, 0);
+        settle();
+    }
 
     // The server acts on what was sent; the host's loop runs the plug-in's handlers of it.
     void settle (int ms = 60)
@@ -55,5 +66,7 @@ private:
     int (*sync) (void*, int) = nullptr;
     int (*motion) (void*, int, int, int, unsigned long) = nullptr;
     int (*button) (void*, unsigned, int, unsigned long) = nullptr;
+    int (*keyEvent) (void*, unsigned, int, unsigned long) = nullptr;
+    unsigned char (*keycodeOf) (void*, unsigned long) = nullptr;
 };
 } // namespace veskand::test

@@ -2,6 +2,8 @@
 #include "varrin/widgets/BipolarBar.h"
 #include "varrin/widgets/BypassToggleChip.h"
 #include "varrin/widgets/InlineChips.h"
+#include "varrin/widgets/Knob.h"
+#include "varrin/widgets/ScrubField.h"
 #include "varrin/widgets/SegmentedControl.h"
 
 using namespace varrin::widgets;
@@ -118,4 +120,40 @@ TEST_F (BoundControlWindow, ABipolarBarDragThatLeavesTheBarEndsItsGestureOnce)
     ASSERT_TRUE (waitUntil ([&] { return bar.getValueEditor() != nullptr; }));
     EXPECT_EQ (last, -5.0f);
     EXPECT_EQ (starts, ends);
+}
+
+// A host closes the editor while the button is still held on a control: the control goes before
+// any release reaches it, and the gesture its drag began must end all the same.
+TEST_F (BoundControlWindow, ASliderControlGoneMidDragEndsItsGesture)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<std::unique_ptr<juce::Slider>()> make;
+        juce::Rectangle<int> bounds;
+    };
+    const Case cases[] = {
+        { "knob", [this] { auto k = std::make_unique<Knob>(); k->attach (tree.state, "gain"); return std::unique_ptr<juce::Slider> (std::move (k)); }, { 20, 20, 44, 96 } },
+        { "scrub field", [this] { auto f = std::make_unique<ScrubField>(); f->attach (tree.state, "gain"); return std::unique_ptr<juce::Slider> (std::move (f)); }, { 20, 20, 96, 28 } },
+        { "slider chip", [this] { auto c = std::make_unique<InlineChipSlider> ("gain"); c->attach (tree.state, "gain"); return std::unique_ptr<juce::Slider> (std::move (c)); }, { 20, 20, 120, 28 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        GestureCounter gain (tree.parameter ("gain"));
+        auto control = c.make();
+        show (*control, c.bounds);
+        const auto centre = control->getLocalBounds().getCentre().toFloat();
+        moveTo (*control, centre);
+        press (*control, centre);
+        for (int i = 1; i <= 6; ++i)
+            dragTo (*control, centre + juce::Point<float> (4.0f * (float) i, -4.0f * (float) i));
+        ASSERT_EQ (gain.begins, 1) << "the drag began a gesture";
+        ASSERT_EQ (gain.ends, 0) << "and holds it while the button is down";
+
+        control.reset();
+        EXPECT_EQ (gain.ends, 1) << "the control's going ended the gesture";
+        expectClean (gain, c.what);
+        release (host, { 200.0f, 80.0f });
+    }
 }
