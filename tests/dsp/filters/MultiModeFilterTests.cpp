@@ -1,0 +1,259 @@
+// The four filter models measured on rendered tones against their linearised transfer functions,
+// and their behaviour at full resonance, under cutoff sweeps and while the model changes.
+#include "dsp/filters/MultiModeFilter.h"
+#include "support/AudioMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+#include <vector>
+
+using namespace veskand::test;
+using veskand::dsp::MultiModeFilter;
+
+namespace
+{
+constexpr double rate = 96000.0;
+constexpr double pi = 3.14159265358979323846;
+constexpr int ladder = 0, diode = 1, state = 2, phase = 3;
+const char* const modelNames[] = { "ladder", "diode", "state", "phase" };
+
+using Complex = std::complex<double>;
+
+struct FilterSettings
+{
+    int model = ladder;
+    float cutoff = 1000.0f;
+    float resonance = 0.0f;
+    float mix = 0.5f;
+    float notch = 1.0f;
+    float stereo = 0.0f; // octaves
+};
+
+MultiModeFilter makeFilter (const FilterSettings& s)
+{
+    MultiModeFilter filter;
+    filter.setCutoff (s.cutoff);
+    filter.setResonance (s.resonance);
+    filter.setPhaseMix (s.mix);
+    filter.setPhaseNotch (s.notch);
+    filter.setPhaseStereoOffset (s.stereo);
+    filter.requestModel (s.model);
+    filter.prepare (rate);
+    return filter;
+}
+
+Samples run (MultiModeFilter& filter, const Samples& x)
+{
+    Samples y (x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        y[i] = filter.process (x[i]);
+    return y;
+}
+
+// Small-signal response of each model at hz (tanh taken as linear), derived from the difference
+// equations: trapezoidal one-poles H1, integrator states s = 2 y / (z + 1).
+Complex linearResponse (const FilterSettings& s, double hz)
+{
+    const Complex z = std::polar (1.0, 2.0 * pi * hz / rate);
+    const Complex zInv = 1.0 / z;
+    const double fc = std::clamp ((double) s.cutoff, 20.0, 0.45 * rate);
+    const double g = std::tan (pi * fc / rate);
+    const double G = g / (1.0 + g);
+    const Complex H1 = g * (1.0 + zInv) / ((1.0 + g) - (1.0 - g) * zInv);
+    const Complex H4 = std::pow (H1, 4);
+    const Complex toState = 2.0 / (z + 1.0);
+    // the ladders feed back the stages' zero-input response: a function of the states alone
+    const Complex Q = toState / (1.0 + g) * (G * G * G * H1 + G * G * H1 * H1 + G * std::pow (H1, 3) + H4);
+
+    switch (s.model)
+    {
+        case ladder:
+        {
+            const double k = 3.95 * s.resonance;
+            return H4 * (1.0 + k / 2.0) / (1.0 + k * Q);
+        }
+        case diode:
+        {
+            const double k = 4.2 * s.resonance;
+            const Complex y4 = H4 / (1.0 + k * Q);
+            const double c = 2.0 * pi * 30.0 / rate;
+            const Complex lowCut = c / (1.0 - (1.0 - c) * zInv);
+            return 0.95 * (y4 - 0.6 * lowCut * y4);
+        }
+        case state:
+        {
+            const double k = 0.95 * s.resonance;
+            return 0.85 * H4 / (1.0 + k * toState * H4);
+        }
+        default:
+        {
+            const double centre = s.cutoff * std::pow (2.0, (double) s.stereo);
+            const double c0 = 0.5 * centre;
+            const double ratio = std::pow (2.0 * centre / std::max (1.0, c0), 0.2);
+            Complex chain = 1.0;
+            for (int i = 0; i < 6; ++i)
+            {
+                const double t = std::tan (pi * std::clamp (c0 * std::pow (ratio, i), 20.0, 0.45 * rate) / rate);
+                const double a = (1.0 - t) / (1.0 + t);
+                chain *= (zInv - a) / (1.0 - a * zInv);
+            }
+            const Complex y = chain / (1.0 + 0.95 * s.resonance * zInv * chain);
+            return 1.0 + (y - 1.0) * (double) (s.notch * s.mix);
+        }
+    }
+}
+
+double measuredGainDb (const FilterSettings& s, double hz)
+{
+    auto filter = makeFilter (s);
+    const auto x = makeSine (hz, rate, (int) rate, 1.0e-3f);
+    const auto y = run (filter, x);
+    const auto tail = [] (const Samples& v) { return Samples (v.begin() + (long) v.size() / 2, v.end()); };
+    return toDb (toneAmplitude (tail (y), rate, hz) / toneAmplitude (tail (x), rate, hz));
+}
+} // namespace
+
+TEST (MultiModeFilter, ResponseFollowsEachModelsEquations)
+{
+    struct Case
+    {
+        FilterSettings settings;
+        double hz;
+    };
+    std::vector<Case> cases;
+    for (int model : { ladder, diode, state })
+        for (float cutoff : { 300.0f, 2000.0f, 8000.0f })
+            for (float resonance : { 0.0f, 0.5f, 0.8f })
+            {
+                cases.push_back ({ { model, cutoff, resonance }, cutoff });
+                cases.push_back ({ { model, cutoff, resonance }, cutoff * 0.25 });
+            }
+    // the phase model: all-pass chain (mix 1) is flat, the classic mix notches, the stereo offset
+    // moves the corners
+    for (double hz : { 250.0, 1000.0, 4000.0 })
+    {
+        cases.push_back ({ { phase, 1000.0f, 0.0f, 1.0f, 1.0f }, hz });
+        cases.push_back ({ { phase, 1000.0f, 0.6f, 0.5f, 1.0f }, hz });
+        cases.push_back ({ { phase, 1000.0f, 0.6f, 0.5f, 0.4f, 0.5f }, hz });
+        cases.push_back ({ { phase, 1000.0f, 0.0f, 0.5f, 1.0f, -1.0f }, hz });
+    }
+
+    for (const auto& c : cases)
+    {
+        const auto& s = c.settings;
+        const double expected = toDb ((float) std::abs (linearResponse (s, c.hz)));
+        EXPECT_NEAR (measuredGainDb (s, c.hz), expected, 0.05)
+            << modelNames[s.model] << " cutoff " << s.cutoff << " resonance " << s.resonance << " mix " << s.mix
+            << " notch " << s.notch << " stereo " << s.stereo << " at " << c.hz << " Hz";
+    }
+
+    // the response shapes the models are meant to have, at the cutoff
+    EXPECT_NEAR (toDb ((float) std::abs (linearResponse ({ ladder, 2000.0f, 0.0f }, 2000.0))), -12.0, 0.1);
+    EXPECT_GT (measuredGainDb ({ ladder, 2000.0f, 0.8f }, 2000.0), 0.0);
+    EXPECT_NEAR (measuredGainDb ({ phase, 1000.0f, 0.0f, 1.0f, 1.0f }, 1000.0), 0.0, 0.05);
+    EXPECT_LT (measuredGainDb ({ phase, 1000.0f, 0.0f, 0.5f, 1.0f }, 1000.0), -20.0); // a notch on the cutoff
+}
+
+TEST (MultiModeFilter, FullResonanceStaysBounded)
+{
+    juce::Random random (3);
+    for (int model : { ladder, diode, state, phase })
+        for (float cutoff : { 40.0f, 1000.0f, 30000.0f })
+        {
+            auto filter = makeFilter ({ model, cutoff, 1.0f });
+            Samples x ((size_t) rate);
+            x[0] = 1.0f;
+            for (size_t i = x.size() / 2; i < x.size(); ++i) // then a loud, rough input
+                x[i] = random.nextFloat() * 8.0f - 4.0f;
+            const auto y = run (filter, x);
+            ASSERT_TRUE (allFinite (y)) << modelNames[model] << " at " << cutoff << " Hz";
+            // the ladders saturate their feedback; the phase loop is linear with a gain of at most 1 / 0.05
+            const float bound = model == phase ? 4.0f * (1.0f + 1.0f / 0.05f) : 12.0f;
+            EXPECT_LT (peak (y), bound) << modelNames[model] << " at " << cutoff << " Hz";
+            const auto ringing = Samples (y.begin() + (long) rate / 4, y.begin() + (long) rate / 2);
+            EXPECT_LT (peak (ringing), 3.0f) << modelNames[model] << " at " << cutoff << " Hz: self-oscillation";
+        }
+}
+
+TEST (MultiModeFilter, CutoffSweepsAreSmooth)
+{
+    // a resonant sweep over a tone, the cutoff handed in per host sample as the voice does
+    const auto x = makeSine (220.0, rate, (int) rate, 0.5f);
+    const auto cutoffAt = [&] (size_t i) { return 80.0f * std::pow (150.0f, (float) i / (float) x.size()); };
+    for (int model : { ladder, diode, state, phase })
+    {
+        FilterSettings settings { model, cutoffAt (0), 0.7f };
+        auto swept = makeFilter (settings);
+        Samples y (x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            if (i % 2 == 0)
+                swept.setCutoff (cutoffAt (i));
+            y[i] = swept.process (x[i]);
+        }
+        float steady = 0.0f;
+        for (size_t at = 0; at < x.size(); at += x.size() / 16)
+        {
+            settings.cutoff = cutoffAt (at);
+            auto fixed = makeFilter (settings);
+            steady = std::max (steady, clickMetric (run (fixed, x), rate));
+        }
+        EXPECT_LT (toDb (clickMetric (y, rate)) - toDb (steady), 3.0f) << modelNames[model];
+    }
+}
+
+TEST (MultiModeFilter, ModelChangeFadesWithEqualPower)
+{
+    const auto x = makeSine (110.0, rate, 19200, 0.5f);
+    const size_t switchAt = 9600, fadeLength = 480;
+    for (int from : { ladder, diode, state, phase })
+    {
+        const int to = (from + 1) % 4;
+        const FilterSettings settings { from, 700.0f, 0.6f };
+        auto filter = makeFilter (settings);
+        auto outgoing = makeFilter (settings);
+        auto incoming = makeFilter ({ to, 700.0f, 0.6f }); // starts at the switch, from rest, as the new model does
+        Samples y (x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            if (i == switchAt)
+                filter.requestModel (to);
+            y[i] = filter.process (x[i]);
+            const float a = outgoing.process (x[i]);
+            const float b = i >= switchAt ? incoming.process (x[i]) : 0.0f;
+            if (i == switchAt + fadeLength / 2)
+                EXPECT_NEAR (y[i], 0.70710678f * (a + b), 1.0e-5f) << modelNames[from] << ": both at equal power halfway";
+            if (i >= switchAt + fadeLength)
+                ASSERT_EQ (y[i], b) << modelNames[from] << " to " << modelNames[to] << ": the new model runs alone, " << i;
+        }
+
+        auto steadyFrom = makeFilter (settings);
+        auto steadyTo = makeFilter ({ to, 700.0f, 0.6f });
+        const float steady = std::max (clickMetric (run (steadyFrom, x), rate), clickMetric (run (steadyTo, x), rate));
+        EXPECT_LT (toDb (clickMetric (y, rate)) - toDb (steady), 3.0f) << modelNames[from] << " to " << modelNames[to];
+    }
+}
+
+TEST (MultiModeFilter, ModelRequestsDuringAFadeWaitForIt)
+{
+    auto filter = makeFilter ({ ladder, 1000.0f, 0.3f });
+    filter.requestModel (state);
+    for (int i = 0; i < 100; ++i)
+        filter.process (0.1f);
+    filter.requestModel (phase);
+    filter.requestModel (diode); // replaces the waiting change
+    for (int i = 100; i < 479; ++i)
+        filter.process (0.1f);
+    EXPECT_EQ (filter.getModel(), state);
+    filter.process (0.1f);
+    EXPECT_EQ (filter.getModel(), diode);
+    EXPECT_TRUE (filter.isFading());
+
+    filter.requestModel (ladder);
+    filter.endModelFade(); // a note-on snaps and forgets the waiting change
+    for (int i = 0; i < 1000; ++i)
+        filter.process (0.1f);
+    EXPECT_EQ (filter.getModel(), diode);
+    EXPECT_FALSE (filter.isFading());
+}
