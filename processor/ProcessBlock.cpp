@@ -1,4 +1,5 @@
 #include "processor/VeskandAudioProcessor.h"
+#include "dsp/maths/VectorState.h"
 
 #include <cmath>
 #include <limits>
@@ -49,6 +50,7 @@ float smoothedLoad (float previous, double elapsedSeconds, double blockSeconds)
 
 void VeskandAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    veskand::dsp::clearUpperVectorState();
     juce::ScopedNoDenormals noDenormals;
     const auto startTicks = juce::Time::getHighResolutionTicks();
     const auto numSamples = buffer.getNumSamples();
