@@ -2,7 +2,11 @@
 // dense modulation, glides, switches moved mid-note and long tails, each played through the real
 // audio callback. Work on the engine's speed must leave every one of them where it was (the
 // difference stays 90 dB under the signal). When the sound is meant to change, run this program
-// with VESKAND_WRITE_REFERENCE_RENDERS=1 to write new references into tests/dsp/data.
+// with VESKAND_WRITE_REFERENCE_RENDERS=1 to write new references into tests/dsp/data
+// (VESKAND_REFERENCE_RENDER_DIR writes them elsewhere instead). A change of computation that is
+// meant to leave the sound alone is shown to do so with the bit crusher out of the way:
+// VESKAND_REFERENCE_CRUSHER_OFF=1 renders every scene with it switched off, before and after the
+// change, and the two sets are compared.
 #include "bench/BassLineScenes.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +43,8 @@ struct Scene
     std::function<void (VeskandAudioProcessor&)> setup;
     bool bassLine = false;
     std::vector<Event> events {};
+    bool accents = false; // the bass line's played velocities
+    bool wheels = false;  // pitch bend and mod wheel every 10 ms
 };
 
 void PrintTo (const Scene& scene, std::ostream* os) { *os << scene.name; }
@@ -51,9 +57,13 @@ juce::File sourceDirectory()
     return juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory();
 }
 
+bool environmentSays (const char* name) { return juce::SystemStats::getEnvironmentVariable (name, {}) == "1"; }
+
 juce::File referenceFile (const Scene& scene)
 {
-    return sourceDirectory().getChildFile ("tests/dsp/data").getChildFile (juce::String (scene.name) + ".wav");
+    const auto elsewhere = juce::SystemStats::getEnvironmentVariable ("VESKAND_REFERENCE_RENDER_DIR", {});
+    const auto folder = elsewhere.isNotEmpty() ? juce::File (elsewhere) : sourceDirectory().getChildFile ("tests/dsp/data");
+    return folder.getChildFile (juce::String (scene.name) + ".wav");
 }
 
 void loadPreset (VeskandAudioProcessor& p, const char* file)
@@ -137,6 +147,8 @@ std::vector<Scene> scenes()
     list.push_back ({ "bassline_minimal", 48000.0, 512, 0.5, veskand::scenes::minimalScene, true });
     list.push_back ({ "bassline_init", 48000.0, 512, 0.5, [] (VeskandAudioProcessor&) {}, true });
     list.push_back ({ "bassline_heavy", 48000.0, 512, 0.5, veskand::scenes::heavyScene, true });
+    list.push_back ({ "bassline_wheels", 48000.0, 512, 0.5, [] (VeskandAudioProcessor&) {}, true, {}, false, true });
+    list.push_back ({ "bassline_modulated", 48000.0, 512, 0.5, veskand::scenes::modulatedScene, true, {}, true, false });
     list.push_back ({ "preset_acid_diode", 44100.0, 256, 0.4, preset ("acid_diode.xml"), true });
     list.push_back ({ "preset_reese_growl", 48000.0, 480, 0.4, preset ("reese_growl.xml"), false,
                       { note (0, 38), note (9000, 41), release (9100, 38), release (16000, 41) } });
@@ -214,13 +226,17 @@ juce::AudioBuffer<float> render (const Scene& scene)
 {
     VeskandAudioProcessor p;
     scene.setup (p);
+    const bool crusherOff = environmentSays ("VESKAND_REFERENCE_CRUSHER_OFF");
+    if (crusherOff)
+        set (p, "crushEnable", 0.0f);
     p.setRateAndBufferSizeDetails (scene.rate, scene.block);
     p.prepareToPlay (scene.rate, scene.block);
 
     const auto length = (int) (scene.seconds * scene.rate);
     juce::AudioBuffer<float> out (2, length), block (2, scene.block);
     juce::MidiBuffer midi;
-    veskand::scenes::BassLine line (scene.rate);
+    veskand::scenes::BassLine line (scene.rate, scene.accents);
+    veskand::scenes::WheelGestures wheels (scene.rate);
 
     for (int start = 0; start < length; start += scene.block)
     {
@@ -229,6 +245,8 @@ juce::AudioBuffer<float> render (const Scene& scene)
         midi.clear();
         if (scene.bassLine)
             line.fillBlock (midi, count);
+        if (scene.wheels)
+            wheels.addToBlock (midi, count);
 
         for (const auto& e : scene.events)
         {
@@ -236,7 +254,7 @@ juce::AudioBuffer<float> render (const Scene& scene)
                 continue;
             if (e.midi)
                 midi.addEvent (*e.midi, e.at - start);
-            else
+            else if (! (crusherOff && e.id == "crushEnable"))
                 set (p, e.id, e.value);
         }
 
@@ -295,7 +313,7 @@ TEST_P (ReferenceRender, StaysOnItsReference)
     const auto audio = render (scene);
     ASSERT_GT (audio.getMagnitude (0, audio.getNumSamples()), 1.0e-3f) << scene.name << " renders silence";
 
-    if (juce::SystemStats::getEnvironmentVariable ("VESKAND_WRITE_REFERENCE_RENDERS", {}) == "1")
+    if (environmentSays ("VESKAND_WRITE_REFERENCE_RENDERS"))
     {
         write (file, audio, scene.rate);
         GTEST_SKIP() << "wrote " << file.getFullPathName();
