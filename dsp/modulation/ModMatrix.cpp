@@ -14,7 +14,7 @@ constexpr float routeScale[numModDestinations] = {
     0.0f,   // off
     48.0f,  // cutoff, semitones
     24.0f,  // drive, dB
-    1.0f,   // amp (multiplier, see applyRoute)
+    1.0f,   // amp (multiplier, see applyRoutes)
     1.0f,   // osc1 dcw
     1.0f,   // osc2 dcw
     60.0f,  // sub level, dB
@@ -69,63 +69,37 @@ constexpr int accumulatorFor (int destination) noexcept
 
 constexpr uint64_t bit (int destination) noexcept { return uint64_t { 1 } << destination; }
 
-void applyRoute (ModulationResults& r, int destination, float a, float shaped) noexcept
+bool isDestination (int destination) noexcept { return destination >= 1 && destination < numModDestinations; }
+
+// Mode and curve of a slot, as one shaping: v x scale + offset (unless it passes v through), then
+// v x v keeping the sign for the exp curve. Written out as shapeSourceValue and applyCurve do it,
+// so both give the same bits.
+ModRouting::SlotShape shapeOf (const ModSlot& slot) noexcept
 {
-    if (destination < 1 || destination >= numModDestinations)
-        return;
-
-    if (destination == ampId)
+    ModRouting::SlotShape shape;
+    shape.sourceIndex = (slot.source > 0 && slot.source < numModSources) ? slot.source : 0;
+    const bool bipolar = isBipolarSource (slot.source);
+    if (slot.mode == (int) ModMode::bidir)
     {
-        // A route pulls the level towards the source (or its complement for negative depths).
-        const auto m = std::min (std::abs (a), 1.0f);
-        r.sum[ampId] *= (1.0f - m) + m * (a >= 0.0f ? shaped : 1.0f - shaped);
-        r.touched |= bit (ampId);
-        return;
+        shape.scale = bipolar ? 1.0f : 2.0f;
+        shape.offset = bipolar ? 0.0f : -1.0f;
     }
-
-    const auto accumulator = accumulatorFor (destination);
-    r.sum[accumulator] += routeScale[destination] * a;
-    r.touched |= bit (accumulator);
+    else
+    {
+        shape.scale = bipolar ? 0.5f : 1.0f;
+        shape.offset = bipolar ? 0.5f : 0.0f;
+    }
+    shape.squared = slot.curve == (int) ModCurve::exp;
+    return shape;
 }
 
-void evaluateSlot (const ModSlot& slot, const float (&sourceValues)[numModSources],
-                   ModulationResults& r, float* slotOutput) noexcept
+float shapeValue (const ModRouting::SlotShape& shape, float v) noexcept
 {
-    if (slot.source == 0)
-        return;
-
-    auto v = (slot.source > 0 && slot.source < numModSources) ? sourceValues[slot.source] : 0.0f;
-    v = applyCurve (shapeSourceValue (v, isBipolarSource (slot.source), slot.mode), slot.curve);
-
-    const bool absoluteMode = slot.mode == (int) ModMode::abs;
-
-    for (const auto& target : slot.targets)
-    {
-        if (target.destination == 0 || target.depth == 0.0f)
-            continue;
-
-        if (absoluteMode)
-        {
-            if (slotOutput != nullptr)
-                *slotOutput += v;
-
-            if (hasAbsoluteForm (target.destination))
-            {
-                r.absolute[target.destination] = std::clamp (v, 0.0f, 1.0f);
-                r.touched |= bit (target.destination);
-                continue;
-            }
-        }
-
-        auto a = target.depth * v;
-        if (slot.mode == (int) ModMode::down)
-            a = -a;
-
-        if (slotOutput != nullptr)
-            *slotOutput += a;
-
-        applyRoute (r, target.destination, a, v);
-    }
+    const float spread = v * shape.scale + shape.offset;
+    const float mapped = (shape.scale == 1.0f && shape.offset == 0.0f) ? v : spread;
+    const float square = mapped * mapped;
+    const float squared = mapped >= 0.0f ? square : -square;
+    return shape.squared ? squared : mapped;
 }
 } // namespace
 
@@ -173,8 +147,132 @@ void ModulationResults::clearTouched() noexcept
         sum[d] = d == ampId ? 1.0f : 0.0f;
         absolute[d] = -1.0f;
     }
-    std::fill (std::begin (slotOutputs), std::end (slotOutputs), 0.0f);
     touched = 0;
+}
+
+void ModRouting::build (const ModSlot (&matrixSlots)[numMatrixSlots], const ModSlot (&macroSlots)[numMacros]) noexcept
+{
+    numLiveSlots = numAdditive = numAmp = numAbsolute = numOutputs = 0;
+    touched = 0;
+    sourcesRead = 0;
+
+    for (int index = 0; index < numSlots; ++index)
+    {
+        const bool isMatrixSlot = index < numMatrixSlots;
+        const auto& slot = isMatrixSlot ? matrixSlots[index] : macroSlots[index - numMatrixSlots];
+        slots[index] = shapeOf (slot);
+        slotDestinations[index] = 0;
+        if (slot.source == 0)
+            continue;
+
+        const bool absoluteMode = slot.mode == (int) ModMode::abs;
+        const float sign = slot.mode == (int) ModMode::down ? -1.0f : 1.0f;
+        bool live = false;
+        uint64_t written = 0;
+        for (const auto& target : slot.targets)
+        {
+            const auto d = target.destination;
+            if (d == 0 || target.depth == 0.0f)
+                continue;
+            live = true;
+
+            if (absoluteMode)
+            {
+                if (isMatrixSlot)
+                    outputs[numOutputs++] = { index, 1.0f };
+                if (hasAbsoluteForm (d))
+                {
+                    absolute[numAbsolute++] = { index, d };
+                    written |= bit (d);
+                    continue;
+                }
+            }
+
+            const float depth = sign * target.depth;
+            if (isMatrixSlot)
+                outputs[numOutputs++] = { index, depth };
+            if (! isDestination (d))
+                continue;
+            if (d == ampId)
+            {
+                amp[numAmp++] = { index, depth };
+                written |= bit (ampId);
+            }
+            else
+            {
+                const auto accumulator = accumulatorFor (d);
+                additive[numAdditive++] = { index, accumulator, depth, routeScale[d] };
+                written |= bit (accumulator);
+            }
+        }
+
+        if (! live)
+            continue;
+        liveSlots[numLiveSlots++] = index;
+        slotDestinations[index] = written;
+        touched |= written;
+        if (slot.source > 0 && slot.source < numModSources)
+            sourcesRead |= 1u << slot.source;
+    }
+}
+
+uint64_t ModRouting::destinationsReading (uint32_t sources) const noexcept
+{
+    uint64_t destinations = 0;
+    for (int k = 0; k < numLiveSlots; ++k)
+    {
+        const auto index = liveSlots[k];
+        const auto source = slots[index].sourceIndex;
+        if ((sources & (1u << source)) != 0 && source != 0)
+            destinations |= slotDestinations[index];
+    }
+    return destinations;
+}
+
+void shapeSlotValues (const ModRouting& routing, const float (&sourceValues)[numModSources], float (&shaped)[ModRouting::numSlots],
+                      const int32_t* slots, int count) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const auto& shape = routing.slots[slots[k]];
+        shaped[slots[k]] = shapeValue (shape, sourceValues[shape.sourceIndex]);
+    }
+}
+
+void applyRoutes (const ModRouting& routing, const float (&shaped)[ModRouting::numSlots], ModulationResults& r) noexcept
+{
+    r.clearTouched();
+
+    for (int k = 0; k < routing.numAdditive; ++k)
+    {
+        const auto& route = routing.additive[k];
+        r.sum[route.accumulator] += route.scale * (route.depth * shaped[route.slot]);
+    }
+
+    // A route pulls the level towards the source (or its complement for negative depths).
+    for (int k = 0; k < routing.numAmp; ++k)
+    {
+        const auto v = shaped[routing.amp[k].slot];
+        const auto a = routing.amp[k].depth * v;
+        const auto m = std::min (std::abs (a), 1.0f);
+        r.sum[ampId] *= (1.0f - m) + m * (a >= 0.0f ? v : 1.0f - v);
+    }
+
+    // a later route (or slot) overwrites an earlier one
+    for (int k = 0; k < routing.numAbsolute; ++k)
+        r.absolute[routing.absolute[k].destination] = std::clamp (shaped[routing.absolute[k].slot], 0.0f, 1.0f);
+
+    r.touched = routing.touched;
+}
+
+void computeSlotOutputs (const ModRouting& routing, const float (&shaped)[ModRouting::numSlots], float (&slotOutputs)[numMatrixSlots]) noexcept
+{
+    std::fill (std::begin (slotOutputs), std::end (slotOutputs), 0.0f);
+    for (int k = 0; k < routing.numOutputs; ++k)
+    {
+        const auto& term = routing.outputs[k];
+        slotOutputs[term.slot] += term.coefficient * shaped[term.slot];
+    }
 }
 
 void evaluateModulation (const ModSlot (&matrixSlots)[numMatrixSlots],
@@ -182,13 +280,12 @@ void evaluateModulation (const ModSlot (&matrixSlots)[numMatrixSlots],
                          const float (&sourceValues)[numModSources],
                          ModulationResults& results) noexcept
 {
-    results.clearTouched();
-
-    for (int i = 0; i < numMatrixSlots; ++i)
-        evaluateSlot (matrixSlots[i], sourceValues, results, &results.slotOutputs[i]);
-
-    for (const auto& macro : macroSlots)
-        evaluateSlot (macro, sourceValues, results, nullptr);
+    ModRouting routing;
+    routing.build (matrixSlots, macroSlots);
+    float shaped[ModRouting::numSlots] {};
+    shapeSlotValues (routing, sourceValues, shaped);
+    applyRoutes (routing, shaped, results);
+    computeSlotOutputs (routing, shaped, results.slotOutputs);
 }
 
 void copyOsc1ModulationToOsc2 (ModulationResults& r) noexcept

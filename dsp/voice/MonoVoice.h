@@ -90,8 +90,6 @@ private:
     void snapshotModulation();
     void readMacroValues();
     void publishMonitor();
-    void evaluateMatrix (float lfoOut, float dcw1, float dcw2, float filterEnv, float ampEnv,
-                         float modWheel, float aftertouch, bool follow);
     void handEnvelopeSettings (bool unconditionally);
     void updateLfoRate (float freeRateHz, float rateValue, float phaseDegrees);
     void readLfoSwitches();
@@ -110,12 +108,45 @@ private:
     void updateDiscreteParameters();
     void latchWavesAndSources();
 
+    // ---- the control step (MonoVoiceControl.cpp)
+    // The values the sources take in one host sample (the glide, envelopes, wheels, LFO and
+    // random sources have moved on by then).
+    struct SampleSources
+    {
+        float filterEnv = 0.0f, ampEnv = 0.0f, dcw1 = 0.0f, dcw2 = 0.0f;
+        float modWheel = 0.0f, aftertouch = 0.0f;
+        float lfoRate = 0.0f, lfoPhase = 0.0f, lfoDepth = 0.0f, lfoOut = 0.0f;
+        float beatPhase = 0.0f; // as the previous sample left it
+        bool glideMoved = false;
+    };
+    // Which parts of the control step can change within a chunk: a part whose ramps rest, whose
+    // modulation comes only from slots that read still sources, and that has nothing else moving
+    // it, is worked out at the chunk's first sample and holds for the rest of it.
+    struct ChunkPlan
+    {
+        bool matrix = true, pitch = true, shapes = true, levels = true, section = true, bands = true;
+        bool effects = true, output = true, lfoOffsets = true, noise = true, send = true;
+    };
+    ChunkPlan planChunk (const ChunkFlags& flags);
+    void runControlStep (int i, const ChunkFlags& flags, const ChunkPlan& plan);
+    SampleSources advanceSources();
+    void fillSourceValues (const SampleSources& s);
+    void evaluateMatrix (const SampleSources& s, bool follow, bool allSlots);
+    void updatePitch (const ChunkFlags& flags);
+    void advanceBeatPhase() noexcept;
+    void updateShapes (const ChunkFlags& flags);
+    void updateLevels (const ChunkFlags& flags);
+    void updateSectionSettings (const ChunkFlags& flags);
+    bool updateCutoff (float filterEnv);
+    void updateBands (const ChunkFlags& flags, bool handOver);
+    void updateEffects (const ChunkFlags& flags, bool chunkStart);
+    void updateOutputFactors();
+    void carryLfoOffsets (const SampleSources& s);
+    void updateNoiseLevels();
+    void updateSend();
+
     // ---- rendering (MonoVoiceRender.cpp)
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
-    OversampledControl computeControlStep (int i, const ChunkFlags& flags);
-    OversampledControl computeSteadyStep (int i);
-    bool rampsSettled() const noexcept;
-    bool controlIsSteady() const noexcept;
     void renderOversampledPair (float* left, float* right, const OversampledControl& c);
     void shareRightOscillators();
     void unshareRightOscillator (PdOscillator& left, PdOscillator& right, PdOscillator& rightPartner, bool& shared);
@@ -169,7 +200,7 @@ private:
     // smoothstep of noteGlideLength samples: in one step they would step the level wherever they
     // reach it (amp, drive), and a straight line still clicks at its two corners. Only a note
     // from silence jumps; the start fade covers that. The glide ends exactly on the values, so
-    // the steady chunks take over again from there.
+    // chunk plans hold the values again from there.
     NoteValues noteValueStart {}, noteValueTarget { 1.0f, 0.5f, 0.0f, 1.0f, 1.0f };
     int noteGlideLength = 1, noteGlideRemaining = 0;
     bool noteValuesGliding = false;
@@ -196,18 +227,15 @@ private:
 
     ModSlot matrixSlots[numMatrixSlots] {};
     ModSlot macroModSlots[numMacros] {};
-    // From the chunk's snapshot: whether any slot acts, and the sources the acting slots read.
-    bool anySlotLive = true;
-    uint32_t sourcesRead = ~0u;
+    // The acting routes of the chunk's snapshot, the shaped value of each slot, and the slots
+    // whose source moves within the chunk (only these are shaped again after its first sample).
+    ModRouting routing;
+    float shapedSlots[ModRouting::numSlots] {};
+    int32_t movingSlots[ModRouting::numSlots] {};
+    int numMovingSlots = 0;
     // The results hold nothing (sums 0, amp 1, no absolute values, no envelope offsets): with no
     // slot acting, evaluating the matrix again would leave them so.
     bool modulationAtRest = false;
-    // Every acting slot reads a source that stands still for the whole chunk (velocity, key,
-    // settled wheels, note random, macros): one evaluation per chunk gives every sample's results.
-    bool matrixHeld = false, matrixEvaluated = false;
-    // Where the beat phase stood when the sources were last taken (its sine is only worked out
-    // per sample when a slot reads it; the monitor gets it once per chunk).
-    float beatPhaseAtEvaluation = 0.0f;
     struct SlotPointers
     {
         std::atomic<float>* source = nullptr;
@@ -229,23 +257,21 @@ private:
     int lfoShape = 0;
     bool lfoSynced = false;
 
-    // What the control step of a chunk's first sample worked out that stays put for the rest of
-    // the chunk when nothing moves but the envelopes, the LFO and the random sources: no ramp
-    // running, no matrix slot acting, the glides (pitch and note values) arrived, no drift and no
-    // drive mode fading.
-    struct SteadyControl
+    // What the control step last worked out, held for the samples that do not redo it.
+    struct ControlState
     {
         OversampledControl c;
         DriveFilterSection::Settings settings;
-        float modWheel = 0.0f, aftertouch = 0.0f;
-        float lfoRate = 0.0f, lfoPhase = 0.0f, lfoDepth = 0.0f;
+        DriveFilterSection::MultibandSettings bands;
+        EffectSettings fx;
+        SampleSources sources;
         float beatIncrement = 0.0f;
         float cutoffBase = 20000.0f, envAmount = 0.0f;
         float outputFactor = 1.0f, absoluteAmp = 1.0f;
         float noisePost = 0.0f, send = 0.0f, driftAmount = 0.0f;
         bool handedOver = false;
     };
-    SteadyControl steady;
+    ControlState control;
     std::atomic<float>* lfoShapeValue = nullptr;
     std::atomic<float>* lfoSyncValue = nullptr;
 

@@ -141,20 +141,7 @@ void MonoVoice::snapshotModulation()
         readTargets (macroPointers[k], slot);
     }
 
-    anySlotLive = false;
-    sourcesRead = 0;
-    const auto note = [this] (const ModSlot& slot)
-    {
-        if (slot.source == 0)
-            return;
-        anySlotLive = true;
-        if (slot.source > 0 && slot.source < numModSources)
-            sourcesRead |= 1u << slot.source;
-    };
-    for (const auto& slot : matrixSlots)
-        note (slot);
-    for (const auto& slot : macroModSlots)
-        note (slot);
+    routing.build (matrixSlots, macroModSlots);
 }
 
 void MonoVoice::readMacroValues()
@@ -166,55 +153,13 @@ void MonoVoice::readMacroValues()
     }
 }
 
-void MonoVoice::evaluateMatrix (float lfoOut, float dcw1, float dcw2, float filterEnv, float ampEnv,
-                                float modWheel, float aftertouch, bool follow)
-{
-    auto& s = sourceValues;
-    s[(int) ModSource::off] = 0.0f;
-    s[(int) ModSource::velocity] = velocity;
-    s[(int) ModSource::key] = keyValue;
-    s[(int) ModSource::modwheel] = modWheel;
-    s[(int) ModSource::aftertouch] = aftertouch;
-    s[(int) ModSource::lfo1] = lfoOut;
-    s[(int) ModSource::dcw1Env] = dcw1;
-    s[(int) ModSource::dcw2Env] = dcw2;
-    s[(int) ModSource::filterEnv] = filterEnv;
-    s[(int) ModSource::ampEnv] = ampEnv;
-    s[(int) ModSource::noteRandom] = noteRandomValue;
-    s[(int) ModSource::smoothRandom] = smoothRandomValue;
-    beatPhaseAtEvaluation = beatPhase;
-    if ((sourcesRead & (1u << (int) ModSource::beatPhase)) != 0)
-        s[(int) ModSource::beatPhase] = std::sin (juce::MathConstants<float>::twoPi * beatPhase);
-    for (int k = 0; k < numMacros; ++k)
-        s[(int) ModSource::macro1 + k] = macroValues[k];
-
-    if (matrixHeld && matrixEvaluated)
-        return;
-    matrixEvaluated = true;
-    if (! anySlotLive && modulationAtRest)
-        return;
-    modulationAtRest = ! anySlotLive;
-
-    evaluateModulation (matrixSlots, macroModSlots, sourceValues, modulation);
-    if (follow)
-        copyOsc1ModulationToOsc2 (modulation);
-    boundModulationSums (modulation);
-
-    using D = ModDestination;
-    osc2PhaseModulation = modulation[D::osc2Phase];
-    const D firstOffsets[4] = { D::osc1DcwAtk, D::osc2DcwAtk, D::ampAtk, D::filterAtk };
-    for (int g = 0; g < 4; ++g)
-    {
-        const auto* sums = &modulation.sum[(int) firstOffsets[g]];
-        envelopeOffsets[g] = { sums[0], sums[1], sums[2], sums[3] };
-    }
-}
-
 // The editor's timer reads the values of the latest sample; they are handed over once per
 // chunk, which it cannot tell from once per sample.
 void MonoVoice::publishMonitor()
 {
-    sourceValues[(int) ModSource::beatPhase] = std::sin (juce::MathConstants<float>::twoPi * beatPhaseAtEvaluation);
+    fillSourceValues (control.sources);
+    sourceValues[(int) ModSource::beatPhase] = std::sin (juce::MathConstants<float>::twoPi * control.sources.beatPhase);
+    computeSlotOutputs (routing, shapedSlots, modulation.slotOutputs);
     for (int s = 0; s < numModSources; ++s)
         monitor.sourceValues[s].store (sourceValues[s], std::memory_order_relaxed);
     for (int i = 0; i < numMatrixSlots; ++i)
