@@ -11,9 +11,9 @@
 //   fastExp2 (x)    relative 2e-7 for x in [-126, 127]; clamped outside
 //   fastLog (x)     absolute 1e-7 for x in [0.5, 2], relative 1e-7 elsewhere; positive normal x
 //   fastLog1p (x)   relative 2e-7 for x in [0, 1e6]
-//   fastTanh (x)    absolute 2e-7 for every x
+//   fastTanh (x)    absolute 4e-7 for every x
 //   cos2pi (p), sin2pi (p)  absolute 2e-7: cos and sin of 2 pi p for |p| up to 1e3 turns
-//   fastTan (x)     relative 3e-7 for x in [0, 1.5] (a prewarp below 0.45 of the rate)
+//   fastTan (x)     relative 6e-7 for x in [0, 0.45 pi] (a prewarp below 0.45 of the rate)
 namespace veskand::dsp::fastmath
 {
 namespace detail
@@ -119,9 +119,9 @@ inline float fastLog1p (float x) noexcept
 
 inline float fastTanh (float x) noexcept
 {
-    // rational minimax on [-9, 9] (odd degree 13 over even degree 6); tanh is 1 to float
+    // rational minimax on [-7.9, 7.9] (odd degree 13 over even degree 6); tanh is 1 to float
     // precision beyond
-    x = detail::clampTo (x, -9.0f, 9.0f);
+    x = detail::clampTo (x, -7.90531110763549805f, 7.90531110763549805f);
     const float x2 = x * x;
     float p = -2.76076847742355e-16f;
     p = p * x2 + 2.00018790482477e-13f;
@@ -150,7 +150,8 @@ inline float sin2pi (float p) noexcept { return cos2pi (p - 0.25f); }
 
 inline float fastTan (float x) noexcept
 {
-    // sin and cos by their series to the 13th and 14th power: exact to float precision on [0, 1.5]
+    // sin and cos by their series to the 13th and 14th power; near pi / 2 the rounding of the
+    // small cosine sets the error
     const float z = x * x;
     const float s = x * (1.0f + z * (-1.66666666666666667e-1f + z * (8.33333333333333e-3f + z * (-1.98412698412698e-4f
                     + z * (2.75573192239859e-6f + z * (-2.50521083854417e-8f + z * 1.60590438368216e-10f))))));
