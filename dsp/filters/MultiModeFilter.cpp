@@ -8,17 +8,14 @@ namespace veskand::dsp
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-constexpr float halfPi = 1.5707963f;
+constexpr int ladderModel = 0, diodeModel = 1, stateModel = 2, phaseModel = 3;
 
 double validRate (double rate) { return rate > 0.0 ? rate : 44100.0; }
 
-// Corners stay below 0.45 of the rate so the prewarping tangent stays finite.
-float cornerHz (float hz, double rate) { return (float) std::clamp ((double) hz, 20.0, 0.45 * rate); }
-
-float prewarpedGain (float hz, double rate) { return (float) std::tan (pi * cornerHz (hz, rate) / rate); }
+bool isLadder (int model) noexcept { return model >= ladderModel && model <= stateModel; }
 
 // Trapezoidal (TPT) one-pole low-pass with G = g / (1 + g); s is the integrator state.
-float onePole (float input, float& s, float G)
+inline float onePole (float input, float& s, float G) noexcept
 {
     const float v = (input - s) * G;
     const float y = v + s;
@@ -27,15 +24,20 @@ float onePole (float input, float& s, float G)
 }
 } // namespace
 
-void MultiModeFilter::prepare (double sampleRate)
+float MultiModeFilter::Cascade::process (float input, float G) noexcept
 {
-    const double rate = validRate (sampleRate);
-    ladder = FourPole {};
-    state = FourPole {};
-    diode = DiodeLadder {};
-    ladder.sampleRate = state.sampleRate = diode.sampleRate = rate;
+    const float y1 = onePole (input, s1, G);
+    const float y2 = onePole (y1, s2, G);
+    const float y3 = onePole (y2, s3, G);
+    return onePole (y3, s4, G);
+}
 
-    phase.sampleRate = rate;
+void MultiModeFilter::prepare (double rate)
+{
+    sampleRate = validRate (rate);
+    ladder = diode = state = Cascade {};
+    diodeLowState = 0.0f;
+    phase.sampleRate = sampleRate;
     phase.feedbackState = 0.0f;
     phase.states = {};
 
@@ -46,17 +48,15 @@ void MultiModeFilter::prepare (double sampleRate)
     setCutoff (cutoff);
     setResonance (resonance);
 
-    fadeLength = std::max (1, (int) std::lround (0.005 * rate));
-    fadeRemaining = 0;
-    hasPending = false;
+    const int model = modelFade.current();
+    modelFade.prepare (sampleRate);
+    modelFade.snap (model);
 }
 
 void MultiModeFilter::reset()
 {
-    for (auto* fourPole : { &ladder, &state })
-        fourPole->s1 = fourPole->s2 = fourPole->s3 = fourPole->s4 = 0.0f;
-    diode.s1 = diode.s2 = diode.s3 = diode.s4 = 0.0f;
-    diode.lowState = 0.0f;
+    ladder = diode = state = Cascade {};
+    diodeLowState = 0.0f;
     phase.feedbackState = 0.0f;
     phase.states = {};
     endModelFade();
@@ -68,9 +68,9 @@ bool MultiModeFilter::setCutoff (float hz)
         return false;
     lastCutoff = hz;
     // the three ladders always share one rate, so they share one tangent
-    tuneLadders (prewarpedGain (hz, ladder.sampleRate));
-    diode.lowCoefficient = (float) std::clamp (2.0 * pi * 30.0 / diode.sampleRate, 0.0, 1.0);
-    phase.cutoff = cornerHz (hz, phase.sampleRate);
+    tuneLadders (prewarpedGain (hz, sampleRate));
+    diodeLowCoefficient = (float) std::clamp (2.0 * pi * 30.0 / sampleRate, 0.0, 1.0);
+    phase.cutoff = (float) std::clamp ((double) hz, 20.0, 0.45 * phase.sampleRate);
     phaseCoefficientsDirty = true;
     return true;
 }
@@ -81,9 +81,9 @@ bool MultiModeFilter::setResonance (float resonance)
     if (std::abs (r - lastResonance) < 1.0e-6f)
         return false;
     lastResonance = r;
-    ladder.k = 3.95f * r;
-    diode.k = 4.2f * r;
-    state.k = 0.95f * r;
+    ladderK = 3.95f * r;
+    diodeK = 4.2f * r;
+    stateK = 0.95f * r;
     phase.feedback = 0.95f * r;
     return true;
 }
@@ -93,17 +93,17 @@ void MultiModeFilter::shareTuningOf (const MultiModeFilter& other, bool cutoffMo
     if (cutoffMoved)
     {
         lastCutoff = other.lastCutoff;
-        tuneLadders (other.ladder.g);
-        diode.lowCoefficient = other.diode.lowCoefficient;
+        tuning = other.tuning;
+        diodeLowCoefficient = other.diodeLowCoefficient;
         phase.cutoff = other.phase.cutoff;
         phaseCoefficientsDirty = true;
     }
     if (resonanceMoved)
     {
         lastResonance = other.lastResonance;
-        ladder.k = other.ladder.k;
-        diode.k = other.diode.k;
-        state.k = other.state.k;
+        ladderK = other.ladderK;
+        diodeK = other.diodeK;
+        stateK = other.stateK;
         phase.feedback = other.phase.feedback;
     }
     phase.mix = other.phase.mix;
@@ -131,17 +131,9 @@ void MultiModeFilter::setPhaseStereoOffset (float octaves)
 
 void MultiModeFilter::tuneLadders (float g) noexcept
 {
-    const float onePlusG = 1.0f + g;
-    const float G = g / onePlusG;
-    for (auto* f : { &ladder, &state })
-    {
-        f->g = g;
-        f->G = G;
-        f->onePlusG = onePlusG;
-    }
-    diode.g = g;
-    diode.G = G;
-    diode.onePlusG = onePlusG;
+    tuning.g = g;
+    tuning.onePlusG = 1.0f + g;
+    tuning.G = g / tuning.onePlusG;
 }
 
 void MultiModeFilter::takeStateFrom (const MultiModeFilter& other) noexcept
@@ -155,98 +147,110 @@ void MultiModeFilter::takeStateFrom (const MultiModeFilter& other) noexcept
     phaseCoefficientsDirty = ownCoefficientsDirty;
 }
 
-// Six first-order all-pass corners spread geometrically from half to twice the (shifted) cutoff.
+void MultiModeFilter::takeSignalMemoryFrom (const MultiModeFilter& other) noexcept
+{
+    ladder = other.ladder;
+    diode = other.diode;
+    state = other.state;
+    diodeLowState = other.diodeLowState;
+    phase.feedbackState = other.phase.feedbackState;
+    phase.states = other.phase.states;
+}
+
+// Six first-order all-pass corners spread geometrically over two octaves, from half to twice the
+// (shifted) cutoff.
 void MultiModeFilter::updatePhaseCoefficients()
 {
     phaseCoefficientsDirty = false;
     const double rate = phase.sampleRate;
-    const double centre = (double) phase.cutoff * std::pow (2.0, (double) phase.stereoOffset);
+    const double centre = (double) phase.cutoff * fastmath::fastExp2 (phase.stereoOffset);
     const double c0 = 0.5 * centre;
-    const double ratio = std::pow (2.0 * centre / std::max (1.0, c0), 0.2);
+    constexpr double ratio = 1.3195079107728942; // 4^(1/5): two octaves in five steps
     double corner = c0;
     for (size_t i = 0; i < phase.coefficients.size(); ++i, corner *= ratio)
     {
-        const double f = std::clamp (corner, 20.0, 0.45 * rate);
-        const double t = std::tan (pi * f / rate);
-        phase.coefficients[i] = (float) ((1.0 - t) / (1.0 + t));
+        const float t = prewarpedGain (corner, rate);
+        phase.coefficients[i] = (1.0f - t) / (1.0f + t);
     }
 }
 
 void MultiModeFilter::requestModel (int newModel)
 {
-    if (newModel == model)
-    {
-        hasPending = false;
-    }
-    else if (fadeRemaining < 1)
-    {
-        previousModel = model;
-        fadeRemaining = fadeLength;
-        model = newModel;
-    }
-    else
-    {
-        pendingModel = newModel;
-        hasPending = true;
-    }
+    const int outgoing = modelFade.current();
+    if (modelFade.request (newModel))
+        startModel (newModel, outgoing);
 }
 
 void MultiModeFilter::endModelFade()
 {
-    previousModel = model;
-    fadeRemaining = 0;
-    hasPending = false;
+    modelFade.finish();
+}
+
+// The incoming model takes over the outgoing one's signal memory when both are ladders (the same
+// cascade on the same input), so it is already at the signal's level. Otherwise it starts from
+// rest: memory it kept from when it last ran would not match the signal and would tick as it
+// faded in.
+void MultiModeFilter::startModel (int incoming, int outgoing) noexcept
+{
+    const auto cascadeOf = [this] (int model) -> Cascade* { return model == ladderModel ? &ladder : model == diodeModel ? &diode : &state; };
+    if (! (isLadder (incoming) && isLadder (outgoing)))
+    {
+        clearModel (incoming);
+        return;
+    }
+    *cascadeOf (incoming) = *cascadeOf (outgoing);
+    if (incoming == diodeModel)
+        diodeLowState = 0.0f;
+}
+
+// One model back at rest.
+void MultiModeFilter::clearModel (int model) noexcept
+{
+    if (isLadder (model))
+    {
+        auto& cascade = model == ladderModel ? ladder : model == diodeModel ? diode : state;
+        cascade = Cascade {};
+        diodeLowState = 0.0f;
+    }
+    else if (model == phaseModel)
+    {
+        phase.states = {};
+        phase.feedbackState = 0.0f;
+    }
 }
 
 float MultiModeFilter::processModel (int whichModel, float x)
 {
+    const float G = tuning.G;
     switch (whichModel)
     {
-        case 0: // four-pole ladder; the tanh feedback takes the stages' zero-input response
+        case ladderModel: // four-pole ladder; the tanh feedback takes the stages' zero-input response
         {
-            auto& f = ladder;
-            const float G = f.G;
             // without resonance the feedback term is zero whatever the stages hold
-            float input = x;
-            if (f.k != 0.0f)
-            {
-                const float S = (G * G * G * f.s1 + G * G * f.s2 + G * f.s3 + f.s4) / f.onePlusG;
-                input = (1.0f + 0.5f * f.k) * x - f.k * std::tanh (S);
-            }
-            const float y1 = onePole (input, f.s1, G);
-            const float y2 = onePole (y1, f.s2, G);
-            const float y3 = onePole (y2, f.s3, G);
-            return onePole (y3, f.s4, G);
+            const float input = ladderK != 0.0f
+                                  ? (1.0f + 0.5f * ladderK) * x - ladderK * fastmath::fastTanh (ladder.zeroInputResponse (G, tuning.onePlusG))
+                                  : x;
+            return ladder.process (input, G);
         }
-        case 1: // diode ladder: softer negative feedback, then a 30 Hz low cut
+        case diodeModel: // diode ladder: softer negative feedback, then a 30 Hz low cut
         {
-            auto& f = diode;
-            const float G = f.G;
             float input = x;
-            if (f.k != 0.0f)
+            if (diodeK != 0.0f)
             {
-                const float S = (G * G * G * f.s1 + G * G * f.s2 + G * f.s3 + f.s4) / f.onePlusG;
-                const float c = S >= 0.0f ? std::tanh (S) : 0.85f * std::tanh (S / 0.85f);
-                input = x - f.k * c;
+                const float S = diode.zeroInputResponse (G, tuning.onePlusG);
+                const float c = S >= 0.0f ? fastmath::fastTanh (S) : 0.85f * fastmath::fastTanh (S / 0.85f);
+                input = x - diodeK * c;
             }
-            const float y1 = onePole (input, f.s1, G);
-            const float y2 = onePole (y1, f.s2, G);
-            const float y3 = onePole (y2, f.s3, G);
-            const float y4 = onePole (y3, f.s4, G);
-            f.lowState += (y4 - f.lowState) * f.lowCoefficient;
-            return (y4 - 0.6f * f.lowState) * 0.95f;
+            const float y4 = diode.process (input, G);
+            diodeLowState += (y4 - diodeLowState) * diodeLowCoefficient;
+            return (y4 - 0.6f * diodeLowState) * 0.95f;
         }
-        case 2: // four-pole cascade with the feedback taken from the last stage one sample late
+        case stateModel: // four-pole cascade with the feedback taken from the last stage one sample late
         {
-            auto& f = state;
-            const float G = f.G;
-            const float input = f.k != 0.0f ? x - f.k * std::tanh (f.s4) : x;
-            const float y1 = onePole (input, f.s1, G);
-            const float y2 = onePole (y1, f.s2, G);
-            const float y3 = onePole (y2, f.s3, G);
-            return 0.85f * onePole (y3, f.s4, G);
+            const float input = stateK != 0.0f ? x - stateK * fastmath::fastTanh (state.s4) : x;
+            return 0.85f * state.process (input, G);
         }
-        case 3: // six first-order all-passes in a feedback loop, mixed with the dry signal
+        case phaseModel: // six first-order all-passes in a feedback loop, mixed with the dry signal
         {
             auto& f = phase;
             if (phaseCoefficientsDirty)
@@ -269,20 +273,12 @@ float MultiModeFilter::processModel (int whichModel, float x)
 
 float MultiModeFilter::processFading (float x)
 {
-    // equal-power fade; each model keeps its own states, so the outgoing one simply stops running
-    const float angle = (1.0f - (float) fadeRemaining / (float) fadeLength) * halfPi;
-    const float incoming = processModel (model, x);
-    const float outgoing = processModel (previousModel, x);
-
-    const bool fadeEnds = fadeRemaining == 1;
-    --fadeRemaining;
-    if (fadeEnds && hasPending)
-    {
-        previousModel = model;
-        model = pendingModel;
-        fadeRemaining = fadeLength;
-        hasPending = false;
-    }
-    return outgoing * std::cos (angle) + incoming * std::sin (angle);
+    const float w = modelFade.incomingWeight();
+    const float outgoing = processModel (modelFade.previous(), x);
+    const float incoming = processModel (modelFade.current(), x);
+    const int previous = modelFade.current();
+    if (modelFade.advance())
+        startModel (modelFade.current(), previous);
+    return (1.0f - w) * outgoing + w * incoming;
 }
 } // namespace veskand::dsp

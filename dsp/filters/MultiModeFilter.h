@@ -1,9 +1,11 @@
 #pragma once
 
+#include "dsp/maths/SwitchCrossfade.h"
+
 #include <array>
 
 // The voice's resonant filter at the oversampled rate: "ladder", "diode", "state" and "phase", with
-// an equal-power 5 ms fade whenever the model changes. Real time: no allocation and no locks.
+// a 5 ms crossfade whenever the model changes. Real time: no allocation and no locks.
 namespace veskand::dsp
 {
 class MultiModeFilter
@@ -29,38 +31,47 @@ public:
     void shareTuningOf (const MultiModeFilter& other, bool cutoffMoved, bool resonanceMoved) noexcept;
     // Continues from the other filter's memory, model and fade, keeping its own stereo spread.
     void takeStateFrom (const MultiModeFilter& other) noexcept;
+    // Takes the other filter's signal memory (as after running the same input), keeping its own
+    // settings, model and fade.
+    void takeSignalMemoryFrom (const MultiModeFilter& other) noexcept;
 
     // A model change fades at once when no fade runs, otherwise it waits for the running one
     // (a later request replaces a waiting one). Requesting the current model drops a waiting change.
+    // The incoming model starts from the outgoing one's memory when both are ladders (so it is
+    // already at the signal's level), otherwise from rest.
     void requestModel (int newModel);
     // Ends any running or waiting fade and stays on the current model (a note-on snaps).
     void endModelFade();
-    int getModel() const noexcept { return model; }
-    bool isFading() const noexcept { return fadeRemaining > 0; }
+    int getModel() const noexcept { return modelFade.current(); }
+    bool isFading() const noexcept { return modelFade.isFading(); }
 
     float processModel (int whichModel, float x);
-    float process (float x) { return fadeRemaining <= 0 ? processModel (model, x) : processFading (x); }
+    float process (float x) { return modelFade.isFading() ? processFading (x) : processModel (modelFade.current(), x); }
 
 private:
     float processFading (float x);
+    void startModel (int incoming, int outgoing) noexcept;
+    void clearModel (int model) noexcept;
 
-    // g is the prewarped gain; G = g / (1 + g) and 1 + g follow it (tuneLadders), not per sample.
-    struct FourPole
+    // Four trapezoidal (TPT) one-poles in series sharing one gain: the core of the three ladder
+    // models, which differ only in how their feedback and output are taken.
+    struct Cascade
     {
-        double sampleRate = 44100.0;
-        float g = 0.0f, k = 0.0f;
-        float G = 0.0f, onePlusG = 1.0f;
         float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
+
+        float process (float input, float G) noexcept;
+        // The fourth stage's output for a zero input this sample, scaled by 1 / (1 + g): what the
+        // instantaneous feedback of the zero-delay ladders is solved from.
+        float zeroInputResponse (float G, float onePlusG) const noexcept
+        {
+            return (G * G * G * s1 + G * G * s2 + G * s3 + s4) / onePlusG;
+        }
     };
 
-    struct DiodeLadder
+    // The three ladders share one prewarped gain g = tan (pi fc / fs), with G = g / (1 + g).
+    struct LadderTuning
     {
-        double sampleRate = 44100.0;
-        float g = 0.0f, k = 0.0f;
-        float G = 0.0f, onePlusG = 1.0f;
-        float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
-        float lowState = 0.0f;
-        float lowCoefficient = 0.0f;
+        float g = 0.0f, G = 0.0f, onePlusG = 1.0f;
     };
 
     struct PhaseChain
@@ -79,16 +90,13 @@ private:
     void updatePhaseCoefficients();
     void tuneLadders (float g) noexcept;
 
-    int model = 0;
-    int previousModel = 0;
-    FourPole ladder;
-    DiodeLadder diode;
-    FourPole state;
+    double sampleRate = 44100.0;
+    SwitchCrossfade modelFade;
+    LadderTuning tuning;
+    Cascade ladder, diode, state;
+    float ladderK = 0.0f, diodeK = 0.0f, stateK = 0.0f;
+    float diodeLowState = 0.0f, diodeLowCoefficient = 0.0f;
     PhaseChain phase;
-    int fadeLength = 1;
-    int fadeRemaining = 0;
-    bool hasPending = false;
-    int pendingModel = 0;
     float lastCutoff = 20000.0f;
     float lastResonance = 0.0f;
     // the phase corners cost six tangents; they are brought up to date only when the phase model runs

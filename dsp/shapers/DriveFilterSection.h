@@ -1,7 +1,8 @@
 #pragma once
 
-#include "dsp/shapers/DriveStage.h"
 #include "dsp/filters/MultiModeFilter.h"
+#include "dsp/maths/SwitchCrossfade.h"
+#include "dsp/shapers/DriveStage.h"
 #include "dsp/shapers/MultibandDrive.h"
 
 // The drive/filter section of the voice's oversampled path, for both sides: drive and filter in
@@ -13,38 +14,17 @@ namespace veskand::dsp
 // that takes over while the drive position changes.
 struct DriveFilterSet
 {
-    DriveStage driveLeft, driveRight;
-    MultiModeFilter filterLeft, filterRight;
+    DriveStage drives[2];
+    MultiModeFilter filters[2];
 
     void prepare (double sampleRate);
     // Silences the signal memory and ends every fade; modes, models and settings stay.
     void clear();
+    // Takes the other set's signal memory (its modes, models, fades and settings stay its own).
+    void takeSignalMemoryFrom (const DriveFilterSet& other) noexcept;
     void requestDriveMode (int mode);
     void requestFilterModel (int model);
     void endFades();
-};
-
-// A switched choice (drive position, sub routing, feedback position) with the 5 ms fade from its
-// previous value to its current one.
-struct RoutingSwitch
-{
-    int current = 0;
-    int previous = 0;
-    int fadeRemaining = 0;
-    int fadeLength = 1;
-
-    void prepare (double sampleRate);
-    // Per chunk: a new value starts a fade from the current one.
-    bool latch (int value);
-    // At note-on: jump to the value without a fade.
-    void snap (int value);
-    // Stops a running fade on the current value.
-    void finishFade();
-    bool isFading() const noexcept { return fadeRemaining > 0; }
-    // 0 at the start of a fade, pi/2 at its end: weight the previous value by cos, the current by sin.
-    float fadeAngle() const noexcept;
-    // One sample of the fade; the previous value follows the current one when the fade ends.
-    void advance();
 };
 
 // The voice prepares it at twice the host rate, latches the switched choices once per chunk (or
@@ -111,22 +91,23 @@ public:
     void mirrorLeftToRight() noexcept;
 
     // While a drive mode fades, the mode the makeup and the bands follow can change at any sample.
-    bool isDriveModeFading() const noexcept { return activeSet.driveLeft.isFading() || fadeSet.driveLeft.isFading(); }
-    int getDriveMode() const noexcept { return activeSet.driveLeft.getMode(); }
-    int getFilterModel() const noexcept { return activeSet.filterLeft.getModel(); }
-    int getDrivePosition() const noexcept { return drivePositionSwitch.current; }
+    bool isDriveModeFading() const noexcept { return activeSet.drives[0].isFading() || fadeSet.drives[0].isFading(); }
+    int getDriveMode() const noexcept { return activeSet.drives[0].getMode(); }
+    int getFilterModel() const noexcept { return activeSet.filters[0].getModel(); }
+    int getDrivePosition() const noexcept { return position.current(); }
 
 private:
-    float chain (DriveStage& drive, MultiModeFilter& filter, int order, float v);
-    float processSide (int side, float x, float e6, bool positionFades, float angle);
-    void processBothSides (float& left, float& right, float e6);
-    void finishSample (bool positionFades);
+    // The section's one chain, run over one lane (a mono sound) or two (the sides), lane by lane
+    // at each step so that the two sides' drive solves run side by side.
+    template <int lanes> void run (float (&x)[lanes], float e6);
+    template <int lanes> void runChain (DriveFilterSet& set, int order, float (&v)[lanes]);
+    template <int lanes> void runMultiband (float (&y)[lanes]);
     void swapSets();
     void clearRunningState();
 
     DriveFilterSet activeSet, fadeSet;
-    RoutingSwitch drivePositionSwitch;
-    MultibandDrive multibandLeft, multibandRight;
+    SwitchCrossfade position;
+    MultibandDrive multiband[2];
     float feedbackSample[2] {};
 
     double sampleRate = 88200.0;

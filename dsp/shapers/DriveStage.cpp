@@ -1,7 +1,10 @@
 #include "dsp/shapers/DriveStage.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace veskand::dsp
 {
@@ -16,15 +19,7 @@ constexpr float softStepLimit = 0.001f;
 constexpr float foldStepLimit = 1.0e-4f;
 constexpr float slewDuringFade = 0.3f;
 
-std::array<float, DriveStage::numModes> oneHot (int mode)
-{
-    std::array<float, DriveStage::numModes> weights {};
-    if (mode >= 0 && mode < DriveStage::numModes)
-        weights[(size_t) mode] = 1.0f;
-    return weights;
-}
-
-float gainOf (float dB) { return std::pow (10.0f, dB / 20.0f); }
+float gainOf (float dB) { return decibelsToGain (dB); }
 float wetOf (float dB) { return std::clamp (dB / fadeInDb, 0.0f, 1.0f); }
 
 float softCurve (float a, float x) { return std::tanh (a * x) / a; }
@@ -49,37 +44,108 @@ float softAntiderivative (float a, float x, float previousX)
     return slope / a;
 }
 
+// The table of the diode solution: 16 cubic segments per octave of 1 + |s|, over 14 octaves.
+constexpr int diodeSegmentsPerOctaveBits = 4;
+constexpr int diodeOctaves = 14;
+constexpr int diodeSegments = diodeOctaves << diodeSegmentsPerOctaveBits;
+constexpr float diodeTableEnd = (float) (1 << diodeOctaves) - 1.0f; // the largest |s| it holds
+
+// The diode pair in the form y + K sinh y = s (see diodeJunctions).
+constexpr double diodeK = 6.435845946060262;   // 2 sqrt (0.7) Is / Vt
+constexpr float diodeShift = 0.17833747f;      // h = ln (1 / 0.7) / 2
+constexpr float diodeInverseVt = 38.461536f;
+constexpr float diodeSOffset = 1.33218355f;    // 0.3 Is / Vt + h
+constexpr float diodeLogHalfK = 1.16873611f;   // ln (K / 2)
+
+struct DiodeSegment
+{
+    float c0, c1, c2, c3; // cubic in the segment's share t: ((c3 t + c2) t + c1) t + c0
+};
+
+double solveDiodeExactly (double s)
+{
+    double y = std::asinh (s / diodeK);
+    for (int i = 0; i < 100; ++i)
+        y -= (y + diodeK * std::sinh (y) - s) / (1.0 + diodeK * std::cosh (y));
+    return y;
+}
+
+// Cubic Hermite segments through the exact solution and its slope, made once (outside the audio
+// thread: DriveStage::prepare asks for it first).
+const std::array<DiodeSegment, diodeSegments>& diodeTable()
+{
+    static const std::array<DiodeSegment, diodeSegments> table = []
+    {
+        std::array<DiodeSegment, diodeSegments> segments {};
+        constexpr int perOctave = 1 << diodeSegmentsPerOctaveBits;
+        for (int i = 0; i < diodeSegments; ++i)
+        {
+            const int octave = i / perOctave, step = i % perOctave;
+            const double w0 = std::ldexp (1.0 + (double) step / perOctave, octave);
+            const double w1 = std::ldexp (1.0 + (double) (step + 1) / perOctave, octave);
+            const double y0 = solveDiodeExactly (w0 - 1.0), y1 = solveDiodeExactly (w1 - 1.0);
+            const double d0 = (w1 - w0) / (1.0 + diodeK * std::cosh (y0));
+            const double d1 = (w1 - w0) / (1.0 + diodeK * std::cosh (y1));
+            segments[(size_t) i] = { (float) y0, (float) d0, (float) (3.0 * (y1 - y0) - 2.0 * d0 - d1),
+                                     (float) (2.0 * (y0 - y1) + d0 + d1) };
+        }
+        return segments;
+    }();
+    return table;
+}
+} // namespace
+
 // Diode pair against a series resistance, solved for the junction voltage v at drive voltage u:
 //   (v - u) + Is ((e^(v/Vt) - 1) - 0.7 (e^(-v/Vt) - 1)) = 0
-// The weaker reverse diode makes the negative half break later than the positive one. Newton's
-// method starts on the conducting diode's own curve, which lies on the far side of the root from
-// the linear part, so every step moves towards the root without overshooting; three steps from
-// there land within 1e-8 of it over the whole range. Solves n independent inputs side by side,
-// step by step, so that their divisions and exponentials overlap instead of waiting on each other.
-void diodeJunctions (const float* u, float* v, int n)
+// The weaker reverse diode makes the negative half break later than the positive one. With
+// y = v / Vt + h and h = ln (1 / 0.7) / 2 the two exponentials become one hyperbolic sine:
+//   y + K sinh y = s,  K = 2 sqrt (0.7) Is / Vt,  s = (u + 0.3 Is) / Vt + h,
+// whose solution is odd in s. Where one diode alone conducts (|s| beyond 16383, the other's
+// current below 1e-7 of it) the solution is the Wright omega one, |y| = |s| - omega (|s| + ln (K/2)),
+// taken from omega's asymptotic series. Nearer zero both diodes count and there is no closed
+// form: the solution is read from cubic segments fitted to the exact one, indexed by the float
+// bits of 1 + |s| (16 per octave). Explicit, branch-free over the lanes, and as accurate as
+// converged Newton steps in float (within 3e-8 V over the drive range).
+void diodeJunctions (const float* u, float* v, int n) noexcept
 {
-    constexpr float saturation = 0.1f;    // Is, relative to the series resistance
-    constexpr float inverseVt = 38.461536f;
-    constexpr float reverseRatio = 0.7f;
+    const auto* segments = diodeTable().data();
+    constexpr int shift = 23 - diodeSegmentsPerOctaveBits;
+    constexpr float toShare = 1.0f / (float) (1 << shift);
+    bool beyondTable = false;
 
     for (int k = 0; k < n; ++k)
-        v[k] = u[k] >= 0.0f ? std::log1p (u[k] / saturation) / inverseVt
-                            : -std::log1p (-u[k] / (reverseRatio * saturation)) / inverseVt;
-    for (int iteration = 0; iteration < 3; ++iteration)
     {
-        float e[DriveStage::maxSideBySide];
-        for (int k = 0; k < n; ++k)
-            e[k] = std::exp (std::clamp (inverseVt * v[k], -30.0f, 30.0f));
-        for (int k = 0; k < n; ++k)
-        {
-            const float eReverse = reverseRatio / e[k];
-            const float f = (v[k] - u[k]) + saturation * ((e[k] - 1.0f) - (eReverse - reverseRatio));
-            const float slope = 1.0f + saturation * inverseVt * (e[k] + eReverse);
-            v[k] -= f / slope;
-        }
+        const float s = diodeInverseVt * u[k] + diodeSOffset;
+        const float a = std::min (std::abs (s), diodeTableEnd);
+        beyondTable = beyondTable || std::abs (s) > diodeTableEnd;
+        uint32_t bits;
+        const float w = 1.0f + a;
+        std::memcpy (&bits, &w, sizeof bits);
+        const uint32_t above = bits - 0x3f800000u;
+        const auto index = std::min ((int) (above >> shift), diodeSegments - 1);
+        const float t = (float) (above & ((1u << shift) - 1u)) * toShare;
+        const auto& c = segments[index];
+        const float y = ((c.c3 * t + c.c2) * t + c.c1) * t + c.c0;
+        v[k] = (std::copysign (y, s) - diodeShift) / diodeInverseVt;
+    }
+
+    if (! beyondTable)
+        return;
+    for (int k = 0; k < n; ++k)
+    {
+        const float s = diodeInverseVt * u[k] + diodeSOffset;
+        if (std::abs (s) <= diodeTableEnd)
+            continue;
+        // omega (x) = x - L + L / x + L (L - 2) / (2 x^2) + ..., L = ln x
+        const float x = std::abs (s) + diodeLogHalfK;
+        const float L = fastmath::fastLog (x);
+        const float y = L - diodeLogHalfK - L / x - L * (L - 2.0f) / (2.0f * x * x);
+        v[k] = (std::copysign (y, s) - diodeShift) / diodeInverseVt;
     }
 }
 
+namespace
+{
 // The junction voltage rises at this rate for small drive voltages; dividing by it gives the
 // clipper unity slope at rest, so the 0.9 below is the stage's small-signal gain.
 constexpr float diodeRestSlope = 1.0f / (1.0f + 0.1f * 38.461536f * 1.7f);
@@ -131,10 +197,11 @@ float driveTransferCurve (int mode, float driveDb, float x)
 
 void DriveStage::prepare (double sampleRate)
 {
-    const double rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    diodeTable(); // made here rather than on the audio thread
     lastInput = lastOutput = 0.0f;
-    fadeRemaining = 0;
-    fadeLength = std::max (1, (int) std::lround (0.005 * rate));
+    const int mode = modeFade.current();
+    modeFade.prepare (sampleRate);
+    modeFade.snap (mode);
 }
 
 void DriveStage::reset()
@@ -152,32 +219,6 @@ bool DriveStage::setDriveDb (float dB)
     driveGain = gainOf (dB);
     wet = wetOf (dB);
     return true;
-}
-
-void DriveStage::requestMode (int newMode)
-{
-    if (newMode == mode)
-    {
-        hasPending = false;
-    }
-    else if (fadeRemaining < 1)
-    {
-        fromWeights = oneHot (mode);
-        mode = newMode;
-        fadeRemaining = fadeLength;
-    }
-    else
-    {
-        pendingMode = newMode;
-        hasPending = true;
-    }
-}
-
-void DriveStage::endModeFade()
-{
-    fromWeights = oneHot (mode);
-    fadeRemaining = 0;
-    hasPending = false;
 }
 
 float DriveStage::shape (int shapeMode, float x) const
@@ -205,7 +246,7 @@ void DriveStage::processSideBySide (DriveStage* const* stages, float* x, int cou
     for (int k = 0; k < std::min (count, maxSideBySide); ++k)
     {
         auto& stage = *stages[k];
-        if (stage.mode == 1 && stage.fadeRemaining <= 0 && stage.driveGain > cleanGain)
+        if (stage.isSteadyDiode())
             lanes[n++] = k;
         else
             x[k] = stage.process (x[k]);
@@ -231,39 +272,23 @@ void DriveStage::processSideBySide (DriveStage* const* stages, float* x, int cou
 
 float DriveStage::processDriven (float x)
 {
-    if (fadeRemaining <= 0)
+    if (! modeFade.isFading())
     {
-        const float y = shape (mode, x);
+        const float y = shape (modeFade.current(), x);
         lastOutput = y;
         lastInput = x;
         return y;
     }
 
-    // linear crossfade from the outgoing mode, slew-limited so the switch never steps
-    const float incoming = shape (mode, x);
-    float outgoing = 0.0f;
-    for (int k = 0; k < numModes; ++k)
-        if (fromWeights[(size_t) k] > 0.0f)
-            outgoing += shape (k, x) * fromWeights[(size_t) k];
-
-    const float t = 1.0f - (float) fadeRemaining / (float) fadeLength;
-    float y = (1.0f - t) * outgoing + t * incoming;
+    // crossfade from the outgoing mode, slew-limited so the switch never steps
+    const float incoming = shape (modeFade.current(), x);
+    const float outgoing = shape (modeFade.previous(), x);
+    const float w = modeFade.incomingWeight();
+    float y = (1.0f - w) * outgoing + w * incoming;
     y = std::clamp (y, lastOutput - slewDuringFade, lastOutput + slewDuringFade);
     lastInput = x;
     lastOutput = y;
-
-    const bool fadeEnds = fadeRemaining == 1;
-    --fadeRemaining;
-    if (fadeEnds && hasPending)
-    {
-        hasPending = false;
-        if (pendingMode != mode)
-        {
-            fromWeights = oneHot (mode);
-            mode = pendingMode;
-            fadeRemaining = fadeLength;
-        }
-    }
+    modeFade.advance();
     return y;
 }
 } // namespace veskand::dsp

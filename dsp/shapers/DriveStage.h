@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include "dsp/maths/SwitchCrossfade.h"
 
 // The voice's waveshaper at the oversampled rate: "soft", "diode" and "fold", with a 5 ms crossfade
 // whenever the mode changes. Real time: no allocation and no locks; prepare before use.
@@ -9,6 +9,9 @@ namespace veskand::dsp
 // The curve a drive stage settles to for a constant input x at a drive amount in dB (the editor's
 // drive thumbnail draws this). Mode 0 soft, 1 diode, 2 fold; any other mode passes x through.
 float driveTransferCurve (int mode, float driveDb, float x);
+
+// The junction voltage of the diode pair for n drive voltages, side by side (see DriveStage.cpp).
+void diodeJunctions (const float* u, float* v, int n) noexcept;
 
 class DriveStage
 {
@@ -33,15 +36,21 @@ public:
         wet = other.wet;
     }
     float getDriveDb() const noexcept { return driveDb; }
+    // Takes the other stage's signal memory (its mode, fade and drive stay its own).
+    void takeSignalMemoryFrom (const DriveStage& other) noexcept
+    {
+        lastInput = other.lastInput;
+        lastOutput = other.lastOutput;
+    }
 
     // A mode change starts a crossfade at once when none runs, otherwise it waits for the running
     // one to end (a later request replaces a waiting one). Requesting the current mode drops a
     // waiting change.
-    void requestMode (int newMode);
+    void requestMode (int newMode) noexcept { modeFade.request (newMode); }
     // Ends any running or waiting fade and stays on the current mode (a note-on snaps).
-    void endModeFade();
-    int getMode() const noexcept { return mode; }
-    bool isFading() const noexcept { return fadeRemaining > 0; }
+    void endModeFade() noexcept { modeFade.finish(); }
+    int getMode() const noexcept { return modeFade.current(); }
+    bool isFading() const noexcept { return modeFade.isFading(); }
 
     // The memoryless part of one mode at the current drive (uses the previous input for the
     // antiderivative forms).
@@ -49,33 +58,30 @@ public:
     float process (float x)
     {
         // a clean stage that is not fading gives back its input; only its memory follows
-        if (driveGain <= cleanGain && fadeRemaining <= 0)
+        if (isClean())
         {
             lastInput = lastOutput = x;
             return x;
         }
         return processDriven (x);
     }
-    // process for up to maxSideBySide independent stages (both sides, the bands), in place: the
-    // same results as one call each, with the diode solves run side by side so they overlap.
+    // process for up to maxSideBySide independent stages (both sides, the bands of both sides),
+    // in place: the same results as one call each, with the steady diode stages solved side by
+    // side in one pass.
     static constexpr int maxSideBySide = 6;
     static void processSideBySide (DriveStage* const* stages, float* x, int count);
     // Whether process gives back its input unchanged.
-    bool isClean() const noexcept { return driveGain <= cleanGain && fadeRemaining <= 0; }
+    bool isClean() const noexcept { return driveGain <= cleanGain && ! modeFade.isFading(); }
 
 private:
     float processDriven (float x);
+    bool isSteadyDiode() const noexcept { return getMode() == 1 && ! modeFade.isFading() && driveGain > cleanGain; }
 
-    int mode = 0;
-    std::array<float, numModes> fromWeights { 1.0f, 0.0f, 0.0f };
+    SwitchCrossfade modeFade;
     float driveDb = 0.0f;
     float driveGain = 1.0f;
     float wet = 0.0f; // how far the shaper has faded in over the first decibel of drive
     float lastInput = 0.0f;
     float lastOutput = 0.0f;
-    int fadeLength = 1;
-    int fadeRemaining = 0;
-    int pendingMode = 0;
-    bool hasPending = false;
 };
 } // namespace veskand::dsp

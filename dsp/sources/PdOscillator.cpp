@@ -1,11 +1,10 @@
 #include "dsp/sources/PdOscillator.h"
+#include "dsp/maths/FastMath.h"
 
 namespace veskand::dsp
 {
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
-constexpr float pi = juce::MathConstants<float>::pi;
 constexpr int pwmWave = 8;
 constexpr float engineResonance = 16.0f;
 
@@ -66,6 +65,8 @@ float morphedSample (float p, float d, const WaveSettings& s, bool bandLimited, 
 
 float pdWaveSample (int wave, float phase, float dcw, float resonance) noexcept
 {
+    using fastmath::cos2pi;
+    using fastmath::sin2pi;
     const float p = phase;
     const float d = juce::jlimit (0.0f, 1.0f, dcw);
     const float q = 1.0f - p;
@@ -76,47 +77,47 @@ float pdWaveSample (int wave, float phase, float dcw, float resonance) noexcept
     switch (wave)
     {
         case 0: // saw
-            return std::cos (twoPi * kneeWarp (p, juce::jlimit (0.01f, 0.5f, m)));
+            return cos2pi (kneeWarp (p, juce::jlimit (0.01f, 0.5f, m)));
 
         case 1: // square
         {
-            const float o = juce::jlimit (0.0f, 0.999f, std::pow (d, 0.25f));
+            const float o = juce::jlimit (0.0f, 0.999f, std::sqrt (std::sqrt (d)));
             const float s = fractionalPart (2.0f * p + 1.0f);
             const float h = p >= 0.5f ? 1.0f : 0.0f;
-            return std::cos (pi * (s - std::min (o / (1.0f - o) * (1.0f - s), s) + h));
+            return cos2pi (0.5f * (s - std::min (o / (1.0f - o) * (1.0f - s), s) + h));
         }
 
         case 2: // pulse
         {
             const float t = juce::jlimit (0.0f, 0.99f, d);
-            return std::cos (twoPi * (p - std::min (t / (1.0f - t) * q, p)));
+            return cos2pi (p - std::min (t / (1.0f - t) * q, p));
         }
 
         case 3: // sinepulse: two cosine periods per cycle
-            return std::cos (2.0f * twoPi * kneeWarp (p, juce::jlimit (0.01f, 0.5f, 0.5f - 0.49f * d)));
+            return cos2pi (2.0f * kneeWarp (p, juce::jlimit (0.01f, 0.5f, 0.5f - 0.49f * d)));
 
         case 4: // halfsine
             if (p < 0.5f)
-                return std::cos (twoPi * p);
-            return std::cos (twoPi * std::min (0.5f + (p - 0.5f) * 0.5f / juce::jlimit (0.01f, 0.5f, m), 1.0f));
+                return cos2pi (p);
+            return cos2pi (std::min (0.5f + (p - 0.5f) * 0.5f / juce::jlimit (0.01f, 0.5f, m), 1.0f));
 
         case 5: // ressaw
-            return 1.0f - (0.5f - 0.5f * std::cos (twoPi * f)) * 2.0f * q;
+            return 1.0f - (0.5f - 0.5f * cos2pi (f)) * 2.0f * q;
 
         case 6: // restriangle
         {
             const float a = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
-            return 2.0f * a * (0.5f * std::cos (twoPi * f) + 0.5f) - 1.0f;
+            return 2.0f * a * (0.5f * cos2pi (f) + 0.5f) - 1.0f;
         }
 
         case 7: // restrapezoid
-            return std::sin (twoPi * f) * std::min (2.0f * q, 1.0f);
+            return sin2pi (f) * std::min (2.0f * q, 1.0f);
 
         case 8: // pwm (the oscillator renders its own band-limited pulse)
             return p < 0.5f ? 1.0f : -1.0f;
 
         case 9: // respulse
-            return std::cos (twoPi * f) * (p < 0.5f ? 1.0f - 2.0f * p : 2.0f * (p - 0.5f));
+            return cos2pi (f) * (p < 0.5f ? 1.0f - 2.0f * p : 2.0f * (p - 0.5f));
 
         default:
             return 0.0f;

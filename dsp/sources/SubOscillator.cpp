@@ -1,4 +1,5 @@
 #include "dsp/sources/SubOscillator.h"
+#include "dsp/maths/FastMath.h"
 
 namespace veskand::dsp
 {
@@ -62,7 +63,7 @@ void SubOscillator::restart() noexcept
 float SubOscillator::sample (const Shape& shape, float p) noexcept
 {
     if (shape.mode == sineMode)
-        return std::sin (juce::MathConstants<float>::twoPi * p);
+        return fastmath::sin2pi (p);
     return pdWaveSample (shape.wave, p, shape.dcw, 16.0f) * shape.gain;
 }
 

@@ -154,8 +154,8 @@ void MonoVoice::reset()
 
     shareRightOscillators();
 
-    subRoutingSwitch.finishFade();
-    feedbackPositionSwitch.finishFade();
+    subRoutingSwitch.finish();
+    feedbackPositionSwitch.finish();
     startFadeRemaining = 0;
 
     lfoRateOffset = lfoDepthOffset = osc2PhaseModulation = 0.0f;

@@ -215,7 +215,7 @@ private:
     int smoothRandomCounter = 0, smoothRandomHoldSamples = 1;
     float beatPhase = 0.0f;
 
-    RoutingSwitch subRoutingSwitch, feedbackPositionSwitch;
+    SwitchCrossfade subRoutingSwitch, feedbackPositionSwitch;
     int startFadeLength = 1, startFadeRemaining = 0;
 
     // While both sides of an oscillator get the same inputs they stay bit-identical, so the right

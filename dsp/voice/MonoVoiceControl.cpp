@@ -470,7 +470,7 @@ void MonoVoice::updateNoiseLevels()
 void MonoVoice::updateSend()
 {
     auto& c = control.c;
-    c.currentSend = subRoutingSwitch.current == 1 ? 0.0f : control.send;
-    c.previousSend = subRoutingSwitch.previous != 0 ? 0.0f : control.send;
+    c.currentSend = subRoutingSwitch.current() == 1 ? 0.0f : control.send;
+    c.previousSend = subRoutingSwitch.previous() != 0 ? 0.0f : control.send;
 }
 } // namespace veskand::dsp

@@ -209,23 +209,23 @@ void MonoVoice::renderOversampledPair (float* left, float* right, const Oversamp
             nR = noiseRight.nextOversampled();
         }
 
-        // sub routing: equal-power fade between the old and the new send
+        // sub routing and feedback position: crossfades from the old route to the new one
         auto sendNow = c.currentSend;
         auto bypass = 1.0f - c.currentSend;
         if (subRoutingSwitch.isFading())
         {
-            const auto th = subRoutingSwitch.fadeAngle();
-            sendNow = c.currentSend * std::sin (th) + c.previousSend * std::cos (th);
-            bypass = (1.0f - c.previousSend) * std::cos (th) + (1.0f - c.currentSend) * std::sin (th);
+            const auto w = subRoutingSwitch.incomingWeight();
+            sendNow = c.currentSend * w + c.previousSend * (1.0f - w);
+            bypass = (1.0f - c.previousSend) * (1.0f - w) + (1.0f - c.currentSend) * w;
             subRoutingSwitch.advance();
         }
 
-        // feedback position: 0 feeds back before the drive, 1 after the filter
-        auto e6 = feedbackPositionSwitch.current != 0 ? 1.0f : 0.0f;
+        // 0 feeds back before the drive, 1 after the filter
+        auto e6 = feedbackPositionSwitch.current() != 0 ? 1.0f : 0.0f;
         if (feedbackPositionSwitch.isFading())
         {
-            const auto th = feedbackPositionSwitch.fadeAngle();
-            e6 = (feedbackPositionSwitch.previous != 0 ? std::cos (th) : 0.0f) + (feedbackPositionSwitch.current != 0 ? std::sin (th) : 0.0f);
+            const auto w = feedbackPositionSwitch.incomingWeight();
+            e6 = (feedbackPositionSwitch.previous() != 0 ? 1.0f - w : 0.0f) + (feedbackPositionSwitch.current() != 0 ? w : 0.0f);
             feedbackPositionSwitch.advance();
         }
 

@@ -203,36 +203,45 @@ TEST (MultiModeFilter, CutoffSweepsAreSmooth)
     }
 }
 
-TEST (MultiModeFilter, ModelChangeFadesWithEqualPower)
+TEST (MultiModeFilter, ModelChangeFadesWithoutTickOrBump)
 {
-    const auto x = makeSine (110.0, rate, 19200, 0.5f);
-    const size_t switchAt = 9600, fadeLength = 480;
+    // every change between the four models on a held bass tone: the mix moves from one model to the
+    // other along a smoothstep, so it neither ticks (the click measure stays at the level of the two
+    // models' steady outputs) nor rises above the louder of them, and after the fade the new model
+    // sounds as if it had run all along
+    auto x = makeSine (110.0, rate, 24000, 0.4f);
+    const auto harmonic = makeSine (330.0, rate, 24000, 0.2f);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] += harmonic[i];
+    const size_t switchAt = 9600 + 37, fadeLength = 480;
     for (int from : { ladder, diode, state, phase })
-    {
-        const int to = (from + 1) % 4;
-        const FilterSettings settings { from, 700.0f, 0.6f };
-        auto filter = makeFilter (settings);
-        auto outgoing = makeFilter (settings);
-        auto incoming = makeFilter ({ to, 700.0f, 0.6f }); // starts at the switch, from rest, as the new model does
-        Samples y (x.size());
-        for (size_t i = 0; i < x.size(); ++i)
+        for (int to : { ladder, diode, state, phase })
         {
-            if (i == switchAt)
-                filter.requestModel (to);
-            y[i] = filter.process (x[i]);
-            const float a = outgoing.process (x[i]);
-            const float b = i >= switchAt ? incoming.process (x[i]) : 0.0f;
-            if (i == switchAt + fadeLength / 2)
-                EXPECT_NEAR (y[i], 0.70710678f * (a + b), 1.0e-5f) << modelNames[from] << ": both at equal power halfway";
-            if (i >= switchAt + fadeLength)
-                ASSERT_EQ (y[i], b) << modelNames[from] << " to " << modelNames[to] << ": the new model runs alone, " << i;
-        }
+            if (to == from)
+                continue;
+            const FilterSettings settings { from, 700.0f, 0.6f };
+            auto filter = makeFilter (settings);
+            Samples y (x.size());
+            for (size_t i = 0; i < x.size(); ++i)
+            {
+                if (i == switchAt)
+                    filter.requestModel (to);
+                y[i] = filter.process (x[i]);
+            }
+            auto steadyFrom = makeFilter (settings);
+            auto steadyTo = makeFilter ({ to, 700.0f, 0.6f });
+            const auto a = run (steadyFrom, x), b = run (steadyTo, x);
+            const auto what = std::string (modelNames[from]) + " to " + modelNames[to];
 
-        auto steadyFrom = makeFilter (settings);
-        auto steadyTo = makeFilter ({ to, 700.0f, 0.6f });
-        const float steady = std::max (clickMetric (run (steadyFrom, x), rate), clickMetric (run (steadyTo, x), rate));
-        EXPECT_LT (toDb (clickMetric (y, rate)) - toDb (steady), 3.0f) << modelNames[from] << " to " << modelNames[to];
-    }
+            const auto around = [&] (const Samples& v) { return Samples (v.begin() + (long) switchAt - 2000, v.begin() + (long) (switchAt + fadeLength) + 2000); };
+            EXPECT_LT (toDb (clickMetric (around (y), rate)) - toDb (std::max (clickMetric (around (a), rate), clickMetric (around (b), rate))), 3.0f) << what;
+            EXPECT_LT (levelBumpDb (around (y), around (a), around (b), 240), 0.5f) << what;
+
+            float worst = 0.0f;
+            for (size_t i = switchAt + fadeLength + 4800; i < x.size(); ++i)
+                worst = std::max (worst, std::abs (y[i] - b[i]));
+            EXPECT_LT (worst, 1.0e-3f * peak (b)) << what << ": after the fade";
+        }
 }
 
 TEST (MultiModeFilter, ModelRequestsDuringAFadeWaitForIt)

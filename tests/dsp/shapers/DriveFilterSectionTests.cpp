@@ -10,7 +10,7 @@
 
 using namespace veskand::test;
 using veskand::dsp::DriveFilterSection;
-using veskand::dsp::RoutingSwitch;
+using veskand::dsp::SwitchCrossfade;
 
 namespace
 {
@@ -29,7 +29,7 @@ struct Rig
     DriveFilterSection::Settings settings;
     DriveFilterSection::MultibandSettings multiband;
     int driveMode = soft, filterModel = ladder, position = preFilter;
-    RoutingSwitch feedbackPosition; // e6 fades as the voice renders it
+    SwitchCrossfade feedbackPosition; // e6 fades as the voice renders it
 
     Rig()
     {
@@ -67,12 +67,8 @@ struct Rig
                 section.setParameters (settings);
                 section.setMultibandParameters (multiband);
             }
-            float e6 = feedbackPosition.current == 1 ? 1.0f : 0.0f;
-            if (feedbackPosition.isFading())
-            {
-                const float angle = feedbackPosition.fadeAngle();
-                e6 = (float) feedbackPosition.previous * std::cos (angle) + (float) feedbackPosition.current * std::sin (angle);
-            }
+            const float w = feedbackPosition.incomingWeight();
+            const float e6 = (float) feedbackPosition.previous() * (1.0f - w) + (float) feedbackPosition.current() * w;
             feedbackPosition.advance();
             float left = x[i], right = x[i];
             section.process (left, right, e6);
@@ -186,10 +182,11 @@ TEST (DriveFilterSection, AutoMakeupFollowsTheDriveTheStagesGet)
     }
 }
 
-TEST (DriveFilterSection, DrivePositionChangeHandsOverToTheOtherOrder)
+TEST (DriveFilterSection, DrivePositionChangeEndsOnTheOtherOrder)
 {
-    // the new order starts from rest at the switch and runs alone 480 samples (5 ms) later; a switch
-    // back halfway starts another order from rest
+    // both orders run for the 480 samples (5 ms) of the fade, the new one from the running chain's
+    // memory; a switch back halfway turns the fade round. Afterwards the section sounds as if it
+    // had been in the newest order all along, and the mix never rises above the two orders.
     struct Case
     {
         const char* what;
@@ -200,30 +197,37 @@ TEST (DriveFilterSection, DrivePositionChangeHandsOverToTheOtherOrder)
         { "post to pre", { { 9600, preFilter } } },
         { "pre to post and back halfway", { { 9600, postFilter }, { 9600 + 256, preFilter } } },
     };
-    const auto x = bassTone (19200);
+    const auto x = bassTone (24000);
     for (const auto& c : cases)
     {
+        const int first = c.switches.front().second == postFilter ? preFilter : postFilter;
+        const int last = c.switches.back().second;
         Rig rig;
-        rig.position = c.switches.front().second == postFilter ? preFilter : postFilter;
+        rig.position = first;
         rig.start();
-        const size_t lastSwitch = c.switches.back().first;
-
-        Rig fresh; // the newest order, from rest at the last switch
-        fresh.position = c.switches.back().second;
-        fresh.start();
-        Samples expected (x.size(), 0.0f);
-        const auto tail = fresh.run (Samples (x.begin() + (long) lastSwitch, x.end()));
-        std::copy (tail.begin(), tail.end(), expected.begin() + (long) lastSwitch);
-
         const auto y = rig.run (x, [&] (size_t i)
                                 {
                                     for (auto [at, position] : c.switches)
                                         if (i == at)
                                             rig.position = position;
                                 });
-        EXPECT_NE (y[lastSwitch + 100], expected[lastSwitch + 100]) << c.what << ": still fading";
-        for (size_t i = lastSwitch + 480; i < x.size(); ++i)
-            ASSERT_EQ (y[i], expected[i]) << c.what << ": sample " << i;
+        Rig before, other, after;
+        before.position = first;
+        other.position = 1 - first;
+        after.position = last;
+        before.start();
+        other.start();
+        after.start();
+        const auto a = before.run (x), o = other.run (x), b = after.run (x);
+
+        const size_t lastSwitch = c.switches.back().first;
+        EXPECT_NE (y[lastSwitch + 100], b[lastSwitch + 100]) << c.what << ": still fading";
+        const auto around = [&] (const Samples& v) { return Samples (v.begin() + 8000, v.begin() + 12000); };
+        EXPECT_LT (levelBumpDb (around (y), around (a), around (o), 240), 0.5f) << c.what;
+        float worst = 0.0f;
+        for (size_t i = lastSwitch + 480 + 4800; i < x.size(); ++i)
+            worst = std::max (worst, std::abs (y[i] - b[i]));
+        EXPECT_LT (worst, 1.0e-3f * peak (b)) << c.what << ": after the fade";
     }
 }
 
@@ -271,7 +275,7 @@ TEST (DriveFilterSection, SwitchesMidNoteDoNotClick)
             if (state == 1)
             {
                 c.after (fixed);
-                fixed.feedbackPosition.finishFade();
+                fixed.feedbackPosition.finish();
             }
             fixed.settings.autoMakeup = true;
             fixed.start();
