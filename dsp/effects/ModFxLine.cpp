@@ -16,6 +16,9 @@ void ModFxLine::prepare (double newRate)
         stage.prepare (sampleRate);
     chorusToneCoefficient = (float) (1.0 - std::exp (-25132.742 / sampleRate)); // 4 kHz one-pole
     wetGain.prepare (sampleRate);
+    const int mode = modeFade.current();
+    modeFade.prepare (sampleRate);
+    modeFade.snap (mode);
     reset();
 }
 
@@ -25,7 +28,7 @@ void ModFxLine::reset() noexcept
     clearModeState();
     lfoPhase = 0.0f;
     tailLevel = 0.0f;
-    mode = pendingMode;
+    modeFade.finish();
     active = enabled;
     fillRemaining = 0;
     wetGain.jumpTo (enabled);
@@ -37,6 +40,20 @@ void ModFxLine::clearModeState() noexcept
         stage.reset();
     phaserFeedbackState = 0.0f;
     chorusToneState = 0.0f;
+}
+
+void ModFxLine::clearStateOf (int whichMode) noexcept
+{
+    if (whichMode == phaser)
+    {
+        for (auto& stage : phaserStages)
+            stage.reset();
+        phaserFeedbackState = 0.0f;
+    }
+    else if (whichMode == chorus)
+    {
+        chorusToneState = 0.0f;
+    }
 }
 
 void ModFxLine::setLfoOffset (float radians) noexcept
@@ -69,7 +86,7 @@ void ModFxLine::setEnabled (bool shouldBeEnabled) noexcept
         active = true;
         fillRemaining = (int) std::ceil (longestDelaySeconds * sampleRate) + 2;
     }
-    else if (mode == pendingMode)
+    else
     {
         wetGain.fadeTo (true);
     }
@@ -77,15 +94,14 @@ void ModFxLine::setEnabled (bool shouldBeEnabled) noexcept
 
 void ModFxLine::setMode (int newMode) noexcept
 {
-    if (newMode == pendingMode)
-        return;
-
-    pendingMode = newMode;
-
     if (! active)
-        mode = newMode;
-    else
-        wetGain.fadeTo (false);
+    {
+        modeFade.snap (newMode);
+        return;
+    }
+    // the incoming mode starts from rest; the line itself holds the recent input for every mode
+    if (modeFade.request (newMode))
+        clearStateOf (newMode);
 }
 
 void ModFxLine::setRate (float hz) noexcept { setClampedIfChanged (rate, hz, 0.05f, 8.0f, 1.0e-6f); }
@@ -127,8 +143,8 @@ float ModFxLine::process (float x) noexcept
     return out;
 }
 
-// The wet part is silent (faded out, or the line just filled): a pending mode or the off switch
-// can act now without a step, and an enabled line fades in.
+// The wet part is silent (faded out, or the line just filled): the off switch can act now without
+// a step, and an enabled line fades in.
 void ModFxLine::finishFadeOut() noexcept
 {
     if (! enabled)
@@ -136,45 +152,57 @@ void ModFxLine::finishFadeOut() noexcept
         reset();
         return;
     }
-
-    if (mode != pendingMode)
-    {
-        mode = pendingMode;
-        clearModeState();
-    }
     wetGain.fadeTo (true);
 }
 
 // The fade `g` also scales what is fed back, so the recirculating part grows and dies without
-// leaving a step in the line.
+// leaving a step in the line. During a change of mode both modes run, each with its own share
+// of the feedback, and their wet parts are mixed along the crossfade.
 float ModFxLine::processWet (float x, float s, float g) noexcept
+{
+    float fedIntoLine = 0.0f;
+    float wet;
+    if (! modeFade.isFading())
+    {
+        wet = modeWet (modeFade.current(), x, s, g, fedIntoLine);
+    }
+    else
+    {
+        const float w = modeFade.incomingWeight();
+        const float outgoing = modeWet (modeFade.previous(), x, s, g * (1.0f - w), fedIntoLine);
+        const float incoming = modeWet (modeFade.current(), x, s, g * w, fedIntoLine);
+        wet = (1.0f - w) * outgoing + w * incoming;
+        if (modeFade.advance())
+            clearStateOf (modeFade.current());
+    }
+    // every mode keeps the recent input in the line, so that a switch to chorus or flanger
+    // delays the current sound rather than an old one
+    line.write (x + fedIntoLine);
+    return wet;
+}
+
+// One mode's wet sample; what it feeds back into the line is added to fedIntoLine.
+float ModFxLine::modeWet (int whichMode, float x, float s, float g, float& fedIntoLine) noexcept
 {
     const auto msToSamples = 0.001f * (float) sampleRate;
 
-    switch (mode)
+    switch (whichMode)
     {
         case chorus:
         {
             const auto d = line.read ((8.0f * depth * s + 18.0f) * msToSamples); // 18 ms +- 8 ms
-            line.write (x);
             chorusToneState += (d - chorusToneState) * chorusToneCoefficient;
             return 0.85f * std::tanh (1.2f * chorusToneState);
         }
         case flanger:
         {
             const auto wet = line.read ((3.5f * depth * s + 4.0f) * msToSamples); // 4 ms +- 3.5 ms
-            line.write (std::tanh (wet * feedback) * g + x);
+            fedIntoLine += std::tanh (wet * feedback) * g;
             return wet;
         }
         case phaser:
-        {
-            // The line is not heard here, but keeps the recent input so that a switch to chorus
-            // or flanger delays the current sound rather than an old one.
-            line.write (x);
             return phaserSample (x, s, g);
-        }
         default:
-            line.write (x);
             return 0.0f;
     }
 }

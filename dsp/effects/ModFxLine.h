@@ -2,14 +2,16 @@
 
 #include "dsp/filters/AllpassStage.h"
 #include "dsp/effects/FractionalDelayLine.h"
+#include "dsp/maths/SwitchCrossfade.h"
 #include "dsp/maths/SwitchFade.h"
 
 #include <array>
 
 // One channel of the voice's modulation effect: chorus, flanger or phaser on a 40 ms modulated
-// delay line. Allocates in prepare only. Switching on, off or between modes fades the wet part
-// (and the feedback) out and in over 5 ms, so a change in the middle of a note never clicks;
-// a line switched on first fills with the current sound before its wet part fades in.
+// delay line. Allocates in prepare only. Switching on or off fades the wet part (and the feedback)
+// over 5 ms; a change of mode crossfades the two modes' wet parts over 5 ms, so the sound never
+// passes through the dry signal (louder than either where a comb cancels). A line switched on
+// first fills with the current sound before its wet part fades in.
 namespace veskand::dsp
 {
 class ModFxLine
@@ -30,7 +32,7 @@ public:
     void setLfoOffset (float radians) noexcept;
 
     void setEnabled (bool shouldBeEnabled) noexcept;
-    // Takes effect after the wet part has faded out; an unknown mode sounds dry.
+    // Crossfades to the new mode (after a running crossfade); an unknown mode sounds dry.
     void setMode (int newMode) noexcept;
     void setRate (float hz) noexcept;       // 0.05 .. 8
     void setDepth (float amount) noexcept;  // 0 .. 1
@@ -42,20 +44,21 @@ public:
     // Decaying peak of input and output: the voice keeps rendering the tail while it is above 1e-5.
     float getTailLevel() const noexcept { return tailLevel; }
     bool isEnabled() const noexcept { return enabled; }
-    int getMode() const noexcept { return mode; }
+    int getMode() const noexcept { return modeFade.current(); }
 
     // field = clamp (value, low, high) when that moves it by at least `tolerance`; true when stored.
     static bool setClampedIfChanged (float& field, float value, float low, float high, float tolerance) noexcept;
 
 private:
     float processWet (float x, float s, float g) noexcept;
+    float modeWet (int whichMode, float x, float s, float g, float& fedIntoLine) noexcept;
     float phaserSample (float x, float s, float g) noexcept;
     void clearModeState() noexcept;
+    void clearStateOf (int whichMode) noexcept;
     void finishFadeOut() noexcept;
 
     double sampleRate = 44100.0;
     bool enabled = false;
-    int mode = chorus;
     float rate = 0.6f;
     float depth = 0.5f;
     float feedback = 0.0f;
@@ -69,9 +72,9 @@ private:
     FractionalDelayLine line;
     std::array<AllpassStage, 4> phaserStages;
 
-    // The wet part's fade: a pending mode or an off switch takes effect once it has reached 0.
+    // The wet part's fade: an off switch takes effect once it has reached 0.
     SwitchFade wetGain;
-    int pendingMode = chorus;
+    SwitchCrossfade modeFade;
     bool active = false; // processing: enabled, or fading out after being switched off
     int fillRemaining = 0; // samples still to write before a freshly enabled line may be heard
 };

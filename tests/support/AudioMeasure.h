@@ -64,6 +64,14 @@ float responseDbAt (const Samples& responseDb, double sampleRate, int order, dou
 // stays between the two gives 0 or less; an equal-power fade of two paths in phase gives +3 dB.
 float levelBumpDb (const Samples& y, const Samples& from, const Samples& to, int window);
 
+// The same bump read from the switched render alone, for sounds whose two sides cannot be rendered
+// again with the same history (beating, free-running modulation): the largest RMS over windows of
+// `window` samples that touch the fade (it starts at `fadeStart` and lasts at most `fadeLength`),
+// in dB above the louder of the window just before it and a window two windows after it (where a
+// path that started from rest has settled). A fade whose mix stays between its two ends gives 0
+// or less.
+float levelBumpAcrossDb (const Samples& y, size_t fadeStart, size_t fadeLength, int window);
+
 // Largest jump between neighbouring samples: a step in gain shows here on a constant signal.
 float largestStep (const Samples& x);
 

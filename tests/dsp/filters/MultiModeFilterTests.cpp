@@ -235,7 +235,8 @@ TEST (MultiModeFilter, ModelChangeFadesWithoutTickOrBump)
 
             const auto around = [&] (const Samples& v) { return Samples (v.begin() + (long) switchAt - 2000, v.begin() + (long) (switchAt + fadeLength) + 2000); };
             EXPECT_LT (toDb (clickMetric (around (y), rate)) - toDb (std::max (clickMetric (around (a), rate), clickMetric (around (b), rate))), 3.0f) << what;
-            EXPECT_LT (levelBumpDb (around (y), around (a), around (b), 240), 0.5f) << what;
+            // the level is read over whole periods of the tone (873 samples)
+            EXPECT_LT (levelBumpDb (around (y), around (a), around (b), 873), 0.5f) << what;
 
             float worst = 0.0f;
             for (size_t i = switchAt + fadeLength + 4800; i < x.size(); ++i)

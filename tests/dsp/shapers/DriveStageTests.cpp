@@ -37,7 +37,7 @@ Samples run (DriveStage& stage, const Samples& x)
     return y;
 }
 
-// The diode pair solved by bisection, independently of the stage's Newton solver.
+// The diode pair solved by bisection, independently of the stage's explicit solution.
 double diodeReference (double a, double x)
 {
     const double u = 0.5 * a * x;
@@ -93,6 +93,38 @@ TEST (DriveStage, SettlesOnItsTransferCurve)
                 EXPECT_NEAR (y, curve, 2.0e-5f) << modeNames[mode] << " at " << dB << " dB, x = " << x;
                 EXPECT_NEAR (curve, curveReference (mode, dB, x), 2.0e-5) << modeNames[mode] << " at " << dB << " dB, x = " << x;
             }
+}
+
+TEST (DriveStage, DiodeJunctionsMatchTheImplicitEquationOverTheWholeRange)
+{
+    // From the linear region near zero through the knee (read from the fitted segments) to where
+    // one diode alone conducts (the Wright omega series), on both sides: the junction voltage
+    // within 3e-8 V of the bisected root, or a few float steps of it.
+    std::vector<float> u;
+    for (float magnitude = 1.0e-6f; magnitude < 1.0e4f; magnitude *= 1.07f)
+        for (float sign : { -1.0f, 1.0f })
+            u.push_back (sign * magnitude);
+    u.push_back (0.0f);
+    for (size_t start = 0; start < u.size(); start += DriveStage::maxSideBySide)
+    {
+        const int n = (int) std::min (u.size() - start, (size_t) DriveStage::maxSideBySide);
+        float v[DriveStage::maxSideBySide];
+        veskand::dsp::diodeJunctions (&u[start], v, n);
+        for (int k = 0; k < n; ++k)
+        {
+            const double drive = u[start + (size_t) k];
+            const auto f = [drive] (double x)
+            { return (x - drive) + 0.1 * ((std::exp (38.461536 * x) - 1.0) - 0.7 * (std::exp (-38.461536 * x) - 1.0)); };
+            double lo = -2.0, hi = 2.0;
+            for (int i = 0; i < 200; ++i)
+            {
+                const double mid = 0.5 * (lo + hi);
+                (f (mid) > 0.0 ? hi : lo) = mid;
+            }
+            const double root = 0.5 * (lo + hi);
+            EXPECT_NEAR (v[k], root, std::max (3.0e-8, 4.0 * std::abs (root) * 1.2e-7)) << "u = " << drive;
+        }
+    }
 }
 
 TEST (DriveStage, SmallSignalGain)

@@ -1,8 +1,11 @@
 // Every model, mode and position switch of the voice and the rack, moved while a held note sounds,
 // through the whole audio callback: each must be as smooth as a wave switch. The click measure
 // around the switch may stand no more than 6 dB further above the two steady sounds than it does
-// for a wave switch, and the level may not rise above the louder of the two sounds by 0.5 dB or
-// more (a fade that adds two paths in phase at equal power lifts it by 3 dB).
+// for a wave switch, and the level may not rise above the louder of the sound before and after it
+// by 0.5 dB or more beyond what a plain crossfade of the two sounds gives (a fade that adds two
+// paths in phase at equal power lifts it by 3 dB). The level is read across the switch within the
+// switched render: the sounds rendered without the switch beat and sweep with another history,
+// which moves their level by more than that even on a wave switch.
 #include "bench/BassLineScenes.h"
 #include "support/AudioMeasure.h"
 
@@ -85,13 +88,50 @@ struct Measured
     float clickAboveSteadyDb, bumpDb;
 };
 
+// The fade lasts 5 ms (240 samples); the voice may take it up a control chunk later. The level is
+// read over whole periods of the note's sub (873 samples), so a steady tone reads as a steady level.
+constexpr size_t fadeStart = 2400, fadeLength = 240, fadeSpan = 320;
+constexpr int levelWindow = 873;
+
+// A plain linear crossfade (along the same smoothstep) of the two sounds rendered without the
+// switch: where two waves of different shape meet within a period, even this lifts the level read
+// over a period, by as much as the shapes differ in where their energy lies in the cycle.
+Samples plainCrossfade (const Samples& a, const Samples& b)
+{
+    const auto half = a.size() / 2;
+    Samples r (a.size());
+    for (size_t i = 0; i < r.size(); ++i)
+    {
+        const auto t = std::clamp (((double) (i % half) - (double) fadeStart) / (double) fadeLength, 0.0, 1.0);
+        const auto w = (float) ((3.0 - 2.0 * t) * t * t);
+        r[i] = (1.0f - w) * a[i] + w * b[i];
+    }
+    return r;
+}
+
+// How far the switched render's level rises across the switch, beyond what the plain crossfade
+// gives there; the worse of the two sides.
+float bumpDb (const Samples& y, const Samples& a, const Samples& b)
+{
+    const auto r = plainCrossfade (a, b);
+    const auto half = y.size() / 2;
+    float worst = -1000.0f;
+    for (size_t side = 0; side < 2; ++side)
+    {
+        const auto sideOf = [&] (const Samples& x) { return Samples (x.begin() + (long) (side * half), x.begin() + (long) ((side + 1) * half)); };
+        const auto plain = std::max (0.0f, levelBumpAcrossDb (sideOf (r), fadeStart, fadeSpan, levelWindow));
+        worst = std::max (worst, levelBumpAcrossDb (sideOf (y), fadeStart, fadeSpan, levelWindow) - plain);
+    }
+    return worst;
+}
+
 Measured measure (const Case& c)
 {
     const auto y = aroundSwitch (render (c, c.from, c.to));
     const auto a = aroundSwitch (render (c, c.from, std::nullopt));
     const auto b = aroundSwitch (render (c, c.to, std::nullopt));
     const auto steady = std::max (clickMetric (a, rate), clickMetric (b, rate));
-    return { toDb (clickMetric (y, rate)) - toDb (steady), levelBumpDb (y, a, b, 240) };
+    return { toDb (clickMetric (y, rate)) - toDb (steady), bumpDb (y, a, b) };
 }
 
 const auto on = [] (std::initializer_list<std::pair<const char*, float>> values)
