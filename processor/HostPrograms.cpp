@@ -36,6 +36,12 @@ void VeskandAudioProcessor::setCurrentProgram (int index)
     applyPresetTree (*xml);
     setPresetInfo (program.displayName, "factory:" + program.xml);
     currentProgram = chosen;
+
+    // Called from a thread other than our message thread (a host's own, on some systems), the
+    // new values reach the plug-in client only as changes for the next block, which some hosts
+    // never take into the values they show. The timer tells the host every value once more.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        valuesToReport.store (true);
 }
 
 const juce::String VeskandAudioProcessor::getProgramName (int index)

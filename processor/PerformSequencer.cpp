@@ -77,7 +77,7 @@ void PerformSequencer::resetPlayback()
 // jumps (a loop, a relocation while playing); between those it runs free at the block tempo.
 void PerformSequencer::followHostTransport (int mode, int numSamples)
 {
-    const auto hasPosition = std::isfinite (ppqPosition) && ppqPosition >= 0.0;
+    const auto hasPosition = hostPositionKnown();
 
     if (mode != 0 && hostPlaying && hasPosition)
     {
@@ -91,6 +91,8 @@ void PerformSequencer::followHostTransport (int mode, int numSamples)
     wasHostPlaying = hostPlaying;
     expectedPpq = (hostPlaying && hasPosition) ? ppqPosition + numSamples / samplesPerBeat() : -1.0;
 }
+
+bool PerformSequencer::hostPositionKnown() const { return std::isfinite (ppqPosition) && ppqPosition >= 0.0; }
 
 void PerformSequencer::alignToHost (int mode)
 {
@@ -139,11 +141,20 @@ void PerformSequencer::playPattern (int numSamples, const HeldNote* heldNotes, i
         {
             active = true;
             finishStepsLeft = 0;
-            // A transport start in this block has already put the clock on the host's grid.
+            // The pattern starts with the key: on the host's grid while the transport runs (the
+            // clock idled meanwhile, so it is put on the grid again here) and at bar one during a
+            // count-in; with no transport to follow, a key starts it at its first note at once, so
+            // a short key is heard even where the pattern opens with rests.
             if (! alignedThisBlock)
             {
                 stepIndex = -1;
-                samplesToNextStep = stepDuration (settings.patternSyncDiv);
+                samplesToNextStep = 0.0;
+                if (hostPlaying && hostPositionKnown())
+                    alignToHost (1);
+                else if (hostPlaying && std::isfinite (ppqPosition))
+                    samplesToNextStep = -ppqPosition * samplesPerBeat();
+                else if (heldCount > 0)
+                    stepIndex = firstNoteStep() - 1;
             }
         }
     }
@@ -404,12 +415,13 @@ void PerformSequencer::advanceGate (int fromOffset, int toOffset)
     }
 }
 
-// Nearest scale note, the lower one on a tie; a note with no scale note within six semitones stays.
-int PerformSequencer::snapToScale (int64_t x) const
+int PerformSequencer::snapToScale (int64_t x) const { return snapToScale (x, settings.keyRoot, settings.scaleMask); }
+
+int PerformSequencer::snapToScale (int64_t x, int keyRoot, int scaleMask)
 {
     // Past these bounds the result no longer depends on x, and the arithmetic stays in range.
     const auto note = (int) std::clamp<int64_t> (x, -1, 127 + 12);
-    const auto mask = (int) settings.scaleMask & 0xFFF;
+    const auto mask = scaleMask & 0xFFF;
 
     if (mask == 0 || mask == 0xFFF)
         return juce::jlimit (0, 127, note);
@@ -417,7 +429,7 @@ int PerformSequencer::snapToScale (int64_t x) const
         return 0;
 
     const auto has = [mask] (int pitchClass) { return ((mask >> wrap (pitchClass, 12)) & 1) != 0; };
-    const auto pc = wrap (note - wrap (settings.keyRoot, 12), 12);
+    const auto pc = wrap (note - wrap (keyRoot, 12), 12);
     auto snapped = note;
 
     if (! has (pc))
@@ -430,6 +442,14 @@ int PerformSequencer::snapToScale (int64_t x) const
     }
 
     return juce::jlimit (0, 127, snapped);
+}
+
+int PerformSequencer::firstNoteStep() const
+{
+    for (int i = 0, n = patternLength(); i < n; ++i)
+        if (steps[i].note.load (std::memory_order_relaxed) >= 0)
+            return i;
+    return 0;
 }
 
 double PerformSequencer::samplesPerBeat() const

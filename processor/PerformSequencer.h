@@ -83,6 +83,10 @@ public:
 
     static int getScaleMask (int scaleIndex);
     static double divisionBeats (int division);
+    // The nearest note of the scale (key root 0..11 or any integer, mask bit n = n semitones above
+    // the root), the lower one on a tie, within 0..127; a note with no scale note within six
+    // semitones stays where it is. Mask 0 or 0xFFF only clamps.
+    static int snapToScale (int64_t note, int keyRoot, int scaleMask);
 
     PatternStep steps[maxSteps];
     SequencerSettings settings;
@@ -97,6 +101,7 @@ public:
 private:
     void followHostTransport (int mode, int numSamples);
     void alignToHost (int mode);
+    bool hostPositionKnown() const;
     void playPattern (int numSamples, const HeldNote* heldNotes, int heldCount);
     void playArpeggio (int numSamples, const HeldNote* heldNotes, int heldCount);
     void runStepSequencer (int numSamples, int transpose, float velocity);
@@ -108,6 +113,7 @@ private:
     double stepDuration (int division) const;
     double samplesPerBeat() const;
     int patternLength() const;
+    int firstNoteStep() const;
 
     void releaseAt (int offset);
     void append (bool isRelease, int offset, int note, float velocity);

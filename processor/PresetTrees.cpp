@@ -36,6 +36,7 @@ void VeskandAudioProcessor::applyPresetTree (const juce::XmlElement& xml)
 
     loadingState.store (true, std::memory_order_relaxed);
     apvts.replaceState (tree);
+    takeStoredValues();
     loadingState.store (false, std::memory_order_relaxed);
     presetDirty.store (false, std::memory_order_relaxed);
     undoManager.clearUndoHistory();

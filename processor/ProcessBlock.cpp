@@ -50,6 +50,19 @@ float smoothedLoad (float previous, double elapsedSeconds, double blockSeconds)
 
 void VeskandAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    processAudio (buffer, midi, false);
+}
+
+// JUCE's own bypass passes the input through undelayed, which an instrument with a reported latency
+// must not do (and has no input to pass). The host keeps compensating the same latency whether
+// bypassed or not, so silence needs no delay and the report stays as it is.
+void VeskandAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processAudio (buffer, midi, true);
+}
+
+void VeskandAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
+{
     veskand::dsp::clearUpperVectorState();
     juce::ScopedNoDenormals noDenormals;
     const auto startTicks = juce::Time::getHighResolutionTicks();
@@ -58,6 +71,19 @@ void VeskandAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     buffer.clear();
     if (resetPending.exchange (false))
         resetPerformance();
+
+    if (bypassed && bypassSilent)
+    {
+        followControlsWhileSilent (midi);
+        measureLoad (startTicks, numSamples);
+        return;
+    }
+    if (bypassSilent)
+    {
+        // back from a bypass that went all the way: nothing sounds, so nothing needs fading in
+        bypassSilent = false;
+        bypassFadePosition = 0;
+    }
 
     uiEvents.drain ([this] (const UiEvent& event) { handleUiEvent (event); });
     sampleMacroValues();
@@ -69,7 +95,62 @@ void VeskandAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                                          sequencer.process (numSamples, heldNotes, heldNoteCount, events));
     renderWithEvents (numSamples, events, numEvents, midi, buffer);
     engine.processMaster (buffer, getSampleRate());
+    applyBypassFade (buffer, bypassed);
 
+    // Faded out: every key, latch, pattern and tail is let go, so nothing hangs when the bypass
+    // ends; from here on the instrument only follows the controls.
+    if (bypassed && bypassFadePosition >= bypassFadeLength)
+    {
+        resetPerformance();
+        bypassSilent = true;
+    }
+
+    measureLoad (startTicks, numSamples);
+}
+
+// The fade runs towards silence while bypassed and back when a bypass ends before it is through;
+// a smoothstep, so the level has no corner at either end.
+void VeskandAudioProcessor::applyBypassFade (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
+    if (! bypassed && bypassFadePosition == 0)
+        return;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        bypassFadePosition = juce::jlimit (0, bypassFadeLength, bypassFadePosition + (bypassed ? 1 : -1));
+        const auto x = (float) bypassFadePosition / (float) bypassFadeLength;
+        const auto gain = 1.0f - (3.0f - 2.0f * x) * x * x;
+        for (int ch = 0; ch < numChannels; ++ch)
+            buffer.getWritePointer (ch)[i] *= gain;
+    }
+}
+
+// While bypassed and silent no note starts, but controllers, MIDI learn, the wheels, pressure and
+// the editor's gestures still take effect, and released keys leave the held-note stack, so the
+// instrument comes back exactly as the player left the controls.
+void VeskandAudioProcessor::followControlsWhileSilent (const juce::MidiBuffer& midi)
+{
+    uiEvents.drain ([this] (const UiEvent& event)
+    {
+        if ((UiEventKind) event.kind != UiEventKind::NoteOn)
+            handleUiEvent (event);
+    });
+    sampleMacroValues();
+
+    for (const auto metadata : midi)
+    {
+        if (! isCompleteChannelMessage (metadata.data, metadata.numBytes))
+            continue;
+        const juce::MidiMessage message (metadata.data, metadata.numBytes, (double) metadata.samplePosition);
+        if (! message.isNoteOn())
+            handleMidiMessage (message);
+    }
+}
+
+void VeskandAudioProcessor::measureLoad (juce::int64 startTicks, int numSamples)
+{
     const auto sampleRate = getSampleRate();
     if (sampleRate > 0.0 && numSamples > 0)
     {

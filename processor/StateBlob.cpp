@@ -139,6 +139,7 @@ void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     loadingState.store (true, std::memory_order_relaxed);
     apvts.replaceState (tree);
+    takeStoredValues();
     loadingState.store (false, std::memory_order_relaxed);
     undoManager.clearUndoHistory();
 
@@ -185,6 +186,25 @@ void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     // no note, hold or running sequence may survive a restore
     resetPending.store (true);
+}
+
+// The parameter tree hands a stored value to its parameter only when the plain value differs from
+// the one the parameter already has. A toggle that a host left at 0.22 is "off" in plain terms, so a
+// restored "off" never reaches it and the host goes on showing and automating from 0.22; a host that
+// sent a value between two choices is never told which one the loaded sound holds. So after every
+// load each parameter takes the normalised form of its stored value (its default where the
+// document names it not, as the tree does), and the host hears it even when nothing audible changes.
+void VeskandAudioProcessor::takeStoredValues()
+{
+    for (auto* parameter : parameterList)
+    {
+        if (parameter == nullptr)
+            continue;
+        const auto stored = apvts.getParameterAsValue (parameter->getParameterID()).getValue();
+        const auto plain = stored.isVoid() ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : static_cast<float> (stored);
+        if (std::isfinite (plain))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    }
 }
 
 void VeskandAudioProcessor::sanitiseState (juce::ValueTree& tree)

@@ -7,6 +7,9 @@ namespace
 constexpr const char* performValueIds[12] = { "keyRoot", "keyScale", "performMode", "holdReleaseMode",
                                               "seqRetrigger", "patternRoot", "patternSyncDiv", "arpMode",
                                               "arpRate", "arpOctaves", "arpGate", "arpSwing" };
+// The fade into the host's bypass: long enough that a sounding note leaves without a click,
+// short enough that the bypass is heard at once.
+constexpr double bypassFadeSeconds = 0.01;
 }
 
 VeskandAudioProcessor::VeskandAudioProcessor()
@@ -86,6 +89,9 @@ void VeskandAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     clearHeldNotes();
     sequencer.sampleRate = juce::jmax (sampleRate, 1.0);
     sequencer.resetPlayback();
+    bypassFadeLength = juce::jmax (1, juce::roundToInt (bypassFadeSeconds * sampleRate));
+    bypassFadePosition = 0;
+    bypassSilent = false;
 }
 
 void VeskandAudioProcessor::releaseResources() {}

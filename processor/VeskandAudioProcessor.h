@@ -31,6 +31,10 @@ public:
     void releaseResources() override;
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // The host's bypass: the sound fades out, then every note is let go and the instrument stays
+    // silent, still following controllers, until bypass ends and the next note plays.
+    using juce::AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -124,6 +128,10 @@ private:
     void timerCallback() override;
 
     // audio path
+    void processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+    void followControlsWhileSilent (const juce::MidiBuffer& midi);
+    void applyBypassFade (juce::AudioBuffer<float>& buffer, bool bypassed);
+    void measureLoad (juce::int64 startTicks, int numSamples);
     void renderWithEvents (int numSamples, const SequencerEvent* events, int numEvents,
                            const juce::MidiBuffer& midi, juce::AudioBuffer<float>& buffer);
     void applySequencerEvent (const SequencerEvent& event);
@@ -143,6 +151,7 @@ private:
 
     // state
     void sanitiseState (juce::ValueTree& tree);
+    void takeStoredValues();
     void migrateState (juce::ValueTree& tree);
     void migrateModSlotsFromV1 (juce::ValueTree& tree);
     static juce::ValueTree findParamChild (const juce::ValueTree& tree, const juce::String& id);
@@ -157,6 +166,12 @@ private:
     PerformSequencer sequencer;
     std::array<std::atomic<float>*, 12> performValues {};
 
+    // bypass, audio thread only: how far the output has faded (0 full, bypassFadeLength silent)
+    // and whether the performance was let go at the end of the fade
+    int bypassFadeLength = 480;
+    int bypassFadePosition = 0;
+    bool bypassSilent = false;
+
     HeldNote heldNotes[128];
     int32_t heldNoteCount = 0;
     std::atomic<uint64_t> heldNoteMask[2] {};
@@ -168,6 +183,7 @@ private:
     std::array<std::atomic<float>*, numMacroSlots> macroValueRaw {};
     std::array<juce::RangedAudioParameter*, numMacroSlots> macroValueParameters {};
     int32_t currentProgram = 0;
+    std::atomic<bool> valuesToReport { false }; // every parameter's value, to the host, at the next timer tick
 
     std::atomic<int32_t> midiLearnMap[128];
     std::atomic<int32_t> armedLearnParameter { -1 };

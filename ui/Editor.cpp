@@ -1,23 +1,596 @@
 #include "ui/Editor.h"
 
 #include "processor/VeskandAudioProcessor.h"
+#include "ui/EditorSettings.h"
+#include "ui/ThemePalette.h"
+#include "ui/matrix/RoutingCheckPanel.h"
+#include "ui/matrix/RoutingMode.h"
+#include "ui/Typography.h"
+#include "ui/views/BrowseView.h"
+#include "ui/views/WorkspaceHost.h"
+#include "varrin/theme/ApproximatelyEqual.h"
+#include "varrin/widgets/Knob.h"
+#include "varrin/widgets/ScrubField.h"
+
+#include <cmath>
 
 namespace veskand::ui
 {
-Editor::Editor (VeskandAudioProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
+namespace
 {
-    setSize (designWidth, designHeight);
+// settings file keys
+const juce::String displayScaleKey { "displayScale" };
+const juce::String showTooltipsKey { "showTooltips" };
+const juce::String themeNameKey { "themeName" };
+const juce::String activePageKey { "activePage" };
+
+// parameters whose switch lights the Fx page's activity dot
+constexpr const char* fxSwitchIds[] = { "mbdEnable", "modFxEnable", "postEqEnable", "delayEnable", "reverbEnable", "crushEnable" };
+constexpr const char* performModeId = "performMode";
+constexpr int patternSteps = 128;
+constexpr float macroActiveThreshold = 0.0001f;
+
+// the layout grid drawn over the workspace: 12 columns x 6 rows of 96-unit blocks every 108 units,
+// each split into four 44-unit cells 52 apart
+constexpr int gridColumns = 12, gridRows = 6, gridPitch = 108, gridBlock = 96;
+constexpr int gridCell = 44, gridCellPitch = 52, gridLabelHeight = 22;
+constexpr float gridBlockAlpha = 0.54f, gridCellAlpha = 0.36f, gridAreaAlpha = 0.12f, gridLabelAlpha = 0.72f;
+constexpr float gridOutlineAlpha = 0.7f;
+constexpr float gridBlockStroke = 2.0f, gridCellStroke = 1.0f;
+
+bool sameScale (float a, float b) { return varrin::approximatelyEqual (a, b); }
+
+// A parameter's value in its own units; a missing parameter reads as 0.5, which switches no dot on.
+float rawValue (const std::atomic<float>* value) { return value != nullptr ? value->load (std::memory_order_relaxed) : 0.5f; }
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// scale steps
+
+float Editor::snapScale (float scale)
+{
+    auto best = scaleSteps.front();
+    auto bestDifference = std::abs (scale - best);
+    for (const auto step : scaleSteps)
+    {
+        const auto difference = std::abs (scale - step);
+        if (difference < bestDifference)
+        {
+            best = step;
+            bestDifference = difference;
+        }
+    }
+    return best;
 }
 
-Editor::~Editor() = default;
-
-void Editor::paint (juce::Graphics& g)
+float Editor::snapScale (int width, int height)
 {
-    g.fillAll (juce::Colour (0xff15171c));
-    g.setColour (juce::Colour (0xffd8dce6));
-    g.setFont (28.0f);
-    g.drawText ("Veskand", getLocalBounds(), juce::Justification::centred);
+    const auto ratioW = (float) width / (float) canvasWidth;
+    const auto ratioH = (float) height / (float) canvasHeight;
+    return snapScale ((ratioW + ratioH) * 0.5f);
 }
 
-void Editor::timerCallback() {}
+juce::Point<int> Editor::windowSizeFor (float scale)
+{
+    // nearbyint rounds halves to the even neighbour: 658.5 gives 658, 1097.5 gives 1098
+    return { (int) std::nearbyint ((double) canvasWidth * scale), (int) std::nearbyint ((double) canvasHeight * scale) };
+}
+
+bool Editor::envFlagEnabled (const char* name)
+{
+    const auto value = juce::SystemStats::getEnvironmentVariable (name, {}).trim();
+    for (const auto* word : { "1", "true", "yes", "on" })
+        if (value.equalsIgnoreCase (word))
+            return true;
+    return false;
+}
+
+void Editor::TooltipLayer::visibilityChanged()
+{
+    juce::TooltipWindow::visibilityChanged();
+    if (isVisible())
+        toFront (false);
+}
+
+void Editor::SnapScaleConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                                                const juce::Rectangle<int>& limits, bool isStretchingTop,
+                                                bool isStretchingLeft, bool isStretchingBottom, bool isStretchingRight)
+{
+    juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop, isStretchingLeft,
+                                                   isStretchingBottom, isStretchingRight);
+    const auto size = windowSizeFor (snapScale (bounds.getWidth(), bounds.getHeight()));
+    bounds.setSize (size.x, size.y);
+    if (isStretchingLeft && ! isStretchingRight)
+        bounds.setX (previousBounds.getRight() - size.x);
+    if (isStretchingTop && ! isStretchingBottom)
+        bounds.setY (previousBounds.getBottom() - size.y);
+}
+
+// ---------------------------------------------------------------------------------------------
+// construction
+
+Editor::Editor (VeskandAudioProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      registry (*this),
+      catalogue (presets::Catalogue::loadEmbedded()),
+      header (p),
+      footer (p.apvts)
+{
+    // the pages wire their controls into this editor's registry as they are built
+    matrix::TargetRegistry::makeCurrent (&registry);
+    setLookAndFeel (&lookAndFeel);
+
+    addAndMakeVisible (canvas);
+    canvas.addAndMakeVisible (header);
+    canvas.addAndMakeVisible (footer);
+
+    workspace = std::make_unique<views::WorkspaceHost> (processor);
+    browser = std::make_unique<views::BrowseView> (processor, catalogue);
+    canvas.addAndMakeVisible (*workspace);
+    canvas.addChildComponent (*browser);
+    canvas.addChildComponent (settingsPanel); // last, so it lies on top
+
+    settingsPanel.onClose = [this] { closeOverlays(); };
+    settingsPanel.onScaleChosen = [this] (float scale)
+    {
+        setDisplayScale (scale);
+        settingsPanel.setScale (displayScale);
+    };
+    settingsPanel.onTooltipsChosen = [this] (bool on) { setTooltipsEnabled (on); };
+    // SEAM: the theme choices, theme import and folder callbacks are installed with the themes
+    // and the editor actions.
+
+    settings = openSettingsFile ("Veskand", "settings");
+    auto showTooltips = true;
+    if (settings != nullptr)
+    {
+        const auto storedScale = (float) settings->getDoubleValue (displayScaleKey, 1.0);
+        displayScale = snapScale (storedScale);
+        // a stored scale between the steps is written back as the step it opened at
+        if (settings->containsKey (displayScaleKey) && ! sameScale (storedScale, displayScale))
+            persistDisplayScale();
+        showTooltips = settings->getBoolValue (showTooltipsKey, true);
+        themeName = settings->getValue (themeNameKey, "dark");
+    }
+    applyTheme();
+    setTooltipsEnabled (showTooltips);
+    debugGridVisible = envFlagEnabled ("VESKAND_DEBUG_GRID");
+
+    const auto smallest = windowSizeFor (scaleSteps.front());
+    const auto largest = windowSizeFor (scaleSteps.back());
+    constrainer.setSizeLimits (smallest.x, smallest.y, largest.x, largest.y);
+    constrainer.setFixedAspectRatio ((double) canvasWidth / (double) canvasHeight);
+    setConstrainer (&constrainer);
+    setResizable (true, true);
+
+    const auto size = windowSizeFor (displayScale);
+    setSize (size.x, size.y);
+    layoutCanvas();
+
+    installChildCallbacks();
+
+    const auto source = processor.getPresetSource();
+    if (source.startsWith ("factory:"))
+        selectCatalogueEntry (source.substring (8));
+    lastDirty = processor.presetDirty.load();
+    refreshPresetName();
+
+    settingsPanel.setTooltipsShown (tooltipsEnabled);
+    settingsPanel.setThemeName (themeName);
+
+    const auto storedView = (int) processor.activeView.load();
+    setPage (mainPageFromInt (settings != nullptr ? settings->getIntValue (activePageKey, storedView) : storedView));
+
+    overlayMode = OverlayMode::None;
+    browser->setVisible (false);
+    settingsPanel.setVisible (false);
+    focusOverlayOrPage();
+
+    settingsPanel.setBounds (settingsBounds);
+    if (tooltipLayer != nullptr)
+        tooltipLayer->toFront (false);
+    repaint();
+    // the plug-in host test's route check, on request only
+    matrix::addRoutingCheckPanelIfRequested (*this, processor);
+    constructed = true;
+    startTimerHz (timerHz);
+    matrix::addRoutingCheckPanelIfRequested (*this, processor);
+}
+
+void Editor::installChildCallbacks()
+{
+    header.onPrevPreset = [this] { selectFactoryPreset (catalogueIndex - 1); };
+    header.onNextPreset = [this] { selectFactoryPreset (catalogueIndex + 1); };
+    header.onBrowse = [this] { setOverlay (overlayMode != OverlayMode::Browser ? OverlayMode::Browser : OverlayMode::None); };
+    header.onMenu = [this] { showWorkflowMenu(); };
+
+    auto& navigator = header.getNavigator();
+    navigator.onNameCommitted = [this] (const juce::String& name)
+    {
+        processor.setPresetName (name);
+        refreshPresetName();
+    };
+    navigator.setPresetMenuHandler ([this] (juce::Component& target) { showPresetMenu (target); });
+
+    browser->onClose = [this] { closeOverlays(); };
+    browser->onPresetLoaded = [this] (const juce::String& id) { onBrowserPresetLoaded (id); };
+
+    registry.onOpenMatrix = [this] (int)
+    {
+        closeOverlays();
+        setPage (MainPage::Matrix);
+    };
+    registry.onDestinationFocus = [this] (int)
+    {
+        if (currentPage != MainPage::Matrix)
+            repaint();
+    };
+
+    footer.onPageSelected = [this] (MainPage page)
+    {
+        closeOverlays();
+        setPage (page);
+    };
+    footer.onMacroGestureStart = [this] (int k) { processor.setMacroValue (k, processor.getMacroValue (k), 0); };
+    footer.onMacroValueChanged = [this] (int k, float v) { processor.setMacroValue (k, v, 1); };
+    footer.onMacroGestureEnd = [this] (int k) { processor.setMacroValue (k, processor.getMacroValue (k), 2); };
+}
+
+Editor::~Editor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+    registry.onOpenMatrix = nullptr;
+    registry.onDestinationFocus = nullptr;
+    matrix::cancelRoutingMode (registry);
+    matrix::TargetRegistry::makeCurrent (nullptr);
+    // the members go in reverse order: the overlays and pages before the canvas and the registry
+    browser.reset();
+    workspace.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// scale, page, overlays, tooltips
+
+void Editor::setDisplayScale (float scale)
+{
+    displayScale = snapScale (scale);
+    persistDisplayScale();
+    const auto size = windowSizeFor (displayScale);
+    {
+        const juce::ScopedValueSetter<bool> ownResize (resizingItself, true);
+        setSize (size.x, size.y);
+    }
+    layoutCanvas();
+    settingsPanel.setScale (displayScale);
+}
+
+void Editor::persistDisplayScale()
+{
+    if (settings == nullptr)
+        return;
+    settings->setValue (displayScaleKey, displayScale);
+    settings->save();
+}
+
+void Editor::setPage (MainPage page)
+{
+    currentPage = page;
+    if (workspace != nullptr)
+        workspace->setPage (page);
+    footer.setActivePage (page);
+    processor.activeView.store (static_cast<int32_t> (page));
+    if (settings != nullptr)
+    {
+        settings->setValue (activePageKey, static_cast<int> (page));
+        settings->save();
+    }
+    if (tooltipLayer != nullptr)
+        tooltipLayer->toFront (false);
+    repaint();
+}
+
+void Editor::setOverlay (OverlayMode mode)
+{
+    overlayMode = mode;
+    if (mode == OverlayMode::Browser && browser != nullptr)
+        browser->refresh();
+    if (browser != nullptr)
+        browser->setVisible (mode == OverlayMode::Browser);
+    settingsPanel.setVisible (mode == OverlayMode::Settings);
+
+    if (mode == OverlayMode::Settings)
+    {
+        settingsPanel.toFront (false);
+        settingsPanel.setScale (displayScale);
+        settingsPanel.setTooltipsShown (tooltipsEnabled);
+        settingsPanel.setThemeName (themeName);
+    }
+    focusOverlayOrPage();
+
+    settingsPanel.setBounds (settingsBounds);
+    if (tooltipLayer != nullptr)
+        tooltipLayer->toFront (false);
+    repaint();
+}
+
+void Editor::closeOverlays() { setOverlay (OverlayMode::None); }
+
+// The settings panel, the browser or the current page takes the keyboard focus, so the keys reach
+// the editor through it. A window that is not on the screen yet takes it once it shows (timer).
+void Editor::focusOverlayOrPage()
+{
+    focusPending = ! isShowing();
+    if (focusPending)
+        return;
+    if (overlayMode == OverlayMode::Settings)
+        settingsPanel.grabKeyboardFocus();
+    else if (overlayMode == OverlayMode::Browser && browser != nullptr)
+        browser->grabKeyboardFocus();
+    else if (workspace != nullptr)
+        workspace->focusCurrentPage();
+}
+
+void Editor::setTooltipsEnabled (bool on)
+{
+    tooltipsEnabled = on;
+    tooltipLayer.reset();
+    if (on)
+    {
+        tooltipLayer = std::make_unique<TooltipLayer> (*this);
+        tooltipLayer->toFront (false);
+    }
+    if (settings != nullptr)
+    {
+        settings->setValue (showTooltipsKey, on);
+        settings->save();
+    }
+    settingsPanel.setTooltipsShown (on);
+}
+
+// SEAM: the built-in themes, custom theme files and restyling arrive with the themes; until then
+// the palette keeps the dark theme it starts with, and any other stored name falls back to it
+// (in memory only: the settings file keeps what was stored).
+void Editor::applyTheme()
+{
+    if (themeName != "dark")
+        themeName = "dark";
+    repaint();
+}
+
+// ---------------------------------------------------------------------------------------------
+// layout
+
+void Editor::layoutCanvas()
+{
+    canvas.setBounds (0, 0, canvasWidth, canvasHeight);
+    canvas.setTransform (juce::AffineTransform::scale (displayScale));
+    header.setBounds (headerBounds);
+    footer.setBounds (footerBounds);
+    if (workspace != nullptr)
+        workspace->setBounds (workspaceBounds);
+    if (browser != nullptr)
+        browser->setBounds (browserBounds);
+    settingsPanel.setBounds (settingsBounds);
+}
+
+void Editor::resized()
+{
+    if (constructed)
+    {
+        const auto scale = snapScale (getWidth(), getHeight());
+        if (! sameScale (scale, displayScale))
+        {
+            displayScale = scale;
+            persistDisplayScale();
+            settingsPanel.setScale (scale);
+        }
+
+        // A size the editor set itself needs no correction, even when a host answered it with a
+        // size of its own on the way; a step size the host set ends any earlier correction.
+        const auto exact = windowSizeFor (displayScale);
+        if (getWidth() != exact.x || getHeight() != exact.y)
+        {
+            if (! resizingItself)
+                postSizeCorrection();
+        }
+        else if (! resizingItself)
+        {
+            lastCorrectedHostSize = {};
+        }
+    }
+    layoutCanvas();
+}
+
+// A window the host sized freely is brought to the exact size of its step, once per size the host
+// set: a host that refuses the exact size and keeps its own is not asked again and again.
+void Editor::postSizeCorrection()
+{
+    const juce::Point<int> hostSize { getWidth(), getHeight() };
+    if (sizeCorrectionPending || hostSize == lastCorrectedHostSize)
+        return;
+    sizeCorrectionPending = true;
+    lastCorrectedHostSize = hostSize;
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<Editor> (this)]
+                                     {
+                                         if (auto* editor = safe.getComponent())
+                                         {
+                                             editor->sizeCorrectionPending = false;
+                                             editor->setDisplayScale (editor->displayScale);
+                                         }
+                                     });
+}
+
+// ---------------------------------------------------------------------------------------------
+// painting
+
+void Editor::paint (juce::Graphics& g) { g.fillAll (ThemePalette::bgGround); }
+
+void Editor::paintOverChildren (juce::Graphics& g) { paintDebugGrid (g); }
+
+void Editor::paintDebugGrid (juce::Graphics& g)
+{
+    if (! debugGridVisible)
+        return;
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::scale (displayScale));
+
+    const auto frame = ThemePalette::gridBlock.withAlpha (gridBlockAlpha);
+    const auto cell = ThemePalette::gridCell.withAlpha (gridCellAlpha);
+    const auto area = ThemePalette::gridArea.withAlpha (gridAreaAlpha);
+    const auto label = ThemePalette::gridLabel.withAlpha (gridLabelAlpha);
+
+    g.setColour (area);
+    g.fillRect (workspaceBounds);
+
+    for (int row = 0; row < gridRows; ++row)
+    {
+        for (int column = 0; column < gridColumns; ++column)
+        {
+            const auto x = workspaceBounds.getX() + gridPitch * column;
+            const auto y = workspaceBounds.getY() + gridPitch * row;
+            g.setColour (cell);
+            for (const auto offset : { juce::Point<int> { 0, 0 }, { gridCellPitch, 0 }, { 0, gridCellPitch }, { gridCellPitch, gridCellPitch } })
+                g.drawRect (juce::Rectangle<int> (x + offset.x, y + offset.y, gridCell, gridCell), (int) gridCellStroke);
+            g.setColour (frame);
+            g.drawRect (juce::Rectangle<int> (x, y, gridBlock, gridBlock), (int) gridBlockStroke);
+            if (row == 0)
+                drawRoleText (g, FontRole::button, juce::String (column + 1), { x, y, gridBlock, gridLabelHeight }, label,
+                              juce::Justification::centred);
+        }
+    }
+
+    g.setColour (ThemePalette::gridBlock.withAlpha (gridOutlineAlpha));
+    g.drawRect (workspaceBounds, (int) gridBlockStroke);
+}
+
+// ---------------------------------------------------------------------------------------------
+// keys
+
+bool Editor::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+    {
+        if (registry.routingSource > 0)
+        {
+            matrix::cancelRoutingMode (registry);
+            return true;
+        }
+        if (overlayMode != OverlayMode::None)
+        {
+            closeOverlays();
+            return true;
+        }
+    }
+
+    const auto mods = key.getModifiers();
+    if (! mods.isCommandDown())
+        return false;
+
+    const auto code = key.getKeyCode();
+    const auto character = key.getTextCharacter();
+    const auto is = [code, character] (juce::juce_wchar c) { return code == (int) c || character == c; };
+
+    const auto index = [this]
+    {
+        for (size_t i = 0; i < scaleSteps.size(); ++i)
+            if (sameScale (displayScale, scaleSteps[i]))
+                return (int) i;
+        return -1;
+    }();
+
+    if (is ('=') || is ('+'))
+    {
+        if (index >= 0 && index + 1 < (int) scaleSteps.size())
+            setDisplayScale (scaleSteps[(size_t) index + 1]);
+        return true;
+    }
+    if (is ('-') || is ('_'))
+    {
+        if (index > 0)
+            setDisplayScale (scaleSteps[(size_t) index - 1]);
+        return true;
+    }
+    if (is ('0'))
+    {
+        setDisplayScale (1.0f);
+        return true;
+    }
+    if (mods.isShiftDown() && (is ('G') || is ('g')))
+    {
+        debugGridVisible = ! debugGridVisible;
+        repaint();
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// drag and drop
+
+void Editor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&)
+{
+    for (const auto& entry : registry.knobs)
+        if (auto* knob = dynamic_cast<varrin::widgets::Knob*> (entry.control.get()))
+            knob->setDropHighlight (false, juce::Colours::transparentBlack);
+    for (const auto& entry : registry.scrubFields)
+        if (auto* field = dynamic_cast<varrin::widgets::ScrubField*> (entry.control.get()))
+            field->setDropHighlight (false, juce::Colours::transparentBlack);
+}
+
+// ---------------------------------------------------------------------------------------------
+// timer
+
+void Editor::timerCallback()
+{
+    if (focusPending && isShowing())
+        focusOverlayOrPage();
+    header.refresh();
+    header.setMeterLevel (processor.engine.getOutputLevelDb());
+    // SEAM: the modulation rings (updateModulationRings) arrive with the modulation readouts.
+    footer.setSampleRate (processor.getSampleRate());
+    footer.setCpuLoad (processor.cpuLoadPercent.load (std::memory_order_relaxed));
+    updatePageActivity();
+
+    for (int k = 0; k < 4; ++k)
+    {
+        footer.setMacroValue (k, processor.getMacroValue (k));
+        const auto name = processor.getMacroName (k);
+        footer.setMacroLabel (k, name.isNotEmpty() ? name : "M" + juce::String (k + 1));
+    }
+
+    const auto dirty = processor.presetDirty.load();
+    if (dirty != lastDirty)
+    {
+        lastDirty = dirty;
+        refreshPresetName();
+    }
+}
+
+void Editor::updatePageActivity()
+{
+    auto& parameters = processor.apvts;
+    footer.setPageActivity (MainPage::Sound, false);
+
+    // SEAM: the Matrix dot follows the count of active routes, which arrives with the modulation
+    // readouts.
+    footer.setPageActivity (MainPage::Matrix, false);
+
+    auto pattern = rawValue (parameters.getRawParameterValue (performModeId)) > 0.5f;
+    for (int step = 0; step < patternSteps && ! pattern; ++step)
+        pattern = processor.getPatternStepNote (step) >= 0;
+    footer.setPageActivity (MainPage::Pattern, pattern);
+
+    auto fx = false;
+    for (const auto* id : fxSwitchIds)
+        fx = fx || rawValue (parameters.getRawParameterValue (id)) > 0.5f;
+    footer.setPageActivity (MainPage::Fx, fx);
+
+    auto macros = false;
+    for (int k = 0; k < 4 && ! macros; ++k)
+        macros = std::abs (processor.getMacroValue (k)) > macroActiveThreshold || processor.getMacroDestination (k).isNotEmpty();
+    footer.setPageActivity (MainPage::Macros, macros);
+}
 } // namespace veskand::ui

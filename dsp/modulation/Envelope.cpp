@@ -33,10 +33,32 @@ void Envelope::reset() noexcept
     level = 0.0;
     releaseStartLevel = 0.0;
     state = State::idle;
+    blendRemaining = 0;
 }
 
 void Envelope::noteOn() noexcept
 {
+    if (blendLength > 0 && state != State::idle)
+    {
+        // Where the output stands and where it is heading: the running blend's last step, or the
+        // slope of the segment in progress.
+        if (blendRemaining > 0)
+        {
+            outgoingLevel = blendOutput;
+            outgoingSlope = blendOutput - blendPreviousOutput;
+        }
+        else
+        {
+            outgoingLevel = level;
+            outgoingSlope = state == State::attack  ? attackRate
+                          : state == State::decay   ? -decayRate
+                          : state == State::release ? -releaseRate
+                                                    : 0.0;
+        }
+        blendRemaining = blendLength;
+        blendOutput = blendPreviousOutput = outgoingLevel;
+    }
+
     if (attackRate > 0.0)
     {
         state = State::attack;
@@ -82,6 +104,19 @@ void Envelope::recalculateRates() noexcept
         || (state == State::decay && (decayRate <= 0.0 || level <= parameters.sustain))
         || (state == State::release && releaseRate <= 0.0))
         goToNextState();
+}
+
+// One sample of the crossover: the outgoing segment runs on at its slope (kept inside 0..1) while a
+// smoothstep hands the output to the new note's envelope. The smoothstep starts and ends flat, so
+// the output keeps the outgoing slope at the start and takes the new one at the end, with no corner.
+float Envelope::blend() noexcept
+{
+    outgoingLevel = juce::jlimit (0.0, 1.0, outgoingLevel + outgoingSlope);
+    const auto x = 1.0 - (double) --blendRemaining / (double) blendLength;
+    const auto s = (3.0 - 2.0 * x) * x * x;
+    blendPreviousOutput = blendOutput;
+    blendOutput = outgoingLevel + (level - outgoingLevel) * s;
+    return (float) blendOutput;
 }
 
 void Envelope::goToNextState() noexcept

@@ -4,7 +4,9 @@
 
 // A linear attack-decay-sustain-release envelope with the same interface and segment shapes as
 // juce::ADSR, except that new times during a release keep the release going from where it is
-// instead of jumping to silence. Real-time safe: no allocation, no locks.
+// instead of jumping to silence, and that, when asked, a note started over a sounding envelope
+// glides into its new attack instead of turning a corner there. Real-time safe: no allocation,
+// no locks.
 namespace veskand::dsp
 {
 class Envelope
@@ -18,6 +20,11 @@ public:
     void setParameters (const Parameters& newParameters) noexcept;
     const Parameters& getParameters() const noexcept { return parameters; }
 
+    // A note-on while the envelope still sounds crosses over from the running segment, carried on
+    // at its own slope, into the new attack along a smoothstep of this many samples; 0 (the
+    // default) starts the attack from the level where it stands, as juce::ADSR does.
+    void setRetriggerBlend (int samples) noexcept { blendLength = samples > 0 ? samples : 0; }
+
     bool isActive() const noexcept { return state != State::idle; }
     void reset() noexcept;
     void noteOn() noexcept;
@@ -29,6 +36,7 @@ private:
 
     void recalculateRates() noexcept;
     void goToNextState() noexcept;
+    float blend() noexcept;
 
     State state = State::idle;
     Parameters parameters;
@@ -37,6 +45,11 @@ private:
     double level = 0.0;
     double releaseStartLevel = 0.0;
     double attackRate = 0.0, decayRate = 0.0, releaseRate = 0.0;
+
+    // the retrigger crossover: the running segment's level and slope, and the last two outputs
+    int blendLength = 0, blendRemaining = 0;
+    double outgoingLevel = 0.0, outgoingSlope = 0.0;
+    double blendOutput = 0.0, blendPreviousOutput = 0.0;
 };
 
 // Inline: it runs several times per oversampled sample.
@@ -76,6 +89,6 @@ inline float Envelope::getNextSample() noexcept
             break;
     }
 
-    return (float) level;
+    return blendRemaining > 0 ? blend() : (float) level;
 }
 } // namespace veskand::dsp

@@ -100,6 +100,8 @@ void MonoVoice::prepare (double newSampleRate, int maxBlockSize)
     // a full velocity swing on the amp stays near a steady tone's roughness
     noteGlideLength = startFadeLength;
     startFadeRemaining = 0;
+    // a note started while the last one still sounds needs no start fade, only no corner
+    ampEnvelope.setRetriggerBlend (startFadeLength);
     workBuffer.setSize (2, blockSize, false, true, true);
     workBuffer.clear();
 

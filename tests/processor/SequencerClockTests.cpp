@@ -58,7 +58,7 @@ TEST (SequencerClock, StepLengthFollowsDivisionTempoAndRateInEveryBlockSize)
         {
             SCOPED_TRACE (testing::Message() << c.name << ", blocks of " << blockSize);
 
-            // The pattern's first step comes one step after it starts, the arpeggio's at once.
+            // The pattern's first step and the arpeggio's first note both come at once.
             SequencerRig pattern (c.sampleRate, c.bpm);
             playAlternatingPattern (pattern, c.division);
             const auto patternStarts = startTimes (pattern.run ((int64_t) (10.5 * c.stepSamples), blockSize));
@@ -67,12 +67,13 @@ TEST (SequencerClock, StepLengthFollowsDivisionTempoAndRateInEveryBlockSize)
             playArpeggio (arp, { 60, 62 }, c.division);
             const auto arpStarts = startTimes (arp.run ((int64_t) (10.5 * c.stepSamples), blockSize));
 
-            ASSERT_EQ (patternStarts.size(), 10u);
+            ASSERT_EQ (patternStarts.size(), 11u);
             ASSERT_EQ (arpStarts.size(), 11u);
-            for (size_t k = 0; k < 10; ++k)
-                EXPECT_NEAR ((double) patternStarts[k], (double) (k + 1) * c.stepSamples, 1.0) << "pattern step " << k;
             for (size_t k = 0; k < 11; ++k)
+            {
+                EXPECT_NEAR ((double) patternStarts[k], (double) k * c.stepSamples, 1.0) << "pattern step " << k;
                 EXPECT_NEAR ((double) arpStarts[k], (double) k * c.stepSamples, 1.0) << "arpeggio step " << k;
+            }
         }
     }
 }
@@ -226,6 +227,61 @@ TEST (SequencerClock, HostTransportStartPutsTheStepOnTheHostsGrid)
         ASSERT_FALSE (starts.empty());
         EXPECT_EQ (starts[0].time - startedAt, c.nextStepAfter);
         EXPECT_EQ (starts[0].note, 40 + c.nextStep);
+    }
+}
+
+// A key pressed from idle starts the pattern with the key: on the next line of the host's grid
+// while the transport runs (the step the playhead is in decides which) and at bar one during a
+// count-in; with the transport standing, at once, from the pattern's first note (rests before it
+// would leave a short key unheard). Never a whole step late, whatever the division.
+TEST (SequencerClock, APatternStartsWithTheKey)
+{
+    // 120 bpm at 48 kHz: a quarter note is 24000 samples, a 16th 6000; blocks of 480.
+    constexpr double stopped = std::numeric_limits<double>::quiet_NaN();
+    struct KeyCase
+    {
+        const char* name;
+        double transportFrom;   // where the host starts playing at sample 0; NaN: it stands still
+        int64_t keyAt;          // a block start
+        int division;
+        int leadingRests;
+        int64_t firstNoteAfter;
+        int firstStep;
+    };
+    const KeyCase cases[] = {
+        { "stopped, 1/16", stopped, 960, 4, 0, 0, 0 },
+        { "stopped, 1/4", stopped, 960, 0, 0, 0, 0 },
+        { "stopped, 1/32, first block", stopped, 0, 6, 0, 0, 0 },
+        { "stopped, the pattern opens with a rest", stopped, 960, 4, 1, 0, 1 },
+        { "stopped, the pattern opens with three rests", stopped, 960, 0, 3, 0, 3 },
+        { "running, between two 16ths", 0.0, 8640, 4, 0, 3360, 2 },
+        { "running, on a 16th", 0.0, 12000, 4, 0, 0, 2 },
+        { "running for a while, 1/4", 0.0, 30240, 0, 0, 17760, 2 },
+        { "running from the middle of the song", 2.625, 0, 4, 0, 3000, 11 },
+        { "running, a rest on the downbeat stays there", 0.0, 96000, 4, 1, 6000, 1 },
+        { "count-in of one beat", -1.0, 0, 4, 0, 24000, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SequencerRig rig;
+        std::vector<int> pattern;
+        for (int i = 0; i < 16; ++i)
+            pattern.push_back (i < c.leadingRests ? -1 : 40 + i);
+        fillPattern (rig.seq, pattern);
+        rig.seq.settings.performMode = 1;
+        rig.seq.settings.patternSyncDiv = c.division;
+        rig.seq.settings.patternRoot = 40;
+
+        if (! std::isnan (c.transportFrom))
+            rig.hostPlayFrom (c.transportFrom);
+        EXPECT_TRUE (rig.run (c.keyAt, 480).empty());
+        rig.press (40);
+        const auto starts = noteOns (rig.run (30000, 480));
+        ASSERT_FALSE (starts.empty());
+        EXPECT_EQ (starts[0].time - c.keyAt, c.firstNoteAfter);
+        EXPECT_EQ (starts[0].note, 40 + c.firstStep);
     }
 }
 

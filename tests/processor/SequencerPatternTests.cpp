@@ -135,7 +135,7 @@ TEST (SequencerPattern, SnapExamples)
     }
 }
 
-TEST (SequencerPattern, HeldKeyTransposesAndStartsThePatternOneStepLater)
+TEST (SequencerPattern, HeldKeyTransposesAndStartsThePatternWithTheKey)
 {
     SequencerRig rig;
     runPattern (rig, { 60, 67, 72 });
@@ -145,8 +145,8 @@ TEST (SequencerPattern, HeldKeyTransposesAndStartsThePatternOneStepLater)
     rig.press (64, 0.5f);
     const auto events = rig.run (20000, 500);
 
-    EXPECT_EQ (startTimes (events), (std::vector<int64_t> { 7000, 13000, 19000 }));
-    EXPECT_EQ (notesOf (events), (std::vector<int> { 64, 71, 76 }));
+    EXPECT_EQ (startTimes (events), (std::vector<int64_t> { 1000, 7000, 13000, 19000 }));
+    EXPECT_EQ (notesOf (events), (std::vector<int> { 64, 71, 76, 64 }));
     EXPECT_FLOAT_EQ (noteOns (events)[0].velocity, 0.72f * 0.5f);
 }
 
@@ -157,13 +157,13 @@ TEST (SequencerPattern, TransposedStepsNeverOverflow)
     runPattern (rig, { std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max() - 3, 5 });
     rig.seq.settings.patternRoot = 0;
     rig.press (127);
-    EXPECT_EQ (notesOf (rig.run (6000 * 3 + 1, 512)), (std::vector<int> { 127, 127, 127 }));
+    EXPECT_EQ (notesOf (rig.run (6000 * 2 + 1, 512)), (std::vector<int> { 127, 127, 127 }));
 
     SequencerRig low;
     runPattern (low, { 5 });
     low.seq.settings.patternRoot = 127;
     low.press (0);
-    EXPECT_EQ (notesOf (low.run (6000 + 1, 512)), (std::vector<int> { 0 }));
+    EXPECT_EQ (notesOf (low.run (1, 512)), (std::vector<int> { 0 }));
 }
 
 TEST (SequencerPattern, TiesAccentsAndVelocities)
@@ -183,16 +183,16 @@ TEST (SequencerPattern, TiesAccentsAndVelocities)
     constexpr int accent = PatternStep::accentFlag;
     const StepCase cases[] = {
         { "tie to the same note goes on", 60, 60, tie, 0.72f, 1.0f, 0, {} },
-        { "tie to another note plays it", 60, 62, tie, 0.72f, 1.0f, 0, { { 12000, true, 60, 0 }, { 12000, false, 62, 0.72f } } },
+        { "tie to another note plays it", 60, 62, tie, 0.72f, 1.0f, 0, { { 6000, true, 60, 0 }, { 6000, false, 62, 0.72f } } },
         { "tie compares the snapped note", 60, 61, tie, 0.72f, 1.0f, 1, {} },
-        { "accent is clamped at full velocity", 60, 62, accent, 0.72f, 1.0f, 0, { { 12000, true, 60, 0 }, { 12000, false, 62, 1.0f } } },
-        { "accent raises by half", 60, 62, accent, 0.5f, 1.0f, 0, { { 12000, true, 60, 0 }, { 12000, false, 62, 0.75f } } },
-        { "key velocity scales the step", 60, 62, 0, 0.8f, 0.5f, 0, { { 12000, true, 60, 0 }, { 12000, false, 62, 0.4f } } },
-        { "no key held plays at 0.85", 60, 62, 0, 0.72f, -1.0f, 0, { { 12000, true, 60, 0 }, { 12000, false, 62, 0.612f } } },
-        { "a silent step still sounds", 60, 62, 0, 0.0f, 1.0f, 0, { { 12000, true, 60, 0 }, { 12000, false, 62, 0.05f } } },
+        { "accent is clamped at full velocity", 60, 62, accent, 0.72f, 1.0f, 0, { { 6000, true, 60, 0 }, { 6000, false, 62, 1.0f } } },
+        { "accent raises by half", 60, 62, accent, 0.5f, 1.0f, 0, { { 6000, true, 60, 0 }, { 6000, false, 62, 0.75f } } },
+        { "key velocity scales the step", 60, 62, 0, 0.8f, 0.5f, 0, { { 6000, true, 60, 0 }, { 6000, false, 62, 0.4f } } },
+        { "no key held plays at 0.85", 60, 62, 0, 0.72f, -1.0f, 0, { { 6000, true, 60, 0 }, { 6000, false, 62, 0.612f } } },
+        { "a silent step still sounds", 60, 62, 0, 0.0f, 1.0f, 0, { { 6000, true, 60, 0 }, { 6000, false, 62, 0.05f } } },
         { "an unreadable velocity falls back", 60, 62, 0, std::numeric_limits<float>::quiet_NaN(), 1.0f, 0,
-          { { 12000, true, 60, 0 }, { 12000, false, 62, 0.72f } } },
-        { "a rest ends the note", 60, -1, 0, 0.72f, 1.0f, 0, { { 12000, true, 60, 0 } } },
+          { { 6000, true, 60, 0 }, { 6000, false, 62, 0.72f } } },
+        { "a rest ends the note", 60, -1, 0, 0.72f, 1.0f, 0, { { 6000, true, 60, 0 } } },
     };
 
     for (const auto& c : cases)
@@ -209,7 +209,7 @@ TEST (SequencerPattern, TiesAccentsAndVelocities)
         else
             rig.seq.settings.patternPlaying = true;
 
-        rig.run (12000, 512);
+        rig.run (6000, 512);
         const auto events = rig.run (6000, 512);
         ASSERT_EQ (events.size(), c.expectedAtSecondStep.size());
         for (size_t i = 0; i < events.size(); ++i)
@@ -232,8 +232,8 @@ TEST (SequencerPattern, TiedStepsExtendOneNoteAcrossSteps)
 
     const auto spans = spansOf (rig.run (6000 * 5 + 1, 4096));
     ASSERT_GE (spans.size(), 2u);
-    EXPECT_EQ (spans[0].start, 6000);
-    EXPECT_EQ (spans[0].end, 24000);
+    EXPECT_EQ (spans[0].start, 0);
+    EXPECT_EQ (spans[0].end, 18000);
     EXPECT_EQ (spans[1].note, 62);
 }
 
@@ -249,7 +249,7 @@ TEST (SequencerPattern, LettingGoOfTheKeysFollowsTheHoldReleaseMode)
         rig.seq.settings.patternRoot = 60;
         rig.seq.settings.holdReleaseMode = holdReleaseMode;
         rig.press (48, 1.0f);
-        rig.run (6000 * 6 + 3000, 500); // steps 0..5 at 6000 .. 36000
+        rig.run (6000 * 5 + 3000, 500); // steps 0..5 at 0 .. 30000
         rig.releaseAll();
     };
 
@@ -260,7 +260,7 @@ TEST (SequencerPattern, LettingGoOfTheKeysFollowsTheHoldReleaseMode)
         const auto events = rig.run (6000 * 20, 500);
         ASSERT_EQ (events.size(), 1u);
         EXPECT_TRUE (events[0].isRelease);
-        EXPECT_EQ (events[0].time, 39000);
+        EXPECT_EQ (events[0].time, 33000);
         EXPECT_EQ (rig.seq.sequencedNote.load(), -1);
     }
     {
@@ -275,7 +275,7 @@ TEST (SequencerPattern, LettingGoOfTheKeysFollowsTheHoldReleaseMode)
         EXPECT_FLOAT_EQ (noteOns (events).front().velocity, 0.72f * 0.85f);
         ASSERT_FALSE (events.empty());
         EXPECT_TRUE (events.back().isRelease);
-        EXPECT_EQ (events.back().time, 6000 * 17); // where step 0 would start again
+        EXPECT_EQ (events.back().time, 6000 * 16); // where step 0 would start again
         EXPECT_TRUE (rig.run (6000 * 20, 500).empty());
     }
     {
@@ -285,11 +285,11 @@ TEST (SequencerPattern, LettingGoOfTheKeysFollowsTheHoldReleaseMode)
         rig.run (6000 * 2, 500);
         rig.press (60);
         const auto events = rig.run (6000 * 20, 500);
-        const auto stop = std::find_if (events.begin(), events.end(), [] (const TimedEvent& e) { return e.time == 6000 * 17; });
+        const auto stop = std::find_if (events.begin(), events.end(), [] (const TimedEvent& e) { return e.time == 6000 * 16; });
         ASSERT_NE (stop, events.end());
         EXPECT_TRUE (stop->isRelease);
         ASSERT_NE (stop + 1, events.end());
-        EXPECT_EQ ((stop + 1)->time, 6000 * 17 + 500 + 6000); // the held key starts it afresh afterwards
+        EXPECT_EQ ((stop + 1)->time, 6000 * 16 + 500); // the held key starts it afresh at the next block
         EXPECT_EQ ((stop + 1)->note, 60);
     }
     {
@@ -312,7 +312,7 @@ TEST (SequencerPattern, RetriggerRestartsOnANewKeyOnly)
         rig.seq.settings.patternRoot = 60;
         rig.seq.settings.seqRetrigger = retrigger;
         rig.press (60);
-        rig.run (6000 * 3 + 2000, 500); // steps 0..2 played; step 3 comes at 24000
+        rig.run (6000 * 2 + 2000, 500); // steps 0..2 played; step 3 comes at 18000
     };
 
     {
@@ -322,14 +322,14 @@ TEST (SequencerPattern, RetriggerRestartsOnANewKeyOnly)
         const auto events = rig.run (500, 500);
         ASSERT_EQ (events.size(), 2u);
         EXPECT_TRUE (events[0].isRelease);
-        EXPECT_EQ (events[1].time, 20000);
+        EXPECT_EQ (events[1].time, 14000);
         EXPECT_EQ (events[1].note, 67); // step 0 transposed to the new key, at once
 
         // Letting go of the newer key returns to the older one without a restart.
         rig.held.pop_back();
         const auto after = noteOns (rig.run (6000, 500));
         ASSERT_EQ (after.size(), 1u);
-        EXPECT_EQ (after[0].time, 26000);
+        EXPECT_EQ (after[0].time, 20000);
         EXPECT_EQ (after[0].note, 62);
     }
     {
@@ -338,7 +338,7 @@ TEST (SequencerPattern, RetriggerRestartsOnANewKeyOnly)
         rig.press (67);
         const auto events = noteOns (rig.run (6000, 500));
         ASSERT_EQ (events.size(), 1u);
-        EXPECT_EQ (events[0].time, 24000);
+        EXPECT_EQ (events[0].time, 18000);
         EXPECT_EQ (events[0].note, 65 + 7);
     }
 }
@@ -351,13 +351,13 @@ TEST (SequencerPattern, PlayFlagAndModeChanges)
         runPattern (rig, { 62 });
         rig.seq.settings.performMode = 0;
         rig.seq.settings.patternPlaying = true;
-        EXPECT_EQ (notesOf (rig.run (6500, 500)), (std::vector<int> { 62 }));
+        EXPECT_EQ (notesOf (rig.run (500, 500)), (std::vector<int> { 62 }));
 
         rig.seq.settings.patternPlaying = false;
         const auto stopped = rig.run (500, 500);
         ASSERT_EQ (stopped.size(), 1u);
         EXPECT_TRUE (stopped[0].isRelease);
-        EXPECT_EQ (stopped[0].time, 6500);
+        EXPECT_EQ (stopped[0].time, 500);
         EXPECT_EQ (rig.seq.currentStep.load(), -1);
     }
     {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 using Access = VeskandStateTestAccess;
 
@@ -138,6 +139,67 @@ TEST (StateBlob, RoundTripOfEverythingIsStableAndRestoresTheInstrument)
     EXPECT_EQ (copy.activeView.load(), 3);
     EXPECT_EQ (Access::canvasDisclosure (copy), 1);
     EXPECT_TRUE (Access::takeResetPending (copy));
+}
+
+// A host may leave any normalised value on any parameter: 0.22 on a toggle, a value between two
+// choices or two steps. A loaded state or preset must put every parameter on exactly the normalised
+// form of its stored value, also where the stored value is the same toggle position, choice or step
+// as the host's in-between value, and the host must hear that value.
+TEST (StateBlob, LoadsPutEveryKindOfParameterOnExactlyItsStoredValue)
+{
+    struct Heard : public juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { values[index] = value; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::map<int, float> values;
+    };
+    struct Case { const char* id; const char* kind; };
+    const Case cases[] = {
+        { "syncOsc1", "toggle stored off" },
+        { "limiterEnable", "toggle stored on" },
+        { "osc1Wave", "choice of eleven" },
+        { "filterModel", "choice of five" },
+        { "octave", "choice stored in the middle" },
+        { "osc1Semitone", "stepped number" },
+        { "filterCutoff", "continuous number" },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto viaPreset : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << c.id << ", " << c.kind << (viaPreset ? ", preset" : ", state"));
+            VeskandAudioProcessor p;
+            auto* parameter = p.apvts.getParameter (c.id);
+            ASSERT_NE (parameter, nullptr);
+            const auto stored = parameter->getValue();
+            const auto state = save (p);
+            const auto preset = p.buildPresetTree();
+
+            // a quarter of a step away, towards the middle: the same position in plain terms
+            const auto& range = parameter->getNormalisableRange();
+            const auto step = range.interval > 0.0f ? range.interval / (range.end - range.start) : 0.4f;
+            const auto inBetween = stored + (stored < 0.5f ? 0.25f : -0.25f) * step;
+            parameter->setValueNotifyingHost (inBetween);
+            if (range.interval > 0.0f)
+            {
+                ASSERT_EQ (parameter->convertFrom0to1 (inBetween), parameter->convertFrom0to1 (stored));
+            }
+
+            Heard host;
+            p.addListener (&host);
+            if (viaPreset)
+                p.applyPresetTree (*preset);
+            else
+                p.setStateInformation (state.getData(), (int) state.getSize());
+            p.removeListener (&host);
+
+            EXPECT_EQ (parameter->getValue(), stored);
+            const auto heard = host.values.find (parameter->getParameterIndex());
+            EXPECT_TRUE (heard != host.values.end() && heard->second == stored)
+                << "the host heard " << (heard == host.values.end() ? juce::String ("nothing") : juce::String (heard->second));
+        }
+    }
 }
 
 TEST (StateBlob, RepeatedRoundTripsKeepExactlyOneOfEachOwnElement)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
+
 namespace
 {
 // JUCE needs its message manager and its GUI singletons for the whole run.
@@ -13,16 +15,23 @@ public:
     {
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         juce::Logger::setCurrentLogger (&veskand::test::JuceAssertionLogger::instance());
+        // No test reads or writes the user's own editor settings; a test about the settings file
+        // points the variable at a folder of its own.
+        settingsHome = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("veskand-test-settings", {});
+        settingsHome.createDirectory();
+        setenv ("VARRIN_SETTINGS_HOME", settingsHome.getFullPathName().toRawUTF8(), 1);
     }
 
     void TearDown() override
     {
         juce::Logger::setCurrentLogger (nullptr);
         initialiser.reset();
+        settingsHome.deleteRecursively();
     }
 
 private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
+    juce::File settingsHome;
 };
 
 // A JUCE assertion that fires inside a test fails that test.

@@ -33,6 +33,10 @@ juce::Typeface::Ptr loadFace (const void* data, int size)
     // FreeType hands back a typeface without a name when it could not read the data.
     if (face == nullptr || face->getName().isEmpty())
         return nullptr;
+    // The face keeps the glyphs it loads until the process ends. Loading one now makes JUCE's
+    // count of glyphs outlive the face, so the leak check at exit does not take the glyphs the
+    // face still holds for a leak.
+    face->getStringWidth ("A");
     return face;
 }
 } // namespace

@@ -116,6 +116,70 @@ TEST (Envelope, NewTimesDuringTheReleaseKeepItGoing)
     }
 }
 
+// A note started over a sounding envelope: the plain envelope turns a corner (or jumps, with an
+// instant attack) where the attack takes over; with a crossover the output goes on at its old slope
+// and bends smoothly into the new note's envelope, which it then follows exactly. The new note's
+// own corners (the top of its attack) stay; a note started from silence has them too.
+TEST (Envelope, ARetriggerCrossesOverWithoutACorner)
+{
+    constexpr int blend = 144; // 3 ms
+    struct Case { const char* what; Envelope::Parameters settings; int releaseAt; std::vector<int> noteOns; };
+    const Case cases[] = {
+        { "in the release", { 0.005f, 0.1f, 1.0f, 0.5f }, 2000, { 6800 } },
+        { "in the release, instant attack", { 0.0f, 0.1f, 0.6f, 0.5f }, 2000, { 6800 } },
+        { "in the decay", { 0.002f, 0.3f, 0.0f, 0.5f }, 100000, { 2000 } },
+        { "in the attack", { 0.05f, 0.1f, 0.5f, 0.5f }, 100000, { 1000 } },
+        { "again during a crossover", { 0.001f, 0.1f, 0.0f, 0.2f }, 2000, { 6800, 6860 } },
+    };
+
+    // Largest change of slope within the samples [from, to).
+    const auto largestBend = [] (const std::vector<float>& y, int from, int to)
+    {
+        float worst = 0.0f;
+        for (int i = std::max (from, 1); i < std::min (to, (int) y.size() - 1); ++i)
+            worst = std::max (worst, std::abs (y[(size_t) i + 1] - 2.0f * y[(size_t) i] + y[(size_t) i - 1]));
+        return worst;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto crossing = prepared (c.settings);
+        crossing.setRetriggerBlend (blend);
+        auto plain = prepared (c.settings);
+
+        std::vector<float> crossed, cornered;
+        crossing.noteOn();
+        plain.noteOn();
+        for (int i = 0; i < 12000; ++i)
+        {
+            if (i == c.releaseAt)
+            {
+                crossing.noteOff();
+                plain.noteOff();
+            }
+            if (std::find (c.noteOns.begin(), c.noteOns.end(), i) != c.noteOns.end())
+            {
+                crossing.noteOn();
+                plain.noteOn();
+            }
+            crossed.push_back (crossing.getNextSample());
+            cornered.push_back (plain.getNextSample());
+        }
+
+        // where each note starts: a plain envelope that runs straight on (an attack restarted
+        // in its attack) has no corner to smooth, and the crossover must add none
+        for (auto on : c.noteOns)
+        {
+            const auto corner = largestBend (cornered, on - 1, on + 2);
+            EXPECT_LE (largestBend (crossed, on - 1, on + 2), std::max (0.05f * corner, 1.0e-6f)) << "note-on at " << on;
+        }
+        const auto end = c.noteOns.back() + blend;
+        for (int i = end; i < (int) crossed.size(); ++i)
+            ASSERT_EQ (crossed[(size_t) i], cornered[(size_t) i]) << "sample " << i;
+    }
+}
+
 TEST (Envelope, BrokenSettingsBecomeInstantSegments)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -166,24 +166,40 @@ TEST (VoiceModulation, MonitorShowsTheSourcesAndEverySlotsOutput)
 
 // A note that starts while the previous one still sounds takes over the voice at whatever level
 // it stands: the per-note values (velocity, key, note random and what velocity scales) must not
-// step the sound there. Each case plays two notes that differ in what the route reads; the
-// high-passed difference around the second note's start stays near the steady tone's. The glide
-// crosses chunk boundaries: rendered in other pieces it must give the same samples.
+// step the sound there, nor may the amp envelope turn a corner where a new attack takes over from a
+// release. Each case plays two notes that differ in what the route reads, or restarts a note that is
+// already fading; the high-passed difference around the second note's start stays near the steady
+// tone's. The glide crosses chunk boundaries: rendered in other pieces it must give the same samples.
 TEST (VoiceModulation, ANoteStartingOverAnotherDoesNotClick)
 {
-    struct Case { const char* what; int source; int destination; int second; float secondVelocity; bool legato; };
+    struct Case
+    {
+        const char* what;
+        int source, destination;
+        int first, second;
+        float secondVelocity;
+        bool legato;
+        int releasedFor = 0;      // samples the first note releases before the second starts
+        float attack = -1.0f;     // amp attack in seconds; negative keeps the default
+    };
     const Case cases[] = {
-        { "velocity on amp, legato", (int) S::velocity, (int) D::amp, 57, 0.1f, true },
-        { "velocity on amp, retriggered in the release", (int) S::velocity, (int) D::amp, 57, 0.1f, false },
-        { "velocity on drive", (int) S::off, (int) D::drive, 57, 0.1f, true }, // through velToDrive
-        { "key on cutoff", (int) S::key, (int) D::cutoff, 93, 1.0f, true },
-        { "note random on amp", (int) S::noteRandom, (int) D::amp, 57, 1.0f, true },
+        { "velocity on amp, legato", (int) S::velocity, (int) D::amp, 57, 57, 0.1f, true },
+        { "velocity on amp, retriggered in the release", (int) S::velocity, (int) D::amp, 57, 57, 0.1f, false },
+        { "velocity on drive", (int) S::off, (int) D::drive, 57, 57, 0.1f, true }, // through velToDrive
+        { "key on cutoff", (int) S::key, (int) D::cutoff, 57, 93, 1.0f, true },
+        { "note random on amp", (int) S::noteRandom, (int) D::amp, 57, 57, 1.0f, true },
+        { "A2 restarted 100 ms into its release", (int) S::off, (int) D::amp, 45, 45, 1.0f, false, 4800 },
+        { "E3 started 50 ms into the release of A2", (int) S::off, (int) D::amp, 45, 52, 1.0f, false, 2400 },
+        { "A2 restarted in the release with the shortest attack", (int) S::off, (int) D::amp, 45, 45, 1.0f, false, 4800, 0.001f },
+        { "A2 restarted late in the release, slow attack", (int) S::off, (int) D::amp, 45, 45, 1.0f, false, 19200, 0.05f },
     };
 
     const auto setUp = [] (EngineRig& rig, const Case& c)
     {
         rig.pureTone();
         rig.set ("ampRelease", 0.5f);
+        if (c.attack >= 0.0f)
+            rig.set ("ampAttack", c.attack);
         if (c.source != (int) S::off)
             rig.route (1, c.source, 1, c.destination, 1.0f);
         if (c.destination == (int) D::cutoff)
@@ -196,13 +212,19 @@ TEST (VoiceModulation, ANoteStartingOverAnotherDoesNotClick)
             rig.set ("drive", 24.0f);
             rig.set ("velToDrive", 1.0f);
         }
-        rig.engine.noteOn (57, 1.0f, false);
+        rig.engine.noteOn (c.first, 1.0f, false);
     };
-    const auto secondNote = [] (EngineRig& rig, const Case& c)
+    // The first note held, then released for a while when the case asks for it.
+    const auto firstNote = [] (EngineRig& rig, const Case& c)
     {
+        auto out = rig.renderLeft (9600);
         if (! c.legato)
+        {
             rig.engine.noteOff();
-        rig.engine.noteOn (c.second, c.secondVelocity, c.legato);
+            const auto release = rig.renderLeft (c.releasedFor);
+            out.insert (out.end(), release.begin(), release.end());
+        }
+        return out;
     };
 
     for (const auto& c : cases)
@@ -210,10 +232,10 @@ TEST (VoiceModulation, ANoteStartingOverAnotherDoesNotClick)
         EngineRig rig, inOnePiece;
         setUp (rig, c);
         setUp (inOnePiece, c);
-        const auto before = rig.renderLeft (9600);
-        inOnePiece.render (9600);
+        const auto before = firstNote (rig, c);
+        firstNote (inOnePiece, c);
 
-        secondNote (rig, c);
+        rig.engine.noteOn (c.second, c.secondVelocity, c.legato);
         const auto& monitor = rig.engine.getModulationMonitor();
         const auto velocityBefore = monitor.sourceValues[(int) S::velocity].load();
         auto after = rig.renderLeft (64);
@@ -221,10 +243,10 @@ TEST (VoiceModulation, ANoteStartingOverAnotherDoesNotClick)
         const auto rest = rig.renderLeft (9536);
         after.insert (after.end(), rest.begin(), rest.end());
 
-        secondNote (inOnePiece, c);
+        inOnePiece.engine.noteOn (c.second, c.secondVelocity, c.legato);
         EXPECT_TRUE (inOnePiece.renderLeft (9600, 9600) == after) << c.what;
 
-        const Samples steadyBefore (before.end() - 4800, before.end());
+        const Samples steadyBefore (before.begin() + 4800, before.begin() + 9600);
         Samples onset (before.end() - 240, before.end());
         onset.insert (onset.end(), after.begin(), after.begin() + 480);
         const Samples steadyAfter (after.end() - 4800, after.end());

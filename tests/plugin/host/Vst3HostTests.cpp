@@ -4,6 +4,8 @@
 #include <cstring>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdlib>
+#include <iostream>
 #include <dlfcn.h>
 
 namespace
@@ -22,14 +24,30 @@ void tolerateXErrors()
             set ([] (void*, void*) { return 0; });
 }
 
+// The host's own JUCE logs with a mark, so what the plug-in's JUCE logs (its assertions and leak
+// reports, unmarked) can be told apart from it.
+struct HostLogger : juce::Logger
+{
+    void logMessage (const juce::String& message) override { std::cerr << "host: " << message << std::endl; }
+};
+
 class JuceEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { initialiser.reset(); }
+    void SetUp() override
+    {
+        initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        juce::Logger::setCurrentLogger (&logger);
+    }
+    void TearDown() override
+    {
+        initialiser.reset();
+        juce::Logger::setCurrentLogger (nullptr);
+    }
 
 private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
+    HostLogger logger;
 };
 
 juce::File bundle() { return juce::File (VESKAND_VST3_BUNDLE); }
@@ -195,6 +213,12 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     tolerateXErrors();
+    // the plug-in's editors read and write their settings in a folder of this run, not the user's
+    const auto settingsHome = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("veskand-host-settings", {});
+    settingsHome.createDirectory();
+    setenv ("VARRIN_SETTINGS_HOME", settingsHome.getFullPathName().toRawUTF8(), 1);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
-    return RUN_ALL_TESTS();
+    const auto result = RUN_ALL_TESTS();
+    settingsHome.deleteRecursively();
+    return result;
 }

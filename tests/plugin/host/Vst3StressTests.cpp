@@ -8,6 +8,7 @@
 //
 // The seed is printed at the start; VESKAND_STRESS_SEED=<seed> replays a run (the random choices,
 // not the interleaving of the threads) and VESKAND_STRESS_SECONDS sets how long the host drives.
+#include "HostedInstrument.h"
 #include "InstrumentCode.h"
 #include "support/RealtimeGuard.h"
 
@@ -25,9 +26,7 @@
 
 namespace
 {
-using veskand::test::InstrumentCode;
-using veskand::test::RealtimeCounts;
-using veskand::test::RealtimeGuard;
+using namespace veskand::test;
 
 constexpr double sampleRates[] = { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
 constexpr int blockLimits[] = { 1, 2, 16, 64, 100, 256, 441, 512, 1024, 2048, 4096, 8192 };
@@ -51,55 +50,12 @@ double runSeconds (double fallback)
     return fallback;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadInstrument (double sampleRate, int blockSize)
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, juce::File (VESKAND_VST3_BUNDLE).getFullPathName());
-    if (found.isEmpty())
-        return {};
-    juce::String error;
-    return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
-}
-
 // Only prepareToPlay: JUCE's host skips the plug-in's setup when the rate and block size it has
 // recorded already match, so recording them first would leave the plug-in on its old limit.
 void prepare (juce::AudioPluginInstance& plugin, double sampleRate, int maxBlock)
 {
     plugin.prepareToPlay (sampleRate, maxBlock);
 }
-
-void pumpMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
-
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
-{
-    for (auto* p : plugin.getParameters())
-        if (p->getName (128) == name)
-            return p;
-    return nullptr;
-}
-
-// The instrument's own parameters apart from the ones the VST3 client adds (bypass, program and
-// the controller stand-ins), which get their own, rarer treatment.
-struct HostParameters
-{
-    explicit HostParameters (juce::AudioPluginInstance& plugin)
-    {
-        for (auto* p : plugin.getParameters())
-        {
-            const auto name = p->getName (128);
-            if (name.startsWith ("MIDI CC "))
-                controllers.add (p);
-            else if (name == "Bypass")
-                bypass = p;
-            else if (name != "Program")
-                own.add (p);
-        }
-    }
-
-    juce::Array<juce::AudioProcessorParameter*> own, controllers;
-    juce::AudioProcessorParameter* bypass = nullptr;
-};
 
 // Mostly ordinary values, often the ends of the range, sometimes what a broken host sends.
 float automationValue (juce::Random& random)
@@ -537,20 +493,6 @@ juce::AudioBuffer<float> renderPhrase (juce::AudioPluginInstance& plugin, double
         start += numSamples;
     }
     return out;
-}
-
-// Lets settings reach the instrument through both of the host's paths (the controller on the
-// message thread and the parameter queue of the next blocks).
-void settle (juce::AudioPluginInstance& plugin)
-{
-    juce::AudioBuffer<float> block (2, juce::jmax (1, plugin.getBlockSize())); // never longer than announced
-    for (int i = 0; i < 8; ++i)
-    {
-        pumpMessages (10);
-        juce::MidiBuffer none;
-        plugin.processBlock (block, none);
-    }
-    pumpMessages (20);
 }
 
 double rms (const juce::AudioBuffer<float>& buffer)

@@ -234,3 +234,61 @@ TEST (HeldNotes, ALearnedModWheelStillMovesTheModWheel)
     EXPECT_FLOAT_EQ (fixture.calls (Kind::ModWheel)[0].value, 0.0f);
     EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("filterCutoff")->load(), 20.0f);
 }
+
+// The host's bypass fades the sound out over 10 ms and then lets everything go (one reset), so
+// nothing hangs when it ends. While it lasts no note starts, yet released keys leave the stack and
+// controllers, learning and the wheels still act; after it the next key plays afresh. A bypass that
+// ends inside the fade lets nothing go.
+TEST (HeldNotes, BypassLetsEveryNoteGoAndKeepsFollowingTheControls)
+{
+    RecordingProcessor fixture;
+    fixture.setParameter ("legato", 1.0f); // a key still held from before must not make the next note legato
+    play (fixture, on (60));
+    play (fixture, on (62));
+
+    {
+        SCOPED_TRACE ("a bypass shorter than the fade");
+        fixture.runBypassedBlock (64);
+        EXPECT_TRUE (fixture.noteCalls().empty());
+        fixture.runBlock (64);
+        EXPECT_TRUE (fixture.noteCalls().empty());
+        EXPECT_EQ (heldNoteNumbers (fixture.processor), (std::vector<int> { 60, 62 }));
+    }
+
+    int resets = 0, bypassed = 0;
+    while (resets == 0 && bypassed < 100)
+    {
+        fixture.runBypassedBlock (64);
+        resets += (int) fixture.calls (Kind::Reset).size();
+        ++bypassed;
+    }
+    EXPECT_EQ (resets, 1);
+    EXPECT_EQ (bypassed, 8) << "480 samples of fade in blocks of 64";
+    EXPECT_TRUE (heldNoteNumbers (fixture.processor).empty());
+    EXPECT_FALSE (fixture.processor.isNoteHeld (62));
+
+    fixture.processor.armMidiLearn ("filterReso");
+    fixture.runBypassedBlock (64, midiOf ({ { on (64), 0 }, { cc (20, 127), 8 }, { juce::MidiMessage::pitchWheel (1, 12000), 16 },
+                                            { off (60), 24 }, { cc (1, 64), 32 } }));
+    EXPECT_TRUE (fixture.calls (Kind::NoteOn).empty()) << "no note starts while bypassed";
+    EXPECT_TRUE (heldNoteNumbers (fixture.processor).empty());
+    EXPECT_FALSE (fixture.processor.isMidiLearnArmed ("filterReso"));
+    EXPECT_FLOAT_EQ (fixture.processor.apvts.getRawParameterValue ("filterReso")->load(), 1.0f);
+    ASSERT_EQ (fixture.calls (Kind::PitchBend).size(), 1u);
+    EXPECT_EQ (fixture.calls (Kind::PitchBend)[0].intValue, 12000);
+    ASSERT_EQ (fixture.calls (Kind::ModWheel).size(), 1u);
+    EXPECT_TRUE (fixture.calls (Kind::Render).empty());
+
+    fixture.processor.queueNoteOn (65, 0.8f);
+    fixture.runBypassedBlock (64);
+    EXPECT_TRUE (fixture.calls (Kind::NoteOn).empty()) << "nor from the editor";
+
+    fixture.runBlock (64);
+    EXPECT_TRUE (fixture.noteCalls().empty()) << "ending the bypass starts nothing";
+    play (fixture, off (62)); // released only now: a key from before the bypass starts nothing
+    EXPECT_TRUE (fixture.calls (Kind::NoteOn).empty());
+    play (fixture, on (67));
+    ASSERT_EQ (fixture.calls (Kind::NoteOn).size(), 1u);
+    EXPECT_EQ (fixture.calls (Kind::NoteOn)[0].note, 67);
+    EXPECT_FALSE (fixture.calls (Kind::NoteOn)[0].legato);
+}

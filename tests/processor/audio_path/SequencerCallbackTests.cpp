@@ -176,11 +176,12 @@ TEST (SequencerCallback, ScaleKeyAndTranspositionComeFromTheParameters)
     timeline.setRaw ("keyScale", 1.0f); // major
 
     timeline.run (1024, 1024, midiOf ({ { on (62), 0 } }));
-    const auto ons = noteOnsOf (timeline.run (4000, 1000));
+    const auto ons = noteOnsOf (timeline.run (1000, 1000));
 
-    // 63 + 2 = 65 (F) is not in D major; E and F# are equally near and the lower wins.
+    // 63 + 2 = 65 (F) is not in D major; E and F# are equally near and the lower wins. The key
+    // reaches the pattern at the next block, which plays the first step at once.
     ASSERT_EQ (ons.size(), 1u);
-    EXPECT_EQ (ons[0].time, 1024 + 3000);
+    EXPECT_EQ (ons[0].time, 1024);
     EXPECT_EQ (ons[0].note, 64);
 }
 

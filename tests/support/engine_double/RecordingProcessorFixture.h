@@ -73,6 +73,14 @@ public:
         processor.processBlock (buffer, midi);
     }
 
+    // One block while the host bypasses the instrument.
+    void runBypassedBlock (int numSamples, juce::MidiBuffer midi = {})
+    {
+        engine().clearCalls();
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        processor.processBlockBypassed (buffer, midi);
+    }
+
     std::vector<EngineCall> calls (Kind kind) const { return processor.engine.callsOf (kind); }
 
     // The calls of the last block that play or stop notes, in order.

@@ -1,0 +1,30 @@
+# Removes what the last `cmake --install` recorded in its manifest, and the VST3 bundle's own
+# folders once they are empty. Nothing outside the recorded files is touched: a ~/.vst3 holding
+# other plug-ins keeps them.
+if(NOT EXISTS "${MANIFEST}")
+    message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} does not exist (run cmake --install first)")
+endif()
+
+file(STRINGS "${MANIFEST}" installed)
+foreach(path IN LISTS installed)
+    set(path "$ENV{DESTDIR}${path}")
+    if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+        message(STATUS "Removing ${path}")
+        file(REMOVE "${path}")
+    endif()
+    # climb out of the bundle, dropping each folder of it the removal left empty
+    string(FIND "${path}" "/Veskand.vst3/" bundle_at REVERSE)
+    if(bundle_at GREATER -1)
+        string(SUBSTRING "${path}" 0 ${bundle_at} bundle_parent)
+        get_filename_component(folder "${path}" DIRECTORY)
+        while(NOT folder STREQUAL bundle_parent)
+            file(GLOB left "${folder}/*" "${folder}/.*")
+            if(left)
+                break()
+            endif()
+            file(REMOVE_RECURSE "${folder}")
+            get_filename_component(folder "${folder}" DIRECTORY)
+        endwhile()
+    endif()
+endforeach()
+file(REMOVE "${MANIFEST}")

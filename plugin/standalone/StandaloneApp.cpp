@@ -1,0 +1,57 @@
+// The standalone program: one window with the instrument, its settings shared with the editor's.
+// Built into the standalone program only.
+
+#include "plugin/standalone/StandaloneShell.h"
+
+namespace
+{
+class StandaloneApp : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override { return JucePlugin_Name; }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        settings = veskand::plugin::openShellSettings();
+        mainWindow = veskand::plugin::makeStandaloneWindow (settings.get());
+        mainWindow->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        mainWindow = nullptr;
+        if (settings != nullptr)
+            settings->saveIfNeeded();
+        settings = nullptr;
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
+        // a modal dialog still open is closed first, then the quit is asked again
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay (100, []
+                                         {
+                                             if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                                 app->systemRequestedQuit();
+                                         });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+private:
+    std::shared_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+};
+} // namespace
+
+juce::JUCEApplicationBase* juce_CreateApplication() { return new StandaloneApp(); }

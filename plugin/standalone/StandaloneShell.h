@@ -1,0 +1,26 @@
+#pragma once
+
+// The standalone program's window: JUCE's standalone window around the instrument. The shell keeps
+// its own keys (audio setup, window position, last state) in the instrument's settings file
+// through the one properties object of that file in the process, which the editor and the preset
+// browser share, so none of them writes back another's older copy.
+
+#include "ui/EditorSettings.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+namespace veskand::plugin
+{
+inline std::shared_ptr<juce::PropertiesFile> openShellSettings()
+{
+    return ui::openSharedPropertiesFile (ui::defaultSettingsFileFor ("Veskand", "settings"));
+}
+
+// The window with the instrument and its editor in it; the settings object must outlive it.
+inline std::unique_ptr<juce::StandaloneFilterWindow> makeStandaloneWindow (juce::PropertySet* settings)
+{
+    const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    return std::make_unique<juce::StandaloneFilterWindow> ("Veskand", background, settings, false);
+}
+} // namespace veskand::plugin

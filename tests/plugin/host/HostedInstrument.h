@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <string>
+#include <thread>
+
+// The built Veskand.vst3 loaded through JUCE's VST3 hosting as a DAW loads it, and the few things
+// every host test does with it: find its parameters, let settings travel, play blocks, and notice a
+// JUCE assertion that fires inside the plug-in.
+namespace veskand::test
+{
+std::unique_ptr<juce::AudioPluginInstance> loadInstrument (double sampleRate, int blockSize);
+
+void pumpMessages (int milliseconds);
+
+// Lets settings reach the instrument through both of the host's paths (the controller on the
+// message thread and the parameter queue of the next blocks).
+void settle (juce::AudioPluginInstance& plugin);
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name);
+
+// The instrument's own parameters apart from the ones the VST3 client adds (bypass, program and
+// the controller stand-ins).
+struct HostParameters
+{
+    explicit HostParameters (juce::AudioPluginInstance& plugin);
+
+    juce::Array<juce::AudioProcessorParameter*> own, controllers;
+    juce::AudioProcessorParameter* bypass = nullptr;
+};
+
+// Counts the JUCE assertions that the plug-in logs while it lives. The plug-in's JUCE is built to
+// log failed assertions rather than stop, and writes them to the standard error stream; this reads
+// that stream (passing everything on) until it is asked for the count. The host's own JUCE, a
+// separate copy in this program, logs to a logger of its own meanwhile, so its assertions are
+// shown but not counted.
+class AssertionWatch
+{
+public:
+    AssertionWatch();
+    ~AssertionWatch();
+
+    // Stops watching; the number of assertions logged and the first one.
+    int count();
+    std::string first();
+
+private:
+    void stop();
+
+    int readEnd = -1, savedError = -1;
+    std::thread reader;
+    std::string logged;
+    std::unique_ptr<juce::Logger> hostLog;
+    juce::Logger* previousHostLog = nullptr;
+};
+} // namespace veskand::test

@@ -1,0 +1,284 @@
+// What hosts and host-validation tools check of an instrument, through the built Veskand.vst3:
+// parameters read back exactly what a restored state or a chosen program holds, the host's bypass
+// fades out without a click and leaves nothing hanging, and every factory program answers a short
+// key at once.
+#include "HostedInstrument.h"
+#include "support/AudioMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace veskand::test;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+// A normalised value a host might send: anywhere in the range, so toggles and choices mostly get
+// values between two of their positions.
+void setRandomValues (const HostParameters& parameters, juce::Random& random)
+{
+    for (auto* parameter : parameters.own)
+        parameter->setValue (random.nextFloat());
+}
+
+// Where the instrument puts a host's value: a discrete parameter (a toggle or a choice, as the host
+// sees it) on its nearest position, anything else where the host put it.
+float positionOf (const juce::AudioProcessorParameter& parameter, float value)
+{
+    if (! parameter.isDiscrete())
+        return value;
+    const auto last = (float) (parameter.getNumSteps() - 1);
+    return std::floor (value * last + 0.5f) / last;
+}
+
+std::vector<float> valuesOf (const HostParameters& parameters)
+{
+    std::vector<float> values;
+    for (auto* parameter : parameters.own)
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+// What a state holds, as a host reads it back: the values of an instrument that had nothing else
+// to go on (it never heard a value from a host).
+std::vector<float> valuesHeldBy (juce::AudioPluginInstance& reference, const juce::MemoryBlock& state)
+{
+    reference.setStateInformation (state.getData(), (int) state.getSize());
+    pumpMessages (20);
+    return valuesOf (HostParameters (reference));
+}
+
+// Every parameter whose host-side value differs from what the instrument holds.
+juce::StringArray mismatches (const HostParameters& parameters, const std::vector<float>& heard, const std::vector<float>& held)
+{
+    juce::StringArray wrong;
+    for (size_t i = 0; i < held.size(); ++i)
+        if (heard[i] != held[i])
+            wrong.add (parameters.own[(int) i]->getName (64) + " " + juce::String (heard[i], 6) + " instead of " + juce::String (held[i], 6));
+    return wrong;
+}
+
+// Plays blocks of a fixed length through the hosted instrument, as a host does, bypassed or not;
+// keeps the left channel and fails on anything that is not a finite number.
+class Player
+{
+public:
+    Player (juce::AudioPluginInstance& p, int blockSize) : plugin (p), block (2, blockSize) {}
+
+    Samples play (int numSamples, bool bypassed, juce::MidiBuffer midi = {})
+    {
+        Samples out;
+        for (int done = 0; done < numSamples; done += block.getNumSamples())
+        {
+            block.clear();
+            if (bypassed)
+                plugin.processBlockBypassed (block, midi);
+            else
+                plugin.processBlock (block, midi);
+            midi.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    if (! std::isfinite (block.getSample (ch, i)))
+                        ADD_FAILURE() << "a non-finite sample" << (bypassed ? " while bypassed" : "");
+            out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
+        }
+        return out;
+    }
+
+    juce::AudioPluginInstance& plugin;
+    juce::AudioBuffer<float> block;
+};
+
+juce::MidiBuffer keys (const std::vector<int>& notes, bool down)
+{
+    juce::MidiBuffer midi;
+    for (auto note : notes)
+        midi.addEvent (down ? juce::MidiMessage::noteOn (1, note, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, note), 0);
+    return midi;
+}
+
+Samples slice (const Samples& x, size_t from, size_t count) { return Samples (x.begin() + (long) from, x.begin() + (long) (from + count)); }
+} // namespace
+
+TEST (Vst3Conformance, EveryParameterReadsBackTheValueARestoredStateHolds)
+{
+    // A host sets everything (toggles and choices between their positions), saves, sets everything
+    // again and restores: each parameter must read back what the state holds, which is where the
+    // instrument had put the host's value at the save.
+    auto plugin = loadInstrument (rate, 512);
+    auto reference = loadInstrument (rate, 512);
+    ASSERT_TRUE (plugin != nullptr && reference != nullptr);
+    plugin->prepareToPlay (rate, 512);
+    const HostParameters parameters (*plugin);
+    ASSERT_GT (parameters.own.size(), 300);
+
+    for (int seed = 1; seed <= 20; ++seed)
+    {
+        SCOPED_TRACE ("seed " + juce::String (seed));
+        juce::Random random (seed);
+        setRandomValues (parameters, random);
+        settle (*plugin);
+        const auto atSave = valuesOf (parameters);
+        const auto state = stateOf (*plugin);
+
+        setRandomValues (parameters, random);
+        settle (*plugin);
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        pumpMessages (20);
+
+        const auto held = valuesHeldBy (*reference, state);
+        const auto wrong = mismatches (parameters, valuesOf (parameters), held);
+        EXPECT_TRUE (wrong.isEmpty()) << wrong.size() << " parameters, such as " << wrong.joinIntoString (", ").substring (0, 600);
+
+        for (int i = 0; i < parameters.own.size(); ++i)
+        {
+            const auto& parameter = *parameters.own[i];
+            if (parameter.isDiscrete())
+            {
+                EXPECT_EQ (held[(size_t) i], positionOf (parameter, atSave[(size_t) i])) << parameter.getName (64);
+            }
+        }
+    }
+}
+
+TEST (Vst3Conformance, AChosenProgramPutsEveryParameterOnItsValue)
+{
+    // The same after the host chooses a program over values it had set between positions.
+    auto plugin = loadInstrument (rate, 512);
+    auto reference = loadInstrument (rate, 512);
+    ASSERT_TRUE (plugin != nullptr && reference != nullptr);
+    plugin->prepareToPlay (rate, 512);
+    const HostParameters parameters (*plugin);
+    ASSERT_GT (plugin->getNumPrograms(), 1);
+
+    for (int seed = 1; seed <= 8; ++seed)
+    {
+        juce::Random random (seed);
+        const auto program = (seed * 37) % plugin->getNumPrograms(); // one from every few categories
+        SCOPED_TRACE ("seed " + juce::String (seed) + ", program " + plugin->getProgramName (program));
+        setRandomValues (parameters, random);
+        settle (*plugin);
+
+        plugin->setCurrentProgram (program);
+        settle (*plugin);
+        ASSERT_EQ (plugin->getCurrentProgram(), program);
+
+        const auto held = valuesHeldBy (*reference, stateOf (*plugin));
+        const auto wrong = mismatches (parameters, valuesOf (parameters), held);
+        EXPECT_TRUE (wrong.isEmpty()) << wrong.size() << " parameters, such as " << wrong.joinIntoString (", ").substring (0, 600);
+    }
+}
+
+TEST (Vst3Conformance, BypassFadesOutLetsEveryNoteGoAndKeepsTheLatency)
+{
+    // A held A2 on the initial sound, or an arpeggio over two keys; the host bypasses the instrument
+    // for a while, sometimes sending the key releases meanwhile, sometimes only after it.
+    struct BypassCase
+    {
+        const char* what;
+        int blockSize;
+        bool arpeggio;
+        bool keysUpWhileBypassed;
+    };
+    const BypassCase cases[] = {
+        { "held note, blocks of 64, keys let go while bypassed", 64, false, true },
+        { "held note, blocks of 512, keys let go after", 512, false, false },
+        { "held note, blocks of 1024, keys let go while bypassed", 1024, false, true },
+        { "arpeggio, blocks of 256, keys let go after", 256, true, false },
+        { "arpeggio, blocks of 1024, keys let go while bypassed", 1024, true, true },
+    };
+
+    AssertionWatch watch;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto plugin = loadInstrument (rate, c.blockSize);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (rate, c.blockSize);
+        if (c.arpeggio)
+            findParameter (*plugin, "perform mode")->setValue (1.0f); // "arp"
+        settle (*plugin);
+        const auto latency = plugin->getLatencySamples();
+        EXPECT_GT (latency, 0) << "the instrument reports its oversampling delay";
+
+        const auto pressed = c.arpeggio ? std::vector<int> { 45, 52 } : std::vector<int> { 45 };
+        Player player (*plugin, c.blockSize);
+        const auto before = player.play (48000, false, keys (pressed, true));
+        const auto firstBypassed = player.play (c.blockSize, true);
+        EXPECT_EQ (plugin->getLatencySamples(), latency) << "bypassed";
+        const auto bypassed = player.play (14400, true, c.keysUpWhileBypassed ? keys (pressed, false) : juce::MidiBuffer());
+        const auto after = player.play (24000, false);
+        EXPECT_EQ (plugin->getLatencySamples(), latency) << "after the bypass";
+        const auto keysUpLate = player.play (4800, false, c.keysUpWhileBypassed ? juce::MidiBuffer() : keys (pressed, false));
+        const auto nextNote = player.play (14400, false, keys ({ 40 }, true));
+
+        // the fade: no click above the sound's own steady measure
+        const auto steady = clickMetric (slice (before, 24000, 24000), rate);
+        Samples transition = slice (before, before.size() - 2400, 2400);
+        transition.insert (transition.end(), firstBypassed.begin(), firstBypassed.end());
+        transition.insert (transition.end(), bypassed.begin(), bypassed.begin() + 2400);
+        EXPECT_LT (toDb (clickMetric (transition, rate)) - toDb (steady), 3.0f);
+        EXPECT_GT (rms (slice (before, 24000, 24000)), 0.01f) << "the note must sound before the bypass";
+
+        // silent once faded (10 ms), and nothing hangs when the bypass ends
+        const auto fadedBy = (size_t) (480 + c.blockSize);
+        EXPECT_EQ (peak (slice (bypassed, fadedBy, bypassed.size() - fadedBy)), 0.0f);
+        EXPECT_EQ (peak (after), 0.0f) << "a note went on sounding after the bypass";
+        EXPECT_EQ (peak (keysUpLate), 0.0f);
+        EXPECT_GT (peak (slice (nextNote, 0, 4800)), 0.05f) << "the next note after the bypass must play";
+    }
+    EXPECT_EQ (watch.count(), 0) << watch.first();
+}
+
+TEST (Vst3Conformance, EveryFactoryProgramSoundsWithinTheFirst16th)
+{
+    // Staccato 16th notes (80 % of the step) at 120 bpm, transport stopped, each program chosen
+    // through the host's program interface: the first note must be heard before the second starts.
+    constexpr int blockSize = 512;
+    constexpr int sixteenth = 6000;
+    constexpr int held = sixteenth * 4 / 5;
+    auto plugin = loadInstrument (rate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (rate, blockSize);
+    ASSERT_EQ (plugin->getNumPrograms(), 128);
+
+    Player player (*plugin, blockSize);
+    juce::StringArray silent;
+    for (int program = 0; program < plugin->getNumPrograms(); ++program)
+    {
+        plugin->setCurrentProgram (program);
+        settle (*plugin);
+        juce::MidiBuffer allSoundOff;
+        allSoundOff.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+        player.play (blockSize, false, allSoundOff); // the last program's tail gone
+
+        // notes start on block boundaries: 6000 samples is not a whole number of blocks, so the
+        // phrase is played sample-exact by splitting at the note events
+        juce::MidiBuffer phrase;
+        phrase.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 0);
+        phrase.addEvent (juce::MidiMessage::noteOff (1, 45), held);
+        Samples first;
+        for (int start = 0; start < sixteenth; start += blockSize)
+        {
+            juce::MidiBuffer midi;
+            midi.addEvents (phrase, start, blockSize, -start);
+            const auto out = player.play (blockSize, false, midi);
+            first.insert (first.end(), out.begin(), out.end());
+        }
+        first.resize (sixteenth);
+        const auto level = toDb (peak (first));
+        if (level < -60.0f) // clearly heard, quiet pads and slow attacks included
+            silent.add (plugin->getProgramName (program) + " (" + juce::String (level, 1) + " dB)");
+        player.play (sixteenth * 2, false);
+    }
+    EXPECT_TRUE (silent.isEmpty()) << silent.joinIntoString (", ");
+}

@@ -1,0 +1,176 @@
+// The editor's settings file: where it lives, what opening and using the editor writes to it, and
+// that its holders in one process never undo each other's writes.
+
+#include "support/EditorFixture.h"
+#include "ui/views/WorkspaceHost.h"
+
+using namespace veskand;
+using namespace veskand::test;
+using ui::MainPage;
+
+TEST (EditorSettingsFile, LivesWhereTheVariableSaysOrInTheProductFolder)
+{
+    ScopedSettingsHome home (true);
+    const auto homeFolder = home.homeFolder();
+    const auto productFolderFile = homeFolder.getChildFile (".config/Veskand/Veskand.settings");
+    struct Case
+    {
+        const char* variable; // null: unset
+        juce::File expected;
+    };
+    const Case cases[] = {
+        { nullptr, productFolderFile },
+        { "", productFolderFile },
+        { "   ", productFolderFile },
+        { "/tmp/elsewhere", juce::File ("/tmp/elsewhere/Veskand.settings") },
+        { " /tmp/elsewhere ", juce::File ("/tmp/elsewhere/Veskand.settings") },
+        { "relative/place", homeFolder.getChildFile ("relative/place/Veskand.settings") },
+    };
+    for (const auto& c : cases)
+    {
+        if (c.variable == nullptr)
+            unsetenv ("VARRIN_SETTINGS_HOME");
+        else
+            setenv ("VARRIN_SETTINGS_HOME", c.variable, 1);
+        EXPECT_EQ (ui::settingsFileFor ("Veskand", "settings"), c.expected) << (c.variable ? c.variable : "(unset)");
+    }
+    EXPECT_EQ (ui::settingsFileFor ("Veskand", ".settings").getFileName(), "Veskand.settings");
+}
+
+TEST (EditorSettingsFile, HoldersOfOneFileShareOneObject)
+{
+    ScopedSettingsHome home;
+    auto editorSide = ui::openSettingsFile ("Veskand", "settings");
+    auto browserSide = ui::openSettingsFile ("Veskand", "settings");
+    ASSERT_NE (editorSide, nullptr);
+    EXPECT_EQ (editorSide.get(), browserSide.get());
+    EXPECT_EQ (ui::openSharedPropertiesFile (home.editorSettingsFile()).get(), editorSide.get());
+    EXPECT_NE (ui::openSettingsFile ("Other", "settings").get(), editorSide.get());
+}
+
+using EditorSettings = EditorFixture;
+
+TEST_F (EditorSettings, OpeningWritesTooltipsAndPageEvenWhenNothingChanges)
+{
+    ASSERT_FALSE (settingsFile().exists());
+    processor.activeView = 2;
+    open();
+    EXPECT_EQ (stored ("showTooltips"), juce::String ("1"));
+    EXPECT_EQ (stored ("activePage"), juce::String ("2")) << "a file without a page opens on the processor's page";
+    EXPECT_EQ (editor->getCurrentPage(), MainPage::Pattern);
+    EXPECT_FALSE (stored ("displayScale").has_value()) << "an editor that opens at its step writes no scale";
+}
+
+TEST_F (EditorSettings, AFolderThatDoesNotExistIsCreatedOnTheFirstSave)
+{
+    const auto deeper = home.settingsFolder().getChildFile ("not/yet/there");
+    home.set ("VARRIN_SETTINGS_HOME", deeper.getFullPathName());
+    open();
+    EXPECT_TRUE (deeper.getChildFile ("Veskand.settings").existsAsFile());
+}
+
+TEST_F (EditorSettings, StoredValuesOpenTheEditorAndOddOnesAreMended)
+{
+    struct Case
+    {
+        const char* what;
+        juce::var scale, page, tooltips;
+        float openScale;
+        MainPage openPage;
+        const char* storedScale; // null: not written
+        const char* storedPage;
+    };
+    const Case cases[] = {
+        { "a step", 1.25, 3, false, 1.25f, MainPage::Fx, "1.25", "3" },
+        { "between steps", 1.3, 1, true, 1.25f, MainPage::Macros, "1.25", "1" },
+        { "below the steps", 0.2, 4, true, 0.75f, MainPage::Matrix, "0.75", "4" },
+        { "above the steps", 9.0, 0, true, 1.5f, MainPage::Sound, "1.5", "0" },
+        { "not numbers", "big", "fx", true, 0.75f, MainPage::Sound, "0.75", "0" },
+        { "a page out of range", 1.0, 7, true, 1.0f, MainPage::Sound, "1.0", "0" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeSettings (settingsFile(), { { "displayScale", c.scale }, { "activePage", c.page }, { "showTooltips", c.tooltips } });
+        open();
+        EXPECT_EQ (editor->getDisplayScale(), c.openScale);
+        const auto window = ui::Editor::windowSizeFor (c.openScale);
+        EXPECT_EQ (editor->getWidth(), window.x);
+        EXPECT_EQ (editor->getHeight(), window.y);
+        EXPECT_EQ (editor->getCurrentPage(), c.openPage);
+        EXPECT_EQ (editor->areTooltipsEnabled(), (bool) c.tooltips);
+        EXPECT_EQ (editor->getTooltipLayer() != nullptr, (bool) c.tooltips);
+        EXPECT_EQ (stored ("activePage"), juce::String (c.storedPage));
+        EXPECT_EQ (juce::String (stored ("displayScale").value_or ("")).getFloatValue(), juce::String (c.storedScale).getFloatValue());
+        close();
+    }
+}
+
+TEST_F (EditorSettings, ChoicesAreWrittenAtOnceAndComeBackInTheNextEditor)
+{
+    open();
+    editor->setDisplayScale (1.5f);
+    editor->setPage (MainPage::Matrix);
+    editor->setTooltipsEnabled (false);
+    EXPECT_EQ (stored ("displayScale").value_or ("").getFloatValue(), 1.5f) << "written before the editor closes";
+    EXPECT_EQ (stored ("activePage"), juce::String ("4"));
+    EXPECT_EQ (stored ("showTooltips"), juce::String ("0"));
+    close();
+
+    open();
+    EXPECT_EQ (editor->getDisplayScale(), 1.5f);
+    EXPECT_EQ (editor->getWidth(), 1998);
+    EXPECT_EQ (editor->getCurrentPage(), MainPage::Matrix);
+    EXPECT_FALSE (editor->areTooltipsEnabled());
+    EXPECT_EQ (editor->getTooltipLayer(), nullptr);
+}
+
+TEST_F (EditorSettings, AnotherHoldersKeySurvivesTheEditorsNextWrite)
+{
+    // the browser's favourites and the standalone shell's own keys are written by other holders of
+    // the same file while the editor is open
+    open();
+    auto browserSide = ui::openSettingsFile ("Veskand", "settings");
+    ASSERT_NE (browserSide, nullptr);
+    browserSide->setValue ("fav_acid_diode.xml", true);
+    ASSERT_TRUE (browserSide->save());
+
+    editor->setDisplayScale (1.25f);
+    editor->setPage (MainPage::Fx);
+    EXPECT_EQ (stored ("fav_acid_diode.xml"), juce::String ("1")) << "the scale change wrote back an older copy of the file";
+    EXPECT_EQ (stored ("displayScale").value_or ("").getFloatValue(), 1.25f);
+
+    // and the other way round: the browser's next save keeps the editor's page
+    browserSide->setValue ("fav_reese_growl.xml", true);
+    ASSERT_TRUE (browserSide->save());
+    EXPECT_EQ (stored ("activePage"), juce::String ("3"));
+
+    // a second editor in the same process (a second plug-in instance) shares it as well
+    VeskandAudioProcessor second;
+    ui::Editor other (second);
+    other.setTooltipsEnabled (false);
+    editor->setDisplayScale (0.75f);
+    EXPECT_EQ (stored ("showTooltips"), juce::String ("0"));
+    EXPECT_EQ (stored ("fav_acid_diode.xml"), juce::String ("1"));
+    EXPECT_EQ (stored ("fav_reese_growl.xml"), juce::String ("1"));
+}
+
+TEST_F (EditorSettings, KeysTheEditorDoesNotKnowStayInTheFile)
+{
+    writeSettings (settingsFile(), { { "audioSetup", "alsa:hw0" }, { "fav_init_clean.xml", true }, { "windowX", 40 } });
+    open();
+    editor->setDisplayScale (1.25f);
+    close();
+    EXPECT_EQ (stored ("audioSetup"), juce::String ("alsa:hw0"));
+    EXPECT_EQ (stored ("fav_init_clean.xml"), juce::String ("1"));
+    EXPECT_EQ (stored ("windowX"), juce::String ("40"));
+}
+
+TEST_F (EditorSettings, TheDebugGridIsNeverStored)
+{
+    open();
+    const auto before = settingsFile().loadFileAsString();
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('G', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 'G')));
+    EXPECT_TRUE (editor->isDebugGridVisible());
+    EXPECT_EQ (settingsFile().loadFileAsString(), before);
+}

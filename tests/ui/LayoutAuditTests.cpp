@@ -1,0 +1,135 @@
+// Every page and overlay of the real editor at every display scale: each visible control lies
+// inside its parent, is large enough to use and is not covered by a sibling. The audit walks the
+// component tree, so pages and cards that land later are audited without a change here.
+
+#include "support/EditorFixture.h"
+#include "support/LayoutAudit.h"
+
+using namespace veskand;
+using namespace veskand::test;
+using ui::MainPage;
+using ui::OverlayMode;
+
+namespace
+{
+juce::String describe (float scale, MainPage page, OverlayMode overlay)
+{
+    static const char* pages[] = { "Sound", "Macros", "Pattern", "Fx", "Matrix" };
+    static const char* overlays[] = { "no overlay", "browser", "settings" };
+    return juce::String (pages[(int) page]) + " page, " + overlays[(int) overlay] + ", scale " + juce::String (scale);
+}
+
+std::string joined (const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines)
+        text += "\n  " + line;
+    return text;
+}
+} // namespace
+
+using LayoutAuditOfTheEditor = EditorFixture;
+
+TEST_F (LayoutAuditOfTheEditor, EveryPageAndOverlayIsUsableAtEveryScale)
+{
+    open();
+    for (const auto scale : ui::Editor::scaleSteps)
+    {
+        editor->setDisplayScale (scale);
+        for (int p = 0; p < ui::mainPageCount; ++p)
+        {
+            editor->setPage (static_cast<MainPage> (p));
+            for (const auto overlay : { OverlayMode::None, OverlayMode::Browser, OverlayMode::Settings })
+            {
+                editor->setOverlay (overlay);
+                editor->timerCallback();
+                const LayoutAudit audit (*editor);
+                EXPECT_TRUE (audit.findings.empty()) << describe (scale, static_cast<MainPage> (p), overlay) << joined (audit.findings);
+                EXPECT_GT (audit.controlsChecked, 0) << describe (scale, static_cast<MainPage> (p), overlay) << ": nothing was audited";
+            }
+        }
+    }
+}
+
+// The audit itself: a small window with one fault of each kind, and the things it must accept.
+TEST (LayoutAudit, FindsEachKindOfFaultAndAcceptsWhatIsHiddenOnPurpose)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::Component& window, juce::OwnedArray<juce::Component>& parts)> build;
+        const char* finding; // empty: no finding
+    };
+    const auto add = [] (juce::Component& parent, juce::OwnedArray<juce::Component>& parts, juce::Component* c,
+                         juce::Rectangle<int> bounds) -> juce::Component&
+    {
+        parts.add (c);
+        c->setBounds (bounds);
+        parent.addAndMakeVisible (c);
+        return *c;
+    };
+    const Case cases[] = {
+        { "a button inside its panel", [&] (auto& w, auto& parts)
+          {
+              auto& panel = add (w, parts, new juce::Component(), { 10, 10, 200, 100 });
+              add (panel, parts, new juce::TextButton ("ok"), { 10, 10, 60, 24 });
+          },
+          "" },
+        { "a button sticking out of its panel", [&] (auto& w, auto& parts)
+          {
+              auto& panel = add (w, parts, new juce::Component(), { 10, 10, 200, 100 });
+              add (panel, parts, new juce::TextButton ("ok"), { 170, 10, 60, 24 });
+          },
+          "sticks out of its parent" },
+        { "a knob a few pixels wide", [&] (auto& w, auto& parts) { add (w, parts, new varrin::widgets::Knob(), { 10, 10, 6, 96 }); },
+          "smaller than 36 x 36" },
+        { "a field of zero height", [&] (auto& w, auto& parts) { add (w, parts, new varrin::widgets::ScrubField(), { 10, 10, 96, 0 }); },
+          "smaller than 40 x 18" },
+        { "a panel laid over a button", [&] (auto& w, auto& parts)
+          {
+              add (w, parts, new juce::TextButton ("under"), { 10, 10, 60, 24 });
+              add (w, parts, new juce::Component(), { 40, 0, 200, 100 });
+          },
+          "covered by" },
+        { "a panel over a button that lets clicks through", [&] (auto& w, auto& parts)
+          {
+              add (w, parts, new juce::TextButton ("under"), { 10, 10, 60, 24 });
+              add (w, parts, new juce::Component(), { 40, 0, 200, 100 }).setInterceptsMouseClicks (false, false);
+          },
+          "" },
+        { "a button under a hidden panel", [&] (auto& w, auto& parts)
+          {
+              add (w, parts, new juce::TextButton ("under"), { 10, 10, 60, 24 });
+              add (w, parts, new juce::Component(), { 40, 0, 200, 100 }).setVisible (false);
+          },
+          "" },
+        { "a button under the settings overlay", [&] (auto& w, auto& parts)
+          {
+              add (w, parts, new juce::TextButton ("under"), { 10, 10, 60, 24 });
+              add (w, parts, new ui::widgets::SettingsPanel(), { 40, 0, 200, 100 });
+          },
+          "" },
+        { "a button beside its neighbour", [&] (auto& w, auto& parts)
+          {
+              add (w, parts, new juce::TextButton ("left"), { 10, 10, 60, 24 });
+              add (w, parts, new juce::TextButton ("right"), { 70, 10, 60, 24 });
+          },
+          "" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::Component window;
+        window.setSize (300, 200);
+        juce::OwnedArray<juce::Component> parts;
+        c.build (window, parts);
+        const LayoutAudit audit (window);
+        if (juce::String (c.finding).isEmpty())
+            EXPECT_TRUE (audit.findings.empty()) << c.what << joined (audit.findings);
+        else
+            EXPECT_TRUE (audit.findings.size() == 1 && audit.findings.front().find (c.finding) != std::string::npos)
+                << c.what << ": expected one finding with \"" << c.finding << "\"" << joined (audit.findings);
+        // children go before their parents
+        for (int i = parts.size(); --i >= 0;)
+            parts.remove (i);
+    }
+}

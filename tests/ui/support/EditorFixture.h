@@ -1,0 +1,113 @@
+#pragma once
+
+// The real editor on a real processor, built without a display, with a settings folder of the
+// test's own; and what the settings file holds on disk.
+
+#include "processor/VeskandAudioProcessor.h"
+#include "ui/Editor.h"
+#include "ui/EditorSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace veskand::test
+{
+// Points VARRIN_SETTINGS_HOME (and HOME, when asked) at fresh folders for its lifetime.
+class ScopedSettingsHome
+{
+public:
+    explicit ScopedSettingsHome (bool alsoHome = false)
+        : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("veskand-settings-test", {}))
+    {
+        root.getChildFile ("settings").createDirectory();
+        root.getChildFile ("home").createDirectory();
+        remember ("VARRIN_SETTINGS_HOME", settingsFolder());
+        if (alsoHome)
+            remember ("HOME", homeFolder());
+    }
+
+    ~ScopedSettingsHome()
+    {
+        for (const auto& [name, value] : previous)
+            if (value.has_value())
+                setenv (name.toRawUTF8(), value->toRawUTF8(), 1);
+            else
+                unsetenv (name.toRawUTF8());
+        root.deleteRecursively();
+    }
+
+    juce::File settingsFolder() const { return root.getChildFile ("settings"); }
+    juce::File homeFolder() const { return root.getChildFile ("home"); }
+    juce::File editorSettingsFile() const { return ui::settingsFileFor ("Veskand", "settings"); }
+
+    // Unsets a variable until the end of the scope.
+    void unset (const juce::String& name)
+    {
+        remember (name, juce::String());
+        unsetenv (name.toRawUTF8());
+    }
+    void set (const juce::String& name, const juce::String& value) { remember (name, value); }
+
+private:
+    void remember (const juce::String& name, const juce::File& value) { remember (name, value.getFullPathName()); }
+    void remember (const juce::String& name, const juce::String& value)
+    {
+        if (const auto* old = std::getenv (name.toRawUTF8()))
+            previous.push_back ({ name, juce::String::fromUTF8 (old) });
+        else
+            previous.push_back ({ name, std::nullopt });
+        if (value.isNotEmpty())
+            setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
+    }
+
+    juce::File root;
+    std::vector<std::pair<juce::String, std::optional<juce::String>>> previous;
+};
+
+// The value of a key as the settings file on disk holds it; none when the file or the key is absent.
+inline std::optional<juce::String> storedSetting (const juce::File& file, const juce::String& key)
+{
+    const auto xml = juce::parseXML (file);
+    if (xml == nullptr)
+        return std::nullopt;
+    for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+        if (value->getStringAttribute ("name") == key)
+            return value->getStringAttribute ("val");
+    return std::nullopt;
+}
+
+// Writes a settings file as a user's earlier session left it.
+inline void writeSettings (const juce::File& file, std::initializer_list<std::pair<const char*, juce::var>> values)
+{
+    juce::PropertiesFile properties (file, ui::settingsFileOptions ("Veskand", "settings"));
+    for (const auto& [key, value] : values)
+        properties.setValue (key, value);
+    ASSERT_TRUE (properties.save()) << file.getFullPathName();
+}
+
+// Runs the message loop, so asynchronous calls the editor posted are handled.
+inline void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+class EditorFixture : public ::testing::Test
+{
+protected:
+    ScopedSettingsHome home;
+    VeskandAudioProcessor processor;
+    std::unique_ptr<ui::Editor> editor;
+
+    ui::Editor& open()
+    {
+        editor = std::make_unique<ui::Editor> (processor);
+        return *editor;
+    }
+    void close() { editor.reset(); }
+
+    juce::File settingsFile() const { return home.editorSettingsFile(); }
+    std::optional<juce::String> stored (const juce::String& key) const { return storedSetting (settingsFile(), key); }
+};
+} // namespace veskand::test

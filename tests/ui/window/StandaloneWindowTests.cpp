@@ -1,0 +1,238 @@
+// The standalone program's window on a private X server, driven with real pointer and key events:
+// its size at each scale, edge drags that snap to the steps, the shortcuts, and the choices that
+// come back when the window is closed and opened again. HOME and the settings folder are the
+// test's own.
+
+#include "plugin/standalone/StandaloneShell.h"
+#include "tests/ui/support/EditorFixture.h"
+#include "tests/varrin/window/ValueControlWindow.h"
+#include "ui/views/WorkspaceHost.h"
+
+using namespace veskand;
+using veskand::test::ScopedSettingsHome;
+using veskand::test::storedSetting;
+using varrin::test::FakeInput;
+using ui::MainPage;
+
+namespace
+{
+class StandaloneWindow : public ::testing::Test
+{
+protected:
+    ScopedSettingsHome home { true };
+    FakeInput input;
+    std::shared_ptr<juce::PropertiesFile> shellSettings;
+    std::unique_ptr<juce::StandaloneFilterWindow> window;
+
+    void SetUp() override { ASSERT_TRUE (input.isAvailable()) << "needs libX11, libXtst and a display"; }
+    void TearDown() override { closeWindow(); }
+
+    void openWindow()
+    {
+        shellSettings = plugin::openShellSettings();
+        window = plugin::makeStandaloneWindow (shellSettings.get());
+        window->setTopLeftPosition (40, 40);
+        window->setVisible (true);
+        // the test starts once the window is on the screen and the page has the keyboard focus
+        ASSERT_TRUE (waitFor ([this]
+                              {
+                                  auto* e = editorOrNull();
+                                  if (e != nullptr && e->isShowing() && ! window->isActiveWindow())
+                                      window->toFront (true);
+                                  return e != nullptr && e->isShowing() && pageHasFocus();
+                              }))
+            << "the editor never showed with its page focused";
+    }
+
+    // as the window's close button does: the shell stores the instrument's state, then the window goes
+    void closeWindow()
+    {
+        if (window != nullptr)
+            window->pluginHolder->savePluginState();
+        window.reset();
+        if (shellSettings != nullptr)
+            shellSettings->saveIfNeeded();
+        shellSettings.reset();
+        input.settle();
+    }
+
+    ui::Editor* editorOrNull() const
+    {
+        if (window == nullptr || window->getAudioProcessor() == nullptr)
+            return nullptr;
+        return dynamic_cast<ui::Editor*> (window->getAudioProcessor()->getActiveEditor());
+    }
+    ui::Editor& editor() const { return *editorOrNull(); }
+
+    bool pageHasFocus() const
+    {
+        auto* page = editor().getWorkspace()->getPageComponent (editor().getCurrentPage());
+        return page != nullptr && page->hasKeyboardFocus (true);
+    }
+
+    template <typename Predicate>
+    bool waitFor (Predicate done, int timeoutMs = 30000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+            input.settle (10);
+        return done();
+    }
+
+    // Ctrl (and Shift) with a key, as the user's hand presses them.
+    void chord (juce::juce_wchar character, bool shift = false)
+    {
+        input.keyDown (FakeInput::control);
+        if (shift)
+            input.keyDown (FakeInput::shift);
+        input.tap (static_cast<FakeInput::Key> ((unsigned long) character));
+        if (shift)
+            input.keyUp (FakeInput::shift);
+        input.keyUp (FakeInput::control);
+    }
+
+    juce::Point<int> editorSize() const { return editor().getBounds().getBottomRight(); }
+    juce::Point<int> contentSize() const
+    {
+        return { window->getContentComponent()->getWidth(), window->getContentComponent()->getHeight() };
+    }
+};
+} // namespace
+
+TEST_F (StandaloneWindow, OpensAtTheDesignSize)
+{
+    openWindow();
+    EXPECT_EQ (editorSize(), juce::Point<int> (1332, 878));
+    EXPECT_EQ (contentSize(), juce::Point<int> (1332, 878));
+    EXPECT_EQ (editor().getDisplayScale(), 1.0f);
+}
+
+TEST_F (StandaloneWindow, ShortcutsWorkWithRealKeys)
+{
+    openWindow();
+    struct Step
+    {
+        const char* keys;
+        std::function<void()> press;
+        float scale;
+    };
+    const Step steps[] = {
+        { "Ctrl =", [&] { chord ('='); }, 1.25f },
+        { "Ctrl + (Shift =)", [&] { chord ('=', true); }, 1.5f },
+        { "Ctrl = at the largest", [&] { chord ('='); }, 1.5f },
+        { "Ctrl -", [&] { chord ('-'); }, 1.25f },
+        { "Ctrl _ (Shift -)", [&] { chord ('-', true); }, 1.0f },
+        { "Ctrl -", [&] { chord ('-'); }, 0.75f },
+        { "Ctrl - at the smallest", [&] { chord ('-'); }, 0.75f },
+        { "Ctrl 0", [&] { chord ('0'); }, 1.0f },
+    };
+    for (const auto& s : steps)
+    {
+        s.press();
+        const auto size = ui::Editor::windowSizeFor (s.scale);
+        EXPECT_TRUE (waitFor ([&] { return editorSize() == size && contentSize() == size; }, 5000))
+            << s.keys << ": the editor is " << editorSize().toString() << " in a window of " << contentSize().toString();
+        EXPECT_EQ (editor().getDisplayScale(), s.scale) << s.keys;
+    }
+
+    chord ('g', true);
+    EXPECT_TRUE (editor().isDebugGridVisible()) << "Ctrl Shift G";
+    chord ('g', true);
+    EXPECT_FALSE (editor().isDebugGridVisible()) << "Ctrl Shift G again";
+
+    editor().setOverlay (ui::OverlayMode::Settings);
+    input.settle();
+    input.tap (FakeInput::escape);
+    EXPECT_EQ (editor().getOverlayMode(), ui::OverlayMode::None) << "Escape closes the settings";
+    EXPECT_TRUE (waitFor ([&] { return pageHasFocus(); }, 5000)) << "the page takes the focus back";
+
+    input.tap (static_cast<FakeInput::Key> ((unsigned long) '='));
+    EXPECT_EQ (editor().getDisplayScale(), 1.0f) << "= without Ctrl is not a shortcut";
+}
+
+TEST_F (StandaloneWindow, DraggedEdgesSnapToAStepKeepingTheOppositeEdge)
+{
+    openWindow();
+    struct Drag
+    {
+        const char* what;
+        std::function<juce::Point<int>()> grip; // in the window
+        juce::Point<int> by;
+        float scale;
+        bool keepsRight, keepsBottom;
+    };
+    const Drag drags[] = {
+        { "the corner of the editor outwards", [&] { return window->getLocalPoint (&editor(), editorSize() - juce::Point<int> (3, 3)); },
+          { 300, 200 }, 1.25f, false, false },
+        { "the corner of the editor inwards", [&] { return window->getLocalPoint (&editor(), editorSize() - juce::Point<int> (3, 3)); },
+          { -420, -300 }, 0.75f, false, false },
+        { "the left edge of the window outwards", [&] { return juce::Point<int> (1, window->getHeight() / 2); }, { -350, 0 }, 1.25f,
+          true, false },
+        { "the top edge of the window inwards", [&] { return juce::Point<int> (window->getWidth() / 2, 1); }, { 0, 200 }, 0.75f, false,
+          true },
+    };
+    for (const auto& d : drags)
+    {
+        editor().setDisplayScale (1.0f);
+        ASSERT_TRUE (waitFor ([&] { return contentSize() == juce::Point<int> (1332, 878); }, 5000));
+        window->setTopLeftPosition (300, 250);
+        input.settle();
+        const auto before = window->getBounds();
+        const auto grip = d.grip();
+        input.drag (*window, grip, grip + d.by, 8);
+        const auto size = ui::Editor::windowSizeFor (d.scale);
+        EXPECT_TRUE (waitFor ([&] { return editorSize() == size && contentSize() == size; }, 5000))
+            << d.what << ": the editor is " << editorSize().toString() << " in a window of " << contentSize().toString();
+        EXPECT_EQ (editor().getDisplayScale(), d.scale) << d.what;
+        const auto after = window->getBounds();
+        if (d.keepsRight)
+            EXPECT_EQ (after.getRight(), before.getRight()) << d.what;
+        else
+            EXPECT_EQ (after.getX(), before.getX()) << d.what;
+        if (d.keepsBottom)
+            EXPECT_EQ (after.getBottom(), before.getBottom()) << d.what;
+        else
+            EXPECT_EQ (after.getY(), before.getY()) << d.what;
+    }
+}
+
+TEST_F (StandaloneWindow, ScalePageAndTooltipsComeBackAfterReopening)
+{
+    for (const auto ownFolder : { true, false })
+    {
+        SCOPED_TRACE (ownFolder ? "editor settings in VARRIN_SETTINGS_HOME" : "editor and shell in one file");
+        ScopedSettingsHome scope (true);
+        if (! ownFolder)
+            scope.unset ("VARRIN_SETTINGS_HOME");
+        const auto editorFile = ui::settingsFileFor ("Veskand", "settings");
+        const auto shellFile = ui::defaultSettingsFileFor ("Veskand", "settings");
+        ASSERT_TRUE (shellFile.isAChildOf (scope.homeFolder()));
+        ASSERT_EQ (editorFile == shellFile, ! ownFolder);
+
+        openWindow();
+        chord ('=');
+        ASSERT_TRUE (waitFor ([&] { return editor().getDisplayScale() == 1.25f; }, 5000));
+        editor().getFooter().onPageSelected (MainPage::Fx);
+        editor().getSettingsPanel().onTooltipsChosen (false);
+        closeWindow();
+
+        EXPECT_EQ (storedSetting (editorFile, "activePage"), juce::String ("3"));
+        EXPECT_EQ (storedSetting (editorFile, "showTooltips"), juce::String ("0"));
+        EXPECT_EQ (storedSetting (editorFile, "displayScale").value_or ("").getFloatValue(), 1.25f);
+        // the shell's own keys sit beside them, and the editor's keys were not lost to the shell's save
+        EXPECT_TRUE (storedSetting (shellFile, "windowX").has_value());
+        EXPECT_TRUE (storedSetting (shellFile, "filterState").has_value());
+        if (ownFolder)
+            EXPECT_FALSE (storedSetting (shellFile, "activePage").has_value()) << "the editor wrote outside its folder";
+
+        openWindow();
+        EXPECT_EQ (editor().getDisplayScale(), 1.25f);
+        EXPECT_EQ (editorSize(), juce::Point<int> (1665, 1098));
+        EXPECT_EQ (contentSize(), juce::Point<int> (1665, 1098));
+        EXPECT_EQ (editor().getCurrentPage(), MainPage::Fx);
+        EXPECT_TRUE (editor().getWorkspace()->getPageComponent (MainPage::Fx)->isVisible());
+        EXPECT_FALSE (editor().areTooltipsEnabled());
+        EXPECT_EQ (editor().getTooltipLayer(), nullptr);
+        closeWindow();
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+// What the screenshot program shows: named editor states (a page, an overlay, a card in some
+// state) and themes. A file under states/ registers its states with a static StateRegistration;
+// a theme is the settings the editor opens with, so it is applied the way a user's choice is.
+
+#include "ui/Editor.h"
+
+#include <functional>
+#include <vector>
+
+namespace screens
+{
+struct State
+{
+    juce::String name;                                  // file name stem, e.g. "settings"
+    std::function<void (veskand::ui::Editor&)> apply;   // puts a freshly opened editor into the state
+};
+
+struct Theme
+{
+    juce::String name;                                  // folder name, e.g. "dark"
+    std::vector<std::pair<juce::String, juce::var>> settings; // what the settings file holds when the editor opens
+};
+
+std::vector<State>& states();
+std::vector<Theme>& themes();
+
+struct StateRegistration
+{
+    explicit StateRegistration (std::vector<State> toAdd)
+    {
+        for (auto& s : toAdd)
+            states().push_back (std::move (s));
+    }
+};
+
+struct ThemeRegistration
+{
+    explicit ThemeRegistration (std::vector<Theme> toAdd)
+    {
+        for (auto& t : toAdd)
+            themes().push_back (std::move (t));
+    }
+};
+
+// Runs the message loop a while, so what the editor posted (asynchronous layout, listeners) is done.
+void settle (int milliseconds = 30);
+
+// The first component of that type in the editor (depth first), optionally passing a test.
+template <typename Type>
+Type* find (juce::Component& root, std::function<bool (Type&)> accept = nullptr)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* t = dynamic_cast<Type*> (child); t != nullptr && (accept == nullptr || accept (*t)))
+            return t;
+        if (auto* t = find<Type> (*child, accept))
+            return t;
+    }
+    return nullptr;
+}
+} // namespace screens

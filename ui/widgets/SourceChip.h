@@ -1,0 +1,51 @@
+#pragma once
+
+// The editor's handle on one modulation source: the library chip coloured by its source, lighting
+// up every destination of its editor while it is dragged, and opening the assign menu (route to a
+// destination, or routing mode) when activated. Message thread only.
+
+#include "varrin/widgets/SourceChip.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace veskand::ui::widgets
+{
+class SourceChip : public varrin::widgets::SourceChip
+{
+public:
+    SourceChip (juce::String sourceKey, juce::String label);
+    ~SourceChip() override;
+
+    // The tree the assign menu writes through; it must outlive the chip.
+    void setValueTreeState (juce::AudioProcessorValueTreeState* state);
+    // When set, activation runs this instead of the assign menu.
+    void setAssignMenuOverride (std::function<void()> override);
+
+    void setSourceWithDescription (juce::String key, juce::String label, juce::String description, bool dimmed);
+    void setSource (juce::String key, juce::String label, bool dimmed);
+
+    // Item ids of the assign menu.
+    static constexpr int routingModeItem = 199;
+    static constexpr int firstDestinationItem = 200;
+
+    // The menu activation shows, with the destination of each destination item in item order;
+    // empty (no items at all) when the chip has nothing to offer.
+    struct AssignMenu
+    {
+        juce::PopupMenu menu;
+        std::vector<int> destinations;
+    };
+    AssignMenu buildAssignMenu();
+    // What a pick of the assign menu does (0 is a dismissed menu).
+    void handleAssignMenuResult (int itemId, const std::vector<int>& destinations);
+
+private:
+    void showAssignMenu();
+    void highlightDestinations (bool on, juce::Colour colour);
+
+    juce::AudioProcessorValueTreeState* state = nullptr;
+    std::function<void()> assignMenuOverride;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SourceChip)
+};
+} // namespace veskand::ui::widgets
