@@ -1,10 +1,13 @@
 #pragma once
 
-// The three sounds the speed benchmark plays, and the 16th-note bass line it plays them with.
+// The sounds the speed benchmark plays, the 16th-note bass line it plays them with and the wheel
+// gestures that go with it.
 // Shared with the reference-render tests, so the sound that is timed is also the sound that is
 // held against its reference.
 #include "processor/VeskandAudioProcessor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace veskand::scenes
@@ -115,11 +118,34 @@ inline void heavyScene (VeskandAudioProcessor& p)
     }
 }
 
-// A 16th-note line at 120 BPM, each note released after 70 % of its step.
+// A typical modulated bass on the init sound: the LFO and the filter envelope move a resonant
+// cutoff, velocity sets the level.
+inline void modulatedScene (VeskandAudioProcessor& p)
+{
+    set (p, "filterCutoff", 500.0f);
+    set (p, "filterReso", 0.45f);
+    set (p, "filterEnvAmount", 30.0f);
+    set (p, "filterDecay", 0.18f);
+    set (p, "filterSustain", 0.2f);
+    set (p, "osc1DcwDepth", 0.7f);
+    set (p, "lfo1Rate", 2.0f);
+    set (p, "lfo1Depth", 0.5f);
+    set (p, "mod1Source", 5.0f);   // LFO
+    set (p, "matrix1Mode", 2.0f);  // bidir
+    set (p, "mod1Target1Dest", 1.0f); // cutoff
+    set (p, "mod1Target1Depth", 0.15f);
+    set (p, "mod2Source", 1.0f);   // velocity
+    set (p, "mod2Target1Dest", 3.0f); // amp
+    set (p, "mod2Target1Depth", 1.0f);
+}
+
+// A 16th-note line at 120 BPM, each note released after 70 % of its step. With accents the
+// velocities follow a played pattern instead of staying at 100.
 class BassLine
 {
 public:
-    explicit BassLine (double sampleRate) : samplesPerStep ((int64_t) (sampleRate * 60.0 / 120.0 / 4.0)) {}
+    explicit BassLine (double sampleRate, bool accents = false)
+        : samplesPerStep ((int64_t) (sampleRate * 60.0 / 120.0 / 4.0)), accented (accents) {}
 
     // The note events that fall into the next block of blockSize samples.
     void fillBlock (juce::MidiBuffer& midi, int blockSize)
@@ -132,8 +158,10 @@ public:
             const auto offset = (int) (next - position);
             if (sounding >= 0)
                 midi.addEvent (juce::MidiMessage::noteOff (1, sounding), offset);
+            static constexpr juce::uint8 velocities[] = { 118, 64, 92, 70, 110, 58, 96, 74, 120, 66, 88, 72, 104, 60, 98, 80 };
+            const auto velocity = accented ? velocities[step % 16] : (juce::uint8) 100;
             sounding = notes[step++ % 16];
-            midi.addEvent (juce::MidiMessage::noteOn (1, sounding, (juce::uint8) 100), offset);
+            midi.addEvent (juce::MidiMessage::noteOn (1, sounding, velocity), offset);
         }
         const auto gate = (position / samplesPerStep) * samplesPerStep + samplesPerStep * 7 / 10;
         if (sounding >= 0 && gate >= position && gate < blockEnd)
@@ -143,7 +171,38 @@ public:
 
 private:
     int64_t samplesPerStep;
+    bool accented;
     int64_t position = 0;
     int step = 0, sounding = -1;
+};
+
+// A keyboard player's hands on the wheels: pitch bend and mod wheel sent every 10 ms, the bend
+// swaying around the centre and the wheel swept up and down, as a controller keyboard sends them.
+class WheelGestures
+{
+public:
+    explicit WheelGestures (double sampleRate)
+        : rate (sampleRate), interval (std::max<int64_t> (1, (int64_t) (sampleRate * 0.010))) {}
+
+    // Adds the messages that fall into the next block (after the notes already in it).
+    void addToBlock (juce::MidiBuffer& midi, int blockSize)
+    {
+        const auto blockEnd = position + blockSize;
+        for (auto next = (position + interval - 1) / interval * interval; next < blockEnd; next += interval)
+        {
+            const auto seconds = (double) next / rate;
+            const auto bend = 0.35 * std::sin (2.0 * juce::MathConstants<double>::pi * 0.7 * seconds);
+            const auto wheel = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * 0.3 * seconds);
+            const auto offset = (int) (next - position);
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, juce::jlimit (0, 16383, (int) std::lround (8192.0 + bend * 8191.0))), offset);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, juce::jlimit (0, 127, (int) std::lround (wheel * 127.0))), offset);
+        }
+        position = blockEnd;
+    }
+
+private:
+    double rate;
+    int64_t interval;
+    int64_t position = 0;
 };
 } // namespace veskand::scenes

@@ -1,6 +1,6 @@
 // Cost of the drive/filter section per second of audio at a 48 kHz host (96 kHz inside), with the
 // cutoff and drive moving every host sample as a modulated patch moves them.
-#include "dsp/DriveFilterSection.h"
+#include "dsp/shapers/DriveFilterSection.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // Cost of the effects per 512-sample block at 48 kHz: the master rack with every effect on, the
 // rack with everything off (what an idle rack costs), and the voice's per-channel effect chain.
-#include "dsp/DcBlocker.h"
-#include "dsp/MasterFx.h"
-#include "dsp/ModFxLine.h"
-#include "dsp/MonoLow.h"
-#include "dsp/PostEq.h"
+#include "dsp/filters/DcBlocker.h"
+#include "dsp/effects/MasterFx.h"
+#include "dsp/effects/ModFxLine.h"
+#include "dsp/effects/MonoLow.h"
+#include "dsp/effects/PostEq.h"
 #include "processor/VeskandAudioProcessor.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #include "processor/VeskandAudioProcessor.h"
+#include "dsp/maths/VectorState.h"
 
 #include <cmath>
 #include <limits>
@@ -62,6 +63,7 @@ void VeskandAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
 
 void VeskandAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
 {
+    veskand::dsp::clearUpperVectorState();
     juce::ScopedNoDenormals noDenormals;
     const auto startTicks = juce::Time::getHighResolutionTicks();
     const auto numSamples = buffer.getNumSamples();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/MacroValueSource.h"
-#include "dsp/SynthEngine.h"
+#include "dsp/voice/MacroValueSource.h"
+#include "dsp/voice/SynthEngine.h"
 #include "processor/MacroSlots.h"
 #include "processor/PerformSequencer.h"
 #include "processor/UiEventQueue.h"

@@ -317,6 +317,51 @@ float responseDbAt (const Samples& responseDb, double sampleRate, int order, dou
     return responseDb[k] + (responseDb[k + 1] - responseDb[k]) * t;
 }
 
+float levelBumpDb (const Samples& y, const Samples& from, const Samples& to, int window)
+{
+    const auto n = std::min ({ y.size(), from.size(), to.size() });
+    const auto length = (size_t) std::max (1, window);
+    const auto hop = std::max<size_t> (1, length / 4);
+    const auto windowRms = [length] (const Samples& x, size_t start)
+    {
+        double sum = 0.0;
+        for (size_t i = start; i < start + length; ++i)
+            sum += (double) x[i] * x[i];
+        return std::sqrt (sum / (double) length);
+    };
+    double worst = -1000.0;
+    for (size_t start = 0; start + length <= n; start += hop)
+    {
+        const auto louder = std::max (windowRms (from, start), windowRms (to, start));
+        if (louder > 1.0e-9)
+            worst = std::max (worst, 20.0 * std::log10 (std::max (windowRms (y, start), 1.0e-12) / louder));
+    }
+    return (float) worst;
+}
+
+float levelBumpAcrossDb (const Samples& y, size_t fadeStart, size_t fadeLength, int window)
+{
+    const auto length = (size_t) std::max (1, window);
+    const auto hop = std::max<size_t> (1, length / 4);
+    const auto afterStart = fadeStart + fadeLength + 2 * length;
+    if (fadeStart < length || afterStart + length > y.size())
+        return 0.0f;
+    const auto windowRms = [&] (size_t start)
+    {
+        double sum = 0.0;
+        for (size_t i = start; i < start + length; ++i)
+            sum += (double) y[i] * y[i];
+        return std::sqrt (sum / (double) length);
+    };
+    const auto louder = std::max (windowRms (fadeStart - length), windowRms (afterStart));
+    if (louder <= 1.0e-9)
+        return 0.0f;
+    double worst = -1000.0;
+    for (size_t start = fadeStart - length + hop; start < afterStart; start += hop)
+        worst = std::max (worst, 20.0 * std::log10 (std::max (windowRms (start), 1.0e-12) / louder));
+    return (float) worst;
+}
+
 float largestStep (const Samples& x)
 {
     float worst = 0.0f;

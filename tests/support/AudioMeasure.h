@@ -58,6 +58,20 @@ Samples frequencyResponseDb (const Samples& impulseResponse, int order);
 // The response in dB at hz, interpolated between bins.
 float responseDbAt (const Samples& responseDb, double sampleRate, int order, double hz);
 
+// How far a switch lifts the level above both of the sounds it switches between: over windows of
+// `window` samples (a quarter window apart) the largest ratio in dB of y's RMS to the louder of
+// `from`'s and `to`'s RMS in the same window, the two rendered without the switch. A fade whose mix
+// stays between the two gives 0 or less; an equal-power fade of two paths in phase gives +3 dB.
+float levelBumpDb (const Samples& y, const Samples& from, const Samples& to, int window);
+
+// The same bump read from the switched render alone, for sounds whose two sides cannot be rendered
+// again with the same history (beating, free-running modulation): the largest RMS over windows of
+// `window` samples that touch the fade (it starts at `fadeStart` and lasts at most `fadeLength`),
+// in dB above the louder of the window just before it and a window two windows after it (where a
+// path that started from rest has settled). A fade whose mix stays between its two ends gives 0
+// or less.
+float levelBumpAcrossDb (const Samples& y, size_t fadeStart, size_t fadeLength, int window);
+
 // Largest jump between neighbouring samples: a step in gain shows here on a constant signal.
 float largestStep (const Samples& x);
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/AmpEnvelopePanel.h"
 
-#include "dsp/ModulationTypes.h"
+#include "dsp/modulation/ModulationTypes.h"
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/ControlSurfaces.h"
 #include "ui/matrix/ControlWiring.h"

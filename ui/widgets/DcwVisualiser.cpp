@@ -1,6 +1,6 @@
 #include "ui/widgets/DcwVisualiser.h"
 
-#include "dsp/PdOscillator.h"
+#include "dsp/sources/PdOscillator.h"
 #include "ui/ThemePalette.h"
 #include "varrin/theme/Surfaces.h"
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/DetuneBar.h"
 
-#include "dsp/ModulationTypes.h"
+#include "dsp/modulation/ModulationTypes.h"
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/BulkParameterEdit.h"
 #include "ui/ControlSurfaces.h"

@@ -1,7 +1,7 @@
 #include "ui/widgets/DriveCard.h"
 
-#include "dsp/DriveStage.h"
-#include "dsp/ModulationTypes.h"
+#include "dsp/shapers/DriveStage.h"
+#include "dsp/modulation/ModulationTypes.h"
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/ControlSurfaces.h"
 #include "ui/ThemePalette.h"

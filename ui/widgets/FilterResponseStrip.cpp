@@ -1,6 +1,6 @@
 #include "ui/widgets/FilterResponseStrip.h"
 
-#include "dsp/MultiModeFilter.h"
+#include "dsp/filters/MultiModeFilter.h"
 #include "ui/ThemePalette.h"
 #include "ui/Typography.h"
 #include "ui/widgets/PreviewValues.h"

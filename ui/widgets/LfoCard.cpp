@@ -1,7 +1,7 @@
 #include "ui/widgets/LfoCard.h"
 
-#include "dsp/Lfo.h"
-#include "dsp/ModulationTypes.h"
+#include "dsp/modulation/Lfo.h"
+#include "dsp/modulation/ModulationTypes.h"
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/ControlSurfaces.h"
 #include "ui/ThemePalette.h"

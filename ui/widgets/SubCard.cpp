@@ -1,6 +1,6 @@
 #include "ui/widgets/SubCard.h"
 
-#include "dsp/ModulationTypes.h"
+#include "dsp/modulation/ModulationTypes.h"
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/ControlSurfaces.h"
 #include "ui/ValueFormatters.h"

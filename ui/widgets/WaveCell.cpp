@@ -1,6 +1,6 @@
 #include "ui/widgets/WaveCell.h"
 
-#include "dsp/PdOscillator.h"
+#include "dsp/sources/PdOscillator.h"
 #include "ui/ControlSurfaces.h"
 #include "ui/ThemePalette.h"
 

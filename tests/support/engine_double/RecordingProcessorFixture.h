@@ -3,7 +3,7 @@
 // The processor over the recording engine, driven block by block the way a host drives it.
 // Programs made with veskand_add_engine_double_suite share this one definition of the private
 // access class, so every test file of such a program includes this header instead of its own.
-#include "dsp/SynthEngine.h"
+#include "dsp/voice/SynthEngine.h"
 #include "processor/VeskandAudioProcessor.h"
 
 #include <gtest/gtest.h>

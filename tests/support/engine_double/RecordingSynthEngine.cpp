@@ -1,4 +1,4 @@
-#include "dsp/SynthEngine.h"
+#include "dsp/voice/SynthEngine.h"
 
 namespace veskand::dsp
 {

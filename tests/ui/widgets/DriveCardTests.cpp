@@ -1,7 +1,7 @@
 // The DRIVE card: its thumbnail draws the engine's own transfer curve, drags and typing set the
 // drive as whole host gestures, the chip switches the stage through its mix, and the knobs read
 // and take modulation as they should.
-#include "dsp/DriveStage.h"
+#include "dsp/shapers/DriveStage.h"
 #include "processor/VeskandAudioProcessor.h"
 #include "support/GestureLog.h"
 #include "tests/varrin/support/HeadlessInput.h"

@@ -1,7 +1,7 @@
 // What the wave cells and the DCW picture draw is what the oscillator plays: both come from the
 // engine's own wave function.
 
-#include "dsp/PdOscillator.h"
+#include "dsp/sources/PdOscillator.h"
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/matrix/SlotAccess.h"
 #include "ui/widgets/DcwVisualiser.h"

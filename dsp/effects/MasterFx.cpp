@@ -1,0 +1,415 @@
+#include "dsp/effects/MasterFx.h"
+
+namespace veskand::dsp
+{
+namespace
+{
+struct ParameterSpec
+{
+    const char* id;
+    float fallback;
+};
+
+// In the order of MasterFx::ParameterIndex.
+constexpr ParameterSpec parameterSpecs[] = {
+    { "delayEnable", 0.0f },      { "delayPingPong", 0.0f },  { "delayTimeMs", 250.0f },    { "delayFeedback", 0.4f },
+    { "delayTone", 6000.0f },     { "delayMix", 0.3f },       { "reverbEnable", 0.0f },     { "reverbPredelayMs", 10.0f },
+    { "reverbBandwidth", 0.7f },  { "reverbDecay", 0.6f },    { "reverbDamping", 0.4f },    { "reverbMix", 0.25f },
+    { "crushEnable", 0.0f },      { "crushBits", 12.0f },     { "crushRateHz", 22050.0f },  { "crushJitter", 0.0f },
+    { "crushDither", 0.0f },      { "crushMix", 0.5f },       { "outputGain", -6.0f },      { "limiterEnable", 1.0f },
+    { "limiterCeilingDb", -0.3f }, { "limiterReleaseMs", 80.0f },
+};
+
+constexpr double rampSeconds = 0.005;
+constexpr uint32_t crusherSeed = 0xC0FFEE;
+
+bool storeIfMoved (float& field, float value, float low, float high) noexcept
+{
+    const auto v = juce::jlimit (low, high, value);
+    if (std::abs (v - field) < 1.0e-6f)
+        return false;
+
+    field = v;
+    return true;
+}
+
+float unitRandom (uint32_t draw) noexcept
+{
+    return (float) (draw & 0xFFFFFFu) * (1.0f / 16777216.0f);
+}
+
+// Blend that lands exactly on `wet` at amount 1 and on `dry` at 0.
+float blend (float dry, float wet, float amount) noexcept
+{
+    return dry * (1.0f - amount) + wet * amount;
+}
+} // namespace
+
+static_assert (std::size (parameterSpecs) == 22);
+
+MasterFx::MasterFx() = default;
+
+void MasterFx::bindParameters (juce::AudioProcessorValueTreeState& apvts)
+{
+    for (size_t k = 0; k < parameters.size(); ++k)
+        parameters[k] = apvts.getRawParameterValue (parameterSpecs[k].id);
+}
+
+float MasterFx::read (ParameterIndex index) const noexcept
+{
+    const auto* p = parameters[(size_t) index];
+    const auto v = p != nullptr ? p->load (std::memory_order_relaxed) : parameterSpecs[index].fallback;
+    return std::isfinite (v) ? v : parameterSpecs[index].fallback;
+}
+
+void MasterFx::prepare (double rate)
+{
+    sampleRate = rate > 0.0 ? rate : 44100.0;
+
+    const auto lineLength = (int) std::ceil (1.5 * sampleRate) + 4;
+    delayLineLeft.prepare (sampleRate, lineLength);
+    delayLineRight.prepare (sampleRate, lineLength);
+    updateDelayCoefficients();
+
+    reverb.prepare (sampleRate);
+    crusher.sampleRate = sampleRate;
+    limiter.sampleRate = sampleRate;
+    limiter.updateReleaseCoefficient();
+
+    for (auto* ramp : { &delayMix, &crushMix, &outputGain, &ceiling })
+        ramp->reset (sampleRate, rampSeconds);
+    for (auto* fade : { &delayOn, &crushOn, &limiterOn })
+        fade->prepare (sampleRate);
+
+    // Every setting starts at its parameter's value rather than gliding there from a default.
+    updateParameters();
+    reset();
+}
+
+void MasterFx::reset()
+{
+    resetDelay();
+    reverb.reset();
+    crusher.restart();
+    limiter.gain = 1.0f;
+    skipRamps();
+    snapRamps = true;
+}
+
+void MasterFx::resetDelay() noexcept
+{
+    delayLineLeft.reset();
+    delayLineRight.reset();
+    currentDelayLeft = targetDelayLeft;
+    currentDelayRight = targetDelayRight;
+    toneStateLeft = toneStateRight = 0.0f;
+    dcInLeft = dcOutLeft = dcInRight = dcOutRight = 0.0f;
+}
+
+void MasterFx::updateDelayCoefficients() noexcept
+{
+    if (sampleRate <= 0.0)
+    {
+        delayToneCoefficient = 0.5f;
+        delayDcCoefficient = 0.99f;
+        delaySmoothing = 0.001f;
+        return;
+    }
+
+    delaySmoothing = (float) (1.0 - std::exp (-1.0 / (0.03 * sampleRate))); // 30 ms time constant
+    delayDcCoefficient = (float) std::exp (-753.98224 / sampleRate);        // 120 Hz blocker
+    delayToneCoefficient = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * delayToneHz / sampleRate));
+}
+
+void MasterFx::skipRamps() noexcept
+{
+    for (auto* ramp : { &delayMix, &crushMix, &outputGain, &ceiling })
+        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
+    delayOn.jumpTo (delayEnabled);
+    crushOn.jumpTo (crusher.enabled);
+    limiterOn.jumpTo (limiter.enabled);
+
+    currentDelayLeft = targetDelayLeft;
+    currentDelayRight = targetDelayRight;
+    if (! delayEnabled)
+        resetDelay();
+    delayRunning = delayEnabled;
+
+    if (! crusher.enabled)
+        crusher.restart();
+    reverb.skipRamps();
+}
+
+void MasterFx::updateParameters()
+{
+    // Delay
+    const auto delayWasEnabled = delayEnabled;
+    delayEnabled = read (delayEnableParam) > 0.5f;
+    pingPong = read (delayPingPongParam) > 0.5f;
+
+    const auto lineLength = delayLineLeft.size();
+    const auto limit = std::min (1.5, (double) juce::jmax (0, lineLength - 2) / sampleRate);
+    const auto seconds = juce::jlimit (0.001, juce::jmax (0.001, limit), (double) read (delayTimeMsParam) * 0.001);
+    const auto target = (float) (sampleRate * seconds);
+    if (std::abs (target - targetDelayLeft) >= 1.0e-6f)
+        targetDelayLeft = targetDelayRight = target;
+
+    storeIfMoved (delayFeedback, read (delayFeedbackParam), 0.0f, 0.95f);
+    const auto tone = juce::jlimit (200.0f, 20000.0f, read (delayToneParam));
+    if (std::abs (tone - delayToneHz) >= 0.001f)
+    {
+        delayToneHz = tone;
+        updateDelayCoefficients();
+    }
+    delayMix.setTargetValue (juce::jlimit (0.0f, 1.0f, read (delayMixParam)));
+
+    if (delayEnabled && ! delayRunning)
+    {
+        // The lines were cleared when the delay faded out; the time starts where it is set.
+        currentDelayLeft = targetDelayLeft;
+        currentDelayRight = targetDelayRight;
+        delayRunning = true;
+    }
+    if (delayEnabled != delayWasEnabled)
+        delayOn.fadeTo (delayEnabled);
+
+    // Reverb
+    reverb.setEnabled (read (reverbEnableParam) > 0.5f);
+    reverb.setPredelaySeconds (read (reverbPredelayMsParam) * 0.001f);
+    reverb.setBandwidth (read (reverbBandwidthParam));
+    reverb.setDecay (read (reverbDecayParam));
+    reverb.setDamping (read (reverbDampingParam));
+    reverb.setMix (read (reverbMixParam));
+
+    // Crusher: every switch restarts its generator, so the same input always crushes the same way.
+    const auto crushEnabled = read (crushEnableParam) > 0.5f;
+    if (crushEnabled != crusher.enabled)
+    {
+        crusher.enabled = crushEnabled;
+        if (crushEnabled)
+            crusher.restart();
+        crushOn.fadeTo (crushEnabled);
+    }
+    crusher.bits = juce::jlimit (4.0f, 16.0f, read (crushBitsParam));
+    crusher.rateHz = juce::jlimit (100.0f, 96000.0f, read (crushRateHzParam));
+    crusher.jitter = juce::jlimit (0.0f, 1.0f, read (crushJitterParam));
+    crusher.dither = read (crushDitherParam) > 0.5f;
+    crushMix.setTargetValue (juce::jlimit (0.0f, 1.0f, read (crushMixParam)));
+
+    // Output gain and limiter
+    const auto gainDb = std::min (read (outputGainParam), 6.0f);
+    outputGain.setTargetValue (gainDb > -90.0f ? std::pow (10.0f, 0.05f * gainDb) : 0.0f);
+
+    const auto limiterWasEnabled = limiter.enabled;
+    limiter.enabled = read (limiterEnableParam) > 0.5f;
+    if (limiter.enabled != limiterWasEnabled)
+        limiterOn.fadeTo (limiter.enabled);
+    limiter.ceilingDb = juce::jlimit (-12.0f, 0.0f, read (limiterCeilingDbParam));
+    ceiling.setTargetValue (std::pow (10.0f, limiter.ceilingDb / 20.0f));
+    if (storeIfMoved (limiter.releaseMs, read (limiterReleaseMsParam), 10.0f, 500.0f))
+        limiter.updateReleaseCoefficient();
+
+    if (snapRamps)
+    {
+        skipRamps();
+        snapRamps = false;
+    }
+}
+
+void MasterFx::process (juce::AudioBuffer<float>& buffer)
+{
+    const auto numChannels = buffer.getNumChannels();
+    if (numChannels == 0)
+        return;
+
+    // An idle voice leaves the block cleared; with every effect off and every ramp and fade at
+    // rest the rack would write the same silence and change nothing.
+    if (buffer.hasBeenCleared() && restsOnSilence())
+        return;
+
+    auto* leftChannel = buffer.getWritePointer (0);
+    auto* rightChannel = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        auto left = leftChannel[i];
+        auto right = rightChannel != nullptr ? rightChannel[i] : left;
+
+        // A broken sample must not live on in the feedback lines and the tank.
+        if (! std::isfinite (left))
+            left = 0.0f;
+        if (! std::isfinite (right))
+            right = 0.0f;
+
+        processDelay (left, right);
+        reverb.process (left, right);
+        processCrusher (left, right);
+
+        const auto gain = outputGain.getNextValue();
+        left *= gain;
+        right *= gain;
+
+        processLimiter (left, right);
+
+        // Whatever happened above, the host never receives a broken sample.
+        if (! std::isfinite (left))
+            left = 0.0f;
+        if (! std::isfinite (right))
+            right = 0.0f;
+
+        if (rightChannel != nullptr)
+        {
+            leftChannel[i] = left;
+            rightChannel[i] = right;
+        }
+        else
+        {
+            // The mean: equal channels pass unchanged and differing ones never jump in level.
+            leftChannel[i] = (left + right) * 0.5f;
+        }
+    }
+}
+
+bool MasterFx::restsOnSilence() const noexcept
+{
+    return ! delayRunning && ! reverb.isRunning() && ! crusher.enabled && crushOn.isSilent()
+        && ! outputGain.isSmoothing() && ! ceiling.isSmoothing() && ! limiterOn.isFading() && limiter.gain == 1.0f;
+}
+
+void MasterFx::processDelay (float& left, float& right) noexcept
+{
+    if (! delayRunning)
+        return;
+
+    currentDelayLeft += (targetDelayLeft - currentDelayLeft) * delaySmoothing;
+    currentDelayRight += (targetDelayRight - currentDelayRight) * delaySmoothing;
+    const auto g = delayLineLeft.read (currentDelayLeft);
+    const auto h = delayLineRight.read (currentDelayRight);
+
+    // Feedback path: one-pole tone low-pass, 120 Hz DC blocker, tanh saturation.
+    toneStateLeft += (g - toneStateLeft) * delayToneCoefficient;
+    const auto yl = (toneStateLeft + dcOutLeft - dcInLeft) * delayDcCoefficient;
+    dcInLeft = toneStateLeft;
+    dcOutLeft = yl;
+    toneStateRight += (h - toneStateRight) * delayToneCoefficient;
+    const auto yr = (toneStateRight + dcOutRight - dcInRight) * delayDcCoefficient;
+    dcInRight = toneStateRight;
+    dcOutRight = yr;
+
+    // The switch fades what enters as well as what is heard, so the first and the last echo
+    // of a sound already playing start and end without a step.
+    const auto fade = delayOn.next();
+    const auto wl = delayFeedback * std::tanh (yl) + left * fade;
+    const auto wr = delayFeedback * std::tanh (yr) + right * fade;
+    delayLineLeft.write (pingPong ? wr : wl);
+    delayLineRight.write (pingPong ? wl : wr);
+
+    const auto amount = delayMix.getNextValue() * fade;
+    left = blend (left, g, amount);
+    right = blend (right, h, amount);
+
+    if (! delayEnabled && delayOn.isSilent())
+    {
+        // Faded out: clear, so that switching on again never replays an old echo.
+        resetDelay();
+        delayRunning = false;
+    }
+}
+
+void MasterFx::processCrusher (float& left, float& right) noexcept
+{
+    if (! crusher.enabled && crushOn.isSilent())
+        return;
+
+    auto factor = 1.0f;
+    if (crusher.jitter > 0.0f)
+        factor = (unitRandom (crusher.nextRandom()) - 0.5f) * 1.5f * crusher.jitter + 1.0f;
+
+    crusher.holdPhase += factor * crusher.rateHz / (float) crusher.sampleRate;
+    if (crusher.holdPhase >= 1.0f || ! crusher.hasHeld)
+    {
+        crusher.holdPhase -= std::floor (crusher.holdPhase);
+        crusher.heldLeft = quantise (left, crusher.ditherLeft);
+        crusher.heldRight = quantise (right, crusher.ditherRight);
+        crusher.hasHeld = true;
+    }
+
+    const auto amount = crushMix.getNextValue() * crushOn.next();
+    left = blend (left, crusher.heldLeft, amount);
+    right = blend (right, crusher.heldRight, amount);
+
+    if (! crusher.enabled && crushOn.isSilent())
+        crusher.restart();
+}
+
+float MasterFx::quantise (float x, float& ditherMemory) noexcept
+{
+    const auto levels = std::pow (2.0f, crusher.bits - 1.0f); // fractional bit depths allowed
+    if (levels < 1.0f)
+        return 0.0f;
+
+    const auto step = 1.0f / levels;
+
+    if (crusher.dither)
+    {
+        // Difference of successive triangular values: TPDF dither tilted upwards in frequency.
+        const auto u1 = unitRandom (crusher.nextRandom());
+        const auto u2 = unitRandom (crusher.nextRandom());
+        const auto e = (u1 + u2 - 1.0f) * step * 0.5f;
+        x += e - ditherMemory;
+        ditherMemory = e;
+    }
+
+    return juce::jlimit (-1.0f, 1.0f, std::round (x / step) * step);
+}
+
+void MasterFx::processLimiter (float& left, float& right) noexcept
+{
+    const auto c = ceiling.getNextValue();
+    const auto on = limiterOn.next();
+
+    if (! limiter.enabled && limiterOn.isSilent())
+    {
+        limiter.gain = 1.0f;
+        return;
+    }
+
+    if (! std::isfinite (left))
+        left = 0.0f;
+    if (! std::isfinite (right))
+        right = 0.0f;
+
+    // Instant attack, exponential release.
+    const auto peak = std::max (std::abs (left), std::abs (right));
+    const auto target = peak > c && peak > 0.0f ? c / peak : 1.0f;
+    if (target >= limiter.gain)
+        limiter.gain += (target - limiter.gain) * limiter.releaseCoefficient;
+    else
+        limiter.gain = target;
+
+    left = blend (left, juce::jlimit (-c, c, limiter.gain * left), on);
+    right = blend (right, juce::jlimit (-c, c, limiter.gain * right), on);
+}
+
+void MasterFx::Crusher::restart() noexcept
+{
+    heldLeft = heldRight = 0.0f;
+    holdPhase = 0.0f;
+    ditherLeft = ditherRight = 0.0f;
+    hasHeld = false;
+    randomState = crusherSeed;
+}
+
+uint32_t MasterFx::Crusher::nextRandom() noexcept
+{
+    randomState ^= randomState << 13;
+    randomState ^= randomState >> 17;
+    randomState ^= randomState << 5;
+    return randomState;
+}
+
+void MasterFx::Limiter::updateReleaseCoefficient() noexcept
+{
+    releaseCoefficient = (float) (1.0 - std::exp (-1.0 / std::max (sampleRate * releaseMs * 0.001, 1.0)));
+}
+} // namespace veskand::dsp

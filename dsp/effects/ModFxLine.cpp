@@ -1,0 +1,238 @@
+#include "dsp/effects/ModFxLine.h"
+
+namespace veskand::dsp
+{
+namespace
+{
+constexpr auto twoPi = juce::MathConstants<float>::twoPi;
+constexpr double longestDelaySeconds = 0.026; // the chorus at full depth
+} // namespace
+
+void ModFxLine::prepare (double newRate)
+{
+    sampleRate = newRate > 0.0 ? newRate : 44100.0;
+    line.prepare (sampleRate, (int) std::ceil (0.040000003 * sampleRate) + 4);
+    for (auto& stage : phaserStages)
+        stage.prepare (sampleRate);
+    chorusToneCoefficient = (float) (1.0 - std::exp (-25132.742 / sampleRate)); // 4 kHz one-pole
+    wetGain.prepare (sampleRate);
+    const int mode = modeFade.current();
+    modeFade.prepare (sampleRate);
+    modeFade.snap (mode);
+    reset();
+}
+
+void ModFxLine::reset() noexcept
+{
+    line.reset();
+    clearModeState();
+    lfoPhase = 0.0f;
+    tailLevel = 0.0f;
+    modeFade.finish();
+    active = enabled;
+    fillRemaining = 0;
+    wetGain.jumpTo (enabled);
+}
+
+void ModFxLine::clearModeState() noexcept
+{
+    for (auto& stage : phaserStages)
+        stage.reset();
+    phaserFeedbackState = 0.0f;
+    chorusToneState = 0.0f;
+}
+
+void ModFxLine::clearStateOf (int whichMode) noexcept
+{
+    if (whichMode == phaser)
+    {
+        for (auto& stage : phaserStages)
+            stage.reset();
+        phaserFeedbackState = 0.0f;
+    }
+    else if (whichMode == chorus)
+    {
+        chorusToneState = 0.0f;
+    }
+}
+
+void ModFxLine::setLfoOffset (float radians) noexcept
+{
+    if (std::isfinite (radians))
+        lfoOffset = radians;
+}
+
+void ModFxLine::setEnabled (bool shouldBeEnabled) noexcept
+{
+    if (shouldBeEnabled == enabled)
+        return;
+
+    enabled = shouldBeEnabled;
+
+    if (! enabled)
+    {
+        fillRemaining = 0;
+        wetGain.fadeTo (false);
+        return;
+    }
+
+    if (! active)
+    {
+        // An empty line would put a step into the wet part when its read position reaches the
+        // first written sample: fill it with the current sound first, then fade in.
+        enabled = false;
+        reset();
+        enabled = true;
+        active = true;
+        fillRemaining = (int) std::ceil (longestDelaySeconds * sampleRate) + 2;
+    }
+    else
+    {
+        wetGain.fadeTo (true);
+    }
+}
+
+void ModFxLine::setMode (int newMode) noexcept
+{
+    if (! active)
+    {
+        modeFade.snap (newMode);
+        return;
+    }
+    // the incoming mode starts from rest; the line itself holds the recent input for every mode
+    if (modeFade.request (newMode))
+        clearStateOf (newMode);
+}
+
+void ModFxLine::setRate (float hz) noexcept { setClampedIfChanged (rate, hz, 0.05f, 8.0f, 1.0e-6f); }
+void ModFxLine::setDepth (float amount) noexcept { setClampedIfChanged (depth, amount, 0.0f, 1.0f, 1.0e-6f); }
+void ModFxLine::setFeedback (float amount) noexcept { setClampedIfChanged (feedback, amount, 0.0f, 0.95f, 1.0e-6f); }
+void ModFxLine::setMix (float amount) noexcept { setClampedIfChanged (mix, amount, 0.0f, 1.0f, 1.0e-6f); }
+
+float ModFxLine::process (float x) noexcept
+{
+    if (! active)
+    {
+        tailLevel *= 0.995f;
+        return x;
+    }
+
+    tailLevel = std::max (0.995f * tailLevel, std::abs (x));
+
+    const auto s = std::sin (lfoPhase + lfoOffset);
+    lfoPhase += twoPi * rate / (float) sampleRate;
+    if (lfoPhase >= twoPi)
+        lfoPhase -= twoPi;
+
+    const auto g = wetGain.next();
+    const auto wet = processWet (x, s, g);
+    const auto amount = mix * g;
+    const auto out = x * (1.0f - amount) + wet * amount;
+    tailLevel = std::max (tailLevel, std::abs (out));
+
+    if (fillRemaining > 0)
+    {
+        if (--fillRemaining == 0)
+            finishFadeOut();
+    }
+    else if (wetGain.isSilent())
+    {
+        finishFadeOut();
+    }
+
+    return out;
+}
+
+// The wet part is silent (faded out, or the line just filled): the off switch can act now without
+// a step, and an enabled line fades in.
+void ModFxLine::finishFadeOut() noexcept
+{
+    if (! enabled)
+    {
+        reset();
+        return;
+    }
+    wetGain.fadeTo (true);
+}
+
+// The fade `g` also scales what is fed back, so the recirculating part grows and dies without
+// leaving a step in the line. During a change of mode both modes run, each with its own share
+// of the feedback, and their wet parts are mixed along the crossfade.
+float ModFxLine::processWet (float x, float s, float g) noexcept
+{
+    float fedIntoLine = 0.0f;
+    float wet;
+    if (! modeFade.isFading())
+    {
+        wet = modeWet (modeFade.current(), x, s, g, fedIntoLine);
+    }
+    else
+    {
+        const float w = modeFade.incomingWeight();
+        const float outgoing = modeWet (modeFade.previous(), x, s, g * (1.0f - w), fedIntoLine);
+        const float incoming = modeWet (modeFade.current(), x, s, g * w, fedIntoLine);
+        wet = (1.0f - w) * outgoing + w * incoming;
+        if (modeFade.advance())
+            clearStateOf (modeFade.current());
+    }
+    // every mode keeps the recent input in the line, so that a switch to chorus or flanger
+    // delays the current sound rather than an old one
+    line.write (x + fedIntoLine);
+    return wet;
+}
+
+// One mode's wet sample; what it feeds back into the line is added to fedIntoLine.
+float ModFxLine::modeWet (int whichMode, float x, float s, float g, float& fedIntoLine) noexcept
+{
+    const auto msToSamples = 0.001f * (float) sampleRate;
+
+    switch (whichMode)
+    {
+        case chorus:
+        {
+            const auto d = line.read ((8.0f * depth * s + 18.0f) * msToSamples); // 18 ms +- 8 ms
+            chorusToneState += (d - chorusToneState) * chorusToneCoefficient;
+            return 0.85f * std::tanh (1.2f * chorusToneState);
+        }
+        case flanger:
+        {
+            const auto wet = line.read ((3.5f * depth * s + 4.0f) * msToSamples); // 4 ms +- 3.5 ms
+            fedIntoLine += std::tanh (wet * feedback) * g;
+            return wet;
+        }
+        case phaser:
+            return phaserSample (x, s, g);
+        default:
+            return 0.0f;
+    }
+}
+
+float ModFxLine::phaserSample (float x, float s, float g) noexcept
+{
+    // Centre about 868 Hz; at full depth the sweep spans about 250 Hz to 3 kHz.
+    const auto c = std::exp (1.2450001f * depth * s + 6.7650003f);
+    constexpr float spread[] = { 0.5f, 0.85f, 1.2f, 1.6f };
+
+    auto v = x + feedback * g * phaserFeedbackState;
+    for (size_t k = 0; k < phaserStages.size(); ++k)
+    {
+        phaserStages[k].setFrequency (c * spread[k]);
+        v = phaserStages[k].process (v);
+    }
+    phaserFeedbackState = v;
+    return v + x; // the notches come from this sum of dry and allpass chain
+}
+
+bool ModFxLine::setClampedIfChanged (float& field, float value, float low, float high, float tolerance) noexcept
+{
+    if (! std::isfinite (value))
+        return false;
+
+    const auto v = juce::jlimit (low, high, value);
+    if (std::abs (v - field) < tolerance)
+        return false;
+
+    field = v;
+    return true;
+}
+} // namespace veskand::dsp

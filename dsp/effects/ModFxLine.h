@@ -1,0 +1,81 @@
+#pragma once
+
+#include "dsp/filters/AllpassStage.h"
+#include "dsp/effects/FractionalDelayLine.h"
+#include "dsp/maths/SwitchCrossfade.h"
+#include "dsp/maths/SwitchFade.h"
+
+#include <array>
+
+// One channel of the voice's modulation effect: chorus, flanger or phaser on a 40 ms modulated
+// delay line. Allocates in prepare only. Switching on or off fades the wet part (and the feedback)
+// over 5 ms; a change of mode crossfades the two modes' wet parts over 5 ms, so the sound never
+// passes through the dry signal (louder than either where a comb cancels). A line switched on
+// first fills with the current sound before its wet part fades in.
+namespace veskand::dsp
+{
+class ModFxLine
+{
+public:
+    enum Mode
+    {
+        chorus = 0,
+        flanger = 1,
+        phaser = 2
+    };
+
+    void prepare (double rate);
+    // Clears the line, the LFO and every filter state; settings are kept, fades end at once.
+    void reset() noexcept;
+
+    // Radians added to the LFO phase: 0 for the left line, pi / 2 for the right one.
+    void setLfoOffset (float radians) noexcept;
+
+    void setEnabled (bool shouldBeEnabled) noexcept;
+    // Crossfades to the new mode (after a running crossfade); an unknown mode sounds dry.
+    void setMode (int newMode) noexcept;
+    void setRate (float hz) noexcept;       // 0.05 .. 8
+    void setDepth (float amount) noexcept;  // 0 .. 1
+    void setFeedback (float amount) noexcept; // 0 .. 0.95 (flanger and phaser)
+    void setMix (float amount) noexcept;    // 0 .. 1
+
+    float process (float x) noexcept;
+
+    // Decaying peak of input and output: the voice keeps rendering the tail while it is above 1e-5.
+    float getTailLevel() const noexcept { return tailLevel; }
+    bool isEnabled() const noexcept { return enabled; }
+    int getMode() const noexcept { return modeFade.current(); }
+
+    // field = clamp (value, low, high) when that moves it by at least `tolerance`; true when stored.
+    static bool setClampedIfChanged (float& field, float value, float low, float high, float tolerance) noexcept;
+
+private:
+    float processWet (float x, float s, float g) noexcept;
+    float modeWet (int whichMode, float x, float s, float g, float& fedIntoLine) noexcept;
+    float phaserSample (float x, float s, float g) noexcept;
+    void clearModeState() noexcept;
+    void clearStateOf (int whichMode) noexcept;
+    void finishFadeOut() noexcept;
+
+    double sampleRate = 44100.0;
+    bool enabled = false;
+    float rate = 0.6f;
+    float depth = 0.5f;
+    float feedback = 0.0f;
+    float mix = 0.5f;
+    float lfoOffset = 0.0f;
+    float lfoPhase = 0.0f;
+    float phaserFeedbackState = 0.0f;
+    float chorusToneState = 0.0f;
+    float tailLevel = 0.0f;
+    float chorusToneCoefficient = 0.0f;
+    FractionalDelayLine line;
+    std::array<AllpassStage, 4> phaserStages;
+
+    // The wet part's fade: an off switch takes effect once it has reached 0.
+    SwitchFade wetGain;
+    SwitchCrossfade modeFade;
+    bool active = false; // processing: enabled, or fading out after being switched off
+    int fillRemaining = 0; // samples still to write before a freshly enabled line may be heard
+};
+} // namespace veskand::dsp

@@ -1,0 +1,303 @@
+#include "dsp/effects/PlateReverb.h"
+
+#include <cmath>
+
+namespace veskand::dsp
+{
+namespace
+{
+// Line lengths in samples at 29761 Hz.
+constexpr int inputDiffuserLengths[4] = { 142, 107, 379, 277 };
+constexpr float inputDiffuserCoefficients[4] = { 0.75f, 0.75f, 0.625f, 0.625f };
+struct TankLengths { int allpass, delay1, modulatedAllpass, delay2; };
+constexpr TankLengths tankLengths[2] = { { 672, 4453, 1800, 3720 }, { 908, 4217, 2656, 3163 } };
+
+// Output taps {half, line (0 delay1, 1 modulatedAllpass, 2 delay2), samples at 29761 Hz, sign}.
+struct TapAt29761 { int tank, line, length; float sign; };
+constexpr TapAt29761 leftTapTable[7] = { { 1, 0, 266, 1 },   { 1, 0, 2974, 1 }, { 1, 1, 1913, -1 }, { 1, 2, 1996, 1 },
+                                         { 0, 0, 1990, -1 }, { 0, 1, 187, -1 }, { 0, 2, 1066, -1 } };
+constexpr TapAt29761 rightTapTable[7] = { { 0, 0, 353, 1 },   { 0, 0, 3627, 1 }, { 0, 1, 1228, -1 }, { 0, 2, 2673, 1 },
+                                          { 1, 0, 2111, -1 }, { 1, 1, 335, -1 }, { 1, 2, 121, -1 } };
+
+constexpr int plainHeadroom = 4;
+constexpr int modulationHeadroom = 32;
+constexpr float modulationExcursion = 8.0f; // samples at 29761 Hz
+constexpr float outputGain = 0.6f;
+constexpr auto twoPi = juce::MathConstants<float>::twoPi;
+
+int scaled (int lengthAt29761, float scale) noexcept
+{
+    return (int) std::lround ((double) lengthAt29761 * (double) scale);
+}
+
+float modulatedAllpassCoefficient (float decay) noexcept
+{
+    return juce::jlimit (0.25f, 0.5f, 0.5f * decay + 0.25f);
+}
+
+bool storeIfMoved (float& field, float value, float low, float high) noexcept
+{
+    if (! std::isfinite (value))
+        return false;
+
+    const auto v = juce::jlimit (low, high, value);
+    if (std::abs (v - field) < 1.0e-6f)
+        return false;
+
+    field = v;
+    return true;
+}
+} // namespace
+
+void ReverbLine::build (int lengthAt29761, float scale, int headroom)
+{
+    const auto d = scaled (lengthAt29761, scale);
+    delay = d < 2 ? 1 : d;
+    buffer.assign ((size_t) juce::nextPowerOfTwo (delay + headroom), 0.0f);
+    mask = (int) buffer.size() - 1;
+    writeIndex = 0;
+}
+
+void ReverbLine::clear() noexcept
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    writeIndex = 0;
+}
+
+float ReverbLine::allpass (float x) noexcept
+{
+    if (buffer.empty())
+        return 0.0f;
+
+    const auto e = buffer[(size_t) ((writeIndex - delay) & mask)];
+    const auto v = x - coefficient * e;
+    buffer[(size_t) writeIndex] = v;
+    writeIndex = (writeIndex + 1) & mask;
+    return v * coefficient + e;
+}
+
+float ReverbLine::delayStep (float x) noexcept
+{
+    if (buffer.empty())
+        return 0.0f;
+
+    buffer[(size_t) writeIndex] = x;
+    writeIndex = (writeIndex + 1) & mask;
+    return buffer[(size_t) ((writeIndex - delay) & mask)];
+}
+
+// Allpass whose delay moves by `modulation` samples, read with linear interpolation.
+float ReverbLine::processModulated (float x, float modulation) noexcept
+{
+    if (buffer.empty())
+        return 0.0f;
+
+    const auto pos = (float) writeIndex - ((float) delay + modulation);
+    const auto fl = std::floor (pos);
+    const auto i = (int) fl & mask;
+    const auto a = buffer[(size_t) i];
+    const auto b = buffer[(size_t) ((i + 1) & mask)];
+    const auto e = a + (b - a) * (pos - fl);
+    const auto v = x - coefficient * e;
+    buffer[(size_t) writeIndex] = v;
+    writeIndex = (writeIndex + 1) & mask;
+    return v * coefficient + e;
+}
+
+float ReverbLine::tap (int offset) const noexcept
+{
+    return buffer.empty() ? 0.0f : buffer[(size_t) ((writeIndex - offset) & mask)];
+}
+
+PlateReverb::PlateReverb()
+{
+    for (auto& tank : tanks)
+    {
+        tank.allpass.coefficient = -0.7f;
+        tank.modulatedAllpass.coefficient = modulatedAllpassCoefficient (decay);
+    }
+}
+
+void PlateReverb::prepare (double rate)
+{
+    sampleRate = rate > 0.0 ? rate : 44100.0;
+    scale = (float) (sampleRate / referenceRate);
+
+    predelayLine.assign ((size_t) juce::nextPowerOfTwo (juce::jmax (2, 4 + (int) (0.2 * sampleRate))), 0.0f);
+    predelayMask = (int) predelayLine.size() - 1;
+    updatePredelaySamples();
+
+    for (size_t k = 0; k < inputDiffusers.size(); ++k)
+    {
+        inputDiffusers[k].build (inputDiffuserLengths[k], scale, plainHeadroom);
+        inputDiffusers[k].coefficient = inputDiffuserCoefficients[k];
+    }
+
+    // Above 96 kHz the modulation reaches further than the usual headroom: keep it inside the buffer.
+    const auto modulatedHeadroom = juce::jmax (modulationHeadroom, (int) std::ceil (modulationExcursion * scale) + plainHeadroom);
+    for (size_t h = 0; h < tanks.size(); ++h)
+    {
+        tanks[h].allpass.build (tankLengths[h].allpass, scale, plainHeadroom);
+        tanks[h].delay1.build (tankLengths[h].delay1, scale, plainHeadroom);
+        tanks[h].modulatedAllpass.build (tankLengths[h].modulatedAllpass, scale, modulatedHeadroom);
+        tanks[h].delay2.build (tankLengths[h].delay2, scale, plainHeadroom);
+    }
+
+    const auto place = [this] (const TapAt29761 (&table)[7], std::array<Tap, 7>& taps)
+    {
+        for (size_t k = 0; k < taps.size(); ++k)
+            taps[k] = { table[k].tank, table[k].line, juce::jmax (scaled (table[k].length, scale), 1), table[k].sign };
+    };
+    place (leftTapTable, leftTaps);
+    place (rightTapTable, rightTaps);
+
+    bandwidthCoefficient = 0.995f * bandwidth + 0.005f;
+    dampingCoefficient = 1.0f - 0.95f * damping;
+
+    heardMix.reset (sampleRate, 0.005);
+    onGain.prepare (sampleRate);
+    reset();
+    skipRamps();
+}
+
+void PlateReverb::reset() noexcept
+{
+    std::fill (predelayLine.begin(), predelayLine.end(), 0.0f);
+    predelayWriteIndex = 0;
+
+    for (auto& line : inputDiffusers)
+        line.clear();
+
+    for (auto& tank : tanks)
+    {
+        tank.allpass.clear();
+        tank.delay1.clear();
+        tank.modulatedAllpass.clear();
+        tank.delay2.clear();
+        tank.dampingState = 0.0f;
+    }
+
+    bandwidthState = 0.0f;
+    lfoPhase = 0.0f;
+    crossFeed = {};
+}
+
+void PlateReverb::setEnabled (bool shouldBeEnabled) noexcept
+{
+    if (shouldBeEnabled == enabled)
+        return;
+
+    enabled = shouldBeEnabled;
+    running = running || enabled;
+    onGain.fadeTo (enabled);
+}
+
+void PlateReverb::setPredelaySeconds (float seconds) noexcept
+{
+    if (! std::isfinite (seconds))
+        return;
+
+    predelaySeconds = seconds;
+    updatePredelaySamples();
+}
+
+void PlateReverb::updatePredelaySamples() noexcept
+{
+    const auto limit = std::min (0.2, (double) (juce::jmax (2, (int) predelayLine.size()) - 2) / sampleRate);
+    predelaySamples = (int) (sampleRate * juce::jlimit (0.0, limit, (double) predelaySeconds));
+}
+
+void PlateReverb::setBandwidth (float amount) noexcept
+{
+    if (storeIfMoved (bandwidth, amount, 0.0f, 1.0f))
+        bandwidthCoefficient = 0.995f * bandwidth + 0.005f;
+}
+
+void PlateReverb::setDecay (float amount) noexcept
+{
+    if (storeIfMoved (decay, amount, 0.0f, 0.95f))
+        for (auto& tank : tanks)
+            tank.modulatedAllpass.coefficient = modulatedAllpassCoefficient (decay);
+}
+
+void PlateReverb::setDamping (float amount) noexcept
+{
+    if (storeIfMoved (damping, amount, 0.0f, 1.0f))
+        dampingCoefficient = 1.0f - 0.95f * damping;
+}
+
+void PlateReverb::setMix (float amount) noexcept
+{
+    if (storeIfMoved (mix, amount, 0.0f, 1.0f))
+        heardMix.setTargetValue (mix);
+}
+
+void PlateReverb::skipRamps() noexcept
+{
+    heardMix.setCurrentAndTargetValue (mix);
+    onGain.jumpTo (enabled);
+
+    if (! enabled && running)
+        reset();
+    running = enabled;
+}
+
+void PlateReverb::process (float& left, float& right) noexcept
+{
+    if (! running || predelayLine.empty())
+        return;
+
+    // The switch fades the input as well as the wet part, so a sound already playing enters
+    // and leaves the tank without a step.
+    const auto fade = onGain.next();
+    predelayLine[(size_t) predelayWriteIndex] = (left + right) * 0.5f * fade;
+    const auto a = predelayLine[(size_t) ((predelayWriteIndex - predelaySamples) & predelayMask)];
+    predelayWriteIndex = (predelayWriteIndex + 1) & predelayMask;
+
+    bandwidthState += (a - bandwidthState) * bandwidthCoefficient;
+    auto d = bandwidthState;
+    for (auto& diffuser : inputDiffusers)
+        d = diffuser.allpass (d);
+
+    lfoPhase += twoPi / (float) sampleRate; // 1 Hz
+    if (lfoPhase >= twoPi)
+        lfoPhase -= twoPi;
+    const auto excursion = modulationExcursion * scale;
+    const auto out0 = runTank (tanks[0], d + decay * crossFeed[0], excursion * std::sin (lfoPhase));
+    const auto out1 = runTank (tanks[1], d + decay * crossFeed[1], excursion * std::sin (lfoPhase + 2.094f));
+    crossFeed[1] = out0 * decay;
+    crossFeed[0] = out1 * decay;
+
+    const auto wetLeft = sumTaps (leftTaps);
+    const auto wetRight = sumTaps (rightTaps);
+    const auto amount = heardMix.getNextValue() * fade;
+    left = left * (1.0f - amount) + outputGain * wetLeft * amount;
+    right = right * (1.0f - amount) + outputGain * wetRight * amount;
+
+    if (! enabled && ! onGain.isFading())
+    {
+        // Faded out: clear the tank so that switching on again never replays an old tail.
+        reset();
+        running = false;
+    }
+}
+
+float PlateReverb::runTank (ReverbTank& tank, float input, float modulation) noexcept
+{
+    const auto o = tank.delay1.delayStep (tank.allpass.allpass (input));
+    tank.dampingState += (o - tank.dampingState) * dampingCoefficient;
+    return tank.delay2.delayStep (tank.modulatedAllpass.processModulated (tank.dampingState * decay, modulation));
+}
+
+float PlateReverb::sumTaps (const std::array<Tap, 7>& taps) const noexcept
+{
+    auto sum = 0.0f;
+    for (const auto& t : taps)
+    {
+        const auto& tank = tanks[(size_t) t.tank];
+        const auto& line = t.line == 0 ? tank.delay1 : (t.line == 1 ? tank.modulatedAllpass : tank.delay2);
+        sum += t.sign * line.tap (t.offset);
+    }
+    return sum;
+}
+} // namespace veskand::dsp

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "dsp/maths/SwitchFade.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
+// Plate reverb of the master rack: predelay, input bandwidth filter, four input diffusers and a
+// figure-eight tank of two halves, with line lengths given at 29761 Hz and scaled to the rate.
+// Allocates in prepare only. Switching on or off fades its input and its wet part over 5 ms; once
+// off and faded the tank is cleared and skipped, so it costs nothing and never replays a stale tail.
+namespace veskand::dsp
+{
+// A power-of-two line used as plain delay, allpass or modulated allpass.
+struct ReverbLine
+{
+    std::vector<float> buffer;
+    int mask = 0;
+    int delay = 1; // samples
+    int writeIndex = 0;
+    float coefficient = 0.5f;
+
+    // delay = round (length x scale) (1 when below 2), in a buffer with `headroom` samples to spare.
+    void build (int lengthAt29761, float scale, int headroom);
+    void clear() noexcept;
+    int length() const noexcept { return (int) buffer.size(); }
+
+    float allpass (float x) noexcept;
+    // Returns the sample written `delay` - 1 samples before this one.
+    float delayStep (float x) noexcept;
+    float processModulated (float x, float modulation) noexcept;
+    // The sample written `offset` - 1 samples before the latest one (read after this sample's write).
+    float tap (int offset) const noexcept;
+};
+
+struct ReverbTank
+{
+    ReverbLine allpass;
+    ReverbLine delay1;
+    ReverbLine modulatedAllpass;
+    ReverbLine delay2;
+    float dampingState = 0.0f;
+};
+
+class PlateReverb
+{
+public:
+    static constexpr double referenceRate = 29761.0;
+
+    PlateReverb();
+
+    void prepare (double rate);
+    // Clears every line and state; settings are kept.
+    void reset() noexcept;
+    void process (float& left, float& right) noexcept;
+
+    void setEnabled (bool shouldBeEnabled) noexcept;
+    void setPredelaySeconds (float seconds) noexcept; // 0 .. 0.2
+    void setBandwidth (float amount) noexcept;        // 0 .. 1
+    void setDecay (float amount) noexcept;            // 0 .. 0.95
+    void setDamping (float amount) noexcept;          // 0 .. 1
+    void setMix (float amount) noexcept;              // 0 .. 1, ramped
+    // Jumps the mix and the on/off fade to their targets (after prepare, before the first block).
+    void skipRamps() noexcept;
+
+    bool isEnabled() const noexcept { return enabled; }
+    // False once switched off, faded out and cleared: process then leaves its input untouched.
+    bool isRunning() const noexcept { return running; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    float getScale() const noexcept { return scale; }
+    int getPredelaySamples() const noexcept { return predelaySamples; }
+    int getPredelayLength() const noexcept { return (int) predelayLine.size(); }
+    float getDecay() const noexcept { return decay; }
+    const std::array<ReverbLine, 4>& getInputDiffusers() const noexcept { return inputDiffusers; }
+    const std::array<ReverbTank, 2>& getTanks() const noexcept { return tanks; }
+
+private:
+    struct Tap
+    {
+        int tank;
+        int line; // 0 delay1, 1 modulatedAllpass, 2 delay2
+        int offset; // samples at the current rate
+        float sign;
+    };
+
+    float runTank (ReverbTank& tank, float input, float modulation) noexcept;
+    void updatePredelaySamples() noexcept;
+    float sumTaps (const std::array<Tap, 7>& taps) const noexcept;
+
+    double sampleRate = 44100.0;
+    float scale = 1.0f;
+    bool enabled = false;
+    float bandwidth = 0.7f;
+    float bandwidthCoefficient = 0.7f;
+    float damping = 0.4f;
+    float dampingCoefficient = 0.6f;
+    float decay = 0.6f;
+    float mix = 0.25f;
+    float predelaySeconds = 0.0f;
+    int predelaySamples = 0;
+
+    std::vector<float> predelayLine;
+    int predelayWriteIndex = 0;
+    int predelayMask = 0;
+
+    std::array<ReverbLine, 4> inputDiffusers;
+    std::array<ReverbTank, 2> tanks;
+
+    float bandwidthState = 0.0f;
+    float lfoPhase = 0.0f;
+    std::array<float, 2> crossFeed {};
+
+    std::array<Tap, 7> leftTaps {}, rightTaps {};
+
+    // The heard mix and the on/off fade ramp over 5 ms; `running` is false once the reverb is
+    // off, faded out and cleared.
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> heardMix { 0.25f };
+    SwitchFade onGain;
+    bool running = false;
+};
+} // namespace veskand::dsp

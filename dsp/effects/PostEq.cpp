@@ -1,0 +1,148 @@
+#include "dsp/effects/PostEq.h"
+
+namespace veskand::dsp
+{
+namespace
+{
+bool storeIfMoved (float& field, float value, float low, float high, float tolerance) noexcept
+{
+    if (! std::isfinite (value))
+        return false;
+
+    const auto v = juce::jlimit (low, high, value);
+    if (std::abs (v - field) < tolerance)
+        return false;
+
+    field = v;
+    return true;
+}
+} // namespace
+
+void PostEq::prepare (double rate)
+{
+    sampleRate = rate > 0.0 ? rate : 44100.0;
+    lowShelf.prepare (sampleRate);
+    highShelf.prepare (sampleRate);
+    notch.prepare (sampleRate);
+    blend.prepare (sampleRate);
+    updateTilt();
+    updateNotch();
+    reset();
+}
+
+void PostEq::reset() noexcept
+{
+    lowShelf.reset();
+    highShelf.reset();
+    notch.reset();
+    blend.jumpTo (enabled);
+}
+
+void PostEq::setEnabled (bool shouldBeEnabled) noexcept
+{
+    if (shouldBeEnabled == enabled)
+        return;
+
+    enabled = shouldBeEnabled;
+    blend.fadeTo (enabled);
+}
+
+void PostEq::setTiltDb (float db) noexcept
+{
+    if (storeIfMoved (tiltDb, db, -12.0f, 12.0f, 0.001f))
+        updateTilt();
+}
+
+void PostEq::setNotchHz (float hz) noexcept
+{
+    if (storeIfMoved (notchHz, hz, 50.0f, 12000.0f, 0.01f))
+        updateNotch();
+}
+
+void PostEq::setNotchDepth (float amount) noexcept
+{
+    if (storeIfMoved (notchDepth, amount, 0.0f, 1.0f, 0.001f))
+        updateNotch();
+}
+
+float PostEq::process (float x) noexcept
+{
+    if (blend.isSilent())
+        return x;
+
+    const auto g = blend.next();
+    const auto y = equalise (x);
+
+    if (! enabled && ! blend.isFading())
+        reset(); // faded out: the next switch-on starts the filters from rest
+
+    return x * (1.0f - g) + y * g;
+}
+
+float PostEq::equalise (float x) noexcept
+{
+    // Bypassed sections keep a unity history, so a setting that leaves zero resumes without a step.
+    if (std::abs (tiltDb) > 0.01f)
+    {
+        x = highShelf.process (lowShelf.process (x));
+    }
+    else
+    {
+        lowShelf.trackWithoutFiltering (x);
+        highShelf.trackWithoutFiltering (x);
+    }
+
+    if (notchDepth > 0.001f)
+        x = notch.process (x);
+    else
+        notch.trackWithoutFiltering (x);
+
+    return x;
+}
+
+// RBJ shelves with slope 1 (alpha = sin w / 2 x sqrt 2): the low shelf by -tilt, the high shelf by
+// +tilt, so a positive tilt cuts the lows and lifts the highs by the same amount.
+void PostEq::updateTilt() noexcept
+{
+    const auto fs = sampleRate;
+    const auto shelfTerms = [fs] (double hz, double gainDb)
+    {
+        struct Terms { double A, cs, beta; };
+        const auto f = std::min (hz, 0.45 * fs);
+        const auto w = juce::MathConstants<double>::twoPi * f / fs;
+        const auto A = std::pow (10.0, gainDb / 40.0);
+        const auto alpha = std::sin (w) / 2.0 * std::sqrt (2.0);
+        return Terms { A, std::cos (w), 2.0 * std::sqrt (A) * alpha };
+    };
+
+    {
+        const auto [A, cs, beta] = shelfTerms (200.0, -tiltDb);
+        lowShelf.setCoefficients (A * ((A + 1) - (A - 1) * cs + beta),
+                                  2 * A * ((A - 1) - (A + 1) * cs),
+                                  A * ((A + 1) - (A - 1) * cs - beta),
+                                  (A + 1) + (A - 1) * cs + beta,
+                                  -2 * ((A - 1) + (A + 1) * cs),
+                                  (A + 1) + (A - 1) * cs - beta);
+    }
+    {
+        const auto [A, cs, beta] = shelfTerms (2500.0, tiltDb);
+        highShelf.setCoefficients (A * ((A + 1) + (A - 1) * cs + beta),
+                                   -2 * A * ((A - 1) + (A + 1) * cs),
+                                   A * ((A + 1) + (A - 1) * cs - beta),
+                                   (A + 1) - (A - 1) * cs + beta,
+                                   2 * ((A - 1) - (A + 1) * cs),
+                                   (A + 1) - (A - 1) * cs - beta);
+    }
+}
+
+// RBJ peaking filter, Q 4, cutting 18 dB at full depth.
+void PostEq::updateNotch() noexcept
+{
+    const auto f = juce::jlimit (10.0, 0.45 * sampleRate, (double) notchHz);
+    const auto w = juce::MathConstants<double>::twoPi * f / sampleRate;
+    const auto alpha = std::sin (w) / 8.0;
+    const auto A = std::pow (10.0, -18.0 * notchDepth / 40.0);
+    notch.setCoefficients (1 + alpha * A, -2 * std::cos (w), 1 - alpha * A,
+                           1 + alpha / A, -2 * std::cos (w), 1 - alpha / A);
+}
+} // namespace veskand::dsp

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "dsp/filters/Biquad.h"
+#include "dsp/maths/SwitchFade.h"
+
+// The voice's tone shaping after the modulation effect: a tilt made of a 200 Hz low shelf and a
+// 2.5 kHz high shelf moving in opposite directions, and an 18 dB peaking notch (Q 4). Real-time
+// safe; coefficients are recomputed only when a setting moves past its tolerance. Switching on or
+// off crossfades with the dry signal over 5 ms.
+namespace veskand::dsp
+{
+class PostEq
+{
+public:
+    void prepare (double rate);
+    // Clears the filter states and ends a running crossfade; settings are kept.
+    void reset() noexcept;
+
+    void setEnabled (bool shouldBeEnabled) noexcept;
+    void setTiltDb (float db) noexcept;       // -12 .. 12: lows by -tilt, highs by +tilt
+    void setNotchHz (float hz) noexcept;      // 50 .. 12000
+    void setNotchDepth (float amount) noexcept; // 0 .. 1 (1 = 18 dB cut)
+
+    float process (float x) noexcept;
+
+    bool isEnabled() const noexcept { return enabled; }
+    float getTiltDb() const noexcept { return tiltDb; }
+    float getNotchHz() const noexcept { return notchHz; }
+    float getNotchDepth() const noexcept { return notchDepth; }
+
+private:
+    void updateTilt() noexcept;
+    void updateNotch() noexcept;
+    float equalise (float x) noexcept;
+
+    double sampleRate = 44100.0;
+    bool enabled = false;
+    float tiltDb = 0.0f;
+    float notchHz = 800.0f;
+    float notchDepth = 0.0f;
+    Biquad lowShelf, highShelf, notch;
+
+    // 0 dry .. 1 equalised; the filters start from zero states each time it leaves 0.
+    SwitchFade blend;
+};
+} // namespace veskand::dsp

@@ -1,0 +1,314 @@
+#include "dsp/filters/MultiModeFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veskand::dsp
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr int ladderModel = 0, diodeModel = 1, stateModel = 2, phaseModel = 3;
+
+double validRate (double rate) { return rate > 0.0 ? rate : 44100.0; }
+
+bool isLadder (int model) noexcept { return model >= ladderModel && model <= stateModel; }
+
+// Trapezoidal (TPT) one-pole low-pass with G = g / (1 + g); s is the integrator state.
+inline float onePole (float input, float& s, float G) noexcept
+{
+    const float v = (input - s) * G;
+    const float y = v + s;
+    s = y + v;
+    return y;
+}
+
+float finiteOr (float value, float fallback) { return std::isfinite (value) ? value : fallback; }
+} // namespace
+
+float filterResponseGain (int model, float cutoffHz, float resonance, float phaseMix, float phaseNotch, float frequencyHz)
+{
+    constexpr float floor = 0.0001f; // keeps the logarithms finite at 0 Hz
+    const float r = std::clamp (finiteOr (resonance, 0.0f), 0.0f, 1.0f);
+    const float x = std::max (finiteOr (frequencyHz, 0.0f), 0.0f) / std::max (finiteOr (cutoffHz, 1.0f), 1.0f);
+
+    if (model == 3)
+    {
+        // three Gaussian notches on a log axis, at x = 0.5, 1 and 2
+        const float depth = (0.65f * r + 0.25f) * std::clamp (finiteOr (phaseMix, 0.0f), 0.0f, 1.0f)
+                            * std::clamp (finiteOr (phaseNotch, 0.0f), 0.0f, 1.0f);
+        const float sharpness = 6.5f * r + 3.5f;
+        float gain = 1.0f;
+        for (const float centre : { 0.5f, 1.0f, 2.0f })
+        {
+            const float distance = std::log (std::max (x / centre, floor));
+            gain *= 1.0f - depth * std::exp (-distance * distance * sharpness);
+        }
+        return gain;
+    }
+
+    // a fourth-order Butterworth magnitude plus a resonance bump on a log axis
+    const float peak = model == 1 ? 5.0f : model == 2 ? 3.25f : 4.0f;
+    const float distance = std::log (std::max (x, floor));
+    const float x2 = x * x, x4 = x2 * x2;
+    return 1.0f / std::sqrt (1.0f + x4 * x4) + r * peak * std::exp (-6.0f * distance * distance);
+}
+
+float MultiModeFilter::Cascade::process (float input, float G) noexcept
+{
+    const float y1 = onePole (input, s1, G);
+    const float y2 = onePole (y1, s2, G);
+    const float y3 = onePole (y2, s3, G);
+    return onePole (y3, s4, G);
+}
+
+void MultiModeFilter::prepare (double rate)
+{
+    sampleRate = validRate (rate);
+    ladder = diode = state = Cascade {};
+    diodeLowState = 0.0f;
+    phase.sampleRate = sampleRate;
+    phase.feedbackState = 0.0f;
+    phase.states = {};
+
+    // recompute from the last settings exactly as the setters would, past their tolerances
+    const float cutoff = lastCutoff, resonance = lastResonance;
+    lastCutoff = -1.0f;
+    lastResonance = -1.0f;
+    setCutoff (cutoff);
+    setResonance (resonance);
+
+    const int model = modelFade.current();
+    modelFade.prepare (sampleRate);
+    modelFade.snap (model);
+}
+
+void MultiModeFilter::reset()
+{
+    ladder = diode = state = Cascade {};
+    diodeLowState = 0.0f;
+    phase.feedbackState = 0.0f;
+    phase.states = {};
+    endModelFade();
+}
+
+bool MultiModeFilter::setCutoff (float hz)
+{
+    if (! std::isfinite (hz) || std::abs (hz - lastCutoff) < 0.001f)
+        return false;
+    lastCutoff = hz;
+    // the three ladders always share one rate, so they share one tangent
+    tuneLadders (prewarpedGain (hz, sampleRate));
+    diodeLowCoefficient = (float) std::clamp (2.0 * pi * 30.0 / sampleRate, 0.0, 1.0);
+    phase.cutoff = (float) std::clamp ((double) hz, 20.0, 0.45 * phase.sampleRate);
+    phaseCoefficientsDirty = true;
+    return true;
+}
+
+bool MultiModeFilter::setResonance (float resonance)
+{
+    const float r = std::isfinite (resonance) ? std::clamp (resonance, 0.0f, 1.0f) : 0.0f;
+    if (std::abs (r - lastResonance) < 1.0e-6f)
+        return false;
+    lastResonance = r;
+    ladderK = 3.95f * r;
+    diodeK = 4.2f * r;
+    stateK = 0.95f * r;
+    phase.feedback = 0.95f * r;
+    return true;
+}
+
+void MultiModeFilter::shareTuningOf (const MultiModeFilter& other, bool cutoffMoved, bool resonanceMoved) noexcept
+{
+    if (cutoffMoved)
+    {
+        lastCutoff = other.lastCutoff;
+        tuning = other.tuning;
+        diodeLowCoefficient = other.diodeLowCoefficient;
+        phase.cutoff = other.phase.cutoff;
+        phaseCoefficientsDirty = true;
+    }
+    if (resonanceMoved)
+    {
+        lastResonance = other.lastResonance;
+        ladderK = other.ladderK;
+        diodeK = other.diodeK;
+        stateK = other.stateK;
+        phase.feedback = other.phase.feedback;
+    }
+    phase.mix = other.phase.mix;
+    phase.notch = other.phase.notch;
+}
+
+void MultiModeFilter::setPhaseMix (float mix)
+{
+    phase.mix = std::isfinite (mix) ? std::clamp (mix, 0.0f, 1.0f) : 0.5f;
+}
+
+void MultiModeFilter::setPhaseNotch (float notch)
+{
+    phase.notch = std::isfinite (notch) ? std::clamp (notch, 0.0f, 1.0f) : 1.0f;
+}
+
+void MultiModeFilter::setPhaseStereoOffset (float octaves)
+{
+    const float offset = std::isfinite (octaves) ? std::clamp (octaves, -1.0f, 1.0f) : 0.0f;
+    if (std::abs (offset - phase.stereoOffset) < 1.0e-5f)
+        return;
+    phase.stereoOffset = offset;
+    phaseCoefficientsDirty = true;
+}
+
+void MultiModeFilter::tuneLadders (float g) noexcept
+{
+    tuning.g = g;
+    tuning.onePlusG = 1.0f + g;
+    tuning.G = g / tuning.onePlusG;
+}
+
+void MultiModeFilter::takeStateFrom (const MultiModeFilter& other) noexcept
+{
+    const auto ownOffset = phase.stereoOffset;
+    const auto ownCoefficients = phase.coefficients;
+    const bool ownCoefficientsDirty = phaseCoefficientsDirty;
+    *this = other;
+    phase.stereoOffset = ownOffset;
+    phase.coefficients = ownCoefficients;
+    phaseCoefficientsDirty = ownCoefficientsDirty;
+}
+
+void MultiModeFilter::takeSignalMemoryFrom (const MultiModeFilter& other) noexcept
+{
+    ladder = other.ladder;
+    diode = other.diode;
+    state = other.state;
+    diodeLowState = other.diodeLowState;
+    phase.feedbackState = other.phase.feedbackState;
+    phase.states = other.phase.states;
+}
+
+// Six first-order all-pass corners spread geometrically over two octaves, from half to twice the
+// (shifted) cutoff.
+void MultiModeFilter::updatePhaseCoefficients()
+{
+    phaseCoefficientsDirty = false;
+    const double rate = phase.sampleRate;
+    const double centre = (double) phase.cutoff * fastmath::fastExp2 (phase.stereoOffset);
+    const double c0 = 0.5 * centre;
+    constexpr double ratio = 1.3195079107728942; // 4^(1/5): two octaves in five steps
+    double corner = c0;
+    for (size_t i = 0; i < phase.coefficients.size(); ++i, corner *= ratio)
+    {
+        const float t = prewarpedGain (corner, rate);
+        phase.coefficients[i] = (1.0f - t) / (1.0f + t);
+    }
+}
+
+void MultiModeFilter::requestModel (int newModel)
+{
+    const int outgoing = modelFade.current();
+    if (modelFade.request (newModel))
+        startModel (newModel, outgoing);
+}
+
+void MultiModeFilter::endModelFade()
+{
+    modelFade.finish();
+}
+
+// The incoming model takes over the outgoing one's signal memory when both are ladders (the same
+// cascade on the same input), so it is already at the signal's level. Otherwise it starts from
+// rest: memory it kept from when it last ran would not match the signal and would tick as it
+// faded in.
+void MultiModeFilter::startModel (int incoming, int outgoing) noexcept
+{
+    const auto cascadeOf = [this] (int model) -> Cascade* { return model == ladderModel ? &ladder : model == diodeModel ? &diode : &state; };
+    if (! (isLadder (incoming) && isLadder (outgoing)))
+    {
+        clearModel (incoming);
+        return;
+    }
+    *cascadeOf (incoming) = *cascadeOf (outgoing);
+    if (incoming == diodeModel)
+        diodeLowState = 0.0f;
+}
+
+// One model back at rest.
+void MultiModeFilter::clearModel (int model) noexcept
+{
+    if (isLadder (model))
+    {
+        auto& cascade = model == ladderModel ? ladder : model == diodeModel ? diode : state;
+        cascade = Cascade {};
+        diodeLowState = 0.0f;
+    }
+    else if (model == phaseModel)
+    {
+        phase.states = {};
+        phase.feedbackState = 0.0f;
+    }
+}
+
+float MultiModeFilter::processModel (int whichModel, float x)
+{
+    const float G = tuning.G;
+    switch (whichModel)
+    {
+        case ladderModel: // four-pole ladder; the tanh feedback takes the stages' zero-input response
+        {
+            // without resonance the feedback term is zero whatever the stages hold
+            const float input = ladderK != 0.0f
+                                  ? (1.0f + 0.5f * ladderK) * x - ladderK * fastmath::fastTanh (ladder.zeroInputResponse (G, tuning.onePlusG))
+                                  : x;
+            return ladder.process (input, G);
+        }
+        case diodeModel: // diode ladder: softer negative feedback, then a 30 Hz low cut
+        {
+            float input = x;
+            if (diodeK != 0.0f)
+            {
+                const float S = diode.zeroInputResponse (G, tuning.onePlusG);
+                const float c = S >= 0.0f ? fastmath::fastTanh (S) : 0.85f * fastmath::fastTanh (S / 0.85f);
+                input = x - diodeK * c;
+            }
+            const float y4 = diode.process (input, G);
+            diodeLowState += (y4 - diodeLowState) * diodeLowCoefficient;
+            return (y4 - 0.6f * diodeLowState) * 0.95f;
+        }
+        case stateModel: // four-pole cascade with the feedback taken from the last stage one sample late
+        {
+            const float input = stateK != 0.0f ? x - stateK * fastmath::fastTanh (state.s4) : x;
+            return 0.85f * state.process (input, G);
+        }
+        case phaseModel: // six first-order all-passes in a feedback loop, mixed with the dry signal
+        {
+            auto& f = phase;
+            if (phaseCoefficientsDirty)
+                updatePhaseCoefficients();
+            float y = x - f.feedback * f.feedbackState;
+            for (size_t i = 0; i < f.states.size(); ++i)
+            {
+                const float in = y;
+                y = f.states[i] - f.coefficients[i] * in;
+                f.states[i] = in + f.coefficients[i] * y;
+            }
+            f.feedbackState = y;
+            const float notched = x + (y - x) * f.notch;
+            return x + (notched - x) * f.mix;
+        }
+        default:
+            return x;
+    }
+}
+
+float MultiModeFilter::processFading (float x)
+{
+    const float w = modelFade.incomingWeight();
+    const float outgoing = processModel (modelFade.previous(), x);
+    const float incoming = processModel (modelFade.current(), x);
+    const int previous = modelFade.current();
+    if (modelFade.advance())
+        startModel (modelFade.current(), previous);
+    return (1.0f - w) * outgoing + w * incoming;
+}
+} // namespace veskand::dsp

@@ -1,0 +1,32 @@
+#include "dsp/maths/VectorState.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+namespace veskand::dsp
+{
+namespace
+{
+__attribute__ ((target ("avx"))) void zeroUpperHalves() noexcept { _mm256_zeroupper(); }
+
+bool detectAvx() noexcept
+{
+    __builtin_cpu_init(); // static initialisers may run before the library's own detection
+    return __builtin_cpu_supports ("avx");
+}
+
+const bool cpuHasAvx = detectAvx();
+} // namespace
+
+void clearUpperVectorState() noexcept
+{
+    if (cpuHasAvx)
+        zeroUpperHalves();
+}
+} // namespace veskand::dsp
+#else
+namespace veskand::dsp
+{
+void clearUpperVectorState() noexcept {}
+} // namespace veskand::dsp
+#endif

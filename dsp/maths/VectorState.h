@@ -1,0 +1,10 @@
+#pragma once
+
+// Legacy SSE code runs several times slower while the upper halves of the AVX registers hold what
+// other code on the same thread left there (a host's audio thread runs other plug-ins before this
+// one). The block callback clears them on entry. Whether the CPU has AVX is read once at start-up,
+// so the instrument still runs on a CPU without it. Real-time safe: one instruction, or nothing.
+namespace veskand::dsp
+{
+void clearUpperVectorState() noexcept;
+} // namespace veskand::dsp

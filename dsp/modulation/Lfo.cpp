@@ -1,0 +1,89 @@
+#include "dsp/modulation/Lfo.h"
+
+namespace veskand::dsp
+{
+Lfo::Lfo() = default;
+
+void Lfo::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    inverseSampleRate = newSampleRate > 0.0 ? (float) (1.0 / newSampleRate) : 0.0f;
+    random.setSeed (sampleAndHoldSeed);
+    phase = 0.0f;
+    heldValue = 0.0f;
+    updateIncrement();
+}
+
+void Lfo::restart()
+{
+    phase = 0.0f;
+    heldValue = shape == sampleAndHold ? drawHeldValue() : 0.0f;
+}
+
+void Lfo::reset()
+{
+    random.setSeed (sampleAndHoldSeed);
+    restart();
+}
+
+void Lfo::setRateRange (const juce::NormalisableRange<float>& range) { rateRange = range; }
+
+void Lfo::setTempo (float bpm) noexcept
+{
+    tempoBpm = std::isfinite (bpm) && bpm > 0.0f ? bpm : 120.0f;
+    if (synced)
+        updateIncrement();
+}
+
+void Lfo::updateRate (float newFreeRateHz, float rateValue, float phaseDegrees, int newShape, bool shouldSync) noexcept
+{
+    freeRateHz = juce::jlimit (0.001f, 200.0f, std::isfinite (newFreeRateHz) ? newFreeRateHz : 1.0f);
+
+    // the rate knob's ten sync steps spread evenly over its travel
+    // clamped first: the range asserts on values outside it
+    const auto knob = std::isfinite (rateValue) ? juce::jlimit (rateRange.start, rateRange.end, rateValue) : rateRange.start;
+    const auto position = juce::jlimit (0.0f, 1.0f, rateRange.convertTo0to1 (knob));
+    const auto row = juce::jlimit (0, (int) LfoSyncDivisions.size() - 1, juce::roundToInt (9.0f * position));
+    syncBeats = juce::jlimit (0.03125f, 16.0f, LfoSyncDivisions[(size_t) row].beats);
+
+    const auto s = juce::jlimit (0, 3, newShape);
+    if (s != shape && s == sampleAndHold)
+        heldValue = drawHeldValue();
+    shape = s;
+
+    synced = shouldSync;
+    updateIncrement();
+    phaseOffset = std::isfinite (phaseDegrees) ? phaseDegrees / 360.0f : 0.0f;
+}
+
+void Lfo::updateIncrement() noexcept
+{
+    const auto cyclesPerSecond = synced ? tempoBpm / 60.0f / syncBeats : freeRateHz;
+    increment = inverseSampleRate * cyclesPerSecond;
+}
+
+float Lfo::tick() noexcept
+{
+    auto p = phase + phaseOffset;
+    p -= std::floor (p);
+
+    float value = 0.0f;
+    switch (shape)
+    {
+        case sine:          value = std::sin (juce::MathConstants<float>::twoPi * p); break;
+        case triangle:      value = p < 0.5f ? 4.0f * p - 1.0f : 3.0f - 4.0f * p; break;
+        case square:        value = p < 0.5f ? 1.0f : -1.0f; break;
+        case sampleAndHold: value = heldValue; break;
+        default:            break;
+    }
+
+    phase += increment;
+    if (phase >= 1.0f)
+    {
+        phase -= std::floor (phase);
+        if (shape == sampleAndHold)
+            heldValue = drawHeldValue();
+    }
+    return value;
+}
+} // namespace veskand::dsp

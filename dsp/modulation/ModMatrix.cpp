@@ -1,0 +1,326 @@
+#include "dsp/modulation/ModMatrix.h"
+
+#include <algorithm>
+#include <iterator>
+#include <cmath>
+
+namespace veskand::dsp
+{
+namespace
+{
+// What one route at full depth adds to each destination, in the destination's unit.
+// The amp row is handled as a multiplier; the macro rows do nothing.
+constexpr float routeScale[numModDestinations] = {
+    0.0f,   // off
+    48.0f,  // cutoff, semitones
+    24.0f,  // drive, dB
+    1.0f,   // amp (multiplier, see applyRoutes)
+    1.0f,   // osc1 dcw
+    1.0f,   // osc2 dcw
+    60.0f,  // sub level, dB
+    48.0f,  // pitch, semitones
+    60.0f,  // osc1 level, dB
+    60.0f,  // osc2 level, dB
+    100.0f, // osc2 detune, cents
+    20.0f,  // osc2 detune hz, Hz
+    180.0f, // osc2 phase, degrees
+    1.0f,   // sub dcw
+    1.0f,   // resonance
+    48.0f,  // filter env, semitones
+    1.0f,   // drift
+    20.0f,  // lfo1 rate, Hz
+    1.0f,   // lfo1 depth
+    24.0f,  // output, dB
+    60.0f,  // noise level, dB
+    0.45f,  // osc1 pw
+    0.45f,  // osc2 pw
+    1.0f,   // pd morph
+    20.0f,  // reese beat, Hz
+    1.0f,   // reese spread
+    1.0f,   // phase mix
+    1.0f,   // phase notch
+    1.0f,   // feedback
+    24.0f,  // mbd low, dB
+    24.0f,  // mbd mid, dB
+    24.0f,  // mbd high, dB
+    8.0f,   // modfx rate, Hz
+    1.0f,   // modfx depth
+    48.0f,  // eq notch hz, semitones
+    4.0f, 4.0f, 1.0f, 4.0f, // osc1 dcw atk, dec (octaves), sus, rel (octaves)
+    4.0f, 4.0f, 1.0f, 4.0f, // osc2 dcw envelope
+    4.0f, 4.0f, 1.0f, 4.0f, // amp envelope
+    4.0f, 4.0f, 1.0f, 4.0f, // filter envelope
+    0.0f, 0.0f, 0.0f, 0.0f, // macro 1..4
+    12.0f,  // osc1 semi, semitones
+    0.5f,   // osc1 fine, semitones
+    12.0f,  // osc2 semi, semitones
+    0.5f,   // osc2 fine, semitones
+};
+
+constexpr int ampId = (int) ModDestination::amp;
+
+// The fine routes share the pitch offset of their semi route.
+constexpr int accumulatorFor (int destination) noexcept
+{
+    if (destination == (int) ModDestination::osc1Fine) return (int) ModDestination::osc1Semi;
+    if (destination == (int) ModDestination::osc2Fine) return (int) ModDestination::osc2Semi;
+    return destination;
+}
+
+constexpr uint64_t bit (int destination) noexcept { return uint64_t { 1 } << destination; }
+
+bool isDestination (int destination) noexcept { return destination >= 1 && destination < numModDestinations; }
+
+// Mode and curve of a slot, as one shaping: v x scale + offset (unless it passes v through), then
+// v x v keeping the sign for the exp curve. Written out as shapeSourceValue and applyCurve do it,
+// so both give the same bits.
+ModRouting::SlotShape shapeOf (const ModSlot& slot) noexcept
+{
+    ModRouting::SlotShape shape;
+    shape.sourceIndex = (slot.source > 0 && slot.source < numModSources) ? slot.source : 0;
+    const bool bipolar = isBipolarSource (slot.source);
+    if (slot.mode == (int) ModMode::bidir)
+    {
+        shape.scale = bipolar ? 1.0f : 2.0f;
+        shape.offset = bipolar ? 0.0f : -1.0f;
+    }
+    else
+    {
+        shape.scale = bipolar ? 0.5f : 1.0f;
+        shape.offset = bipolar ? 0.5f : 0.0f;
+    }
+    shape.squared = slot.curve == (int) ModCurve::exp;
+    return shape;
+}
+
+float shapeValue (const ModRouting::SlotShape& shape, float v) noexcept
+{
+    const float spread = v * shape.scale + shape.offset;
+    const float mapped = (shape.scale == 1.0f && shape.offset == 0.0f) ? v : spread;
+    const float square = mapped * mapped;
+    const float squared = mapped >= 0.0f ? square : -square;
+    return shape.squared ? squared : mapped;
+}
+} // namespace
+
+bool isBipolarSource (int source) noexcept
+{
+    return source == (int) ModSource::lfo1 || source == (int) ModSource::noteRandom
+        || source == (int) ModSource::smoothRandom || source == (int) ModSource::beatPhase;
+}
+
+bool hasAbsoluteForm (int d) noexcept
+{
+    return (d >= 1 && d <= 6) || (d >= 8 && d <= 11) || (d >= 13 && d <= 34);
+}
+
+float shapeSourceValue (float value, bool bipolar, int mode) noexcept
+{
+    if (mode == (int) ModMode::bidir)
+        return bipolar ? value : 2.0f * value - 1.0f;
+
+    return bipolar ? 0.5f * value + 0.5f : value;
+}
+
+float applyCurve (float value, int curve) noexcept
+{
+    if (curve != (int) ModCurve::exp)
+        return value;
+
+    return value >= 0.0f ? value * value : -(value * value);
+}
+
+void ModulationResults::clear() noexcept
+{
+    std::fill (std::begin (sum), std::end (sum), 0.0f);
+    sum[ampId] = 1.0f;
+    std::fill (std::begin (absolute), std::end (absolute), -1.0f);
+    std::fill (std::begin (slotOutputs), std::end (slotOutputs), 0.0f);
+    touched = 0;
+}
+
+void ModulationResults::clearTouched() noexcept
+{
+    for (auto bits = touched; bits != 0; bits &= bits - 1)
+    {
+        const auto d = __builtin_ctzll (bits);
+        sum[d] = d == ampId ? 1.0f : 0.0f;
+        absolute[d] = -1.0f;
+    }
+    touched = 0;
+}
+
+void ModRouting::build (const ModSlot (&matrixSlots)[numMatrixSlots], const ModSlot (&macroSlots)[numMacros]) noexcept
+{
+    numLiveSlots = numAdditive = numAmp = numAbsolute = numOutputs = 0;
+    touched = 0;
+    sourcesRead = 0;
+
+    for (int index = 0; index < numSlots; ++index)
+    {
+        const bool isMatrixSlot = index < numMatrixSlots;
+        const auto& slot = isMatrixSlot ? matrixSlots[index] : macroSlots[index - numMatrixSlots];
+        slots[index] = shapeOf (slot);
+        slotDestinations[index] = 0;
+        if (slot.source == 0)
+            continue;
+
+        const bool absoluteMode = slot.mode == (int) ModMode::abs;
+        const float sign = slot.mode == (int) ModMode::down ? -1.0f : 1.0f;
+        bool live = false;
+        uint64_t written = 0;
+        for (const auto& target : slot.targets)
+        {
+            const auto d = target.destination;
+            if (d == 0 || target.depth == 0.0f)
+                continue;
+            live = true;
+
+            if (absoluteMode)
+            {
+                if (isMatrixSlot)
+                    outputs[numOutputs++] = { index, 1.0f };
+                if (hasAbsoluteForm (d))
+                {
+                    absolute[numAbsolute++] = { index, d };
+                    written |= bit (d);
+                    continue;
+                }
+            }
+
+            const float depth = sign * target.depth;
+            if (isMatrixSlot)
+                outputs[numOutputs++] = { index, depth };
+            if (! isDestination (d))
+                continue;
+            if (d == ampId)
+            {
+                amp[numAmp++] = { index, depth };
+                written |= bit (ampId);
+            }
+            else
+            {
+                const auto accumulator = accumulatorFor (d);
+                additive[numAdditive++] = { index, accumulator, depth, routeScale[d] };
+                written |= bit (accumulator);
+            }
+        }
+
+        if (! live)
+            continue;
+        liveSlots[numLiveSlots++] = index;
+        slotDestinations[index] = written;
+        touched |= written;
+        if (slot.source > 0 && slot.source < numModSources)
+            sourcesRead |= 1u << slot.source;
+    }
+}
+
+uint64_t ModRouting::destinationsReading (uint32_t sources) const noexcept
+{
+    uint64_t destinations = 0;
+    for (int k = 0; k < numLiveSlots; ++k)
+    {
+        const auto index = liveSlots[k];
+        const auto source = slots[index].sourceIndex;
+        if ((sources & (1u << source)) != 0 && source != 0)
+            destinations |= slotDestinations[index];
+    }
+    return destinations;
+}
+
+void shapeSlotValues (const ModRouting& routing, const float (&sourceValues)[numModSources], float (&shaped)[ModRouting::numSlots],
+                      const int32_t* slots, int count) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const auto& shape = routing.slots[slots[k]];
+        shaped[slots[k]] = shapeValue (shape, sourceValues[shape.sourceIndex]);
+    }
+}
+
+void applyRoutes (const ModRouting& routing, const float (&shaped)[ModRouting::numSlots], ModulationResults& r) noexcept
+{
+    r.clearTouched();
+
+    for (int k = 0; k < routing.numAdditive; ++k)
+    {
+        const auto& route = routing.additive[k];
+        r.sum[route.accumulator] += route.scale * (route.depth * shaped[route.slot]);
+    }
+
+    // A route pulls the level towards the source (or its complement for negative depths).
+    for (int k = 0; k < routing.numAmp; ++k)
+    {
+        const auto v = shaped[routing.amp[k].slot];
+        const auto a = routing.amp[k].depth * v;
+        const auto m = std::min (std::abs (a), 1.0f);
+        r.sum[ampId] *= (1.0f - m) + m * (a >= 0.0f ? v : 1.0f - v);
+    }
+
+    // a later route (or slot) overwrites an earlier one
+    for (int k = 0; k < routing.numAbsolute; ++k)
+        r.absolute[routing.absolute[k].destination] = std::clamp (shaped[routing.absolute[k].slot], 0.0f, 1.0f);
+
+    r.touched = routing.touched;
+}
+
+void computeSlotOutputs (const ModRouting& routing, const float (&shaped)[ModRouting::numSlots], float (&slotOutputs)[numMatrixSlots]) noexcept
+{
+    std::fill (std::begin (slotOutputs), std::end (slotOutputs), 0.0f);
+    for (int k = 0; k < routing.numOutputs; ++k)
+    {
+        const auto& term = routing.outputs[k];
+        slotOutputs[term.slot] += term.coefficient * shaped[term.slot];
+    }
+}
+
+void evaluateModulation (const ModSlot (&matrixSlots)[numMatrixSlots],
+                         const ModSlot (&macroSlots)[numMacros],
+                         const float (&sourceValues)[numModSources],
+                         ModulationResults& results) noexcept
+{
+    ModRouting routing;
+    routing.build (matrixSlots, macroSlots);
+    float shaped[ModRouting::numSlots] {};
+    shapeSlotValues (routing, sourceValues, shaped);
+    applyRoutes (routing, shaped, results);
+    computeSlotOutputs (routing, shaped, results.slotOutputs);
+}
+
+void copyOsc1ModulationToOsc2 (ModulationResults& r) noexcept
+{
+    using D = ModDestination;
+    constexpr D pairs[][2] = {
+        { D::osc1Dcw, D::osc2Dcw },       { D::osc1Pw, D::osc2Pw },         { D::osc1Level, D::osc2Level },
+        { D::osc1Semi, D::osc2Semi },     { D::osc1DcwAtk, D::osc2DcwAtk }, { D::osc1DcwDec, D::osc2DcwDec },
+        { D::osc1DcwSus, D::osc2DcwSus }, { D::osc1DcwRel, D::osc2DcwRel },
+    };
+
+    for (const auto& pair : pairs)
+    {
+        const auto from = (int) pair[0], to = (int) pair[1];
+        if ((r.touched & (bit (from) | bit (to))) == 0)
+            continue;
+        r.sum[to] = r.sum[from];
+        r.absolute[to] = r.absolute[from];
+        r.touched |= bit (to);
+    }
+}
+
+void boundModulationSums (ModulationResults& r) noexcept
+{
+    for (auto bits = r.touched; bits != 0; bits &= bits - 1)
+    {
+        const auto d = __builtin_ctzll (bits);
+        if (d == ampId)
+            continue;
+
+        const auto limit = 2.0f * routeScale[d];
+        r.sum[d] = std::isfinite (r.sum[d]) ? std::clamp (r.sum[d], -limit, limit) : 0.0f;
+    }
+
+    // One amp route scales by -1..2 (a bipolar source can invert); two give -2..4.
+    r.sum[ampId] = std::isfinite (r.sum[ampId]) ? std::clamp (r.sum[ampId], -2.0f, 4.0f) : 1.0f;
+}
+} // namespace veskand::dsp

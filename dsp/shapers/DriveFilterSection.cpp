@@ -1,0 +1,359 @@
+#include "dsp/shapers/DriveFilterSection.h"
+#include "dsp/maths/FastMath.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace veskand::dsp
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+// The fed-back signal passes unchanged up to full scale and saturates smoothly above it, towards
+// twice full scale. However much gain the drive, its makeup and a resonant filter put into the
+// loop, what returns to the input stays bounded, so a loop gain above one settles into a steady
+// saturated tone instead of running away to infinity.
+float limitFedBack (float s)
+{
+    constexpr float knee = 1.0f, ceiling = 2.0f;
+    const float magnitude = std::abs (s);
+    if (magnitude <= knee)
+        return s;
+    const float limited = knee + (ceiling - knee) * fastmath::fastTanh ((magnitude - knee) / (ceiling - knee));
+    return std::copysign (limited, s);
+}
+
+// Auto makeup per decibel of drive, by drive mode: the harder a mode compresses, the more it gets back.
+float makeupSlope (int driveMode)
+{
+    switch (driveMode)
+    {
+        case 1: return 0.55f;
+        case 2: return 0.4f;
+        default: return 0.5f;
+    }
+}
+} // namespace
+
+void DriveFilterSet::prepare (double sampleRate)
+{
+    for (auto& drive : drives)
+        drive.prepare (sampleRate);
+    for (auto& filter : filters)
+        filter.prepare (sampleRate);
+}
+
+void DriveFilterSet::clear()
+{
+    for (auto& drive : drives)
+        drive.reset();
+    for (auto& filter : filters)
+        filter.reset();
+}
+
+void DriveFilterSet::takeSignalMemoryFrom (const DriveFilterSet& other) noexcept
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        drives[side].takeSignalMemoryFrom (other.drives[side]);
+        filters[side].takeSignalMemoryFrom (other.filters[side]);
+    }
+}
+
+void DriveFilterSet::requestDriveMode (int mode)
+{
+    for (auto& drive : drives)
+        drive.requestMode (mode);
+}
+
+void DriveFilterSet::requestFilterModel (int model)
+{
+    for (auto& filter : filters)
+        filter.requestModel (model);
+}
+
+void DriveFilterSet::endFades()
+{
+    for (auto& drive : drives)
+        drive.endModeFade();
+    for (auto& filter : filters)
+        filter.endModelFade();
+}
+
+void DriveFilterSection::prepare (double oversampledRate)
+{
+    sampleRate = oversampledRate > 0.0 ? oversampledRate : 88200.0;
+    activeSet.prepare (sampleRate);
+    fadeSet.prepare (sampleRate);
+    for (auto& bands : multiband)
+        bands.prepare (sampleRate);
+    const int current = position.current();
+    position.prepare (sampleRate);
+    position.snap (current);
+    toneHz = -1.0f; // recompute the tone coefficient for the new rate
+    reset();
+}
+
+void DriveFilterSection::reset()
+{
+    clearRunningState();
+    position.finish();
+}
+
+void DriveFilterSection::clearRunningState()
+{
+    activeSet.clear();
+    fadeSet.clear();
+    for (auto& bands : multiband)
+        bands.reset();
+    feedbackSample[0] = feedbackSample[1] = 0.0f;
+}
+
+void DriveFilterSection::latch (int driveMode, int filterModel, int drivePosition)
+{
+    for (auto* set : { &activeSet, &fadeSet })
+    {
+        set->requestDriveMode (driveMode);
+        set->requestFilterModel (filterModel);
+    }
+
+    if (drivePosition == position.current())
+        return;
+    if (position.wouldTurnRound (drivePosition))
+    {
+        // back to where the fade came from: both chains keep running and swap roles
+        std::swap (activeSet, fadeSet);
+        position.latch (drivePosition);
+        return;
+    }
+    // elsewhere during a fade: the chain that was fading in becomes the outgoing one
+    if (position.isFading())
+        swapSets();
+    position.latch (drivePosition);
+    // the chain in the new order starts from the running one's memory, already at the signal's level
+    fadeSet.takeSignalMemoryFrom (activeSet);
+}
+
+void DriveFilterSection::snapAtNoteOn (int driveMode, int filterModel, int drivePosition)
+{
+    for (auto* set : { &activeSet, &fadeSet })
+    {
+        set->requestDriveMode (driveMode);
+        set->requestFilterModel (filterModel);
+        set->endFades();
+    }
+    position.snap (drivePosition);
+}
+
+void DriveFilterSection::swapSets()
+{
+    std::swap (activeSet, fadeSet);
+    fadeSet.clear();
+}
+
+void DriveFilterSection::setParameters (const Settings& settings)
+{
+    // Both sets always carry the same settings, so either can take over at any sample. All four
+    // drives and all four filters get the same values (only the phase model's stereo spread
+    // differs per side): one of each computes them, the others take them over.
+    const float dB = std::clamp (settings.driveDb, 0.0f, DriveStage::maxDriveDb);
+
+    auto& leadDrive = activeSet.drives[0];
+    if (leadDrive.setDriveDb (dB))
+        for (auto* drive : { &activeSet.drives[1], &fadeSet.drives[0], &fadeSet.drives[1] })
+            drive->shareDriveOf (leadDrive);
+
+    auto& leadFilter = activeSet.filters[0];
+    const bool cutoffMoved = leadFilter.setCutoff (settings.cutoffHz);
+    const bool resonanceMoved = leadFilter.setResonance (settings.resonance);
+    leadFilter.setPhaseMix (settings.phaseMix);
+    leadFilter.setPhaseNotch (settings.phaseNotch);
+    for (auto* filter : { &activeSet.filters[1], &fadeSet.filters[0], &fadeSet.filters[1] })
+        filter->shareTuningOf (leadFilter, cutoffMoved, resonanceMoved);
+
+    const float stereo = std::clamp (settings.phaseStereo, 0.0f, 1.0f);
+    for (auto* set : { &activeSet, &fadeSet })
+    {
+        set->filters[0].setPhaseStereoOffset (-stereo);
+        set->filters[1].setPhaseStereoOffset (stereo);
+    }
+
+    // makeup follows the drive the stages really get (0..24 dB), not the modulated value
+    const float wantedMakeupDb = (settings.autoMakeup && dB > 0.01f) ? makeupSlope (getDriveMode()) * dB : 0.0f;
+    if (wantedMakeupDb != makeupDb)
+    {
+        makeupDb = wantedMakeupDb;
+        makeup = decibelsToGain (makeupDb);
+    }
+    outGain = std::max (0.0f, settings.driveGain) * makeup;
+    driveMix = std::clamp (settings.driveMix, 0.0f, 1.0f);
+    filterAmount = std::clamp (settings.filterAmount, 0.0f, 1.0f);
+    fbGain = std::clamp (settings.feedbackAmount, 0.0f, 1.0f) * 0.35f;
+
+    // one-pole low-pass on the fed-back signal, at the oversampled rate
+    if (settings.feedbackToneHz != toneHz)
+    {
+        toneHz = settings.feedbackToneHz;
+        const double hz = std::clamp ((double) toneHz, 0.0, 0.5 * sampleRate);
+        toneCoefficient = (float) (1.0 - std::exp (-2.0 * pi * hz / sampleRate));
+    }
+}
+
+void DriveFilterSection::setMultibandParameters (const MultibandSettings& settings)
+{
+    const int followed = getDriveMode();
+    MultibandDrive::Settings band;
+    band.enabled = settings.enabled;
+    band.mix = settings.mix;
+    band.lowCrossHz = settings.lowCrossHz;
+    band.highCrossHz = settings.highCrossHz;
+    band.lowDb = settings.lowDb;
+    band.midDb = settings.midDb;
+    band.highDb = settings.highDb;
+    band.lowMode = MultibandDrive::bandModeForChoice (settings.lowModeChoice, followed);
+    band.midMode = MultibandDrive::bandModeForChoice (settings.midModeChoice, followed);
+    band.highMode = MultibandDrive::bandModeForChoice (settings.highModeChoice, followed);
+    for (auto& bands : multiband)
+        bands.setParameters (band);
+}
+
+// Drive and filter of one set in the given order, lane by lane at each step.
+template <int lanes>
+void DriveFilterSection::runChain (DriveFilterSet& set, int order, float (&v)[lanes])
+{
+    const auto driven = [&]
+    {
+        float d[lanes];
+        DriveStage* stages[lanes];
+        for (int l = 0; l < lanes; ++l)
+        {
+            d[l] = v[l];
+            stages[l] = &set.drives[l];
+        }
+        DriveStage::processSideBySide (stages, d, lanes);
+        for (int l = 0; l < lanes; ++l)
+            v[l] += (d[l] * outGain - v[l]) * driveMix;
+    };
+    const auto filtered = [&]
+    {
+        for (int l = 0; l < lanes; ++l)
+            v[l] += (set.filters[l].process (v[l]) - v[l]) * filterAmount;
+    };
+
+    if (order == postFilter)
+    {
+        filtered();
+        driven();
+    }
+    else
+    {
+        driven();
+        filtered();
+    }
+}
+
+// The bands of both sides have their drive stages solved side by side.
+template <int lanes>
+void DriveFilterSection::runMultiband (float (&y)[lanes])
+{
+    if (lanes == 2 && multiband[0].isActive() && multiband[1].isActive())
+    {
+        float bands[2][3];
+        multiband[0].splitBands (y[0], bands[0]);
+        multiband[1].splitBands (y[lanes - 1], bands[1]);
+        const auto l = multiband[0].getBandStages(), r = multiband[1].getBandStages();
+        DriveStage* const stages[6] { l[0], l[1], l[2], r[0], r[1], r[2] };
+        DriveStage::processSideBySide (stages, &bands[0][0], 6);
+        y[0] = multiband[0].mixBands (y[0], bands[0]);
+        y[lanes - 1] = multiband[1].mixBands (y[lanes - 1], bands[1]);
+        return;
+    }
+    for (int l = 0; l < lanes; ++l)
+        if (multiband[l].isActive())
+            y[l] = multiband[l].process (y[l]);
+}
+
+template <int lanes>
+void DriveFilterSection::run (float (&x)[lanes], float e6)
+{
+    float fed[lanes], y[lanes];
+    for (int l = 0; l < lanes; ++l)
+    {
+        fed[l] = fbGain > 0.0f ? fbGain * limitFedBack (feedbackSample[l]) : 0.0f;
+        y[l] = x[l] + fed[l] * (1.0f - e6);
+    }
+
+    if (! position.isFading())
+    {
+        runChain (activeSet, position.current(), y);
+    }
+    else
+    {
+        float incoming[lanes];
+        std::copy (std::begin (y), std::end (y), std::begin (incoming));
+        runChain (activeSet, position.previous(), y);
+        runChain (fadeSet, position.current(), incoming);
+        const float w = position.incomingWeight();
+        for (int l = 0; l < lanes; ++l)
+            y[l] = (1.0f - w) * y[l] + w * incoming[l];
+        // the chain that faded in runs on as the active one
+        if (position.isLastStep())
+            swapSets();
+        position.advance();
+    }
+
+    for (int l = 0; l < lanes; ++l)
+    {
+        y[l] += fed[l] * e6;
+        feedbackSample[l] += (y[l] - feedbackSample[l]) * toneCoefficient;
+    }
+    runMultiband (y);
+
+    // a non-finite input must not poison the loop and the filter states for the rest of the note
+    bool finite = true;
+    for (int l = 0; l < lanes; ++l)
+        finite = finite && std::isfinite (y[l]);
+    if (! finite)
+    {
+        clearRunningState();
+        std::fill (std::begin (y), std::end (y), 0.0f);
+    }
+    std::copy (std::begin (y), std::end (y), std::begin (x));
+}
+
+void DriveFilterSection::process (float& left, float& right, float feedbackPostBlend)
+{
+    float x[2] { left, right };
+    run (x, std::clamp (feedbackPostBlend, 0.0f, 1.0f));
+    left = x[0];
+    right = x[1];
+}
+
+void DriveFilterSection::processMono (float& sample, float feedbackPostBlend)
+{
+    float x[1] { sample };
+    run (x, std::clamp (feedbackPostBlend, 0.0f, 1.0f));
+    sample = x[0];
+}
+
+bool DriveFilterSection::sidesShareSettings() const noexcept
+{
+    return activeSet.filters[0].getPhaseStereoOffset() == activeSet.filters[1].getPhaseStereoOffset()
+        && fadeSet.filters[0].getPhaseStereoOffset() == fadeSet.filters[1].getPhaseStereoOffset();
+}
+
+void DriveFilterSection::mirrorLeftToRight() noexcept
+{
+    for (auto* set : { &activeSet, &fadeSet })
+    {
+        set->drives[1] = set->drives[0];
+        set->filters[1].takeStateFrom (set->filters[0]);
+    }
+    multiband[1] = multiband[0];
+    feedbackSample[1] = feedbackSample[0];
+}
+} // namespace veskand::dsp

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "dsp/filters/MultiModeFilter.h"
+#include "dsp/maths/SwitchCrossfade.h"
+#include "dsp/shapers/DriveStage.h"
+#include "dsp/shapers/MultibandDrive.h"
+
+// The drive/filter section of the voice's oversampled path, for both sides: drive and filter in
+// the chosen order, the tone-filtered feedback path and the multiband drive, with click-free
+// switching of models, modes and order. Real time: no allocation and no locks; prepare before use.
+namespace veskand::dsp
+{
+// One drive stage and one filter per side. The section keeps two: the one that runs and the one
+// that takes over while the drive position changes.
+struct DriveFilterSet
+{
+    DriveStage drives[2];
+    MultiModeFilter filters[2];
+
+    void prepare (double sampleRate);
+    // Silences the signal memory and ends every fade; modes, models and settings stay.
+    void clear();
+    // Takes the other set's signal memory (its modes, models, fades and settings stay its own).
+    void takeSignalMemoryFrom (const DriveFilterSet& other) noexcept;
+    void requestDriveMode (int mode);
+    void requestFilterModel (int model);
+    void endFades();
+};
+
+// The voice prepares it at twice the host rate, latches the switched choices once per chunk (or
+// snaps them at note-on), hands in the settings once per host sample and processes both sides once
+// per oversampled sample.
+class DriveFilterSection
+{
+public:
+    // Handed in once per host sample.
+    struct Settings
+    {
+        float driveDb = 0.0f;        // as modulated; clamped to 0..24 here
+        bool autoMakeup = false;
+        float driveGain = 1.0f;      // linear output gain of the drive
+        float driveMix = 1.0f;       // 0..1
+        float filterAmount = 0.0f;   // 0..1, the filter's on/off ramp
+        float cutoffHz = 20000.0f;
+        float resonance = 0.0f;      // 0..1
+        float phaseMix = 0.5f;       // 0..1
+        float phaseNotch = 1.0f;     // 0..1
+        float phaseStereo = 0.0f;    // 0..1: left corners move down, right corners up
+        float feedbackAmount = 0.0f; // 0..1
+        float feedbackToneHz = 2500.0f;
+    };
+
+    // Band choices as the parameters give them: 0 follows the main drive, 1..3 soft, diode, fold.
+    struct MultibandSettings
+    {
+        bool enabled = false;
+        float mix = 1.0f;
+        float lowCrossHz = 200.0f;
+        float highCrossHz = 2200.0f;
+        float lowDb = 0.0f, midDb = 0.0f, highDb = 0.0f;
+        int lowModeChoice = 0, midModeChoice = 0, highModeChoice = 0;
+    };
+
+    enum DrivePosition
+    {
+        preFilter = 0,
+        postFilter = 1
+    };
+
+    void prepare (double oversampledRate);
+    void reset();
+
+    // Per chunk, in this order: drive mode and filter model of both sets, then the drive position.
+    void latch (int driveMode, int filterModel, int drivePosition);
+    // At note-on: the same latching, then every fade ends at once.
+    void snapAtNoteOn (int driveMode, int filterModel, int drivePosition);
+
+    void setParameters (const Settings& settings);
+    void setMultibandParameters (const MultibandSettings& settings);
+
+    // One oversampled sample of both sides, in place. feedbackPostBlend is 0 when the feedback
+    // enters before the drive, 1 when it is added after the filter, in between while that fades.
+    void process (float& left, float& right, float feedbackPostBlend);
+    // The same for a sound whose two sides are equal: only the left side runs. Valid while
+    // sidesShareSettings() holds and the right side's memory mirrors the left's; the caller hands
+    // the left side's memory over with mirrorLeftToRight() before it runs both sides again.
+    void processMono (float& sample, float feedbackPostBlend);
+    // Whether both sides would turn equal input into equal output (only the phase model's
+    // stereo spread tells them apart).
+    bool sidesShareSettings() const noexcept;
+    void mirrorLeftToRight() noexcept;
+
+    // While a drive mode fades, the mode the makeup and the bands follow can change at any sample.
+    bool isDriveModeFading() const noexcept { return activeSet.drives[0].isFading() || fadeSet.drives[0].isFading(); }
+    int getDriveMode() const noexcept { return activeSet.drives[0].getMode(); }
+    int getFilterModel() const noexcept { return activeSet.filters[0].getModel(); }
+    int getDrivePosition() const noexcept { return position.current(); }
+
+private:
+    // The section's one chain, run over one lane (a mono sound) or two (the sides), lane by lane
+    // at each step so that the two sides' drive solves run side by side.
+    template <int lanes> void run (float (&x)[lanes], float e6);
+    template <int lanes> void runChain (DriveFilterSet& set, int order, float (&v)[lanes]);
+    template <int lanes> void runMultiband (float (&y)[lanes]);
+    void swapSets();
+    void clearRunningState();
+
+    DriveFilterSet activeSet, fadeSet;
+    SwitchCrossfade position;
+    MultibandDrive multiband[2];
+    float feedbackSample[2] {};
+
+    double sampleRate = 88200.0;
+    float outGain = 1.0f;
+    float driveMix = 1.0f;
+    float filterAmount = 0.0f;
+    float fbGain = 0.0f;
+    float toneHz = -1.0f;
+    float toneCoefficient = 1.0f;
+    float makeupDb = -1.0f;
+    float makeup = 1.0f;
+};
+} // namespace veskand::dsp

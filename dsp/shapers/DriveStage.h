@@ -1,0 +1,87 @@
+#pragma once
+
+#include "dsp/maths/SwitchCrossfade.h"
+
+// The voice's waveshaper at the oversampled rate: "soft", "diode" and "fold", with a 5 ms crossfade
+// whenever the mode changes. Real time: no allocation and no locks; prepare before use.
+namespace veskand::dsp
+{
+// The curve a drive stage settles to for a constant input x at a drive amount in dB (the editor's
+// drive thumbnail draws this). Mode 0 soft, 1 diode, 2 fold; any other mode passes x through.
+float driveTransferCurve (int mode, float driveDb, float x);
+
+// The junction voltage of the diode pair for n drive voltages, side by side (see DriveStage.cpp).
+void diodeJunctions (const float* u, float* v, int n) noexcept;
+
+class DriveStage
+{
+public:
+    static constexpr int numModes = 3;
+    static constexpr float maxDriveDb = 24.0f;
+    // Below this gain a stage is clean and passes its input untouched.
+    static constexpr float cleanGain = 1.000001f;
+
+    // Keeps the mode and any waiting mode change; clears the signal memory and any running fade.
+    void prepare (double sampleRate);
+    // Clears the signal memory and ends any running or waiting mode fade on the current mode.
+    void reset();
+
+    // Returns whether the drive moved (by a thousandth of a decibel or more).
+    bool setDriveDb (float dB);
+    // Takes the drive of a stage that got the same settings, without recomputing it.
+    void shareDriveOf (const DriveStage& other) noexcept
+    {
+        driveDb = other.driveDb;
+        driveGain = other.driveGain;
+        wet = other.wet;
+    }
+    float getDriveDb() const noexcept { return driveDb; }
+    // Takes the other stage's signal memory (its mode, fade and drive stay its own).
+    void takeSignalMemoryFrom (const DriveStage& other) noexcept
+    {
+        lastInput = other.lastInput;
+        lastOutput = other.lastOutput;
+    }
+
+    // A mode change starts a crossfade at once when none runs, otherwise it waits for the running
+    // one to end (a later request replaces a waiting one). Requesting the current mode drops a
+    // waiting change.
+    void requestMode (int newMode) noexcept { modeFade.request (newMode); }
+    // Ends any running or waiting fade and stays on the current mode (a note-on snaps).
+    void endModeFade() noexcept { modeFade.finish(); }
+    int getMode() const noexcept { return modeFade.current(); }
+    bool isFading() const noexcept { return modeFade.isFading(); }
+
+    // The memoryless part of one mode at the current drive (uses the previous input for the
+    // antiderivative forms).
+    float shape (int shapeMode, float x) const;
+    float process (float x)
+    {
+        // a clean stage that is not fading gives back its input; only its memory follows
+        if (isClean())
+        {
+            lastInput = lastOutput = x;
+            return x;
+        }
+        return processDriven (x);
+    }
+    // process for up to maxSideBySide independent stages (both sides, the bands of both sides),
+    // in place: the same results as one call each, with the steady diode stages solved side by
+    // side in one pass.
+    static constexpr int maxSideBySide = 6;
+    static void processSideBySide (DriveStage* const* stages, float* x, int count);
+    // Whether process gives back its input unchanged.
+    bool isClean() const noexcept { return driveGain <= cleanGain && ! modeFade.isFading(); }
+
+private:
+    float processDriven (float x);
+    bool isSteadyDiode() const noexcept { return getMode() == 1 && ! modeFade.isFading() && driveGain > cleanGain; }
+
+    SwitchCrossfade modeFade;
+    float driveDb = 0.0f;
+    float driveGain = 1.0f;
+    float wet = 0.0f; // how far the shaper has faded in over the first decibel of drive
+    float lastInput = 0.0f;
+    float lastOutput = 0.0f;
+};
+} // namespace veskand::dsp

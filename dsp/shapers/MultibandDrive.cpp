@@ -1,0 +1,173 @@
+#include "dsp/shapers/MultibandDrive.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veskand::dsp
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+float sanitised (float value, float fallback) { return std::isfinite (value) ? value : fallback; }
+} // namespace
+
+void Crossover::prepare (double rate)
+{
+    sampleRate = rate > 0.0 ? rate : 44100.0;
+    reset();
+    updateCoefficients();
+}
+
+// Butterworth (Q = 0.7071) low- and high-pass sharing one denominator; two in cascade make LR4,
+// and LR4 low + high is the second-order all-pass over that denominator (numerator reversed).
+void Crossover::updateCoefficients()
+{
+    const double w = 2.0 * pi * cutoff / sampleRate;
+    const double c = std::cos (w);
+    const double alpha = std::sin (w) / 1.4142135;
+    const double a1 = -2.0 * c, a2 = 1.0 - alpha, a0 = 1.0 + alpha;
+    for (auto* stage : { &low1, &low2 })
+        stage->setCoefficients ((1.0 - c) / 2.0, 1.0 - c, (1.0 - c) / 2.0, a0, a1, a2);
+    for (auto* stage : { &high1, &high2 })
+        stage->setCoefficients ((1.0 + c) / 2.0, -(1.0 + c), (1.0 + c) / 2.0, a0, a1, a2);
+    align.setCoefficients (a2, a1, a0, a0, a1, a2);
+}
+
+void Crossover::reset()
+{
+    for (auto* stage : { &low1, &low2, &high1, &high2, &align })
+        stage->reset();
+}
+
+void Crossover::split (float x, float& low, float& high)
+{
+    low = low2.process (low1.process (x));
+    high = high2.process (high1.process (x));
+}
+
+float Crossover::alignPhase (float x) { return align.process (x); }
+
+int MultibandDrive::bandModeForChoice (int choice, int followedMode) noexcept
+{
+    return (choice >= 1 && choice <= 3) ? choice - 1 : followedMode;
+}
+
+void MultibandDrive::prepare (double rate)
+{
+    sampleRate = rate > 0.0 ? rate : 44100.0;
+    lowSplit.cutoff = (float) std::clamp ((double) lowCross, 20.0, 0.45 * sampleRate);
+    highSplit.cutoff = (float) std::clamp ((double) highCross, 20.0, 0.45 * sampleRate);
+    lowSplit.prepare (sampleRate);
+    highSplit.prepare (sampleRate);
+    for (auto* stage : { &lowDrive, &midDrive, &highDrive })
+        stage->prepare (sampleRate);
+    switchFade.prepare (sampleRate);
+    reset();
+}
+
+void MultibandDrive::reset()
+{
+    clearBands();
+    switchFade.jumpTo (enabled);
+    switchSettled = false;
+}
+
+void MultibandDrive::clearBands()
+{
+    lowSplit.reset();
+    highSplit.reset();
+    for (auto* stage : { &lowDrive, &midDrive, &highDrive })
+        stage->reset();
+}
+
+void MultibandDrive::setParameters (const Settings& settings)
+{
+    const bool wasEnabled = enabled;
+    enabled = settings.enabled;
+    if (! switchSettled)
+    {
+        switchFade.jumpTo (enabled);
+        switchSettled = true;
+    }
+    else if (enabled != wasEnabled)
+    {
+        // A switch that finished fading out left the bands as they were: they start afresh.
+        if (enabled && switchFade.isSilent())
+            clearBands();
+        switchFade.fadeTo (enabled);
+    }
+
+    const float newMix = std::clamp (sanitised (settings.mix, 0.0f), 0.0f, 1.0f);
+    if (std::abs (newMix - mix) >= 1.0e-6f)
+        mix = newMix;
+
+    const auto setCross = [this] (float value, float lo, float hi, float& stored, Crossover& split)
+    {
+        const float hz = std::clamp (sanitised (value, stored), lo, hi);
+        if (std::abs (hz - stored) < 1.0e-6f)
+            return;
+        stored = hz;
+        const auto cutoff = (float) std::clamp ((double) hz, 20.0, 0.45 * sampleRate);
+        if (std::abs (cutoff - split.cutoff) >= 0.01f)
+        {
+            split.cutoff = cutoff;
+            split.updateCoefficients();
+        }
+    };
+    setCross (settings.lowCrossHz, 20.0f, 2000.0f, lowCross, lowSplit);
+    setCross (settings.highCrossHz, 200.0f, 20000.0f, highCross, highSplit);
+
+    const auto setAmount = [] (float value, float& stored, DriveStage& stage)
+    {
+        const float dB = std::clamp (sanitised (value, 0.0f), 0.0f, DriveStage::maxDriveDb);
+        if (std::abs (dB - stored) < 1.0e-6f)
+            return;
+        stored = dB;
+        stage.setDriveDb (dB);
+    };
+    setAmount (settings.lowDb, lowDb, lowDrive);
+    setAmount (settings.midDb, midDb, midDrive);
+    setAmount (settings.highDb, highDb, highDrive);
+
+    setBandMode (lowDrive, lowModeRequest, settings.lowMode);
+    setBandMode (midDrive, midModeRequest, settings.midMode);
+    setBandMode (highDrive, highModeRequest, settings.highMode);
+}
+
+void MultibandDrive::setBandMode (DriveStage& stage, int& request, int newMode)
+{
+    if (newMode == request)
+        return;
+    request = newMode;
+    stage.requestMode (newMode);
+}
+
+void MultibandDrive::splitBands (float x, float (&bands)[3])
+{
+    float rest = 0.0f;
+    lowSplit.split (x, bands[0], rest);
+    highSplit.split (rest, bands[1], bands[2]);
+    // the low band skips the upper split; give it that split's phase so the three bands sum flat
+    bands[0] = highSplit.alignPhase (bands[0]);
+}
+
+float MultibandDrive::mixBands (float x, const float (&bands)[3]) noexcept
+{
+    const float s = bands[0] + bands[1] + bands[2];
+    return x + (s - x) * (mix * switchFade.next());
+}
+
+float MultibandDrive::process (float x)
+{
+    float bands[3];
+    splitBands (x, bands);
+    DriveStage::processSideBySide (getBandStages().data(), bands, 3);
+    return mixBands (x, bands);
+}
+
+const DriveStage& MultibandDrive::getBandStage (int band) const noexcept
+{
+    return band <= 0 ? lowDrive : (band == 1 ? midDrive : highDrive);
+}
+} // namespace veskand::dsp

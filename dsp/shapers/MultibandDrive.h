@@ -1,0 +1,82 @@
+#pragma once
+
+#include "dsp/filters/Biquad.h"
+#include "dsp/shapers/DriveStage.h"
+#include "dsp/maths/SwitchFade.h"
+
+#include <array>
+
+// Three-band drive after the drive/filter section: two Linkwitz-Riley splits, a drive stage per
+// band and a dry/wet mix. Real time: no allocation and no locks; prepare before use.
+namespace veskand::dsp
+{
+// One LR4 band split: each branch is two cascaded Butterworth biquads (Q 0.7071, direct form I).
+struct Crossover
+{
+    double sampleRate = 44100.0;
+    float cutoff = 1000.0f;
+    Biquad low1, low2, high1, high2;
+    Biquad align; // the split's all-pass, for a band that bypasses this split
+
+    void prepare (double rate);
+    void updateCoefficients();
+    void reset();
+    void split (float x, float& low, float& high);
+    // The phase the split gives low + high, applied to a signal that does not pass through it,
+    // so that bands split elsewhere still sum flat with this split's outputs.
+    float alignPhase (float x);
+};
+
+class MultibandDrive
+{
+public:
+    // Per host sample. Band modes are drive modes 0..2, already resolved from the band choices.
+    struct Settings
+    {
+        bool enabled = false;
+        float mix = 1.0f;
+        float lowCrossHz = 200.0f;
+        float highCrossHz = 2200.0f;
+        float lowDb = 0.0f, midDb = 0.0f, highDb = 0.0f;
+        int lowMode = 0, midMode = 0, highMode = 0;
+    };
+
+    // The band drive mode of a band choice: 1, 2, 3 pick soft, diode, fold; anything else
+    // ("follow") takes the main drive's current mode.
+    static int bandModeForChoice (int choice, int followedMode) noexcept;
+
+    void prepare (double rate);
+    void reset();
+    void setParameters (const Settings& settings);
+
+    // Also while a switch fades it in or out.
+    bool isActive() const noexcept { return (enabled || ! switchFade.isSilent()) && mix > 0.0f; }
+    float process (float x);
+    // process in three steps, so the band drives of several instances can run together:
+    // the bands of x, then their drive stages, then the mix of the driven bands with x (which
+    // also takes the switch fade one sample on).
+    void splitBands (float x, float (&bands)[3]);
+    std::array<DriveStage*, 3> getBandStages() noexcept { return { &lowDrive, &midDrive, &highDrive }; }
+    float mixBands (float x, const float (&bands)[3]) noexcept;
+
+    const DriveStage& getBandStage (int band) const noexcept;
+
+private:
+    void setBandMode (DriveStage& stage, int& request, int newMode);
+    void clearBands();
+
+    double sampleRate = 44100.0;
+    bool enabled = false;
+    float mix = 1.0f;
+    float lowCross = 200.0f;
+    float highCross = 2200.0f;
+    float lowDb = 0.0f, midDb = 0.0f, highDb = 0.0f;
+    int lowModeRequest = 0, midModeRequest = 0, highModeRequest = 0;
+    Crossover lowSplit, highSplit;
+    DriveStage lowDrive, midDrive, highDrive;
+    // Switching in the middle of a sound fades the driven bands in or out; the first settings
+    // after prepare or reset apply at once.
+    SwitchFade switchFade;
+    bool switchSettled = false;
+};
+} // namespace veskand::dsp

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "dsp/modulation/Envelope.h"
+
+#include <array>
+
+// The phase-distortion oscillator: ten waves shaped by a DCW amount, pulse width, morph towards
+// the next wave, hard sync to a partner and a crossfade that hides restarts and wave changes.
+// Runs at the oversampled rate on the audio thread; no allocation, no locks.
+namespace veskand::dsp
+{
+inline constexpr int numPdWaves = 10;
+
+// One sample of wave 0..9 at phase 0..1, DCW 0..1 (clamped) and resonance factor (waves 5, 6, 7
+// and 9). Pure and thread-safe, so the editor's wave displays draw with it too. Any other wave
+// index gives 0.
+float pdWaveSample (int wave, float phase, float dcw, float resonance) noexcept;
+
+// One loudness gain per wave so that every wave at full DCW sounds as loud as the saw. Built on
+// first use (thread-safe), read-only afterwards.
+const std::array<float, numPdWaves>& waveGainTable();
+
+// Two-sample polynomial residual of a band-limited step of height 2 at phase 0: t is the phase,
+// dt the phase increment per sample.
+float polyBlep (float t, float dt) noexcept;
+
+struct WaveSettings
+{
+    int wave = 0;
+    float gain = 1.0f;
+    float pulseWidth = 0.5f;
+    float morph = 0.0f;
+};
+
+class PdOscillator
+{
+public:
+    PdOscillator();
+
+    // Oversampled rate; a rate of 0 or below stops the oscillator.
+    void prepare (double oversampledRate);
+    // Phase 0, no crossfade or sync correction pending, envelope idle.
+    void reset() noexcept;
+
+    // Written once per host sample by the voice.
+    void setFrequency (float hz) noexcept { frequency = hz; }
+    void setDcwDepth (float depth) noexcept { dcwDepth = juce::jlimit (0.0f, 1.0f, depth); }
+    void setPulseWidth (float width) noexcept { pulseWidth = juce::jlimit (0.05f, 0.95f, width); }
+    void setMorph (float amount) noexcept { morphAmount = juce::jlimit (0.0f, 1.0f, amount); }
+
+    // Latched switches. A new wave crossfades in over 5 ms; a change asked for while a wave
+    // crossfade runs follows when it ends.
+    void setWave (int newWave) noexcept;
+    void setHardSync (bool shouldSync) noexcept { hardSync = shouldSync; }
+    // Not owned; the two oscillators of one channel point at each other.
+    void setSyncPartner (const PdOscillator* partner) noexcept { syncPartner = partner; }
+
+    // Starts a new cycle at newPhase, crossfading from the running one over 5 ms.
+    void restart (float newPhase) noexcept;
+
+    // One oversampled sample.
+    float tick() noexcept;
+
+    // The oscillator's own DCW envelope; the voice sets, starts and releases it.
+    Envelope dcwEnvelope;
+
+    int getWave() const noexcept { return wave; }
+    float getGain() const noexcept { return gain; }
+    float getPhase() const noexcept { return phase; }
+    float getIncrement() const noexcept { return increment; }
+    bool isSynced() const noexcept { return hardSync; }
+    // Whether the last tick's phase wrapped, and how much of that sample had passed before it.
+    bool hasWrapped() const noexcept { return wrapped; }
+    float getWrapFraction() const noexcept { return wrapFraction; }
+    float getLastDcw() const noexcept { return lastDcw; }
+
+    // The current wave crossfaded towards the next by the settings' morph.
+    float morphSample (float phase, float dcw, const WaveSettings& settings, bool bandLimited) const noexcept;
+    // One wave with the pulse-width warp, or the band-limited pulse of "pwm".
+    float waveSample (int wave, float phase, float dcw, float pulseWidth, float gain, bool bandLimited) const noexcept;
+
+private:
+    WaveSettings currentSettings() const noexcept { return { wave, gain, pulseWidth, morphAmount }; }
+
+    double sampleRate = 44100.0;
+    float inverseSampleRate = 1.0f / 44100.0f;
+    float phase = 0.0f;
+    float increment = 0.0f;
+    float frequency = 0.0f;
+    float dcwDepth = 1.0f;
+    float gain = 1.0f;
+    int wave = 0;
+    int requestedWave = 0;
+    float pulseWidth = 0.5f;
+    float morphAmount = 0.0f;
+    const PdOscillator* syncPartner = nullptr;
+    bool hardSync = false;
+    bool wrapped = false;
+    float wrapFraction = 0.0f;
+    float syncResidual = 0.0f; // the share of this sample's steps (sync, pulse edges) that falls on the next one
+    int declickLength = 1;
+    int declickRemaining = 0;
+    bool declickFollowsPhase = false;
+    float oldPhase = 0.0f;
+    float oldDcw = 0.0f;
+    float oldIncrement = 0.0f;
+    WaveSettings oldSettings;
+    float lastDcw = 0.0f;
+};
+} // namespace veskand::dsp

@@ -1,0 +1,300 @@
+#pragma once
+
+#include "dsp/filters/DcBlocker.h"
+#include "dsp/shapers/DriveFilterSection.h"
+#include "dsp/modulation/Envelope.h"
+#include "dsp/modulation/EnvelopeSettings.h"
+#include "dsp/filters/HalfBandDownsampler.h"
+#include "dsp/modulation/Lfo.h"
+#include "dsp/voice/MacroValueSource.h"
+#include "dsp/effects/ModFxLine.h"
+#include "dsp/modulation/ModMatrix.h"
+#include "dsp/modulation/ModulationMonitor.h"
+#include "dsp/voice/MonoVoiceParameters.h"
+#include "dsp/sources/NoiseGenerator.h"
+#include "dsp/sources/PdOscillator.h"
+#include "dsp/effects/PostEq.h"
+#include "dsp/sources/SubOscillator.h"
+#include "dsp/voice/VoiceParameterSource.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+// The instrument's single voice: two phase-distortion oscillators, sub and noise, the
+// drive/filter section at twice the host rate, envelopes, LFO, the modulation matrix and the
+// voice effects. Everything is sized and bound in prepare; render, note handling and reset run on
+// the audio thread without allocating or locking.
+namespace veskand::dsp
+{
+class MonoVoice
+{
+public:
+    MonoVoice (VoiceParameterSource& parameterSource, MacroValueSource& macroValues);
+
+    void prepare (double newSampleRate, int maxBlockSize);
+    void reset();
+    int getLatencySamples() const noexcept { return latencySamples; }
+
+    void noteOn (int note, float newVelocity, bool legato);
+    void noteOff();
+    // Adds the voice into [startSample, startSample + numSamples) of channels 0 and 1.
+    void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    void setModWheel (float value) noexcept { modWheelInput.exchange (value); }
+    void setAftertouch (float value) noexcept { aftertouchInput.exchange (value); }
+    void setPitchBendSemitones (float semitones) noexcept { pitchBendSemitones = semitones; }
+    void setTempoBpm (float bpm) noexcept { tempoBpm = bpm; }
+
+    int getCurrentNote() const noexcept { return currentNote; }
+    float getGlideNote() const noexcept { return (float) glideNote; }
+    bool isSounding() const noexcept { return ampEnvelope.isActive(); }
+    const ModulationMonitor& getMonitor() const noexcept { return monitor; }
+
+private:
+    using MultiplicativeRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
+
+    // Values the control step hands to the oversampled steps of one host sample.
+    struct OversampledControl
+    {
+        bool ring = false;
+        float g1 = 0.0f, g2 = 0.0f, gSub = 0.0f;
+        float noisePre = 0.0f;
+        float currentSend = 0.0f, previousSend = 0.0f;
+    };
+
+    // Switches and settings read once per chunk, like every other parameter change.
+    struct ChunkFlags
+    {
+        bool ring = false, hzDetune = false, follow = false, makeupOn = false, reeseLock = false;
+        bool multibandOn = false, modFxOn = false, postEqOn = false;
+        int modFxMode = 0, lowModeChoice = 0, midModeChoice = 0, highModeChoice = 0;
+        float subRatio = 1.0f;
+    };
+
+    // ---- binding and parameter reads (MonoVoice.cpp)
+    void bindParameters();
+    void bindModulation();
+    void bindLfoParameters();
+    float read (VoiceParam p, float missing) const noexcept;
+    int readInt (VoiceParam p, int missing) const noexcept;
+    bool readSwitch (VoiceParam p, bool missing) const noexcept;
+    static float measureDownsamplingDelay();
+
+    // ---- smoothing and the matrix (MonoVoiceModulation.cpp)
+    juce::SmoothedValue<float>& ramp (Ramp r) noexcept { return ramps[(size_t) r]; }
+    void updateSmootherTargets();
+    void snapSmoothers();
+    void snapshotModulation();
+    void readMacroValues();
+    void publishMonitor();
+    void handEnvelopeSettings (bool unconditionally);
+    void updateLfoRate (float freeRateHz, float rateValue, float phaseDegrees);
+    void readLfoSwitches();
+
+    // ---- notes (MonoVoiceNotes.cpp)
+    enum class NoteValue { velocity, key, noteRandom, filterEnvScale, driveScale };
+    static constexpr int numNoteValues = 5;
+    using NoteValues = std::array<float, numNoteValues>;
+    void setNoteValues (const NoteValues& values, bool glide);
+    void setNoteValue (NoteValue which, float value, bool glide);
+    void advanceNoteValues();
+    void takeNoteValues (float amount);
+    void updateGlideCoefficient();
+    void resetOscillatorPhases (float osc2StartPhase);
+    void applyOscillatorSettings();
+    void updateDiscreteParameters();
+    void latchWavesAndSources();
+
+    // ---- the control step (MonoVoiceControl.cpp)
+    // The values the sources take in one host sample (the glide, envelopes, wheels, LFO and
+    // random sources have moved on by then).
+    struct SampleSources
+    {
+        float filterEnv = 0.0f, ampEnv = 0.0f, dcw1 = 0.0f, dcw2 = 0.0f;
+        float modWheel = 0.0f, aftertouch = 0.0f;
+        float lfoRate = 0.0f, lfoPhase = 0.0f, lfoDepth = 0.0f, lfoOut = 0.0f;
+        float beatPhase = 0.0f; // as the previous sample left it
+        bool glideMoved = false;
+    };
+    // Which parts of the control step can change within a chunk: a part whose ramps rest, whose
+    // modulation comes only from slots that read still sources, and that has nothing else moving
+    // it, is worked out at the chunk's first sample and holds for the rest of it.
+    struct ChunkPlan
+    {
+        bool matrix = true, pitch = true, shapes = true, levels = true, section = true, bands = true;
+        bool effects = true, output = true, lfoOffsets = true, noise = true, send = true;
+    };
+    ChunkPlan planChunk (const ChunkFlags& flags);
+    void runControlStep (int i, const ChunkFlags& flags, const ChunkPlan& plan);
+    SampleSources advanceSources();
+    void fillSourceValues (const SampleSources& s);
+    void evaluateMatrix (const SampleSources& s, bool follow, bool allSlots);
+    void updatePitch (const ChunkFlags& flags);
+    void advanceBeatPhase() noexcept;
+    void updateShapes (const ChunkFlags& flags);
+    void updateLevels (const ChunkFlags& flags);
+    void updateSectionSettings (const ChunkFlags& flags);
+    bool updateCutoff (float filterEnv);
+    void updateBands (const ChunkFlags& flags, bool handOver);
+    void updateEffects (const ChunkFlags& flags, bool chunkStart);
+    void updateOutputFactors();
+    void carryLfoOffsets (const SampleSources& s);
+    void updateNoiseLevels();
+    void updateSend();
+
+    // ---- rendering (MonoVoiceRender.cpp)
+    void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void renderOversampledPair (float* left, float* right, const OversampledControl& c);
+    void shareRightOscillators();
+    void unshareRightOscillator (PdOscillator& left, PdOscillator& right, PdOscillator& rightPartner, bool& shared);
+    ChunkFlags readChunkFlags() const;
+    void renderOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool tailOnly, const ChunkFlags& flags);
+    struct EffectSettings
+    {
+        float rate = 0.6f, depth = 0.5f, feedback = 0.0f, mix = 0.5f;
+        float tiltDb = 0.0f, notchHz = 800.0f, notchDepth = 0.0f;
+    };
+    void handEffectSettings (const EffectSettings& fx, const ChunkFlags& flags, bool chunkStart);
+    void setEffectsFromSmoothers (const ChunkFlags& flags, bool chunkStart);
+    bool effectTailsRinging() const noexcept;
+
+    VoiceParameterSource& source;
+    MacroValueSource& processor;
+
+    PdOscillator osc1Left, osc1Right, osc2Left, osc2Right;
+    // The sub gets the same settings on both sides, so one serves both.
+    SubOscillator sub;
+    DcBlocker mixDcBlockLeft, mixDcBlockRight;
+    DcBlocker outputDcBlockLeft, outputDcBlockRight;
+    DcBlocker monoLowFilter;
+    DriveFilterSection section;
+    NoiseGenerator noiseLeft, noiseRight;
+    ModFxLine modFxLeft, modFxRight;
+    PostEq postEqLeft, postEqRight;
+    Envelope ampEnvelope, filterEnvelope, dcw1Envelope, dcw2Envelope;
+    Lfo lfo;
+    HalfBandDownsampler downsampler;
+
+    std::array<juce::SmoothedValue<float>, numLinearRamps> ramps;
+    MultiplicativeRamp cutoffRamp { 1.0f }, mbdLowCrossRamp { 1.0f }, mbdHighCrossRamp { 1.0f }, postEqNotchHzRamp { 1.0f };
+
+    std::array<std::atomic<float>*, numVoiceParams> parameters {};
+
+    std::atomic<float> modWheelInput { 0.0f }, aftertouchInput { 0.0f };
+    float pitchBendSemitones = 0.0f, tempoBpm = 0.0f;
+    double sampleRate = 44100.0;
+    int blockSize = 0;
+    int latencySamples = 0;
+
+    // In double: with a long glide the per-sample step falls below a float's resolution near the
+    // target and the pitch would stall up to a third of a semitone short of it.
+    double glideNote = 0.0, glideCoefficient = 1.0;
+    float targetNote = 0.0f;
+    float velocity = 1.0f, keyValue = 0.5f;
+    float filterEnvVelocityScale = 1.0f, driveVelocityScale = 1.0f;
+    // The values above (and noteRandomValue) belong to the note. When a note starts while the
+    // voice still sounds they move from where they stand to the new note's values along a
+    // smoothstep of noteGlideLength samples: in one step they would step the level wherever they
+    // reach it (amp, drive), and a straight line still clicks at its two corners. Only a note
+    // from silence jumps; the start fade covers that. The glide ends exactly on the values, so
+    // chunk plans hold the values again from there.
+    NoteValues noteValueStart {}, noteValueTarget { 1.0f, 0.5f, 0.0f, 1.0f, 1.0f };
+    int noteGlideLength = 1, noteGlideRemaining = 0;
+    bool noteValuesGliding = false;
+    int currentNote = -1;
+
+    juce::Random driftRandom { 0x5A0D1234 };
+    float driftValue = 0.0f, driftTarget = 0.0f, driftCoefficient = 1.0f;
+    int driftCounter = 0, driftHoldSamples = 1;
+
+    juce::Random noteRandomGenerator { 0x051A7E11 }, smoothRandomGenerator { 0x05A771CE };
+    float noteRandomValue = 0.0f, smoothRandomValue = 0.0f, smoothRandomTarget = 0.0f, smoothRandomCoefficient = 1.0f;
+    int smoothRandomCounter = 0, smoothRandomHoldSamples = 1;
+    float beatPhase = 0.0f;
+
+    SwitchCrossfade subRoutingSwitch, feedbackPositionSwitch;
+    int startFadeLength = 1, startFadeRemaining = 0;
+
+    // While both sides of an oscillator get the same inputs they stay bit-identical, so the right
+    // one is not run and takes the left one's output; the first sample that would make them
+    // differ copies the left state over and both run from then on (until the next reset).
+    bool osc1RightShared = true, osc2RightShared = true;
+    double cachedGlideNote = -1.0;
+    float cachedNoteHz = 0.0f;
+
+    ModSlot matrixSlots[numMatrixSlots] {};
+    ModSlot macroModSlots[numMacros] {};
+    // The acting routes of the chunk's snapshot, the shaped value of each slot, and the slots
+    // whose source moves within the chunk (only these are shaped again after its first sample).
+    ModRouting routing;
+    float shapedSlots[ModRouting::numSlots] {};
+    int32_t movingSlots[ModRouting::numSlots] {};
+    int numMovingSlots = 0;
+    // The results hold nothing (sums 0, amp 1, no absolute values, no envelope offsets): with no
+    // slot acting, evaluating the matrix again would leave them so.
+    bool modulationAtRest = false;
+    struct SlotPointers
+    {
+        std::atomic<float>* source = nullptr;
+        std::atomic<float>* mode = nullptr;
+        std::atomic<float>* curve = nullptr;
+        std::atomic<float>* destinations[numTargetsPerSlot] {};
+        std::atomic<float>* depths[numTargetsPerSlot] {};
+    };
+    SlotPointers slotPointers[numMatrixSlots];
+    SlotPointers macroPointers[numMacros];
+    struct LfoInputs
+    {
+        float freeRateHz = -1.0f, rateValue = -1.0f, phaseDegrees = 0.0f;
+        int shape = -1;
+        bool synced = false;
+        bool operator== (const LfoInputs&) const = default;
+    };
+    LfoInputs lastLfoInputs;
+    int lfoShape = 0;
+    bool lfoSynced = false;
+
+    // What the control step last worked out, held for the samples that do not redo it.
+    struct ControlState
+    {
+        OversampledControl c;
+        DriveFilterSection::Settings settings;
+        DriveFilterSection::MultibandSettings bands;
+        EffectSettings fx;
+        SampleSources sources;
+        float beatIncrement = 0.0f;
+        float cutoffBase = 20000.0f, envAmount = 0.0f;
+        float outputFactor = 1.0f, absoluteAmp = 1.0f;
+        float noisePost = 0.0f, send = 0.0f, driftAmount = 0.0f;
+        bool handedOver = false;
+    };
+    ControlState control;
+    std::atomic<float>* lfoShapeValue = nullptr;
+    std::atomic<float>* lfoSyncValue = nullptr;
+
+    float lfoRateOffset = 0.0f, lfoDepthOffset = 0.0f, osc2PhaseModulation = 0.0f;
+    // Envelope modulation in the order osc 1 DCW, osc 2 DCW, amp, filter.
+    EnvelopeOffsets envelopeOffsets[4] {};
+    ModulationResults modulation {};
+    float sourceValues[numModSources] {};
+    float macroValues[numMacros] {};
+    ModulationMonitor monitor;
+
+    EnvelopeBinding ampBinding, filterBinding, osc1DcwBinding, osc2DcwBinding;
+    EnvelopeSettings ampSettings, filterSettings, osc1DcwSettings, osc2DcwSettings;
+
+    // While the sound is the same on both sides only the left side of the mix DC blocker, the
+    // section and the downsampler runs; the right side's memory is a copy of the left's until the
+    // first sample that differs hands it over (sidesMirrored), and likewise per chunk for the
+    // downsampler (downsamplerMirrored).
+    bool sidesMirrored = true, downsamplerMirrored = true, chunkMono = true;
+
+    juce::AudioBuffer<float> workBuffer, oversampledBuffer;
+    std::vector<float> ampGainBuffer, noisePostLeft, noisePostRight;
+
+    JUCE_DECLARE_NON_COPYABLE (MonoVoice)
+};
+} // namespace veskand::dsp

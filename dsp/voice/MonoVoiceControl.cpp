@@ -1,0 +1,476 @@
+#include "dsp/voice/MonoVoice.h"
+
+#include <cmath>
+
+// The control step of one host sample: the sources move on, the matrix runs, and every value the
+// oscillators, the section and the effects take is worked out from the smoothed base values and
+// the modulation. Split by concern; the chunk's plan says which concerns can change within the
+// chunk, and only those run again after the chunk's first sample (the others would give the same
+// values to the last bit).
+namespace veskand::dsp
+{
+namespace
+{
+using D = ModDestination;
+
+float lin (float v, float a, float b) noexcept { return a + (b - a) * juce::jlimit (0.0f, 1.0f, v); }
+
+float expmap (float v, float a, float b) noexcept
+{
+    return std::exp (std::log (a) + (std::log (b) - std::log (a)) * juce::jlimit (0.0f, 1.0f, v));
+}
+
+float dbgain (float db) noexcept { return db > -90.0f ? std::pow (10.0f, db / 20.0f) : 0.0f; }
+
+// A modulation of a level in dB, neutral when nothing modulates it.
+float levelFactor (float db) noexcept { return db != 0.0f ? dbgain (db) : 1.0f; }
+
+float semitoneRatio (float semitones) noexcept { return semitones != 0.0f ? std::exp2 (semitones / 12.0f) : 1.0f; }
+
+constexpr uint32_t sourceBit (ModSource s) noexcept { return 1u << (int) s; }
+constexpr uint64_t destinationBit (D d) noexcept { return uint64_t { 1 } << (int) d; }
+
+constexpr uint64_t destinations (std::initializer_list<D> list) noexcept
+{
+    uint64_t bits = 0;
+    for (auto d : list)
+        bits |= destinationBit (d);
+    return bits;
+}
+} // namespace
+
+MonoVoice::ChunkPlan MonoVoice::planChunk (const ChunkFlags& flags)
+{
+    using S = ModSource;
+    // The sources that move within any sounding chunk, and those that move only now and then.
+    auto moving = sourceBit (S::lfo1) | sourceBit (S::dcw1Env) | sourceBit (S::dcw2Env) | sourceBit (S::filterEnv)
+                | sourceBit (S::ampEnv) | sourceBit (S::smoothRandom) | sourceBit (S::beatPhase);
+    if (ramp (Ramp::modWheel).isSmoothing())
+        moving |= sourceBit (S::modwheel);
+    if (ramp (Ramp::aftertouch).isSmoothing())
+        moving |= sourceBit (S::aftertouch);
+    if (noteValuesGliding)
+        moving |= sourceBit (S::velocity) | sourceBit (S::key) | sourceBit (S::noteRandom);
+
+    numMovingSlots = 0;
+    for (int k = 0; k < routing.numLiveSlots; ++k)
+    {
+        const auto slot = routing.liveSlots[k];
+        const auto source = routing.slots[slot].sourceIndex;
+        if (source != 0 && (moving & (1u << source)) != 0)
+            movingSlots[numMovingSlots++] = slot;
+    }
+    const auto modulated = routing.destinationsReading (moving);
+
+    const auto smoothing = [this] (std::initializer_list<Ramp> list)
+    {
+        for (auto r : list)
+            if (ramp (r).isSmoothing())
+                return true;
+        return false;
+    };
+    const auto touched = [modulated] (uint64_t bits) { return (modulated & bits) != 0; };
+    const bool driveModeFades = section.isDriveModeFading();
+
+    ChunkPlan plan;
+    plan.matrix = numMovingSlots > 0;
+    plan.pitch = smoothing ({ Ramp::pitchBend, Ramp::stereoWidth, Ramp::reeseSpread, Ramp::reeseBeat, Ramp::osc2Detune,
+                              Ramp::osc2DetuneHz, Ramp::drift, Ramp::osc1Pitch, Ramp::osc2Pitch })
+              || touched (destinations ({ D::pitch, D::reeseSpread, D::reeseBeat, D::osc2Detune, D::osc2DetuneHz, D::drift,
+                                          D::osc1Semi, D::osc2Semi }));
+    plan.shapes = smoothing ({ Ramp::osc1Dcw, Ramp::osc2Dcw, Ramp::pdMorph, Ramp::subDcw, Ramp::osc1Pw, Ramp::osc2Pw })
+               || touched (destinations ({ D::osc1Dcw, D::osc2Dcw, D::pdMorph, D::subDcw, D::osc1Pw, D::osc2Pw }));
+    plan.levels = smoothing ({ Ramp::osc1Level, Ramp::osc2Level, Ramp::subLevel })
+               || touched (destinations ({ D::osc1Level, D::osc2Level, D::subLevel }));
+    // the velocity scales of drive and filter envelope glide with the note values; the makeup
+    // follows the drive mode, which a fade with a waiting change switches within the chunk
+    plan.section = smoothing ({ Ramp::drive, Ramp::driveGain, Ramp::driveMix, Ramp::filterOn, Ramp::filterEnvAmount,
+                                Ramp::resonance, Ramp::phaseMix, Ramp::phaseNotch, Ramp::phaseStereo, Ramp::feedbackAmount,
+                                Ramp::feedbackTone })
+                || cutoffRamp.isSmoothing() || noteValuesGliding || driveModeFades
+                || touched (destinations ({ D::drive, D::cutoff, D::filterEnv, D::resonance, D::phaseMix, D::phaseNotch, D::feedback }));
+    // switched-off bands still let their ramps run, so that they stand where they should when
+    // the bands come on
+    plan.bands = smoothing ({ Ramp::mbdMix, Ramp::mbdLow, Ramp::mbdMid, Ramp::mbdHigh })
+              || mbdLowCrossRamp.isSmoothing() || mbdHighCrossRamp.isSmoothing()
+              || (flags.multibandOn && (driveModeFades || touched (destinations ({ D::mbdLow, D::mbdMid, D::mbdHigh }))));
+    plan.effects = smoothing ({ Ramp::modFxRate, Ramp::modFxDepth, Ramp::modFxFeedback, Ramp::modFxMix, Ramp::postEqTilt,
+                                Ramp::postEqNotchDepth })
+                || postEqNotchHzRamp.isSmoothing() || touched (destinations ({ D::modfxRate, D::modfxDepth, D::eqNotchHz }));
+    plan.output = touched (destinations ({ D::output, D::amp }));
+    plan.lfoOffsets = smoothing ({ Ramp::lfoRate, Ramp::lfoDepth }) || touched (destinations ({ D::lfo1Rate, D::lfo1Depth }));
+    plan.noise = smoothing ({ Ramp::noiseRouting, Ramp::noiseLevel }) || touched (destinations ({ D::noiseLevel }));
+    plan.send = smoothing ({ Ramp::subDriveSend });
+    return plan;
+}
+
+void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan& plan)
+{
+    const bool first = i == 0;
+    const auto s = advanceSources();
+    control.sources = s;
+
+    if (first || plan.matrix)
+        evaluateMatrix (s, flags.follow, first);
+
+    if (first || plan.pitch || s.glideMoved || control.driftAmount > 0.0f || control.handedOver)
+        updatePitch (flags);
+    advanceBeatPhase();
+
+    if (first || plan.shapes)
+        updateShapes (flags);
+    if (first || plan.levels)
+        updateLevels (flags);
+
+    const bool sectionMoves = first || plan.section || section.isDriveModeFading();
+    if (sectionMoves)
+        updateSectionSettings (flags);
+    if (updateCutoff (s.filterEnv) || sectionMoves)
+        section.setParameters (control.settings);
+
+    if (first || plan.bands || section.isDriveModeFading())
+        updateBands (flags, first || flags.multibandOn);
+    if (first || plan.effects)
+        updateEffects (flags, first);
+
+    if (first || plan.output)
+        updateOutputFactors();
+    ampGainBuffer[(size_t) i] = control.outputFactor * s.ampEnv * control.absoluteAmp * modulation[D::amp];
+
+    if (first || plan.lfoOffsets)
+        carryLfoOffsets (s);
+
+    if (first || plan.noise)
+        updateNoiseLevels();
+    noisePostLeft[(size_t) i] = control.noisePost != 0.0f ? noiseLeft.next() * control.noisePost : 0.0f;
+    noisePostRight[(size_t) i] = control.noisePost != 0.0f ? noiseRight.next() * control.noisePost : 0.0f;
+
+    if (first || plan.send)
+        control.send = juce::jlimit (0.0f, 1.0f, ramp (Ramp::subDriveSend).getNextValue());
+    updateSend();
+}
+
+// Glide, envelopes, wheels, the LFO (with the rate and depth offsets the previous sample's matrix
+// left) and the smooth random source.
+MonoVoice::SampleSources MonoVoice::advanceSources()
+{
+    SampleSources s;
+    if (noteValuesGliding)
+        advanceNoteValues();
+    const auto glideBefore = glideNote;
+    glideNote += ((double) targetNote - glideNote) * glideCoefficient;
+    s.glideMoved = glideNote != glideBefore;
+
+    s.filterEnv = filterEnvelope.getNextSample();
+    s.ampEnv = ampEnvelope.getNextSample();
+    s.modWheel = ramp (Ramp::modWheel).getNextValue();
+    s.aftertouch = ramp (Ramp::aftertouch).getNextValue();
+    s.dcw1 = dcw1Envelope.getNextSample();
+    s.dcw2 = dcw2Envelope.getNextSample();
+
+    s.lfoRate = ramp (Ramp::lfoRate).getNextValue();
+    s.lfoPhase = ramp (Ramp::lfoPhase).getNextValue();
+    updateLfoRate (juce::jlimit (0.001f, 200.0f, s.lfoRate + lfoRateOffset), s.lfoRate, s.lfoPhase);
+    s.lfoDepth = ramp (Ramp::lfoDepth).getNextValue();
+    s.lfoOut = lfo.tick() * juce::jlimit (0.0f, 1.0f, s.lfoDepth + lfoDepthOffset);
+
+    // smooth random: a new target every hold period, approached by a one-pole glide
+    if (smoothRandomCounter < 1)
+    {
+        smoothRandomTarget = 2.0f * smoothRandomGenerator.nextFloat() - 1.0f;
+        smoothRandomCounter = smoothRandomHoldSamples;
+    }
+    --smoothRandomCounter;
+    smoothRandomValue += (smoothRandomTarget - smoothRandomValue) * smoothRandomCoefficient;
+
+    s.beatPhase = beatPhase;
+    return s;
+}
+
+void MonoVoice::fillSourceValues (const SampleSources& s)
+{
+    auto& v = sourceValues;
+    v[(int) ModSource::off] = 0.0f;
+    v[(int) ModSource::velocity] = velocity;
+    v[(int) ModSource::key] = keyValue;
+    v[(int) ModSource::modwheel] = s.modWheel;
+    v[(int) ModSource::aftertouch] = s.aftertouch;
+    v[(int) ModSource::lfo1] = s.lfoOut;
+    v[(int) ModSource::dcw1Env] = s.dcw1;
+    v[(int) ModSource::dcw2Env] = s.dcw2;
+    v[(int) ModSource::filterEnv] = s.filterEnv;
+    v[(int) ModSource::ampEnv] = s.ampEnv;
+    v[(int) ModSource::noteRandom] = noteRandomValue;
+    v[(int) ModSource::smoothRandom] = smoothRandomValue;
+    // its sine is only worked out when a slot reads it (the monitor gets it once per chunk)
+    if ((routing.sourcesRead & sourceBit (ModSource::beatPhase)) != 0)
+        v[(int) ModSource::beatPhase] = std::sin (juce::MathConstants<float>::twoPi * s.beatPhase);
+    for (int k = 0; k < numMacros; ++k)
+        v[(int) ModSource::macro1 + k] = macroValues[k];
+}
+
+void MonoVoice::evaluateMatrix (const SampleSources& s, bool follow, bool allSlots)
+{
+    if (! routing.anyLive() && modulationAtRest)
+        return;
+    modulationAtRest = ! routing.anyLive();
+
+    fillSourceValues (s);
+    if (allSlots)
+        shapeSlotValues (routing, sourceValues, shapedSlots);
+    else
+        shapeSlotValues (routing, sourceValues, shapedSlots, movingSlots, numMovingSlots);
+    applyRoutes (routing, shapedSlots, modulation);
+    if (follow)
+        copyOsc1ModulationToOsc2 (modulation);
+    boundModulationSums (modulation);
+
+    osc2PhaseModulation = modulation[D::osc2Phase];
+    const D firstOffsets[4] = { D::osc1DcwAtk, D::osc2DcwAtk, D::ampAtk, D::filterAtk };
+    for (int g = 0; g < 4; ++g)
+    {
+        const auto* sums = &modulation.sum[(int) firstOffsets[g]];
+        envelopeOffsets[g] = { sums[0], sums[1], sums[2], sums[3] };
+    }
+}
+
+// Pitch bend, stereo spread, the beat between the two sides of osc 2, detune, drift, and the
+// frequencies of the oscillators and the sub, kept between 0 and the oversampled Nyquist frequency.
+void MonoVoice::updatePitch (const ChunkFlags& flags)
+{
+    const auto& m = modulation;
+    const auto base = [&m] (D d, juce::SmoothedValue<float>& r) { return m.isAbsoluteSet (d) ? m.abs (d) : r.getNextValue(); };
+
+    const auto bend = ramp (Ramp::pitchBend).getNextValue() + m[D::pitch];
+    if (glideNote != cachedGlideNote)
+    {
+        cachedGlideNote = glideNote;
+        cachedNoteHz = 440.0f * (float) std::exp2 ((glideNote - 69.0) / 12.0);
+    }
+    const auto f0 = cachedNoteHz * semitoneRatio (bend);
+
+    const auto spread = juce::jlimit (0.0f, 1.0f, ramp (Ramp::stereoWidth).getNextValue() + ramp (Ramp::reeseSpread).getNextValue() + m[D::reeseSpread]);
+    const auto s = 1.0f - 2.0f * spread;
+    const auto beat = juce::jlimit (0.0f, 40.0f, ramp (Ramp::reeseBeat).getNextValue() + m[D::reeseBeat]);
+
+    const auto detuneCents = ramp (Ramp::osc2Detune).getNextValue();
+    const auto detuneHz = ramp (Ramp::osc2DetuneHz).getNextValue();
+    float fL, fR;
+    if (flags.hzDetune)
+    {
+        const auto d = (m.isAbsoluteSet (D::osc2DetuneHz) ? lin (m.abs (D::osc2DetuneHz), -20.0f, 20.0f) : detuneHz) + m[D::osc2DetuneHz] + beat;
+        fL = f0 + d;
+        fR = f0 + s * d;
+    }
+    else
+    {
+        const auto c = (m.isAbsoluteSet (D::osc2Detune) ? lin (m.abs (D::osc2Detune), -100.0f, 100.0f) : detuneCents) + m[D::osc2Detune];
+        fL = (c != 0.0f ? f0 * std::exp2 (c / 1200.0f) : f0) + beat;
+        fR = (c != 0.0f && s != 0.0f ? f0 * std::exp2 (s * c / 1200.0f) : f0) + s * beat;
+    }
+    // A detune below the note's own frequency would run the oscillator backwards: it stops at 0 Hz.
+    fL = std::max (fL, 0.0f);
+    fR = std::max (fR, 0.0f);
+    control.beatIncrement = std::abs (fL - fR) / (float) sampleRate;
+
+    // drift: a slow random walk of up to 60 cents between osc 1 and osc 2
+    auto dr = 1.0f;
+    const auto driftAmount = base (D::drift, ramp (Ramp::drift)) + m[D::drift];
+    control.driftAmount = driftAmount;
+    if (driftAmount > 0.0f)
+    {
+        if (driftCounter < 1)
+        {
+            driftTarget = 2.0f * driftRandom.nextFloat() - 1.0f;
+            driftCounter = driftHoldSamples;
+        }
+        --driftCounter;
+        driftValue += (driftTarget - driftValue) * driftCoefficient;
+        dr = std::exp2 (driftValue * std::min (driftAmount, 1.0f) * 60.0f / 1200.0f);
+    }
+
+    const auto p1 = semitoneRatio (ramp (Ramp::osc1Pitch).getNextValue() + m[D::osc1Semi]);
+    const auto p2 = semitoneRatio (ramp (Ramp::osc2Pitch).getNextValue() + m[D::osc2Semi]);
+    const auto nyquist = (float) sampleRate;
+    const auto inRange = [nyquist] (float hz) { return juce::jlimit (0.0f, nyquist, hz); };
+    osc1Left.setFrequency (inRange (f0 * p1 / dr));
+    osc1Right.setFrequency (inRange (f0 * p1 / dr));
+    osc2Left.setFrequency (inRange (fL * p2 * dr));
+    osc2Right.setFrequency (inRange (fR * p2 * dr));
+    // the hand-over copies the left side's frequency too: the right one gets its own from the
+    // next sample on, so the next sample works the pitch out again
+    control.handedOver = osc2RightShared && fL != fR;
+    if (control.handedOver)
+        unshareRightOscillator (osc2Left, osc2Right, osc1Right, osc2RightShared);
+
+    sub.setFrequency (inRange (f0 * flags.subRatio));
+}
+
+void MonoVoice::advanceBeatPhase() noexcept
+{
+    beatPhase += control.beatIncrement;
+    if (beatPhase >= 1.0f)
+        beatPhase -= std::floor (beatPhase);
+}
+
+// DCW, morph and pulse widths of the oscillators and the sub.
+void MonoVoice::updateShapes (const ChunkFlags& flags)
+{
+    const auto& m = modulation;
+    const auto base = [&m] (D d, juce::SmoothedValue<float>& r) { return m.isAbsoluteSet (d) ? m.abs (d) : r.getNextValue(); };
+    const bool reeseLock = flags.reeseLock;
+
+    const auto dcwOsc1 = juce::jlimit (0.0f, 1.0f, base (D::osc1Dcw, ramp (Ramp::osc1Dcw)) + m[D::osc1Dcw]);
+    const auto dcwOsc2Base = m.isAbsoluteSet (D::osc2Dcw) ? m.abs (D::osc2Dcw)
+                           : reeseLock                    ? ramp (Ramp::osc1Dcw).getCurrentValue()
+                                                          : ramp (Ramp::osc2Dcw).getNextValue();
+    const auto dcwOsc2 = juce::jlimit (0.0f, 1.0f, dcwOsc2Base + m[D::osc2Dcw]);
+    const auto morph = juce::jlimit (0.0f, 1.0f, base (D::pdMorph, ramp (Ramp::pdMorph)) + m[D::pdMorph]);
+    const auto subDcw = juce::jlimit (0.0f, 1.0f, base (D::subDcw, ramp (Ramp::subDcw)) + m[D::subDcw]);
+
+    const auto pwBase = [&m, this] (D d, Ramp r) { return m.isAbsoluteSet (d) ? lin (m.abs (d), 0.05f, 0.95f) : ramp (r).getNextValue(); };
+    const auto pw1 = juce::jlimit (0.05f, 0.95f, pwBase (D::osc1Pw, Ramp::osc1Pw) + m[D::osc1Pw]);
+    const auto pw2Base = (! m.isAbsoluteSet (D::osc2Pw) && reeseLock) ? pw1 : pwBase (D::osc2Pw, Ramp::osc2Pw);
+    const auto pw2 = juce::jlimit (0.05f, 0.95f, pw2Base + m[D::osc2Pw]);
+
+    for (auto* osc : { &osc1Left, &osc1Right })
+    {
+        osc->setDcwDepth (dcwOsc1);
+        osc->setPulseWidth (pw1);
+        osc->setMorph (morph);
+    }
+    for (auto* osc : { &osc2Left, &osc2Right })
+    {
+        osc->setDcwDepth (dcwOsc2);
+        osc->setPulseWidth (pw2);
+        osc->setMorph (morph);
+    }
+    sub.setDcw (subDcw);
+}
+
+void MonoVoice::updateLevels (const ChunkFlags& flags)
+{
+    const auto& m = modulation;
+    const auto level = [&m, this] (D d, Ramp r, float lowDb, float highDb)
+    {
+        const auto g = m.isAbsoluteSet (d) ? dbgain (lin (m.abs (d), lowDb, highDb)) : ramp (r).getNextValue();
+        return g * levelFactor (m[d]);
+    };
+    auto& c = control.c;
+    c.ring = flags.ring;
+    c.g1 = level (D::osc1Level, Ramp::osc1Level, -90.0f, 6.0f);
+    c.g2 = level (D::osc2Level, Ramp::osc2Level, -90.0f, 6.0f);
+    c.gSub = level (D::subLevel, Ramp::subLevel, -120.0f, 0.0f);
+}
+
+// Drive, filter (all but the cutoff's envelope part, which moves every sample) and feedback.
+void MonoVoice::updateSectionSettings (const ChunkFlags& flags)
+{
+    const auto& m = modulation;
+    const auto base = [&m] (D d, juce::SmoothedValue<float>& r) { return m.isAbsoluteSet (d) ? m.abs (d) : r.getNextValue(); };
+    auto& settings = control.settings;
+
+    settings.driveDb = (m.isAbsoluteSet (D::drive) ? lin (m.abs (D::drive), 0.0f, 24.0f) : ramp (Ramp::drive).getNextValue()) * driveVelocityScale + m[D::drive];
+    settings.autoMakeup = flags.makeupOn;
+    settings.driveGain = ramp (Ramp::driveGain).getNextValue();
+    settings.driveMix = juce::jlimit (0.0f, 1.0f, ramp (Ramp::driveMix).getNextValue());
+    settings.filterAmount = juce::jlimit (0.0f, 1.0f, ramp (Ramp::filterOn).getNextValue());
+
+    control.cutoffBase = m.isAbsoluteSet (D::cutoff) ? expmap (m.abs (D::cutoff), 20.0f, 20000.0f) : cutoffRamp.getNextValue();
+    control.envAmount = m.isAbsoluteSet (D::filterEnv) ? lin (m.abs (D::filterEnv), -48.0f, 48.0f) : ramp (Ramp::filterEnvAmount).getNextValue();
+    settings.resonance = juce::jlimit (0.0f, 1.0f, base (D::resonance, ramp (Ramp::resonance)) + m[D::resonance]);
+    settings.phaseMix = juce::jlimit (0.0f, 1.0f, base (D::phaseMix, ramp (Ramp::phaseMix)) + m[D::phaseMix]);
+    settings.phaseNotch = juce::jlimit (0.0f, 1.0f, base (D::phaseNotch, ramp (Ramp::phaseNotch)) + m[D::phaseNotch]);
+    settings.phaseStereo = juce::jlimit (0.0f, 1.0f, ramp (Ramp::phaseStereo).getNextValue());
+
+    settings.feedbackAmount = juce::jlimit (0.0f, 1.0f, base (D::feedback, ramp (Ramp::feedbackAmount)) + m[D::feedback]);
+    settings.feedbackToneHz = ramp (Ramp::feedbackTone).getNextValue();
+}
+
+// The cutoff follows the filter envelope every sample; returns whether it moved.
+bool MonoVoice::updateCutoff (float filterEnv)
+{
+    const auto& m = modulation;
+    const auto cutoffSemitones = (control.envAmount * filterEnvVelocityScale + m[D::filterEnv]) * filterEnv + m[D::cutoff];
+    const auto cutoffHz = juce::jlimit (20.0f, 20000.0f, control.cutoffBase * semitoneRatio (cutoffSemitones));
+    if (cutoffHz == control.settings.cutoffHz)
+        return false;
+    control.settings.cutoffHz = cutoffHz;
+    return true;
+}
+
+void MonoVoice::updateBands (const ChunkFlags& flags, bool handOver)
+{
+    const auto& m = modulation;
+    auto& bands = control.bands;
+    bands.enabled = flags.multibandOn;
+    const auto bandDb = [&m, this] (D d, Ramp r)
+    {
+        const auto b = m.isAbsoluteSet (d) ? lin (m.abs (d), 0.0f, 24.0f) : ramp (r).getNextValue();
+        return juce::jlimit (0.0f, 24.0f, b + m[d]);
+    };
+    bands.lowDb = bandDb (D::mbdLow, Ramp::mbdLow);
+    bands.midDb = bandDb (D::mbdMid, Ramp::mbdMid);
+    bands.highDb = bandDb (D::mbdHigh, Ramp::mbdHigh);
+    bands.mix = juce::jlimit (0.0f, 1.0f, ramp (Ramp::mbdMix).getNextValue());
+    bands.lowCrossHz = juce::jlimit (60.0f, 600.0f, mbdLowCrossRamp.getNextValue());
+    bands.highCrossHz = juce::jlimit (800.0f, 8000.0f, mbdHighCrossRamp.getNextValue());
+    bands.lowModeChoice = flags.lowModeChoice;
+    bands.midModeChoice = flags.midModeChoice;
+    bands.highModeChoice = flags.highModeChoice;
+    if (handOver)
+        section.setMultibandParameters (bands);
+}
+
+void MonoVoice::updateEffects (const ChunkFlags& flags, bool chunkStart)
+{
+    const auto& m = modulation;
+    const auto base = [&m] (D d, juce::SmoothedValue<float>& r) { return m.isAbsoluteSet (d) ? m.abs (d) : r.getNextValue(); };
+    auto& fx = control.fx;
+    fx.rate = juce::jlimit (0.05f, 8.0f, (m.isAbsoluteSet (D::modfxRate) ? expmap (m.abs (D::modfxRate), 0.05f, 8.0f) : ramp (Ramp::modFxRate).getNextValue()) + m[D::modfxRate]);
+    fx.depth = juce::jlimit (0.0f, 1.0f, base (D::modfxDepth, ramp (Ramp::modFxDepth)) + m[D::modfxDepth]);
+    fx.feedback = juce::jlimit (0.0f, 0.95f, ramp (Ramp::modFxFeedback).getNextValue());
+    fx.mix = juce::jlimit (0.0f, 1.0f, ramp (Ramp::modFxMix).getNextValue());
+    fx.tiltDb = juce::jlimit (-12.0f, 12.0f, ramp (Ramp::postEqTilt).getNextValue());
+    const auto notchBase = m.isAbsoluteSet (D::eqNotchHz) ? expmap (m.abs (D::eqNotchHz), 80.0f, 8000.0f) : postEqNotchHzRamp.getNextValue();
+    fx.notchHz = juce::jlimit (50.0f, 12000.0f, notchBase * semitoneRatio (m[D::eqNotchHz]));
+    fx.notchDepth = juce::jlimit (0.0f, 1.0f, ramp (Ramp::postEqNotchDepth).getNextValue());
+    handEffectSettings (fx, flags, chunkStart);
+}
+
+void MonoVoice::updateOutputFactors()
+{
+    const auto& m = modulation;
+    const auto outDb = (m.isAbsoluteSet (D::output) ? lin (m.abs (D::output), -60.0f, 6.0f) : 0.0f) + m[D::output];
+    control.outputFactor = outDb != 0.0f ? dbgain (outDb) : 1.0f;
+    control.absoluteAmp = m.isAbsoluteSet (D::amp) ? m.abs (D::amp) : 1.0f;
+}
+
+// LFO rate and depth for the next sample; an absolute value lands exactly one sample late.
+void MonoVoice::carryLfoOffsets (const SampleSources& s)
+{
+    const auto& m = modulation;
+    lfoRateOffset = (m.isAbsoluteSet (D::lfo1Rate) ? expmap (m.abs (D::lfo1Rate), 0.05f, 20.0f) - s.lfoRate : 0.0f) + m[D::lfo1Rate];
+    lfoDepthOffset = (m.isAbsoluteSet (D::lfo1Depth) ? m.abs (D::lfo1Depth) - s.lfoDepth : 0.0f) + m[D::lfo1Depth];
+}
+
+// Noise: the part routed before the section, and the part added after the downsampling.
+void MonoVoice::updateNoiseLevels()
+{
+    const auto& m = modulation;
+    const auto routing01 = juce::jlimit (0.0f, 1.0f, ramp (Ramp::noiseRouting).getNextValue());
+    const auto g = m.isAbsoluteSet (D::noiseLevel) ? dbgain (lin (m.abs (D::noiseLevel), -90.0f, 0.0f)) : ramp (Ramp::noiseLevel).getNextValue();
+    const auto noiseLevel = g * levelFactor (m[D::noiseLevel]);
+    control.c.noisePre = (1.0f - routing01) * noiseLevel;
+    control.noisePost = noiseLevel * routing01;
+}
+
+// Sub routing: the send of the current and the previous switch position (the switch's fade
+// may end within the chunk).
+void MonoVoice::updateSend()
+{
+    auto& c = control.c;
+    c.currentSend = subRoutingSwitch.current() == 1 ? 0.0f : control.send;
+    c.previousSend = subRoutingSwitch.previous() != 0 ? 0.0f : control.send;
+}
+} // namespace veskand::dsp

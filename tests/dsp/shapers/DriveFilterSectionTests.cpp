@@ -1,0 +1,383 @@
+// The drive/filter section as the voice runs it: settings per host sample, switches latched per
+// chunk, two oversampled samples per host sample. Measured on what comes out of it.
+#include "dsp/shapers/DriveFilterSection.h"
+#include "support/AudioMeasure.h"
+#include "support/RealtimeGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace veskand::test;
+using veskand::dsp::DriveFilterSection;
+using veskand::dsp::SwitchCrossfade;
+
+namespace
+{
+constexpr double rate = 96000.0; // oversampled
+constexpr int chunk = 128;       // oversampled samples per chunk of 64 host samples
+constexpr int soft = 0, diode = 1, fold = 2;
+constexpr int ladder = 0, phase = 3;
+constexpr int preFilter = 0, postFilter = 1;
+
+float dbToGain (float dB) { return std::pow (10.0f, dB / 20.0f); }
+
+// The section with the voice's calling pattern around it.
+struct Rig
+{
+    DriveFilterSection section;
+    DriveFilterSection::Settings settings;
+    DriveFilterSection::MultibandSettings multiband;
+    int driveMode = soft, filterModel = ladder, position = preFilter;
+    SwitchCrossfade feedbackPosition; // e6 fades as the voice renders it
+
+    Rig()
+    {
+        settings.driveDb = 12.0f;
+        settings.filterAmount = 1.0f;
+        settings.cutoffHz = 1200.0f;
+        settings.resonance = 0.5f;
+    }
+
+    void start()
+    {
+        section.prepare (rate);
+        section.snapAtNoteOn (driveMode, filterModel, position);
+        feedbackPosition.prepare (rate);
+    }
+
+    // onSample runs before each oversampled sample, e.g. to change a setting at a given moment
+    Samples run (const Samples& x, const std::function<void (size_t)>& onSample = {})
+    {
+        Samples y (x.size());
+        runInto (x, y, onSample);
+        return y;
+    }
+
+    void runInto (const Samples& x, Samples& y, const std::function<void (size_t)>& onSample)
+    {
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            if (onSample)
+                onSample (i);
+            if (i % chunk == 0)
+                section.latch (driveMode, filterModel, position);
+            if (i % 2 == 0)
+            {
+                section.setParameters (settings);
+                section.setMultibandParameters (multiband);
+            }
+            const float w = feedbackPosition.incomingWeight();
+            const float e6 = (float) feedbackPosition.previous() * (1.0f - w) + (float) feedbackPosition.current() * w;
+            feedbackPosition.advance();
+            float left = x[i], right = x[i];
+            section.process (left, right, e6);
+            y[i] = left;
+        }
+    }
+};
+
+Samples bassTone (int n)
+{
+    auto x = makeSine (110.0, rate, n, 0.4f);
+    const auto fifth = makeSine (165.0, rate, n, 0.3f);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] += fifth[i];
+    return x;
+}
+} // namespace
+
+TEST (DriveFilterSection, FeedbackEntersBeforeTheDriveOrAfterTheFilter)
+{
+    // a clean drive with a gain of 2 and no filter: y = 2 (x + 0.35 y) before the drive, y = 2 x + 0.35 y after
+    Rig rig;
+    rig.settings.driveDb = 0.0f;
+    rig.settings.driveGain = 2.0f;
+    rig.settings.filterAmount = 0.0f;
+    rig.settings.feedbackAmount = 1.0f;
+    rig.settings.feedbackToneHz = 12000.0f;
+    const Samples x (9600, 0.02f);
+
+    for (auto [where, expected] : { std::pair { 0, 0.04 / (1.0 - 0.7) }, std::pair { 1, 0.04 / (1.0 - 0.35) } })
+    {
+        rig.feedbackPosition.snap (where);
+        rig.start();
+        const auto y = rig.run (x);
+        EXPECT_NEAR (y.back(), expected, 0.01 * expected) << (where == 0 ? "pre drive" : "post filter");
+    }
+
+    // without feedback the position makes no difference at all
+    Rig a, b;
+    a.feedbackPosition.snap (0);
+    b.feedbackPosition.snap (1);
+    a.start();
+    b.start();
+    EXPECT_EQ (a.run (bassTone (9600)), b.run (bassTone (9600)));
+}
+
+TEST (DriveFilterSection, FeedbackLoopStaysBoundedAtEverySetting)
+{
+    // loop gains above one: a clean or driven stage with its output gain and makeup turned up, a
+    // resonant filter inside the loop, at both feedback positions
+    struct Case
+    {
+        const char* what;
+        int mode, model;
+        float driveDb, driveGainDb;
+        bool makeup;
+        float resonance, filterAmount;
+    };
+    const Case cases[] {
+        { "soft, clean, +12 dB out", soft, ladder, 0.0f, 12.0f, false, 0.0f, 0.0f },
+        { "diode 24 dB, makeup, +12 dB out", diode, ladder, 24.0f, 12.0f, true, 0.0f, 0.0f },
+        { "fold 24 dB, makeup, +12 dB out", fold, ladder, 24.0f, 12.0f, true, 0.3f, 1.0f },
+        { "soft 6 dB into a screaming ladder", soft, ladder, 6.0f, 12.0f, true, 1.0f, 1.0f },
+        { "clean into the phase loop", soft, phase, 0.0f, 12.0f, false, 1.0f, 1.0f },
+    };
+    for (const auto& c : cases)
+        for (int where : { 0, 1 })
+        {
+            Rig rig;
+            rig.driveMode = c.mode;
+            rig.filterModel = c.model;
+            rig.settings.driveDb = c.driveDb;
+            rig.settings.driveGain = dbToGain (c.driveGainDb);
+            rig.settings.autoMakeup = c.makeup;
+            rig.settings.resonance = c.resonance;
+            rig.settings.filterAmount = c.filterAmount;
+            rig.settings.feedbackAmount = 1.0f;
+            rig.settings.feedbackToneHz = 12000.0f;
+            rig.feedbackPosition.snap (where);
+            rig.start();
+            auto x = bassTone ((int) rate);
+            x.resize (x.size() * 3 / 2, 0.0f); // and a stretch of silence after it
+            const auto y = rig.run (x);
+            ASSERT_TRUE (allFinite (y)) << c.what << (where == 0 ? ", pre drive" : ", post filter");
+            EXPECT_LT (peak (y), 40.0f) << c.what << (where == 0 ? ", pre drive" : ", post filter");
+        }
+}
+
+TEST (DriveFilterSection, AutoMakeupFollowsTheDriveTheStagesGet)
+{
+    // small signals: soft keeps unity and diode 0.9, so what is left is the makeup of 0.5 and
+    // 0.55 dB per dB of drive
+    struct Case
+    {
+        int mode;
+        float driveDb, expectedDb;
+    };
+    for (const auto& c : { Case { soft, 12.0f, 6.0f }, Case { diode, 12.0f, 6.6f + toDb (0.9f) },
+                           Case { soft, 24.0f, 12.0f }, Case { soft, 40.0f, 12.0f } })
+    {
+        Rig rig;
+        rig.driveMode = c.mode;
+        rig.settings.driveDb = c.driveDb;
+        rig.settings.autoMakeup = true;
+        rig.settings.filterAmount = 0.0f;
+        rig.start();
+        const auto x = makeSine (500.0, rate, 19200, 1.0e-4f);
+        const auto y = rig.run (x);
+        EXPECT_NEAR (toDb (toneAmplitude (y, rate, 500.0) / toneAmplitude (x, rate, 500.0)), c.expectedDb, 0.05)
+            << "mode " << c.mode << " at " << c.driveDb << " dB";
+    }
+}
+
+TEST (DriveFilterSection, DrivePositionChangeEndsOnTheOtherOrder)
+{
+    // both orders run for the 480 samples (5 ms) of the fade, the new one from the running chain's
+    // memory; a switch back halfway turns the fade round. Afterwards the section sounds as if it
+    // had been in the newest order all along, and the mix never rises above the two orders.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<size_t, int>> switches; // at sample (a chunk start), new position
+    };
+    const Case cases[] {
+        { "pre to post", { { 9600, postFilter } } },
+        { "post to pre", { { 9600, preFilter } } },
+        { "pre to post and back halfway", { { 9600, postFilter }, { 9600 + 256, preFilter } } },
+    };
+    const auto x = bassTone (24000);
+    for (const auto& c : cases)
+    {
+        const int first = c.switches.front().second == postFilter ? preFilter : postFilter;
+        const int last = c.switches.back().second;
+        Rig rig;
+        rig.position = first;
+        rig.start();
+        const auto y = rig.run (x, [&] (size_t i)
+                                {
+                                    for (auto [at, position] : c.switches)
+                                        if (i == at)
+                                            rig.position = position;
+                                });
+        Rig before, other, after;
+        before.position = first;
+        other.position = 1 - first;
+        after.position = last;
+        before.start();
+        other.start();
+        after.start();
+        const auto a = before.run (x), o = other.run (x), b = after.run (x);
+
+        const size_t lastSwitch = c.switches.back().first;
+        EXPECT_NE (y[lastSwitch + 100], b[lastSwitch + 100]) << c.what << ": still fading";
+        const auto around = [&] (const Samples& v) { return Samples (v.begin() + 8000, v.begin() + 12000); };
+        EXPECT_LT (levelBumpDb (around (y), around (a), around (o), 240), 0.5f) << c.what;
+        float worst = 0.0f;
+        for (size_t i = lastSwitch + 480 + 4800; i < x.size(); ++i)
+            worst = std::max (worst, std::abs (y[i] - b[i]));
+        EXPECT_LT (worst, 1.0e-3f * peak (b)) << c.what << ": after the fade";
+    }
+}
+
+TEST (DriveFilterSection, SwitchesMidNoteDoNotClick)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (Rig&)> before, after;
+    };
+    const auto feedback = [] (Rig& r)
+    {
+        r.settings.feedbackAmount = 0.6f;
+        r.settings.feedbackToneHz = 3000.0f;
+    };
+    const Case cases[] {
+        { "drive soft to fold", [] (Rig& r) { r.driveMode = soft; }, [] (Rig& r) { r.driveMode = fold; } },
+        { "drive fold to diode", [] (Rig& r) { r.driveMode = fold; }, [] (Rig& r) { r.driveMode = diode; } },
+        { "filter ladder to phase", [] (Rig& r) { r.filterModel = ladder; }, [] (Rig& r) { r.filterModel = phase; } },
+        { "filter phase to diode", [] (Rig& r) { r.filterModel = phase; }, [] (Rig& r) { r.filterModel = 1; } },
+        { "drive before the filter to after it", [] (Rig& r) { r.position = preFilter; }, [] (Rig& r) { r.position = postFilter; } },
+        { "feedback before the drive to after the filter",
+          [&] (Rig& r) { feedback (r); r.feedbackPosition.snap (0); },
+          [&] (Rig& r) { feedback (r); r.feedbackPosition.latch (1); } },
+    };
+    const auto x = bassTone (19200);
+    const size_t switchAt = 9600 + 128 * 3; // a chunk start away from a zero crossing
+    for (const auto& c : cases)
+    {
+        Rig switched;
+        c.before (switched);
+        switched.settings.autoMakeup = true;
+        switched.start();
+        const auto y = switched.run (x, [&] (size_t i)
+                                     {
+                                         if (i == switchAt)
+                                             c.after (switched);
+                                     });
+
+        float steady = 0.0f;
+        for (int state = 0; state < 2; ++state)
+        {
+            Rig fixed;
+            c.before (fixed);
+            if (state == 1)
+            {
+                c.after (fixed);
+                fixed.feedbackPosition.finish();
+            }
+            fixed.settings.autoMakeup = true;
+            fixed.start();
+            steady = std::max (steady, clickMetric (fixed.run (x), rate));
+        }
+        EXPECT_LT (toDb (clickMetric (y, rate)) - toDb (steady), 3.0f) << c.what;
+    }
+}
+
+TEST (DriveFilterSection, MultibandFollowsTheMainDriveMode)
+{
+    const auto x = bassTone (19200);
+    const auto makeRig = [] (int bandChoice)
+    {
+        Rig rig;
+        rig.multiband.enabled = true;
+        rig.multiband.lowDb = rig.multiband.midDb = rig.multiband.highDb = 18.0f;
+        rig.multiband.lowModeChoice = rig.multiband.midModeChoice = rig.multiband.highModeChoice = bandChoice;
+        rig.start();
+        return rig;
+    };
+    auto following = makeRig (0);
+    auto foldBands = makeRig (3);
+    const auto switchToFold = [] (Rig& rig) { return [&rig] (size_t i) { if (i == 9600) rig.driveMode = fold; }; };
+    const auto y = following.run (x, switchToFold (following));
+    const auto expected = foldBands.run (x, switchToFold (foldBands));
+    EXPECT_NE (y[9000], expected[9000]) << "soft bands before the switch";
+    for (size_t i = 9600 + 2 * 480; i < x.size(); ++i)
+        ASSERT_EQ (y[i], expected[i]) << "fold bands after the switch, sample " << i;
+}
+
+TEST (DriveFilterSection, RecoversFromANonFiniteInput)
+{
+    Rig rig;
+    rig.settings.feedbackAmount = 0.8f;
+    rig.start();
+    auto x = bassTone (9600);
+    x[4000] = std::numeric_limits<float>::quiet_NaN();
+    x[4001] = std::numeric_limits<float>::infinity();
+    const auto y = rig.run (x);
+    EXPECT_TRUE (allFinite (Samples (y.begin() + 4002, y.end())));
+    EXPECT_GT (rms (Samples (y.begin() + 6000, y.end())), 0.05f);
+}
+
+TEST (DriveFilterSection, FuzzedSettingsStayFinite)
+{
+    juce::Random random (2024);
+    const auto wild = [&] (float lo, float hi)
+    {
+        switch (random.nextInt (40))
+        {
+            case 0: return std::numeric_limits<float>::quiet_NaN();
+            case 1: return std::numeric_limits<float>::infinity();
+            case 2: return -1.0e9f;
+            case 3: return 1.0e9f;
+            default: return lo + (hi - lo) * random.nextFloat();
+        }
+    };
+    Rig rig;
+    rig.start();
+    Samples x ((size_t) rate * 4);
+    for (auto& v : x)
+        v = (random.nextFloat() * 2.0f - 1.0f) * (random.nextInt (100) == 0 ? 8.0f : 1.5f);
+
+    Samples y (x.size());
+    const std::function<void (size_t)> fuzz = [&] (size_t i)
+    {
+        if (i % 4800 != 0)
+            return;
+        auto& s = rig.settings;
+        s.driveDb = wild (-10.0f, 40.0f);
+        s.autoMakeup = random.nextBool();
+        s.driveGain = dbToGain (wild (-24.0f, 12.0f));
+        s.driveMix = wild (0.0f, 1.0f);
+        s.filterAmount = wild (0.0f, 1.0f);
+        s.cutoffHz = wild (5.0f, 60000.0f);
+        s.resonance = wild (-0.5f, 1.5f);
+        s.phaseMix = wild (0.0f, 1.0f);
+        s.phaseNotch = wild (0.0f, 1.0f);
+        s.phaseStereo = wild (-1.0f, 2.0f);
+        s.feedbackAmount = wild (0.0f, 1.0f);
+        s.feedbackToneHz = wild (10.0f, 50000.0f);
+        auto& m = rig.multiband;
+        m.enabled = random.nextInt (3) != 0;
+        m.mix = wild (0.0f, 1.0f);
+        m.lowCrossHz = wild (1.0f, 5000.0f);
+        m.highCrossHz = wild (100.0f, 60000.0f);
+        m.lowDb = wild (-5.0f, 30.0f);
+        m.midDb = wild (-5.0f, 30.0f);
+        m.highDb = wild (-5.0f, 30.0f);
+        m.lowModeChoice = random.nextInt (6) - 1;
+        m.midModeChoice = random.nextInt (6) - 1;
+        m.highModeChoice = random.nextInt (6) - 1;
+        rig.driveMode = random.nextInt (5) - 1;
+        rig.filterModel = random.nextInt (6) - 1;
+        rig.position = random.nextInt (2);
+        rig.feedbackPosition.latch (random.nextInt (2));
+    };
+    RealtimeGuard guard;
+    rig.runInto (x, y, fuzz);
+    const auto counts = guard.counts();
+    EXPECT_TRUE (allFinite (y));
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_EQ (counts.locks, 0);
+}

@@ -1,0 +1,147 @@
+// The three-band drive: its splits sum flat, each band's stage shapes only its band, and switching
+// it off forgets everything it held.
+#include "dsp/shapers/MultibandDrive.h"
+#include "support/AudioMeasure.h"
+
+#include <gtest/gtest.h>
+
+using namespace veskand::test;
+using veskand::dsp::MultibandDrive;
+
+namespace
+{
+constexpr double rate = 96000.0;
+
+MultibandDrive makeMultiband (const MultibandDrive::Settings& settings)
+{
+    MultibandDrive multiband;
+    multiband.prepare (rate);
+    multiband.setParameters (settings);
+    return multiband;
+}
+
+Samples run (MultibandDrive& multiband, const Samples& x)
+{
+    Samples y (x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        y[i] = multiband.process (x[i]);
+    return y;
+}
+
+double gainDb (const MultibandDrive::Settings& settings, double hz)
+{
+    auto multiband = makeMultiband (settings);
+    const auto x = makeSine (hz, rate, (int) rate, 0.25f);
+    const auto y = run (multiband, x);
+    const Samples tail (y.begin() + (long) rate / 2, y.end()), tailIn (x.begin() + (long) rate / 2, x.end());
+    return toDb (toneAmplitude (tail, rate, hz) / toneAmplitude (tailIn, rate, hz));
+}
+} // namespace
+
+TEST (MultibandDrive, BandsSumFlatAtZeroDrive)
+{
+    // including splits close together and splits given in the wrong order
+    for (auto [low, high] : { std::pair { 200.0f, 2200.0f }, std::pair { 600.0f, 800.0f }, std::pair { 60.0f, 8000.0f },
+                              std::pair { 2000.0f, 200.0f }, std::pair { 5.0f, 90000.0f } })
+        for (double hz : { 25.0, 60.0, 150.0, 400.0, 700.0, 1000.0, 2200.0, 5000.0, 12000.0, 20000.0 })
+        {
+            MultibandDrive::Settings settings;
+            settings.enabled = true;
+            settings.lowCrossHz = low;
+            settings.highCrossHz = high;
+            EXPECT_NEAR (gainDb (settings, hz), 0.0, 0.05) << "splits " << low << " / " << high << " Hz at " << hz << " Hz";
+        }
+}
+
+TEST (MultibandDrive, EachStageShapesOnlyItsBand)
+{
+    struct Case
+    {
+        const char* band;
+        float lowDb, midDb, highDb;
+    };
+    const double lowTone = 70.0, midTone = 900.0, highTone = 6000.0;
+    for (const auto& c : { Case { "low", 24.0f, 0.0f, 0.0f }, Case { "mid", 0.0f, 24.0f, 0.0f }, Case { "high", 0.0f, 0.0f, 24.0f } })
+        for (double hz : { lowTone, midTone, highTone })
+        {
+            MultibandDrive::Settings settings;
+            settings.enabled = true;
+            settings.lowDb = c.lowDb;
+            settings.midDb = c.midDb;
+            settings.highDb = c.highDb;
+            settings.lowMode = settings.midMode = settings.highMode = 0; // soft: small signals untouched
+            auto multiband = makeMultiband (settings);
+            const auto y = run (multiband, makeSine (hz, rate, 1 << 16, 0.8f));
+            const Samples tail (y.begin() + (1 << 15), y.end());
+            const bool inItsBand = (hz == lowTone && c.lowDb > 0.0f) || (hz == midTone && c.midDb > 0.0f)
+                                   || (hz == highTone && c.highDb > 0.0f);
+            if (inItsBand)
+                EXPECT_GT (thdDb (tail, rate, hz, 5), -30.0f) << c.band << " drive, tone " << hz << " Hz";
+            else
+                EXPECT_LT (thdDb (tail, rate, hz, 5), -50.0f) << c.band << " drive, tone " << hz << " Hz";
+        }
+}
+
+TEST (MultibandDrive, SwitchingOffFadesOutAndForgetsTheBandsState)
+{
+    MultibandDrive::Settings settings;
+    settings.enabled = true;
+    settings.lowDb = 12.0f;
+    settings.midDb = 18.0f;
+    settings.highDb = 6.0f;
+    settings.lowMode = 2;
+    settings.midMode = 1;
+    auto multiband = makeMultiband (settings);
+    juce::Random random (11);
+    Samples noise (4096);
+    for (auto& v : noise)
+        v = random.nextFloat() - 0.5f;
+    run (multiband, noise);
+
+    settings.enabled = false;
+    multiband.setParameters (settings);
+    EXPECT_TRUE (multiband.isActive()) << "it fades out first";
+    const auto fading = run (multiband, noise);
+    EXPECT_FALSE (multiband.isActive());
+    EXPECT_EQ (Samples (fading.end() - 100, fading.end()), Samples (noise.end() - 100, noise.end())) << "faded out: the input passes";
+    settings.enabled = true;
+    multiband.setParameters (settings);
+
+    // one switched off and on again after a rest: nothing of what it held comes back
+    auto fresh = makeMultiband (settings);
+    run (fresh, Samples (1000, 0.0f)); // lets its band modes settle; silence leaves no state behind
+    settings.enabled = false;
+    fresh.setParameters (settings);
+    run (fresh, Samples (1000, 0.0f));
+    settings.enabled = true;
+    fresh.setParameters (settings);
+    EXPECT_EQ (run (multiband, noise), run (fresh, noise));
+}
+
+TEST (MultibandDrive, SwitchingInTheMiddleOfASoundGivesNoClick)
+{
+    MultibandDrive::Settings settings;
+    settings.lowDb = settings.midDb = settings.highDb = 18.0f;
+    settings.lowMode = 2;
+    auto multiband = makeMultiband (settings);
+    const auto x = makeSine (110.0, rate, (int) rate, 0.4f);
+    const int switches[] = { (int) rate / 4, (int) rate / 2, 3 * (int) rate / 4 };
+    Samples y (x.size());
+    size_t next = 0;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        if (next < std::size (switches) && (int) i == switches[next])
+        {
+            settings.enabled = next++ % 2 == 0;
+            multiband.setParameters (settings);
+        }
+        y[i] = multiband.isActive() ? multiband.process (x[i]) : x[i];
+    }
+    const auto window = [&y] (int from, int length) { return Samples (y.begin() + from, y.begin() + from + length); };
+    for (const auto at : switches)
+    {
+        const auto around = clickMetric (window (at - 2000, 4000), rate);
+        const auto steady = std::max (clickMetric (window (at - 10000, 6000), rate), clickMetric (window (at + 4000, 6000), rate));
+        EXPECT_LT (around, 2.0f * steady) << "switch at " << at;
+    }
+}
