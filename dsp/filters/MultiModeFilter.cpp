@@ -1,4 +1,5 @@
 #include "dsp/filters/MultiModeFilter.h"
+#include "dsp/maths/DspHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,6 @@ inline float onePole (float input, float& s, float G) noexcept
     return y;
 }
 
-float finiteOr (float value, float fallback) { return std::isfinite (value) ? value : fallback; }
 } // namespace
 
 float filterResponseGain (int model, float cutoffHz, float resonance, float phaseMix, float phaseNotch, float frequencyHz)
