@@ -4,6 +4,7 @@
 // test's own; and what the settings file holds on disk.
 
 #include "processor/VeskandAudioProcessor.h"
+#include "tests/ui/support/MessageLoop.h"
 #include "ui/Editor.h"
 #include "ui/EditorSettings.h"
 
@@ -85,12 +86,6 @@ inline void writeSettings (const juce::File& file, std::initializer_list<std::pa
     for (const auto& [key, value] : values)
         properties.setValue (key, value);
     ASSERT_TRUE (properties.save()) << file.getFullPathName();
-}
-
-// Runs the message loop, so asynchronous calls the editor posted are handled.
-inline void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
 class EditorFixture : public ::testing::Test

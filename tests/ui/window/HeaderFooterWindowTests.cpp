@@ -6,6 +6,7 @@
 #include "support/GestureLog.h"
 #include "ui/Editor.h"
 #include "ui/support/EditorFixture.h"
+#include "ui/support/PopupMenuHand.h"
 #include "ui/views/WorkspaceHost.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/window/ValueControlWindow.h"
@@ -51,37 +52,15 @@ protected:
         return done();
     }
 
-    static bool isMenuOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }
+    static bool isMenuOpen() { return veskand::test::isMenuOpen(); }
 
     // Opens the workflow menu with the pointer and clicks one of its items.
     void pickWorkflowItem (const juce::String& text)
     {
-        int index = -1, i = 0;
-        const auto menu = editor->buildWorkflowMenu();
-        for (juce::PopupMenu::MenuItemIterator it (menu); index < 0 && it.next(); ++i)
-            if (it.getItem().text == text && it.getItem().isEnabled)
-                index = i;
-        ASSERT_GE (index, 0) << text << " is not an enabled item";
-
+        const auto row = veskand::test::menuRowOf (editor->buildWorkflowMenu(), text);
+        ASSERT_GE (row, 0) << text << " is not an enabled item";
         input.click (editor->getHeader().getMenuButton(), { 22, 22 });
-        ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
-        auto* window = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-        ASSERT_NE (window, nullptr);
-        // the menu window holds one row per item, separators included, top to bottom
-        std::vector<juce::Component*> rows;
-        for (auto* child : window->getChildren())
-            if (child->isVisible())
-                rows.push_back (child);
-        std::sort (rows.begin(), rows.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
-        ASSERT_LT (index, (int) rows.size());
-        // a menu takes no click in its first moments, so a slow release never picks an item
-        input.settle (400);
-        input.moveTo (*rows[(size_t) index], rows[(size_t) index]->getLocalBounds().getCentre());
-        input.settle (100);
-        input.press();
-        input.release();
-        ASSERT_TRUE (waitFor ([] { return ! isMenuOpen(); }));
-        input.settle (60);
+        veskand::test::pickOpenMenuRow (input, row);
     }
 
     juce::String shownName() { return editor->getHeader().getNavigator().getPresetName(); }

@@ -9,6 +9,7 @@
 #include "ui/Editor.h"
 #include "ui/matrix/SlotAccess.h"
 #include "ui/support/EditorFixture.h"
+#include "ui/support/PopupMenuHand.h"
 #include "ui/views/WorkspaceHost.h"
 #include "ui/widgets/FxCards.h"
 #include "ui/widgets/FxPage.h"
@@ -59,29 +60,8 @@ protected:
         return done();
     }
 
-    static bool isMenuOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }
-
     // Clicks row `index` (separators count) of the pop-up menu that is open.
-    void pickOpenMenuRow (int index)
-    {
-        ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
-        auto* window = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-        ASSERT_NE (window, nullptr);
-        std::vector<juce::Component*> rows;
-        for (auto* child : window->getChildren())
-            if (child->isVisible())
-                rows.push_back (child);
-        std::sort (rows.begin(), rows.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
-        ASSERT_LT (index, (int) rows.size());
-        // a menu takes no click in its first moments, so a slow release never picks an item
-        input.settle (400);
-        input.moveTo (*rows[(size_t) index], rows[(size_t) index]->getLocalBounds().getCentre());
-        input.settle (100);
-        input.press();
-        input.release();
-        ASSERT_TRUE (waitFor ([] { return ! isMenuOpen(); }));
-        input.settle (60);
-    }
+    void pickOpenMenuRow (int index) { veskand::test::pickOpenMenuRow (input, index); }
 
     template <typename Page>
     Page& showPage (MainPage page)
