@@ -336,7 +336,8 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override
     {
-        if (e.eventComponent == &results && ! searchField.hasKeyboardFocus (false))
+        // (a double click has loaded the row and closed the browser by now)
+        if (e.eventComponent == &results && view.isShowing() && ! searchField.hasKeyboardFocus (false))
             view.grabKeyboardFocus();
     }
 
