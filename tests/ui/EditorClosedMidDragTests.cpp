@@ -1,10 +1,12 @@
 // An editor closed while a control is held: whatever edit gesture the drag began reaches its end,
-// on every slider-like control of every page, whoever owns that control's attachment.
+// on every draggable control of every page (knobs, fields, envelope and response handles, step
+// grids), whoever owns that control's binding.
 #include "processor/VeskandAudioProcessor.h"
 #include "support/GestureLog.h"
 #include "ui/Editor.h"
 #include "ui/support/EditorFixture.h"
 #include "varrin/support/HeadlessInput.h"
+#include "varrin/widgets/SourceChip.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +23,26 @@ bool shownWithin (const juce::Component& c, const juce::Component& root)
     return true;
 }
 
-// The sliders of the page on show, by their place in the component tree, so a fresh editor finds
+// Pressing these opens a menu or an editor rather than starting a drag; a source chip's drag
+// writes nothing until it is dropped (and drag-and-drop wants a real pointer: the window tests
+// drag chips).
+bool skipped (juce::Component& c)
+{
+    return dynamic_cast<juce::ComboBox*> (&c) != nullptr || dynamic_cast<juce::Button*> (&c) != nullptr
+           || dynamic_cast<juce::TextEditor*> (&c) != nullptr || dynamic_cast<juce::Label*> (&c) != nullptr
+           || dynamic_cast<varrin::widgets::SourceChip*> (&c) != nullptr;
+}
+
+// The controls of the page on show, by their place in the component tree, so a fresh editor finds
 // the same one again.
-std::vector<std::vector<int>> sliderPaths (juce::Component& root)
+std::vector<std::vector<int>> controlPaths (juce::Component& root)
 {
     std::vector<std::vector<int>> paths;
     std::function<void (juce::Component&, std::vector<int>)> walk = [&] (juce::Component& c, std::vector<int> path)
     {
-        if (auto* slider = dynamic_cast<juce::Slider*> (&c); slider != nullptr && shownWithin (c, root) && c.isEnabled()
-                                                             && ! c.getLocalBounds().isEmpty())
+        if (skipped (c))
+            return;
+        if (&c != &root && shownWithin (c, root) && c.isEnabled() && ! c.getLocalBounds().isEmpty())
             paths.push_back (path);
         for (int i = 0; i < c.getNumChildComponents(); ++i)
         {
@@ -64,7 +77,7 @@ TEST (EditorClosedMidDrag, EveryControlOfEveryPageEndsTheGestureItsDragBegan)
         {
             Editor editor (processor);
             editor.setPage ((MainPage) page);
-            paths = sliderPaths (editor);
+            paths = controlPaths (editor);
         }
         ASSERT_FALSE (paths.empty()) << "page " << page;
 
@@ -76,12 +89,14 @@ TEST (EditorClosedMidDrag, EveryControlOfEveryPageEndsTheGestureItsDragBegan)
             {
                 Editor editor (processor);
                 editor.setPage ((MainPage) page);
-                auto* slider = dynamic_cast<juce::Slider*> (follow (editor, path));
-                ASSERT_NE (slider, nullptr);
-                name = slider->getTitle().isNotEmpty() ? slider->getTitle() : slider->getName();
-                const auto at = slider->getLocalBounds().getCentre().toFloat();
-                slider->mouseDown (varrin::test::mouseEvent (*slider, at, varrin::test::left));
-                slider->mouseDrag (varrin::test::mouseEvent (*slider, at.translated (0.0f, -24.0f), varrin::test::left, 1, at, true));
+                auto* control = follow (editor, path);
+                ASSERT_NE (control, nullptr);
+                name = control->getTitle().isNotEmpty() ? control->getTitle() : control->getName();
+                if (name.isEmpty())
+                    name = typeid (*control).name();
+                const auto at = control->getLocalBounds().getCentre().toFloat();
+                control->mouseDown (varrin::test::mouseEvent (*control, at, varrin::test::left));
+                control->mouseDrag (varrin::test::mouseEvent (*control, at.translated (0.0f, -24.0f), varrin::test::left, 1, at, true));
                 // the editor goes here with the button still held
             }
             for (const auto& fault : log.pairingFaults())
