@@ -58,13 +58,11 @@ protected:
         input.click (c, local);
         input.settle();
     }
-    template <typename Predicate>
-    bool settleUntil (Predicate done, int timeoutMs = 30000) { return veskand::test::settleUntil (input, done, timeoutMs); }
 
     void showPage (MainPage page)
     {
         clickOn (editor().getFooter().getPageButton (page));
-        ASSERT_TRUE (settleUntil ([&] { return editor().getCurrentPage() == page; })) << "page " << (int) page;
+        ASSERT_TRUE (waitFor ([&] { return editor().getCurrentPage() == page; })) << "page " << (int) page;
     }
     template <typename Type>
     Type& onPage (MainPage page, std::function<bool (Type&)> accept = nullptr)
@@ -86,14 +84,14 @@ protected:
         auto& browse = editor().getHeader().getNavigator().getBrowseButton();
         clickOn (browse);
         auto& browser = *editor().getBrowser();
-        ASSERT_TRUE (settleUntil ([&] { return editor().getOverlayMode() == OverlayMode::Browser && browser.isShowing(); }));
+        ASSERT_TRUE (waitFor ([&] { return editor().getOverlayMode() == OverlayMode::Browser && browser.isShowing(); }));
         auto& list = browser.getResults();
         ASSERT_GT ((int) list.getEntries().size(), presetRow);
         const auto chosen = *list.getEntries()[(size_t) presetRow];
         clickAt (list, list.rowBounds (presetRow).getCentre());
-        ASSERT_TRUE (settleUntil ([&] { return list.getSelectedIndex() == presetRow; }));
+        ASSERT_TRUE (waitFor ([&] { return list.getSelectedIndex() == presetRow; }));
         input.tap (FakeInput::returnKey);
-        ASSERT_TRUE (settleUntil ([&] { return editor().getOverlayMode() == OverlayMode::None; }));
+        ASSERT_TRUE (waitFor ([&] { return editor().getOverlayMode() == OverlayMode::None; }));
         EXPECT_EQ (processor().getPresetSource(), "factory:" + chosen.xml);
         EXPECT_EQ (processor().getPresetName(), chosen.displayName);
         ASSERT_EQ (m::findModSlot (processor(), lfo1Source, cutoffDestination), 0)
@@ -118,12 +116,12 @@ protected:
         const auto from = chip.getLocalBounds().getCentre();
         const auto to = chip.getLocalPoint (&knob, knob.getFaceCentre()).roundToInt();
         input.drag (chip, from, to, 12);
-        ASSERT_TRUE (settleUntil ([&] { return m::findModSlot (processor(), lfo1Source, cutoffDestination) != 0; }))
+        ASSERT_TRUE (waitFor ([&] { return m::findModSlot (processor(), lfo1Source, cutoffDestination) != 0; }))
             << "the drop made no route";
         // the knob asks for the depth at once; the route keeps the depth it was made with
-        ASSERT_TRUE (settleUntil ([] { return veskand::test::isMenuOpen(); }));
+        ASSERT_TRUE (waitFor ([] { return veskand::test::isMenuOpen(); }));
         input.tap (FakeInput::escape);
-        ASSERT_TRUE (settleUntil ([] { return ! veskand::test::isMenuOpen(); }));
+        ASSERT_TRUE (waitFor ([] { return ! veskand::test::isMenuOpen(); }));
         EXPECT_NE (m::findModSlot (processor(), lfo1Source, cutoffDestination), 0) << "dismissing the depth undid the route";
         EXPECT_TRUE (knob.isModulated());
     }
@@ -144,7 +142,7 @@ protected:
         showPage (MainPage::Pattern);
         auto& page = onPage<w::PlayOverlay> (MainPage::Pattern);
         clickOn (veskand::test::tabNamed (page, "CLEAR"));
-        ASSERT_TRUE (settleUntil ([&] { return processor().getPatternStepNote (0) < 0 && processor().getPatternStepNote (12) < 0; }));
+        ASSERT_TRUE (waitFor ([&] { return processor().getPatternStepNote (0) < 0 && processor().getPatternStepNote (12) < 0; }));
         ASSERT_TRUE (veskand::test::tabNamed (page, "NOTE").getToggleState()) << "the grid places notes";
 
         auto& grid = page.getGrid();
@@ -174,7 +172,7 @@ protected:
         if (window->pluginHolder->deviceManager.getCurrentAudioDevice() != nullptr)
         {
             const auto first = processor().getCurrentStep();
-            EXPECT_TRUE (settleUntil ([&] { return processor().getCurrentStep() != first; }, 10000)) << "the step never moved";
+            EXPECT_TRUE (waitFor ([&] { return processor().getCurrentStep() != first; }, 10000)) << "the step never moved";
             return;
         }
         veskand::test::Renderer renderer (processor());
@@ -196,15 +194,15 @@ protected:
         input.click (navigator, navigator.nameArea().getCentre(), 3);
         pickOpenMenuRow (input, menuRowOf (editor().buildPresetMenu(), "Save preset as..."));
         const auto fieldHasTheKeys = [] { return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr; };
-        ASSERT_TRUE (settleUntil (fieldHasTheKeys)) << "the name prompt's field does not have the keys";
+        ASSERT_TRUE (waitFor (fieldHasTheKeys)) << "the name prompt's field does not have the keys";
         input.type (userPresetName);
         input.tap (FakeInput::returnKey);
         const auto file = ui::EditorActions::userPresetFileFor (userPresetName);
-        ASSERT_TRUE (settleUntil ([&] { return file.existsAsFile(); })) << file.getFullPathName();
+        ASSERT_TRUE (waitFor ([&] { return file.existsAsFile(); })) << file.getFullPathName();
         EXPECT_TRUE (file.isAChildOf (home.homeFolder()));
         EXPECT_EQ (processor().getPresetName(), userPresetName);
         EXPECT_EQ (processor().getPresetSource(), "user:" + file.getFullPathName());
-        EXPECT_TRUE (settleUntil ([&] { return navigator.getPresetName() == userPresetName; })) << navigator.getPresetName();
+        EXPECT_TRUE (waitFor ([&] { return navigator.getPresetName() == userPresetName; })) << navigator.getPresetName();
     }
 
     void chooseThemeAndScaleInTheSettings()
@@ -213,7 +211,7 @@ protected:
         const auto row = menuRowOf (editor().buildWorkflowMenu(), settingsItem);
         clickOn (editor().getHeader().getMenuButton());
         pickOpenMenuRow (input, row);
-        ASSERT_TRUE (settleUntil ([&] { return editor().getOverlayMode() == OverlayMode::Settings; }));
+        ASSERT_TRUE (waitFor ([&] { return editor().getOverlayMode() == OverlayMode::Settings; }));
         auto& panel = editor().getSettingsPanel();
 
         auto& box = panel.getThemeBox();
@@ -222,7 +220,7 @@ protected:
         EXPECT_EQ (editor().getThemeName(), chosenTheme);
 
         clickOn (panel.getScaleTab (chosenScaleTab));
-        EXPECT_TRUE (settleUntil ([&] { return editorSize() == ui::Editor::windowSizeFor (chosenScale); })) << editorSize().toString();
+        EXPECT_TRUE (waitFor ([&] { return editorSize() == ui::Editor::windowSizeFor (chosenScale); })) << editorSize().toString();
         EXPECT_EQ (editor().getDisplayScale(), chosenScale);
 
         clickOn (panel.getCloseButton());
