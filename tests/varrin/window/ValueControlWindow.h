@@ -114,6 +114,17 @@ public:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
     }
 
+    // Settles a little at a time until done() holds. The limit only ends a test that has already
+    // failed; a loaded machine just takes longer.
+    template <typename Predicate>
+    bool settleUntil (Predicate done, int timeoutMs = 30000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+            settle (10);
+        return done();
+    }
+
 private:
     template <typename Fn>
     static Fn symbol (void* lib, const char* name)
@@ -168,10 +179,7 @@ protected:
     template <typename Predicate>
     bool waitFor (Predicate done, int timeoutMs = 30000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done() && juce::Time::getMillisecondCounter() < end)
-            input.settle (10);
-        return done();
+        return input.settleUntil (done, timeoutMs);
     }
 
     // The depth slider of the open popup menu, or null.
