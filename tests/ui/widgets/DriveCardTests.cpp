@@ -6,6 +6,7 @@
 #include "support/GestureLog.h"
 #include "tests/varrin/support/HeadlessInput.h"
 #include "ui/ThemePalette.h"
+#include "ui/support/CardFixture.h"
 #include "ui/support/WiredDestinations.h"
 #include "ui/widgets/DriveCard.h"
 
@@ -24,29 +25,7 @@ using varrin::test::Pointer;
 
 namespace
 {
-class DriveCardTest : public ::testing::Test
-{
-protected:
-    VeskandAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.apvts;
-
-    void automate (const juce::String& id, float plain)
-    {
-        auto* p = tree.getParameter (id);
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
-        p->endChangeGesture();
-    }
-    float plain (const juce::String& id) { return tree.getRawParameterValue (id)->load(); }
-};
-
-template <typename Predicate>
-bool waitFor (Predicate done)
-{
-    for (int i = 0; i < 200 && ! done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return done();
-}
+using DriveCardTest = veskand::test::CardFixture;
 
 // The path's points in order.
 std::vector<juce::Point<float>> pointsOf (const juce::Path& path)

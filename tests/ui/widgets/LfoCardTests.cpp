@@ -4,6 +4,7 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "support/GestureLog.h"
 #include "tests/varrin/support/HeadlessInput.h"
+#include "ui/support/CardFixture.h"
 #include "ui/support/WiredDestinations.h"
 #include "ui/widgets/LfoCard.h"
 
@@ -22,29 +23,7 @@ using varrin::test::Pointer;
 
 namespace
 {
-class LfoCardTest : public ::testing::Test
-{
-protected:
-    VeskandAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.apvts;
-
-    void automate (const juce::String& id, float plain)
-    {
-        auto* p = tree.getParameter (id);
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
-        p->endChangeGesture();
-    }
-    void automateNormalised (const juce::String& id, float normalised)
-    {
-        auto* p = tree.getParameter (id);
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (normalised);
-        p->endChangeGesture();
-    }
-    float plain (const juce::String& id) { return tree.getRawParameterValue (id)->load(); }
-    float normalised (const juce::String& id) { return tree.getParameter (id)->getValue(); }
-};
+using LfoCardTest = veskand::test::CardFixture;
 
 std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
 {
