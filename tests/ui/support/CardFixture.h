@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace veskand::test
 {
 class CardFixture : public ::testing::Test
@@ -37,4 +39,14 @@ protected:
         return pumpUntil (done);
     }
 };
+
+// The points of a card's drawn path, in order.
+inline std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
+{
+    std::vector<juce::Point<float>> points;
+    juce::Path::Iterator it (path);
+    while (it.next())
+        points.push_back ({ it.x1, it.y1 });
+    return points;
+}
 } // namespace veskand::test

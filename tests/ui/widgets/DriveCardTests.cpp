@@ -16,6 +16,7 @@
 #include <limits>
 
 using veskand::test::GestureLog;
+using veskand::test::pointsOf;
 using veskand::test::wiredDestination;
 using veskand::ui::widgets::DriveCard;
 using veskand::ui::widgets::DriveThumbnail;
@@ -26,16 +27,6 @@ using varrin::test::Pointer;
 namespace
 {
 using DriveCardTest = veskand::test::CardFixture;
-
-// The path's points in order.
-std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
-{
-    std::vector<juce::Point<float>> points;
-    juce::Path::Iterator it (path);
-    while (it.next())
-        points.push_back ({ it.x1, it.y1 });
-    return points;
-}
 } // namespace
 
 TEST (DriveCurve, TheThumbnailDrawsTheEnginesCurveAtEveryPoint)

@@ -14,6 +14,7 @@
 #include <limits>
 
 using veskand::test::GestureLog;
+using veskand::test::pointsOf;
 using veskand::test::wiredDestination;
 using veskand::ui::widgets::LfoCard;
 using veskand::ui::widgets::LfoPreviewStrip;
@@ -24,15 +25,6 @@ using varrin::test::Pointer;
 namespace
 {
 using LfoCardTest = veskand::test::CardFixture;
-
-std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
-{
-    std::vector<juce::Point<float>> points;
-    juce::Path::Iterator it (path);
-    while (it.next())
-        points.push_back ({ it.x1, it.y1 });
-    return points;
-}
 } // namespace
 
 TEST_F (LfoCardTest, ThePreviewMovesAtTheRateOrAtTheTempoTheHostGaveTheProcessor)
