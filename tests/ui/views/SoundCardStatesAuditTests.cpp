@@ -41,13 +41,6 @@ Type* findIn (juce::Component& root)
     return nullptr;
 }
 
-std::string joined (const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const auto& line : lines)
-        text += "\n  " + line;
-    return text;
-}
 } // namespace
 
 class SoundCardStatesAudit : public EditorFixture
