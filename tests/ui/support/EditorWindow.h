@@ -167,11 +167,7 @@ protected:
     }
 
     // A parameter as the processor holds it, in its own units; and a host's edit of it as one gesture.
-    float plain (const juce::String& id)
-    {
-        auto* p = processor.apvts.getParameter (id);
-        return p->convertFrom0to1 (p->getValue());
-    }
+    float plain (const juce::String& id) { return plainValue (processor.apvts, id); }
     void setPlain (const juce::String& id, float value) { hostSetPlain (processor.apvts, id, value); }
 
     juce::StringArray problems;

@@ -33,6 +33,12 @@ inline void hostSetPlain (juce::AudioProcessorValueTreeState& tree, const juce::
         hostSetNormalised (tree, id, p->convertTo0to1 (plain));
 }
 
+inline float plainValue (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
+{
+    auto* p = parameterOrFail (tree, id);
+    return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
+}
+
 inline float normalisedValue (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
 {
     auto* p = parameterOrFail (tree, id);

@@ -4,6 +4,7 @@
 // enough to use and is not covered by a sibling.
 
 #include "ui/support/EditorFixture.h"
+#include "ui/support/HostEdit.h"
 #include "ui/support/LayoutAudit.h"
 #include "ui/widgets/VoiceFilterPanel.h"
 
@@ -46,13 +47,7 @@ Type* findIn (juce::Component& root)
 class SoundCardStatesAudit : public EditorFixture
 {
 protected:
-    void setNormalised (const juce::String& id, float value)
-    {
-        auto* p = processor.apvts.getParameter (id);
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (value);
-        p->endChangeGesture();
-    }
+    void setNormalised (const juce::String& id, float value) { hostSetNormalised (processor.apvts, id, value); }
 };
 
 TEST_F (SoundCardStatesAudit, EveryStateOfTheCardsIsUsableAtEveryScale)

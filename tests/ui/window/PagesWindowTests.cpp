@@ -286,9 +286,7 @@ TEST_F (PagesWindow, EveryEffectCardSwitchesMixesAndSetsItsEffect)
             auto* knob = card.findKnob (id);
             ASSERT_NE (knob, nullptr) << id;
             auto* p = processor.apvts.getParameter (id);
-            p->beginChangeGesture();
-            p->setValueNotifyingHost (0.5f);
-            p->endChangeGesture();
+            veskand::test::hostSetNormalised (processor.apvts, id, 0.5f);
             input.settle (30);
             const auto before = p->getValue();
             const juce::Point<int> face (knob->getWidth() / 2, 30);
