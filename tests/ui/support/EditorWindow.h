@@ -18,10 +18,7 @@
 
 namespace veskand::test
 {
-constexpr const char* needsDisplay = "needs libX11, libXtst and a display";
-
-// True while a pop-up menu (or any other modal window) is open.
-inline bool isMenuOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }
+using varrin::test::needsDisplay;
 
 // The row of an enabled item with that text, counting separators as a menu window lays them
 // out; -1 when the menu has no such enabled item.
@@ -57,38 +54,11 @@ inline bool pageHasFocus (const ui::Editor& editor)
     return page != nullptr && page->hasKeyboardFocus (true);
 }
 
-// The fake pointer and keyboard of a window test, and the window they are sent to. A fixture
-// mixes this in beside its own base and puts its root component on the screen with
-// putOnScreen().
-class WindowInput
+// The fake pointer and keyboard of a window test and the window they go to (see the varrin
+// mixin), with the editor's pop-up menus picked from by the pointer.
+class WindowInput : protected varrin::test::WindowInput
 {
 protected:
-    varrin::test::FakeInput input;
-    std::unique_ptr<varrin::test::WindowDriver> driver; // keeps the root on the screen
-
-    void putOnScreen (juce::Component& root)
-    {
-        driver = std::make_unique<varrin::test::WindowDriver> (root);
-        input.settle (100);
-    }
-
-    // Closes any menu left open, lets the server's last events through, then the window goes.
-    void takeOffScreen()
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        input.settle();
-        driver.reset();
-    }
-
-    // Handles the server's events and the message loop until done() holds.
-    template <typename Predicate>
-    bool waitFor (Predicate done, int timeoutMs = 30000)
-    {
-        return input.settleUntil (done, timeoutMs);
-    }
-
-    static bool isMenuOpen() { return veskand::test::isMenuOpen(); }
-
     // Clicks row `index` (separators count) of the pop-up menu that is open, or about to open.
     void pickOpenMenuRow (int index)
     {
