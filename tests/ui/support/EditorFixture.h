@@ -91,6 +91,9 @@ inline void writeSettings (const juce::File& file, std::initializer_list<std::pa
 class EditorFixture : public ::testing::Test
 {
 protected:
+    // alsoHome: HOME is the test's own as well, for the folders the editor keeps under it
+    explicit EditorFixture (bool alsoHome = false) : home (alsoHome) {}
+
     ScopedSettingsHome home;
     VeskandAudioProcessor processor;
     std::unique_ptr<ui::Editor> editor;

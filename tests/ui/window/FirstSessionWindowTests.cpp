@@ -4,7 +4,6 @@
 // scale; then the window is closed and opened again, and all of it is back.
 
 #include "tests/ui/support/PatternPageRig.h"
-#include "tests/ui/support/PopupMenuHand.h"
 #include "tests/ui/window/StandaloneWindow.h"
 #include "ui/EditorActions.h"
 #include "ui/matrix/SlotAccess.h"
@@ -18,7 +17,6 @@
 #include <set>
 
 using namespace veskand;
-using veskand::test::pickOpenMenuRow;
 using veskand::test::menuRowOf;
 using varrin::test::findDescendant;
 using varrin::test::FakeInput;
@@ -119,9 +117,9 @@ protected:
         ASSERT_TRUE (waitFor ([&] { return m::findModSlot (processor(), lfo1Source, cutoffDestination) != 0; }))
             << "the drop made no route";
         // the knob asks for the depth at once; the route keeps the depth it was made with
-        ASSERT_TRUE (waitFor ([] { return veskand::test::isMenuOpen(); }));
+        ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
         input.tap (FakeInput::escape);
-        ASSERT_TRUE (waitFor ([] { return ! veskand::test::isMenuOpen(); }));
+        ASSERT_TRUE (waitFor ([] { return ! isMenuOpen(); }));
         EXPECT_NE (m::findModSlot (processor(), lfo1Source, cutoffDestination), 0) << "dismissing the depth undid the route";
         EXPECT_TRUE (knob.isModulated());
     }
@@ -192,7 +190,7 @@ protected:
     {
         auto& navigator = editor().getHeader().getNavigator();
         input.click (navigator, navigator.nameArea().getCentre(), 3);
-        pickOpenMenuRow (input, menuRowOf (editor().buildPresetMenu(), "Save preset as..."));
+        pickOpenMenuRow (menuRowOf (editor().buildPresetMenu(), "Save preset as..."));
         const auto fieldHasTheKeys = [] { return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr; };
         ASSERT_TRUE (waitFor (fieldHasTheKeys)) << "the name prompt's field does not have the keys";
         input.type (userPresetName);
@@ -207,16 +205,15 @@ protected:
 
     void chooseThemeAndScaleInTheSettings()
     {
-        const auto settingsItem = juce::String::fromUTF8 ("Settings\xe2\x80\xa6");
-        const auto row = menuRowOf (editor().buildWorkflowMenu(), settingsItem);
-        clickOn (editor().getHeader().getMenuButton());
-        pickOpenMenuRow (input, row);
+        auto& menuButton = editor().getHeader().getMenuButton();
+        pickMenuItem (menuButton, menuButton.getLocalBounds().getCentre(), editor().buildWorkflowMenu(),
+                      juce::String::fromUTF8 ("Settings\xe2\x80\xa6"));
         ASSERT_TRUE (waitFor ([&] { return editor().getOverlayMode() == OverlayMode::Settings; }));
         auto& panel = editor().getSettingsPanel();
 
         auto& box = panel.getThemeBox();
         clickOn (box);
-        pickOpenMenuRow (input, menuRowOf (*box.getRootMenu(), chosenThemeName));
+        pickOpenMenuRow (menuRowOf (*box.getRootMenu(), chosenThemeName));
         EXPECT_EQ (editor().getThemeName(), chosenTheme);
 
         clickOn (panel.getScaleTab (chosenScaleTab));

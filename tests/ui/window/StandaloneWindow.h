@@ -6,21 +6,20 @@
 
 #include "plugin/standalone/StandaloneShell.h"
 #include "processor/VeskandAudioProcessor.h"
-#include "tests/ui/support/EditorFixture.h"
-#include "tests/varrin/window/ValueControlWindow.h"
+#include "tests/ui/support/EditorWindow.h"
 #include "ui/views/WorkspaceHost.h"
 
 namespace veskand::test
 {
-class StandaloneWindow : public ::testing::Test
+class StandaloneWindow : public ::testing::Test,
+                         protected WindowInput
 {
 protected:
     ScopedSettingsHome home { true };
-    varrin::test::FakeInput input;
     std::shared_ptr<juce::PropertiesFile> shellSettings;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
 
-    void SetUp() override { ASSERT_TRUE (input.isAvailable()) << "needs libX11, libXtst and a display"; }
+    void SetUp() override { ASSERT_TRUE (input.isAvailable()) << needsDisplay; }
     void TearDown() override { closeWindow(); }
 
     void openWindow()
@@ -61,20 +60,7 @@ protected:
     ui::Editor& editor() const { return *editorOrNull(); }
     VeskandAudioProcessor& processor() const { return *dynamic_cast<VeskandAudioProcessor*> (window->getAudioProcessor()); }
 
-    bool pageHasFocus() const
-    {
-        auto* page = editor().getWorkspace()->getPageComponent (editor().getCurrentPage());
-        return page != nullptr && page->hasKeyboardFocus (true);
-    }
-
-    template <typename Predicate>
-    bool waitFor (Predicate done, int timeoutMs = 30000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done() && juce::Time::getMillisecondCounter() < end)
-            input.settle (10);
-        return done();
-    }
+    bool pageHasFocus() const { return test::pageHasFocus (editor()); }
 
     // Ctrl (and Shift) with a key, as the user's hand presses them.
     void chord (juce::juce_wchar character, bool shift = false)
