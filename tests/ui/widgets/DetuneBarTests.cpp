@@ -4,6 +4,7 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "support/GestureLog.h"
 #include "ui/matrix/SlotAccess.h"
+#include "ui/support/MessageLoop.h"
 #include "ui/support/WiredDestinations.h"
 #include "ui/widgets/DetuneBar.h"
 
@@ -51,7 +52,8 @@ TEST (DetuneBar, SwitchingTheUnitCarriesTheDetuneOverRelativeTo440Hz)
 
         GestureLog log (processor);
         matrix::setChoiceIndex (tree, "detuneMode", c.toUnit);
-        pump();
+        // the bar carries the value over on the message loop: a loaded machine takes longer
+        ASSERT_TRUE (veskand::test::pumpUntil ([&] { return bar.getBoundDetuneId() == c.to && log.count (c.to, GestureLog::Kind::end) > 0; }));
 
         EXPECT_NEAR (matrix::parameterValue (tree, c.to), c.expected, 0.01f);
         EXPECT_EQ (matrix::parameterValue (tree, c.from), leftValue) << "the parameter left keeps its value";
