@@ -259,7 +259,6 @@ void StatusFooter::refreshAudioReadout()
     readout.setValueText (juce::String::formatted ("%.1f%%", (double) cpuLoad) + juce::String::fromUTF8 (" \xc2\xb7 ")
                           + kiloHertzText (sampleRate) + " kHz");
     readout.setValueColour (cpuLoad >= cpuWarnPercent ? P::semanticWarn : P::textTertiary);
-    readout.repaint();
 }
 
 void StatusFooter::setPageActivity (int page, bool active)

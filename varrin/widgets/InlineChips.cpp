@@ -355,14 +355,19 @@ InlineChipReadout::InlineChipReadout (juce::String labelText) : label (std::move
 
 InlineChipReadout::~InlineChipReadout() = default;
 
+// Readouts are set from timers many times a second: only a change redraws.
 void InlineChipReadout::setValueText (juce::String text)
 {
+    if (text == valueText)
+        return;
     valueText = std::move (text);
     repaint();
 }
 
 void InlineChipReadout::setValueColour (juce::Colour colour)
 {
+    if (valueColour == colour)
+        return;
     valueColour = colour;
     repaint();
 }
