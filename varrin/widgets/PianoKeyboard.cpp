@@ -71,7 +71,7 @@ void PianoKeyboard::setNoteHeld (int note, bool held)
     heldFlags[(size_t) note] = held;
     if (held)
         startFlash (note);
-    repaint();
+    repaintKey (note);
 }
 
 void PianoKeyboard::setNoteMarked (int note, bool marked)
@@ -79,7 +79,7 @@ void PianoKeyboard::setNoteMarked (int note, bool marked)
     if (note < 0 || note > 127 || markedFlags[(size_t) note] == marked)
         return;
     markedFlags[(size_t) note] = marked;
-    repaint();
+    repaintKey (note);
 }
 
 void PianoKeyboard::clearNotes()
@@ -103,6 +103,14 @@ void PianoKeyboard::startFlash (int note)
     flashLevels[(size_t) note] = 1.0f;
     if (! isTimerRunning())
         startTimerHz (flashHz);
+}
+
+// A played key redraws alone (with the keys it overlaps), not the whole keyboard: while a pattern
+// plays, keys change many times a second.
+void PianoKeyboard::repaintKey (int note)
+{
+    if (note >= lowestNote && note < lowestNote + keyCount)
+        repaint (keyBounds (note).getSmallestIntegerContainer().expanded (1, 0));
 }
 
 bool PianoKeyboard::inScale (int note) const
@@ -251,9 +259,9 @@ void PianoKeyboard::timerCallback()
         {
             f = juce::jmax (0.0f, f - flashDropPerTick);
             anyLeft = anyLeft || f > 0.0f;
+            repaintKey ((int) (&f - flashLevels.data()));
         }
     }
-    repaint();
     if (! anyLeft)
         stopTimer();
 }
@@ -276,6 +284,8 @@ void PianoKeyboard::paint (juce::Graphics& g)
         const auto held = heldFlags[(size_t) note];
         const auto scaled = inScale (note);
         const juce::Rectangle<float> key ((float) whiteKeyIndex (note) * k + 1.0f, 1.0f, juce::jmax (k - 2.0f, 0.0f), V);
+        if (! g.clipRegionIntersects (key.getSmallestIntegerContainer().expanded (1)))
+            continue; // a repaint of one key draws that key, not 128
 
         auto colour = scaled ? whiteBase : whiteBase.withAlpha (0.28f);
         if (held)
@@ -321,6 +331,8 @@ void PianoKeyboard::paint (juce::Graphics& g)
         const auto held = heldFlags[(size_t) note];
         const juce::Rectangle<float> key ((float) whiteKeyIndex (note) * k - 0.29f * k + 1.0f, 1.0f,
                                           juce::jmax (blackWidthShare * k - 2.0f, 0.0f), juce::jmax (blackHeightShare * h - 2.0f, 0.0f));
+        if (! g.clipRegionIntersects (key.getSmallestIntegerContainer().expanded (1)))
+            continue;
 
         auto colour = inScale (note) ? blackBase : blackBase.withAlpha (0.55f);
         if (held)
