@@ -204,13 +204,17 @@ void playAndMeasure (benchmark::State& state, VeskandAudioProcessor& processor)
     {
         const auto cpuStart = threadCpuSeconds();
         const auto audioStart = audio.cpuTime();
+        const auto processStart = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
         const auto wallStart = std::chrono::steady_clock::now();
         runMessageLoopFor (seconds * 1000);
         const auto cpu = threadCpuSeconds() - cpuStart;
         const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
         state.SetIterationTime (cpu);
         state.counters["core_%"] = 100.0 * cpu / wall;
-        state.counters["audio_%"] = 100.0 * (audio.cpuTime() - audioStart) / wall;
+        const auto audioCpu = audio.cpuTime() - audioStart;
+        state.counters["audio_%"] = 100.0 * audioCpu / wall;
+        // JUCE's timer thread and whatever else runs beside the message and audio threads
+        state.counters["others_%"] = 100.0 * (cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - processStart - cpu - audioCpu) / wall;
     }
 }
 

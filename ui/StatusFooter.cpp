@@ -414,6 +414,8 @@ void StatusFooter::drawGroupCaption (juce::Graphics& g, int x, int width, const 
     const auto n = juce::jmin (width / 8, 8);
     const auto x0 = x + n;
     const auto w = juce::jmax (width - 2 * n, 0);
+    if (! g.clipRegionIntersects ({ x0, cy, w, captionTextHeight }))
+        return;
     g.setColour (colour.withAlpha (tickAlpha));
     g.fillRect (x0, cy + captionTickY, juce::jmin (w, captionTickWidth), 1);
     g.setColour (P::borderHair.withAlpha (hairAlpha));
@@ -435,6 +437,10 @@ void StatusFooter::paintMacroDials (juce::Graphics& g) const
         style.track = P::borderHair.withAlpha (trackAlpha);
         style.value = c.withAlpha (lit ? litAlpha : unlitAlpha);
         const auto square = macroDialBounds (k);
+        // the readout and the dials repaint parts of the footer many times a second: a dial
+        // outside what is repainted is not drawn
+        if (! g.clipRegionIntersects (square))
+            continue;
         paintMacroDial (g, square.toFloat(), v, style);
 
         g.setColour (lit ? P::textPrimary : P::textTertiary);
