@@ -1,11 +1,13 @@
-// What the editor costs the message thread. Editor/firstOpen: the first editor of the process is
-// built and painted once at scale 1 (typefaces and the preset catalogue load here); Editor/open
-// the same once they are loaded. Editor/idle/<page>: an open editor showing that page left alone
-// for five seconds while the instrument plays a bass line on an audio thread of its own; "core_%"
-// is the message thread's CPU time as a share of one core (its own timer, the processor's timer
-// and every repaint they cause). Editor/pageSwitch: choosing the next page and painting the
-// window once, as a click on the page's tab does. With a display (DISPLAY set, e.g. under xvfb-run) the editor is in a real
-// window and painted as the user sees it; without one, painting is not counted.
+// What the editor costs. Editor/firstOpen: the first editor of the process is built and painted
+// once at scale 1 (typefaces and the preset catalogue load here); Editor/open the same once they
+// are loaded; both wall clock. Editor/pageSwitch: choosing the next page and painting the window
+// once, as a click on the page's tab does. Editor/idle/<page>: an open editor showing that page
+// left alone for five seconds while the instrument plays a bass line on an audio thread of its
+// own; "core_%" is the message thread's CPU time as a share of one core (the timers and every
+// repaint they cause), "others_%" the process's other threads (JUCE's timer thread above all),
+// "audio_%" the audio thread's. Editor/closed: the same playing with no editor, the reference for
+// "audio_%". With a display (DISPLAY set, e.g. under tests/support/with-xvfb.sh) the editor is in a
+// real window and painted as the user sees it; without one, painting is not counted.
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/Editor.h"
 
