@@ -11,6 +11,9 @@ namespace
 {
 constexpr float corner = 2.0f;
 constexpr int labelStyle = static_cast<int> (TextStyle::smallCaps);
+constexpr int labelGap = 8;
+// how far a label may be narrowed to leave its value whole (the fitted-text default)
+constexpr float labelMinimumScale = 0.7f;
 
 juce::String defaultValueText (double value) { return juce::String (value, 2); }
 juce::String defaultStateText (bool on) { return on ? "ON" : "OFF"; }
@@ -126,12 +129,17 @@ void paintInlineChip (juce::Graphics& g, juce::Rectangle<int> bounds, const Inli
 
     if (look.label.isNotEmpty())
     {
+        // The value is what the chip is for: when label and value do not both fit, the label is
+        // narrowed first (down to the fitted-text limit), so "GLIDE 30 MS" never reads "30 ...".
         const auto upper = look.label.toUpperCase();
-        const auto labelWidth = juce::jmin (measuredWidth (upper, fontForStyle (labelStyle)), text.getWidth());
-        drawStyledText (g, labelStyle, upper, text.removeFromLeft (labelWidth),
+        const auto labelWidth = measuredWidth (upper, fontForStyle (labelStyle));
+        const auto valueWidth = measuredWidth (look.value.toUpperCase(), fontForStyle (look.textStyle));
+        const auto narrowest = (int) std::ceil ((float) labelWidth * labelMinimumScale);
+        const auto shown = juce::jmin (text.getWidth(), juce::jlimit (narrowest, labelWidth, text.getWidth() - labelGap - valueWidth));
+        drawStyledText (g, labelStyle, upper, text.removeFromLeft (shown),
                         theme.colour (look.enabled ? ColourRole::textMuted : ColourRole::textDisabled),
                         juce::Justification::centredLeft);
-        text.removeFromLeft (juce::jmin (text.getWidth(), 8));
+        text.removeFromLeft (juce::jmin (text.getWidth(), labelGap));
     }
 
     // An on chip sits on the active (selection) surface, not on an accent.primary fill: the text
