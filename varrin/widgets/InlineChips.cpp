@@ -129,13 +129,17 @@ void paintInlineChip (juce::Graphics& g, juce::Rectangle<int> bounds, const Inli
 
     if (look.label.isNotEmpty())
     {
-        // The value is what the chip is for: when label and value do not both fit, the label is
-        // narrowed first (down to the fitted-text limit), so "GLIDE 30 MS" never reads "30 ...".
+        // When label and value do not both fit, both are narrowed alike (the label no further than
+        // the fitted-text limit), so "GLIDE 30 MS" never reads "30 ..." while the label stays whole.
         const auto upper = look.label.toUpperCase();
         const auto labelWidth = measuredWidth (upper, fontForStyle (labelStyle));
         const auto valueWidth = measuredWidth (look.value.toUpperCase(), fontForStyle (look.textStyle));
-        const auto narrowest = (int) std::ceil ((float) labelWidth * labelMinimumScale);
-        const auto shown = juce::jmin (text.getWidth(), juce::jlimit (narrowest, labelWidth, text.getWidth() - labelGap - valueWidth));
+        const auto room = text.getWidth() - labelGap;
+        auto shown = labelWidth;
+        if (labelWidth + valueWidth > room && labelWidth + valueWidth > 0)
+            shown = juce::jmax ((int) std::ceil ((float) labelWidth * labelMinimumScale),
+                                (int) ((float) labelWidth * (float) juce::jmax (0, room) / (float) (labelWidth + valueWidth)));
+        shown = juce::jmin (shown, text.getWidth());
         drawStyledText (g, labelStyle, upper, text.removeFromLeft (shown),
                         theme.colour (look.enabled ? ColourRole::textMuted : ColourRole::textDisabled),
                         juce::Justification::centredLeft);
