@@ -100,7 +100,8 @@ TEST (DetuneBar, AUnitThatArrivesWithItsDetuneIsNotConverted)
         matrix::setParameterValue (processor.apvts, "osc2Detune", 30.0f);
         DetuneBar bar (processor);
         c.apply (processor.apvts);
-        pump();
+        ASSERT_TRUE (veskand::test::pumpUntil ([&] { return bar.getBoundDetuneId() == "osc2DetuneHz"; }));
+        pump(); // and a while longer: a conversion would come after the rebinding
         EXPECT_NEAR (matrix::parameterValue (processor.apvts, "osc2DetuneHz"), -3.5f, 1.0e-4f);
         EXPECT_EQ (bar.getBoundDetuneId(), "osc2DetuneHz");
         EXPECT_EQ (bar.detuneKnob().formatValue (bar.detuneKnob().getValue()), "-3.5 Hz");
