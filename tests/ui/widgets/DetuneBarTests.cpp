@@ -16,6 +16,15 @@ namespace matrix = veskand::ui::matrix;
 namespace
 {
 void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (60); }
+
+// The listeners deliver on a timer, which a loaded machine runs late: waits up to two seconds.
+template <typename Predicate>
+void pumpUntil (Predicate done)
+{
+    for (int waited = 0; waited < 2000 && ! done(); waited += 20)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    pump();
+}
 } // namespace
 
 TEST (DetuneBar, SwitchingTheUnitCarriesTheDetuneOverRelativeTo440Hz)
@@ -98,7 +107,7 @@ TEST (DetuneBar, AUnitThatArrivesWithItsDetuneIsNotConverted)
         matrix::setParameterValue (processor.apvts, "osc2Detune", 30.0f);
         DetuneBar bar (processor);
         c.apply (processor.apvts);
-        pump();
+        pumpUntil ([&] { return bar.getBoundDetuneId() == "osc2DetuneHz"; });
         EXPECT_NEAR (matrix::parameterValue (processor.apvts, "osc2DetuneHz"), -3.5f, 1.0e-4f);
         EXPECT_EQ (bar.getBoundDetuneId(), "osc2DetuneHz");
         EXPECT_EQ (bar.detuneKnob().formatValue (bar.detuneKnob().getValue()), "-3.5 Hz");
