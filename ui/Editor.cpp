@@ -5,7 +5,6 @@
 #include "ui/ModulationReadouts.h"
 #include "ui/ThemePalette.h"
 #include "ui/matrix/MacroRoutes.h"
-#include "ui/matrix/RoutingCheckPanel.h"
 #include "ui/matrix/RoutingMode.h"
 #include "ui/Typography.h"
 #include "ui/views/BrowseView.h"
@@ -197,8 +196,6 @@ Editor::Editor (VeskandAudioProcessor& p)
     if (tooltipLayer != nullptr)
         tooltipLayer->toFront (false);
     repaint();
-    // the plug-in host test's route check, on request only (once: each call adds a panel)
-    matrix::addRoutingCheckPanelIfRequested (*this, processor);
     constructed = true;
     startTimerHz (timerHz);
 }
@@ -545,7 +542,7 @@ void Editor::timerCallback()
         focusOverlayOrPage();
     header.refresh();
     header.setMeterLevel (processor.engine.getOutputLevelDb());
-    updateModulationRings (processor);
+    updateModulationRings (processor, registry);
     footer.setSampleRate (processor.getSampleRate());
     footer.setCpuLoad (processor.cpuLoadPercent.load (std::memory_order_relaxed));
     updatePageActivity();

@@ -41,9 +41,9 @@ int countActiveRoutes (VeskandAudioProcessor& processor)
     return count;
 }
 
-void updateModulationRings (VeskandAudioProcessor& processor)
+void updateModulationRings (VeskandAudioProcessor& processor, matrix::TargetRegistry& registry)
 {
-    matrix::TargetRegistry::compact();
+    registry.compactKnobs();
     auto& state = processor.apvts;
 
     std::array<float, destinationSlots> sum {};
@@ -79,7 +79,7 @@ void updateModulationRings (VeskandAudioProcessor& processor)
         }
     }
 
-    matrix::TargetRegistry::current().forEachLiveKnob ([&] (juce::Component& control, int destination)
+    registry.forEachLiveKnob ([&] (juce::Component& control, int destination)
     {
         auto* knob = dynamic_cast<varrin::widgets::Knob*> (&control);
         if (knob == nullptr)
