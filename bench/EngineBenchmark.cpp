@@ -104,14 +104,3 @@ BENCHMARK (initAfterDirtyUpperState)->Name ("BassLine/init+dirty-avx")->MinTime 
 BENCHMARK (modulated)->Name ("BassLine/modulated")->MinTime (2.0);
 BENCHMARK (heavy)->Name ("BassLine/heavy")->MinTime (2.0);
 BENCHMARK (idle)->Name ("Idle/init")->MinTime (2.0);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

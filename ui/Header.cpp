@@ -171,7 +171,11 @@ void Header::setPresetName (const juce::String& name) { navigator.setPresetName 
 void Header::paint (juce::Graphics& g)
 {
     varrin::paintRail (g, getLocalBounds(), varrin::SurfaceRole::railHeader);
-    paintBrand (g, (getHeight() - rowHeight) / 2);
+    // the meter and the chips repaint many times a second over the rail; the brand is drawn
+    // only when it is inside what is repainted
+    const auto top = (getHeight() - rowHeight) / 2;
+    if (g.clipRegionIntersects ({ logoX, top, wordX + wordWidth - logoX, rowHeight }))
+        paintBrand (g, top);
 }
 
 void Header::paintBrand (juce::Graphics& g, int top)

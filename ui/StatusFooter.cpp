@@ -54,6 +54,7 @@ constexpr int captionTickY = 20, captionTickWidth = 28, captionTextGap = 34, cap
 constexpr float discAlpha = 0.58f, trackAlpha = 0.28f, litAlpha = 0.92f, unlitAlpha = 0.42f;
 constexpr float macroLitThreshold = 0.0001f;
 constexpr float labelKerning = 0.08f;
+constexpr float labelMinimumScale = 0.7f;
 
 // footer buttons
 constexpr float toggledOutlineAlpha = 0.92f, toggledOutlineInset = 0.75f, toggledOutlineCorner = 2.0f, toggledOutlineWidth = 1.5f;
@@ -259,7 +260,6 @@ void StatusFooter::refreshAudioReadout()
     readout.setValueText (juce::String::formatted ("%.1f%%", (double) cpuLoad) + juce::String::fromUTF8 (" \xc2\xb7 ")
                           + kiloHertzText (sampleRate) + " kHz");
     readout.setValueColour (cpuLoad >= cpuWarnPercent ? P::semanticWarn : P::textTertiary);
-    readout.repaint();
 }
 
 void StatusFooter::setPageActivity (int page, bool active)
@@ -415,6 +415,8 @@ void StatusFooter::drawGroupCaption (juce::Graphics& g, int x, int width, const 
     const auto n = juce::jmin (width / 8, 8);
     const auto x0 = x + n;
     const auto w = juce::jmax (width - 2 * n, 0);
+    if (! g.clipRegionIntersects ({ x0, cy, w, captionTextHeight }))
+        return;
     g.setColour (colour.withAlpha (tickAlpha));
     g.fillRect (x0, cy + captionTickY, juce::jmin (w, captionTickWidth), 1);
     g.setColour (P::borderHair.withAlpha (hairAlpha));
@@ -436,11 +438,16 @@ void StatusFooter::paintMacroDials (juce::Graphics& g) const
         style.track = P::borderHair.withAlpha (trackAlpha);
         style.value = c.withAlpha (lit ? litAlpha : unlitAlpha);
         const auto square = macroDialBounds (k);
+        // the readout and the dials repaint parts of the footer many times a second: a dial
+        // outside what is repainted is not drawn
+        if (! g.clipRegionIntersects (square))
+            continue;
         paintMacroDial (g, square.toFloat(), v, style);
 
         g.setColour (lit ? P::textPrimary : P::textTertiary);
         g.setFont (labelFont);
-        g.drawText (macroLabels[(size_t) k].toUpperCase(), square, juce::Justification::centred, true);
+        // narrowed a little before it is cut, so "MOTION" reads whole rather than "MOTI..."
+        g.drawFittedText (macroLabels[(size_t) k].toUpperCase(), square, juce::Justification::centred, 1, labelMinimumScale);
     }
 }
 

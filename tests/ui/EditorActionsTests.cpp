@@ -3,6 +3,7 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "support/GestureLog.h"
 #include "ui/support/EditorFixture.h"
+#include "ui/support/HostEdit.h"
 #include "ui/EditorActions.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,7 @@ using veskand::ui::EditorActions;
 
 namespace
 {
-float plain (VeskandAudioProcessor& p, const juce::String& id)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    return parameter->convertFrom0to1 (parameter->getValue());
-}
+float plain (VeskandAudioProcessor& p, const juce::String& id) { return veskand::test::plainValue (p.apvts, id); }
 
 // A knob turn as a slider attachment makes it: begin, a few values, end.
 void turnKnob (VeskandAudioProcessor& p, const juce::String& id, float to)

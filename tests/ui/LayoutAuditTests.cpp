@@ -4,6 +4,7 @@
 
 #include "support/EditorFixture.h"
 #include "support/LayoutAudit.h"
+#include "ui/support/HostEdit.h"
 
 using namespace veskand;
 using namespace veskand::test;
@@ -19,13 +20,6 @@ juce::String describe (float scale, MainPage page, OverlayMode overlay)
     return juce::String (pages[(int) page]) + " page, " + overlays[(int) overlay] + ", scale " + juce::String (scale);
 }
 
-std::string joined (const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const auto& line : lines)
-        text += "\n  " + line;
-    return text;
-}
 } // namespace
 
 using LayoutAuditOfTheEditor = EditorFixture;
@@ -56,13 +50,7 @@ TEST_F (LayoutAuditOfTheEditor, EveryPageAndOverlayIsUsableAtEveryScale)
 // routed are audited too.
 TEST_F (LayoutAuditOfTheEditor, ThePagesOfADenseSoundAreUsableAtEveryScale)
 {
-    const auto set = [this] (const juce::String& id, float plainValue)
-    {
-        auto* p = processor.apvts.getParameter (id);
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
-        p->endChangeGesture();
-    };
+    const auto set = [this] (const juce::String& id, float plainValue) { hostSetPlain (processor.apvts, id, plainValue); };
     for (int i = 1; i <= 8; ++i)
     {
         const auto slot = juce::String (i);

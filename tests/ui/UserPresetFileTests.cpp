@@ -2,6 +2,7 @@
 // leaves alone (files on disk, the preset's name, source and edited mark).
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/support/EditorFixture.h"
+#include "ui/support/HostEdit.h"
 #include "ui/EditorActions.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +13,8 @@ using veskand::ui::EditorActions;
 
 namespace
 {
-float plain (VeskandAudioProcessor& p, const juce::String& id)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    return parameter->convertFrom0to1 (parameter->getValue());
-}
-
-void setPlain (VeskandAudioProcessor& p, const juce::String& id, float value)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    parameter->endChangeGesture();
-}
+float plain (VeskandAudioProcessor& p, const juce::String& id) { return veskand::test::plainValue (p.apvts, id); }
+void setPlain (VeskandAudioProcessor& p, const juce::String& id, float value) { veskand::test::hostSetPlain (p.apvts, id, value); }
 
 // Moves every parameter but the macro values (a preset starts with its macros at rest).
 void moveEverything (VeskandAudioProcessor& p, float fraction)

@@ -8,6 +8,7 @@
 #include "ui/ValueFormatters.h"
 #include "ui/matrix/ControlWiring.h"
 #include "ui/matrix/SlotAccess.h"
+#include "ui/widgets/BoundKnob.h"
 
 #include <cmath>
 #include <utility>
@@ -26,15 +27,6 @@ constexpr int editRelation = 1, followRelation = 2;
 constexpr double referenceHz = 440.0; // the unit change keeps the detune heard at A4
 
 using Formatter = std::function<juce::String (double)>;
-
-std::unique_ptr<varrin::widgets::Knob> makeCaptionedKnob (const juce::String& caption, Formatter formatter)
-{
-    auto knob = std::make_unique<varrin::widgets::Knob> (0, false, false);
-    knob->setLabel (caption);
-    if (formatter)
-        knob->setValueFormatter (std::move (formatter));
-    return knob;
-}
 
 juce::String percent (double v) { return formatPercent (v, UnitSpacing::none); }
 
@@ -65,40 +57,26 @@ DetuneBar::DetuneBar (VeskandAudioProcessor& p)
     title = std::make_unique<varrin::widgets::SectionTitle> ("Osc Link");
     addAndMakeVisible (*title);
 
-    detune = makeCaptionedKnob ("DETUNE", formatDetuneCents);
-    detune->setTooltip ("Osc 2 detune");
+    // bound to the cents or the hertz parameter by the unit, below
+    detune = makeBoundKnob (tree, processor, { "DETUNE", "Osc 2 detune", {}, formatDetuneCents });
     addAndMakeVisible (*detune);
 
     const struct
     {
         std::unique_ptr<varrin::widgets::Knob>& knob;
-        const char* caption;
-        Formatter formatter;
-        const char* tooltip;
-        const char* parameterId;
-        int destination; // 0: not a modulation destination
+        BoundKnob spec;
     } rows[] = {
-        { drift, "DRIFT", percent, "Oscillator drift", "oscDrift", (int) ModDestination::drift },
-        { phase, "PHASE", formatPhaseDegrees, "Osc 2 phase offset", "osc2PhaseOffset", (int) ModDestination::osc2Phase },
-        { stereo, "STEREO", percent, "Stereo width", "stereoWidth", 0 },
-        { morph, "MORPH", percent, "Wave morph", "pdMorphAmount", (int) ModDestination::pdMorph },
+        { drift, { "DRIFT", "Oscillator drift", "oscDrift", percent, (int) ModDestination::drift } },
+        { phase, { "PHASE", "Osc 2 phase offset", "osc2PhaseOffset", formatPhaseDegrees, (int) ModDestination::osc2Phase } },
+        { stereo, { "STEREO", "Stereo width", "stereoWidth", percent } },
+        { morph, { "MORPH", "Wave morph", "pdMorphAmount", percent, (int) ModDestination::pdMorph } },
+        { mode, { "MODE", "Osc combine mode", "mode", formatCombineMode } },
     };
     for (const auto& row : rows)
     {
-        row.knob = makeCaptionedKnob (row.caption, row.formatter);
-        row.knob->setTooltip (row.tooltip);
-        row.knob->attach (tree, row.parameterId);
-        if (row.destination > 0)
-            matrix::wireKnob (*row.knob, processor, row.parameterId, row.destination);
+        row.knob = makeBoundKnob (tree, processor, row.spec);
         addAndMakeVisible (*row.knob);
     }
-
-    mode = makeCaptionedKnob ("MODE", formatCombineMode);
-    mode->setTooltip ("Osc combine mode");
-    mode->setRange (0.0, 1.0, 1.0);
-    if (tree.getParameter ("mode") != nullptr)
-        modeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, "mode", *mode);
-    addAndMakeVisible (*mode);
 
     unit = std::make_unique<varrin::widgets::HeaderChoice> (tree, unitId, "Detune unit");
     unit->comboBox().setTooltip ("Detune unit");
@@ -123,8 +101,6 @@ DetuneBar::~DetuneBar()
     editLink.reset();
     relationListener.reset();
     unitListener.reset();
-    modeAttachment.reset();
-    detuneAttachment.reset();
 }
 
 // Both run on whatever thread changed the unit; only the message thread's own calls count, and
@@ -148,7 +124,7 @@ void DetuneBar::syncDetuneBinding (bool convertValue)
 {
     const auto unitIndex = matrix::choiceIndex (tree, unitId);
     const auto& target = unitIndex > 0 ? hertzId : centsId; // a missing choice (-1) counts as cents
-    if (target == boundDetuneId && detuneAttachment != nullptr)
+    if (target == boundDetuneId)
         return;
 
     if (convertValue && boundDetuneId.isNotEmpty() && target != boundDetuneId)
@@ -163,13 +139,7 @@ void DetuneBar::syncDetuneBinding (bool convertValue)
     if (detune == nullptr)
         return;
     detune->setValueFormatter (target == hertzId ? Formatter (formatDetuneHertz) : Formatter (formatDetuneCents));
-    // the old binding goes first: still listening while the new one sets the knob to the other
-    // parameter's value, it would write that value into the parameter it was bound to
-    detuneAttachment.reset();
-    if (tree.getParameter (target) != nullptr)
-        detuneAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, target, *detune);
-    matrix::wireKnob (*detune, processor, target,
-                      (int) (target == hertzId ? ModDestination::osc2DetuneHz : ModDestination::osc2Detune));
+    bindKnob (*detune, tree, processor, target, (int) (target == hertzId ? ModDestination::osc2DetuneHz : ModDestination::osc2Detune));
     detune->repaint();
 }
 

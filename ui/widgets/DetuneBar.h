@@ -92,7 +92,6 @@ private:
     std::unique_ptr<varrin::widgets::SectionTitle> title;
     std::unique_ptr<varrin::widgets::Knob> detune, drift, phase, stereo, morph, mode;
     std::unique_ptr<varrin::widgets::HeaderChoice> unit;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> detuneAttachment, modeAttachment;
     std::unique_ptr<varrin::widgets::AsyncParamListener> unitListener, relationListener;
     std::unique_ptr<OscillatorEditLink> editLink;
 

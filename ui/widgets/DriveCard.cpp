@@ -7,7 +7,7 @@
 #include "ui/ThemePalette.h"
 #include "ui/Typography.h"
 #include "ui/ValueFormatters.h"
-#include "ui/matrix/ControlWiring.h"
+#include "ui/widgets/BoundKnob.h"
 #include "ui/widgets/PreviewValues.h"
 #include "varrin/theme/Surfaces.h"
 #include "varrin/widgets/InlineValueEditor.h"
@@ -209,29 +209,20 @@ DriveCard::DriveCard (juce::AudioProcessorValueTreeState& parameters, VeskandAud
     };
     setPanelEnabled (enableChip->getToggleState());
 
-    struct ControlRow
+    struct
     {
         std::unique_ptr<Knob>& knob;
-        juce::String caption, tooltip, id;
-        std::function<juce::String (double)> text;
-        int destination;
+        BoundKnob spec;
         bool shown;
-    };
-    ControlRow rows[] = {
-        { amountKnob, descriptor.amountCaption, "Drive amount", descriptor.amountId, decibelText, descriptor.destination, true },
-        { modeKnob, descriptor.modeCaption, "Drive mode", descriptor.modeId, modeName, 0, true },
-        { mixKnob, descriptor.mixCaption, "Drive mix", descriptor.mixId, percentText, 0, false },
-        { feedbackKnob, "FDBK", "Drive feedback", "feedbackAmount", percentText, (int) dsp::ModDestination::feedback, false },
+    } rows[] = {
+        { amountKnob, { descriptor.amountCaption, "Drive amount", descriptor.amountId, decibelText, descriptor.destination }, true },
+        { modeKnob, { descriptor.modeCaption, "Drive mode", descriptor.modeId, modeName }, true },
+        { mixKnob, { descriptor.mixCaption, "Drive mix", descriptor.mixId, percentText }, false },
+        { feedbackKnob, { "FDBK", "Drive feedback", "feedbackAmount", percentText, (int) dsp::ModDestination::feedback }, false },
     };
     for (auto& row : rows)
     {
-        row.knob = std::make_unique<Knob> (0, false, false);
-        row.knob->setLabel (row.caption);
-        row.knob->setValueFormatter (row.text);
-        row.knob->setTooltip (row.tooltip);
-        row.knob->attach (tree, row.id);
-        if (row.destination != 0)
-            matrix::wireKnob (*row.knob, processor, row.id, row.destination);
+        row.knob = makeBoundKnob (tree, processor, row.spec);
         addChildComponent (*row.knob);
         row.knob->setVisible (row.shown);
         addDimmableChild (*row.knob);

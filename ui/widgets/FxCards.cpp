@@ -2,7 +2,7 @@
 
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/ValueFormatters.h"
-#include "ui/matrix/ControlWiring.h"
+#include "ui/widgets/BoundKnob.h"
 
 #include <cmath>
 
@@ -40,18 +40,6 @@ juce::String wholeHertz (double value) { return juce::String (juce::roundToInt (
 juce::String wholeMillis (double value) { return juce::String (juce::roundToInt (value)) + " ms"; }
 } // namespace fxText
 
-namespace
-{
-std::unique_ptr<varrin::widgets::Knob> makeFxKnob (const FxKnobSpec& k)
-{
-    auto knob = std::make_unique<varrin::widgets::Knob> (0, k.bipolar, false);
-    knob->setLabel (k.caption);
-    if (k.format != nullptr)
-        knob->setValueFormatter ([format = k.format] (double v) { return format (v); });
-    return knob;
-}
-} // namespace
-
 FxCard::FxCard (juce::AudioProcessorValueTreeState& s, VeskandAudioProcessor& processor, const FxCardSpec& spec)
     : varrin::widgets::BypassablePanel (spec.title), state (s), body (spec.body)
 {
@@ -74,18 +62,12 @@ FxCard::FxCard (juce::AudioProcessorValueTreeState& s, VeskandAudioProcessor& pr
 
     for (const auto& k : spec.knobs)
     {
-        auto knob = makeFxKnob (k);
-        knob->setTooltip (k.tooltip);
+        auto knob = makeBoundKnob (state, processor, { k.caption, k.tooltip, k.parameterId, k.format, k.destination, k.bipolar });
         addAndMakeVisible (*knob);
         addDimmableChild (*knob);
         knobs.push_back (std::move (knob));
         knobParameterIds.add (k.parameterId);
     }
-    for (size_t i = 0; i < knobs.size(); ++i)
-        knobs[i]->attach (state, spec.knobs[i].parameterId);
-    for (size_t i = 0; i < knobs.size(); ++i)
-        if (spec.knobs[i].destination > 0)
-            matrix::wireKnob (*knobs[i], processor, spec.knobs[i].parameterId, spec.knobs[i].destination);
 }
 
 // The knobs hold their attachments: they go before the field boxes, drop-downs and chip.

@@ -5,7 +5,7 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/ControlSurfaces.h"
 #include "ui/ThemePalette.h"
-#include "ui/matrix/ControlWiring.h"
+#include "ui/widgets/BoundKnob.h"
 #include "ui/widgets/PreviewValues.h"
 #include "varrin/theme/Surfaces.h"
 
@@ -215,31 +215,18 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& parameters, VeskandAudioPr
     modeDropdown->comboBox().setTooltip ("LFO mode");
     addAndMakeVisible (*modeDropdown);
 
-    struct ControlRow
+    struct
     {
         std::unique_ptr<Knob>& knob;
-        const char* caption;
-        const char* tooltip;
-        const char* id;
-        std::function<juce::String (double)> text;
-        dsp::ModDestination destination;
-    };
-    ControlRow rows[] = {
+        BoundKnob spec;
+    } rows[] = {
         // the rate's text depends on the mode, which the card reads when the text is asked for
-        { rateKnob, "RATE", "LFO rate", "lfo1Rate", [this] (double hz) { return rateText (hz); }, dsp::ModDestination::lfo1Rate },
-        { depthKnob, "DEPTH", "LFO depth", "lfo1Depth", percentText, dsp::ModDestination::lfo1Depth },
-        { shapeKnob, "SHAPE", "LFO shape", "lfo1Shape", shapeName, dsp::ModDestination::off },
+        { rateKnob, { "RATE", "LFO rate", "lfo1Rate", [this] (double hz) { return rateText (hz); }, (int) dsp::ModDestination::lfo1Rate } },
+        { depthKnob, { "DEPTH", "LFO depth", "lfo1Depth", percentText, (int) dsp::ModDestination::lfo1Depth } },
+        { shapeKnob, { "SHAPE", "LFO shape", "lfo1Shape", shapeName } },
     };
     for (auto& row : rows)
-    {
-        row.knob = std::make_unique<Knob> (0, false, false);
-        row.knob->setLabel (row.caption);
-        row.knob->setValueFormatter (row.text);
-        row.knob->setTooltip (row.tooltip);
-        row.knob->attach (tree, row.id);
-        if (row.destination != dsp::ModDestination::off)
-            matrix::wireKnob (*row.knob, processor, row.id, (int) row.destination);
-    }
+        row.knob = makeBoundKnob (tree, processor, row.spec);
     knobRow.setGap (6);
     knobRow.setItems ({ rateKnob.get(), depthKnob.get(), shapeKnob.get() });
     addAndMakeVisible (knobRow);

@@ -117,7 +117,8 @@ void MacroRow::refresh()
             bar.setValue (m::depthOf (*depth));
         bar.setVisible (text != unassignedText);
     }
-    repaint();
+    // the row's own paint holds nothing that changes here: the label, buttons and bars redraw
+    // themselves when their text, alpha, value or visibility move
 }
 
 juce::PopupMenu MacroRow::buildDestinationMenu (int target)

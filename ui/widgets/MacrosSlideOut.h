@@ -43,7 +43,17 @@ public:
     void resized() override;
 
 private:
-    void timerCallback() override { refreshAll(); }
+    // A hidden page does not poll; it catches up as it is shown.
+    void timerCallback() override
+    {
+        if (isVisible())
+            refreshAll();
+    }
+    void visibilityChanged() override
+    {
+        if (isVisible())
+            refreshAll();
+    }
 
     VeskandAudioProcessor& processor;
     juce::Label heading, shapeLabel, assignLabel;

@@ -6,6 +6,7 @@
 #include "ui/ValueFormatters.h"
 #include "ui/matrix/ControlWiring.h"
 #include "ui/matrix/SlotAccess.h"
+#include "ui/widgets/BoundKnob.h"
 #include "ui/widgets/SourceCardLayout.h"
 
 namespace veskand::ui::widgets
@@ -31,20 +32,10 @@ NoiseCard::NoiseCard (VeskandAudioProcessor& processor) : tree (processor.apvts)
     title = std::make_unique<varrin::widgets::SectionTitle> ("Noise");
     addAndMakeVisible (*title);
 
-    type = std::make_unique<varrin::widgets::Knob> (0, false, false);
-    type->setLabel ("TYPE");
-    type->setValueFormatter (formatNoiseColour);
-    type->setTooltip ("Noise colour");
-    if (tree.getParameter (colourId) != nullptr)
-        typeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, colourId, *type);
+    type = makeBoundKnob (tree, processor, { "TYPE", "Noise colour", colourId, formatNoiseColour });
     addAndMakeVisible (*type);
 
-    level = std::make_unique<varrin::widgets::Knob> (0, false, false);
-    level->setLabel ("LEVEL");
-    level->setValueFormatter (formatNoiseLevel);
-    level->setTooltip ("Noise level");
-    level->attach (tree, levelId);
-    matrix::wireKnob (*level, processor, levelId, (int) dsp::ModDestination::noiseLevel);
+    level = makeBoundKnob (tree, processor, { "LEVEL", "Noise level", levelId, formatNoiseLevel, (int) dsp::ModDestination::noiseLevel });
     addAndMakeVisible (*level);
 
     levelListener = varrin::widgets::AsyncParamListener::forComponent (tree, { levelId }, *this,
@@ -55,7 +46,6 @@ NoiseCard::NoiseCard (VeskandAudioProcessor& processor) : tree (processor.apvts)
 NoiseCard::~NoiseCard()
 {
     levelListener.reset();
-    typeAttachment.reset();
     level.reset();
     type.reset();
     title.reset();

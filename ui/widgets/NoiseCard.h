@@ -45,7 +45,6 @@ private:
 
     std::unique_ptr<varrin::widgets::SectionTitle> title;
     std::unique_ptr<varrin::widgets::Knob> type, level;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> typeAttachment;
     std::unique_ptr<varrin::widgets::AsyncParamListener> levelListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoiseCard)

@@ -9,6 +9,7 @@
 #include "ui/ValueFormatters.h"
 #include "ui/matrix/ControlWiring.h"
 #include "ui/matrix/SlotAccess.h"
+#include "ui/widgets/BoundKnob.h"
 
 namespace veskand::ui::widgets
 {
@@ -142,22 +143,9 @@ OscCard::OscCard (VeskandAudioProcessor& p, int oscillatorNumber)
         cells[(size_t) i] = std::move (cell);
     }
 
-    shape = std::make_unique<varrin::widgets::Knob> (0, false, false);
-    shape->setLabel ("Shape");
-    shape->setValueFormatter (formatOscPercent);
-    shape->setTooltip ("Phase distortion");
-    if (tree.getParameter (prefix + "DcwDepth") != nullptr)
-        shapeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, prefix + "DcwDepth", *shape);
-    matrix::wireKnob (*shape, processor, prefix + "DcwDepth", (int) d.dcw);
-
-    level = std::make_unique<varrin::widgets::Knob> (0, false, false);
-    level->setLabel ("Level");
-    level->setValueFormatter (formatOscLevel);
+    shape = makeBoundKnob (tree, processor, { "Shape", "Phase distortion", prefix + "DcwDepth", formatOscPercent, (int) d.dcw });
+    level = makeBoundKnob (tree, processor, { "Level", "Osc level", prefix + "Level", formatOscLevel, (int) d.level });
     level->setCentreDetent (true, levelDetentDb);
-    level->setTooltip ("Osc level");
-    if (tree.getParameter (prefix + "Level") != nullptr)
-        levelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, prefix + "Level", *level);
-    matrix::wireKnob (*level, processor, prefix + "Level", (int) d.level);
 
     knobRow = std::make_unique<varrin::widgets::KnobRow> (0);
     knobRow->setGap (knobGapToken);
@@ -216,8 +204,6 @@ OscCard::OscCard (VeskandAudioProcessor& p, int oscillatorNumber)
 OscCard::~OscCard()
 {
     stopTimer();
-    levelAttachment.reset();
-    shapeAttachment.reset();
     relationListener.reset();
     waveListener.reset();
     dcwEnvelope.reset();

@@ -137,7 +137,6 @@ private:
     std::unique_ptr<DcwVisualiser> dcwVisualiser;
     std::array<std::unique_ptr<WaveCell>, 10> cells;
     std::unique_ptr<varrin::widgets::Knob> shape, level;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> shapeAttachment, levelAttachment;
     std::unique_ptr<varrin::widgets::KnobRow> knobRow;
     std::unique_ptr<varrin::widgets::ScrubField> semitone, fine, pulseWidth;
     std::unique_ptr<varrin::widgets::SectionTitle> envelopeTitle;

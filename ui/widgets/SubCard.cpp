@@ -6,6 +6,7 @@
 #include "ui/ValueFormatters.h"
 #include "ui/matrix/ControlWiring.h"
 #include "ui/matrix/SlotAccess.h"
+#include "ui/widgets/BoundKnob.h"
 #include "ui/widgets/SourceCardLayout.h"
 
 namespace veskand::ui::widgets
@@ -48,18 +49,8 @@ SubCard::SubCard (VeskandAudioProcessor& p) : processor (p), tree (p.apvts)
     shape->setTooltip ("Sub wave");
     shape->onValueChange = [this] { shapeMoved(); };
 
-    level = std::make_unique<varrin::widgets::Knob> (0, false, false);
-    level->setLabel ("LEVEL");
-    level->setValueFormatter (formatSubLevel);
-    level->setTooltip ("Sub level");
-    level->attach (tree, levelId);
-    matrix::wireKnob (*level, processor, levelId, (int) dsp::ModDestination::subLevel);
-
-    dirt = std::make_unique<varrin::widgets::Knob> (0, false, false);
-    dirt->setLabel ("DIRT");
-    dirt->setValueFormatter (formatSubDirt);
-    dirt->setTooltip ("Sub dirt");
-    dirt->attach (tree, dirtId);
+    level = makeBoundKnob (tree, processor, { "LEVEL", "Sub level", levelId, formatSubLevel, (int) dsp::ModDestination::subLevel });
+    dirt = makeBoundKnob (tree, processor, { "DIRT", "Sub dirt", dirtId, formatSubDirt });
 
     knobRow = std::make_unique<varrin::widgets::KnobRow> (0);
     knobRow->setGap (knobGapToken);

@@ -5,6 +5,7 @@
 #include "ui/ControlSurfaces.h"
 #include "ui/ValueFormatters.h"
 #include "ui/matrix/ControlWiring.h"
+#include "ui/widgets/BoundKnob.h"
 #include "ui/widgets/PreviewValues.h"
 
 #include <cmath>
@@ -18,16 +19,6 @@ namespace
 {
 constexpr double kiloFrom = 1000.0;
 const char* const modelNames[] = { "LADDER", "DIODE", "STATE", "PHASE" };
-
-std::unique_ptr<Knob> makeKnob (bool bipolar, const juce::String& caption, const juce::String& tooltip,
-                                std::function<juce::String (double)> formatter)
-{
-    auto knob = std::make_unique<Knob> (0, bipolar, false);
-    knob->setLabel (caption);
-    knob->setValueFormatter (std::move (formatter));
-    knob->setTooltip (tooltip);
-    return knob;
-}
 } // namespace
 
 juce::String VoiceFilterPanel::modelName (double value)
@@ -69,27 +60,19 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& paramete
 
     enableChip = installEnableControl (tree, "filterEnabled", "Filter enabled", "Filter enabled", enableChipWidth);
 
-    struct ControlRow
+    struct
     {
         std::unique_ptr<Knob>& knob;
-        const char* caption;
-        const char* tooltip;
-        const char* id;
-        std::function<juce::String (double)> text;
-        ModDestination destination;
-    };
-    ControlRow rows[] = {
-        { modelKnob, "MODEL", "Filter model", "filterModel", modelName, ModDestination::off },
-        { cutoffKnob, "CUTOFF", "Filter cutoff", "filterCutoff", frequencyText, ModDestination::cutoff },
-        { resonanceKnob, "RESO", "Filter resonance", "filterReso", percentText, ModDestination::resonance },
-        { phaseKnob, "PHASE", "Phase mix", "phaseMix", percentText, ModDestination::phaseMix },
+        BoundKnob spec;
+    } rows[] = {
+        { modelKnob, { "MODEL", "Filter model", "filterModel", modelName } },
+        { cutoffKnob, { "CUTOFF", "Filter cutoff", "filterCutoff", frequencyText, (int) ModDestination::cutoff } },
+        { resonanceKnob, { "RESO", "Filter resonance", "filterReso", percentText, (int) ModDestination::resonance } },
+        { phaseKnob, { "PHASE", "Phase mix", "phaseMix", percentText, (int) ModDestination::phaseMix } },
     };
     for (auto& row : rows)
     {
-        row.knob = makeKnob (false, row.caption, row.tooltip, row.text);
-        row.knob->attach (tree, row.id);
-        if (row.destination != ModDestination::off)
-            matrix::wireKnob (*row.knob, processor, row.id, (int) row.destination);
+        row.knob = makeBoundKnob (tree, processor, row.spec);
         addAndMakeVisible (*row.knob);
         addDimmableChild (*row.knob);
     }
@@ -107,9 +90,8 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& paramete
     addAndMakeVisible (*depthField);
     addDimmableChild (*depthField);
 
-    envelopeAmountKnob = makeKnob (true, "ENV", "Filter envelope", signedDecibelText);
-    envelopeAmountKnob->attach (tree, "filterEnvAmount");
-    matrix::wireKnob (*envelopeAmountKnob, processor, "filterEnvAmount", (int) ModDestination::filterEnv);
+    envelopeAmountKnob = makeBoundKnob (tree, processor, { "ENV", "Filter envelope", "filterEnvAmount", signedDecibelText,
+                                                           (int) ModDestination::filterEnv, true });
     envelope->setSideComponent (envelopeAmountKnob.get());
     // the card is too narrow for the envelope's knobs at their usual spacing
     envelope->setCompactKnobs (true);

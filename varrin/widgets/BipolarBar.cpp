@@ -33,7 +33,11 @@ BipolarBar::~BipolarBar()
 
 void BipolarBar::setValue (float newValue)
 {
-    value = juce::jlimit (-1.0f, 1.0f, newValue);
+    // owners set the value from timers: only a move redraws
+    newValue = juce::jlimit (-1.0f, 1.0f, newValue);
+    if (newValue == value)
+        return;
+    value = newValue;
     repaint();
 }
 

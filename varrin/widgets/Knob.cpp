@@ -164,8 +164,17 @@ void Knob::setModulated (bool shouldBeModulated)
 
 void Knob::setModulationPosition (double position)
 {
-    modulationPosition = std::isfinite (position) ? juce::jlimit (0.0, 1.0, position) : 0.0;
-    repaint();
+    const auto p = std::isfinite (position) ? juce::jlimit (0.0, 1.0, position) : 0.0;
+    // the editor sets every knob's position 20 times a second: a knob redraws only when its
+    // marker moved, and then only the face the marker circles (no caption, no value text)
+    if (p == modulationPosition)
+        return;
+    modulationPosition = p;
+    if (modulated)
+    {
+        const auto f = face();
+        repaint (squareAround (f.centre, f.size).getSmallestIntegerContainer().expanded (1));
+    }
 }
 
 void Knob::setMidiLearnArmed (bool armed)
@@ -664,7 +673,10 @@ void Knob::paint (juce::Graphics& g)
     const auto r = juce::jmin (bounds.getHeight(), (int) f.size);
     const juce::Rectangle<int> captionRow (bounds.getX(), bounds.getY() + r, bounds.getWidth(),
                                            juce::jmin (bounds.getHeight() - r, 22));
-    drawStyledText (g, TextStyle::button, label, captionRow, theme.colour (ColourRole::textMuted), juce::Justification::centred);
+    // a repaint of the face alone leaves the text rows as they are: laying the text out is most
+    // of a knob's paint
+    if (g.clipRegionIntersects (captionRow))
+        drawStyledText (g, TextStyle::button, label, captionRow, theme.colour (ColourRole::textMuted), juce::Justification::centred);
 
     const auto valueRowY = captionRow.getBottom();
     const auto valueRowHeight = juce::jmin (bounds.getBottom() - valueRowY, 22);
@@ -674,7 +686,7 @@ void Knob::paint (juce::Graphics& g)
         valueTextArea = { valueRow.getX() - 4, valueRow.getY() - 2, juce::jmax (valueRow.getWidth() + 8, 0),
                           juce::jmax (valueRow.getHeight() + 4, 0) };
         // the open editor shows the text being typed; the old value underneath would garble it
-        if (! inlineEditor.isOpen())
+        if (! inlineEditor.isOpen() && g.clipRegionIntersects (valueRow))
             drawStyledText (g, TextStyle::value, valueFormatter (getValue()), valueRow,
                             theme.colour (ColourRole::textPrimary), juce::Justification::centred);
     }

@@ -32,6 +32,7 @@ void PeakLevelMeter::setLevel (float dB)
 
 void PeakLevelMeter::timerCallback()
 {
+    const auto shownLevel = displayedLevel, shownHold = peakHoldLevel;
     if (targetLevel >= displayedLevel)
         displayedLevel = targetLevel;
     else
@@ -51,7 +52,9 @@ void PeakLevelMeter::timerCallback()
         peakHoldLevel = juce::jmax (peakHoldLevel - holdFallPerTick, displayedLevel);
     }
 
-    repaint();
+    // a silent or steady meter does not redraw
+    if (displayedLevel != shownLevel || peakHoldLevel != shownHold)
+        repaint();
 }
 
 juce::Colour PeakLevelMeter::levelColour (float dB) const

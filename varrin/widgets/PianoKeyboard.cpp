@@ -12,6 +12,18 @@ constexpr float corner = 2.0f;
 constexpr float blackWidthShare = 0.58f;
 constexpr float blackHeightShare = 0.62f;
 constexpr float flashDropPerTick = 0.12f;
+// below this the accent-coloured octave name is lost on a pale key (lime on cream, for one)
+constexpr float labelMinimumContrast = 3.0f;
+
+// The octave name keeps the accent colour where it reads on the key; otherwise it takes whichever
+// of the theme's dark and light inks stands out more from that key.
+juce::Colour octaveLabelColour (juce::Colour accent, juce::Colour key)
+{
+    if (contrastRatio (accent, key) >= labelMinimumContrast)
+        return accent;
+    const auto dark = themeColour (ColourRole::surfaceBase), light = themeColour (ColourRole::textPrimary);
+    return contrastRatio (dark, key) >= contrastRatio (light, key) ? dark : light;
+}
 
 void outline (juce::Graphics& g, juce::Rectangle<float> r, float inset, float thickness)
 {
@@ -71,7 +83,7 @@ void PianoKeyboard::setNoteHeld (int note, bool held)
     heldFlags[(size_t) note] = held;
     if (held)
         startFlash (note);
-    repaint();
+    repaintKey (note);
 }
 
 void PianoKeyboard::setNoteMarked (int note, bool marked)
@@ -79,7 +91,7 @@ void PianoKeyboard::setNoteMarked (int note, bool marked)
     if (note < 0 || note > 127 || markedFlags[(size_t) note] == marked)
         return;
     markedFlags[(size_t) note] = marked;
-    repaint();
+    repaintKey (note);
 }
 
 void PianoKeyboard::clearNotes()
@@ -103,6 +115,14 @@ void PianoKeyboard::startFlash (int note)
     flashLevels[(size_t) note] = 1.0f;
     if (! isTimerRunning())
         startTimerHz (flashHz);
+}
+
+// A played key redraws alone (with the keys it overlaps), not the whole keyboard: while a pattern
+// plays, keys change many times a second.
+void PianoKeyboard::repaintKey (int note)
+{
+    if (note >= lowestNote && note < lowestNote + keyCount)
+        repaint (keyBounds (note).getSmallestIntegerContainer().expanded (1, 0));
 }
 
 bool PianoKeyboard::inScale (int note) const
@@ -251,9 +271,9 @@ void PianoKeyboard::timerCallback()
         {
             f = juce::jmax (0.0f, f - flashDropPerTick);
             anyLeft = anyLeft || f > 0.0f;
+            repaintKey ((int) (&f - flashLevels.data()));
         }
     }
-    repaint();
     if (! anyLeft)
         stopTimer();
 }
@@ -276,6 +296,8 @@ void PianoKeyboard::paint (juce::Graphics& g)
         const auto held = heldFlags[(size_t) note];
         const auto scaled = inScale (note);
         const juce::Rectangle<float> key ((float) whiteKeyIndex (note) * k + 1.0f, 1.0f, juce::jmax (k - 2.0f, 0.0f), V);
+        if (! g.clipRegionIntersects (key.getSmallestIntegerContainer().expanded (1)))
+            continue; // a repaint of one key draws that key, not 128
 
         auto colour = scaled ? whiteBase : whiteBase.withAlpha (0.28f);
         if (held)
@@ -307,9 +329,9 @@ void PianoKeyboard::paint (juce::Graphics& g)
             auto label = key.toNearestInt();
             const auto labelH = juce::jmin (label.getHeight(), juce::jmax ((int) (0.32f * V), 20));
             label = label.removeFromBottom (labelH).reduced (0, 2);
-            const auto text = held ? themeColour (ColourRole::accentPrimaryText)
-                              : ! scaled ? themeColour (ColourRole::accentPrimary).withAlpha (0.5f)
-                                         : themeColour (ColourRole::accentPrimary);
+            const auto shownKey = themeColour (ColourRole::surfacePanel).overlaidWith (colour);
+            const auto ink = octaveLabelColour (themeColour (ColourRole::accentPrimary), shownKey);
+            const auto text = held ? themeColour (ColourRole::accentPrimaryText) : ! scaled ? ink.withAlpha (0.5f) : ink;
             drawStyledText (g, TextStyle::caption, notes::name (note, true), label, text, juce::Justification::centred);
         }
     }
@@ -321,6 +343,8 @@ void PianoKeyboard::paint (juce::Graphics& g)
         const auto held = heldFlags[(size_t) note];
         const juce::Rectangle<float> key ((float) whiteKeyIndex (note) * k - 0.29f * k + 1.0f, 1.0f,
                                           juce::jmax (blackWidthShare * k - 2.0f, 0.0f), juce::jmax (blackHeightShare * h - 2.0f, 0.0f));
+        if (! g.clipRegionIntersects (key.getSmallestIntegerContainer().expanded (1)))
+            continue;
 
         auto colour = inScale (note) ? blackBase : blackBase.withAlpha (0.55f);
         if (held)

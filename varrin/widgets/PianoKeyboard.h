@@ -69,6 +69,7 @@ private:
     void releaseNote (int note);
     bool inScale (int note) const;
     void startFlash (int note);
+    void repaintKey (int note);
 
     int32_t lowestNote = 36;
     int32_t keyCount = 24;

@@ -7,6 +7,12 @@
 // meant to leave the sound alone is shown to do so with the bit crusher out of the way:
 // VESKAND_REFERENCE_CRUSHER_OFF=1 renders every scene with it switched off, before and after the
 // change, and the two sets are compared.
+// Re-taken on purpose: the bass lines and the scenes with retriggers, for the cross-over into the
+// attack; switches_mid_note and bassline_heavy, for the smoothstep switch crossfades (in
+// bassline_heavy the multiband bands fade from soft into the diode mode over its first 5 ms, and
+// the mod FX mode fades in with its wet part). bassline_heavy and switches_mid_note lift float
+// rounding to about -89 and -81 dB (library float against double): there a change of computation
+// is held against that floor rather than against -90 dB.
 #include "bench/BassLineScenes.h"
 
 #include <gtest/gtest.h>

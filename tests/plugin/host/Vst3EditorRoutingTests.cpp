@@ -2,6 +2,7 @@
 // pointer events: the host must see every parameter the editor writes inside exactly one
 // begin/end edit pair. Needs a display; the editor shows its routing check panel (an LFO 1 chip
 // and a cutoff knob at the top left) when VESKAND_ROUTING_CHECK is set.
+#include "HostedInstrument.h"
 #include "XPointer.h"
 #include "support/GestureLog.h"
 
@@ -12,16 +13,7 @@ namespace
 {
 using veskand::test::XPointer;
 
-std::unique_ptr<juce::AudioPluginInstance> loadInstrument()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, juce::File (VESKAND_VST3_BUNDLE).getFullPathName());
-    if (found.isEmpty())
-        return {};
-    juce::String error;
-    return format.createInstanceFromDescription (*found[0], 44100.0, 512, error);
-}
+std::unique_ptr<juce::AudioPluginInstance> loadInstrument() { return veskand::test::loadInstrument (44100.0, 512); }
 
 // Where the check panel puts its controls, in the editor's coordinates.
 const juce::Point<int> chipGrip { 12 + 40, 12 + 22 };

@@ -23,21 +23,15 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr float canvasWidth = 1332.0f; // the editor's design canvas, 1332 x 878
 
+using veskand::test::pumpMessages;
+
 std::unique_ptr<juce::AudioPluginInstance> loadInstrument()
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, juce::File (VESKAND_VST3_BUNDLE).getFullPathName());
-    if (found.isEmpty())
-        return {};
-    juce::String error;
-    auto plugin = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+    auto plugin = veskand::test::loadInstrument (sampleRate, blockSize);
     if (plugin != nullptr)
         plugin->prepareToPlay (sampleRate, blockSize);
     return plugin;
 }
-
-void pumpMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
 template <typename Predicate>
 bool waitFor (Predicate done, int timeoutMs = 30000)

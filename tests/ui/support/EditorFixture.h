@@ -4,6 +4,7 @@
 // test's own; and what the settings file holds on disk.
 
 #include "processor/VeskandAudioProcessor.h"
+#include "tests/ui/support/MessageLoop.h"
 #include "ui/Editor.h"
 #include "ui/EditorSettings.h"
 
@@ -87,15 +88,12 @@ inline void writeSettings (const juce::File& file, std::initializer_list<std::pa
     ASSERT_TRUE (properties.save()) << file.getFullPathName();
 }
 
-// Runs the message loop, so asynchronous calls the editor posted are handled.
-inline void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
 class EditorFixture : public ::testing::Test
 {
 protected:
+    // alsoHome: HOME is the test's own as well, for the folders the editor keeps under it
+    explicit EditorFixture (bool alsoHome = false) : home (alsoHome) {}
+
     ScopedSettingsHome home;
     VeskandAudioProcessor processor;
     std::unique_ptr<ui::Editor> editor;

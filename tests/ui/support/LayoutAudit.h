@@ -191,4 +191,13 @@ private:
 
     juce::Component& root;
 };
+
+// An audit's findings, one to a line, to follow a failed expectation's message.
+inline std::string joined (const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines)
+        text += "\n  " + line;
+    return text;
+}
 } // namespace veskand::test

@@ -4,6 +4,7 @@
 // straight into the parameters before the test watches them.
 
 #include "processor/VeskandAudioProcessor.h"
+#include "tests/ui/support/HostEdit.h"
 #include "ui/matrix/SlotAccess.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,27 @@ namespace src
     constexpr int velocity = 1, key = 2, modwheel = 3, aftertouch = 4, lfo1 = 5, dcw1 = 6, dcw2 = 7, filterEnv = 8, macro1 = 13;
 }
 
+// Every slot off with no targets and no macro targets, whatever the init preset holds: each as a
+// host's edit.
+inline void clearModulation (juce::AudioProcessorValueTreeState& tree)
+{
+    for (int k = 1; k <= ui::matrix::macroCount; ++k)
+        for (int j = 1; j <= ui::matrix::targetsPerSlot; ++j)
+        {
+            hostSetPlain (tree, ui::matrix::macroTargetDestId (k, j), 0.0f);
+            hostSetPlain (tree, ui::matrix::macroTargetDepthId (k, j), 0.0f);
+        }
+    for (int i = 1; i <= ui::matrix::slotCount; ++i)
+    {
+        hostSetPlain (tree, ui::matrix::modSourceId (i), 0.0f);
+        for (int j = 1; j <= ui::matrix::targetsPerSlot; ++j)
+        {
+            hostSetPlain (tree, ui::matrix::modTargetDestId (i, j), 0.0f);
+            hostSetPlain (tree, ui::matrix::modTargetDepthId (i, j), 0.0f);
+        }
+    }
+}
+
 class MatrixFixture : public ::testing::Test
 {
 public:
@@ -32,15 +54,8 @@ public:
 
     juce::AudioProcessorValueTreeState& tree() { return processor.apvts; }
 
-    void setPlain (const juce::String& id, float value)
-    {
-        auto* p = tree().getParameter (id);
-        ASSERT_NE (p, nullptr) << id;
-        // a whole gesture, so a layout change in the middle of a test reads as a host's edit
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        p->endChangeGesture();
-    }
+    // a whole gesture, so a layout change in the middle of a test reads as a host's edit
+    void setPlain (const juce::String& id, float value) { hostSetPlain (tree(), id, value); }
 
     // Slot i: its source and its first targets as (destination, depth); the other targets are left.
     void setSlot (int slot, int source, std::initializer_list<std::pair<int, float>> targets = {})
@@ -63,25 +78,7 @@ public:
             setSlot (i, i, { { dest::resonance, 0.2f } });
     }
 
-    // Every slot off with no targets and no macro targets, whatever the init preset holds.
-    void clearMatrix()
-    {
-        for (int k = 1; k <= ui::matrix::macroCount; ++k)
-            for (int j = 1; j <= ui::matrix::targetsPerSlot; ++j)
-            {
-                setPlain (ui::matrix::macroTargetDestId (k, j), 0.0f);
-                setPlain (ui::matrix::macroTargetDepthId (k, j), 0.0f);
-            }
-        for (int i = 1; i <= ui::matrix::slotCount; ++i)
-        {
-            setPlain (ui::matrix::modSourceId (i), 0.0f);
-            for (int j = 1; j <= ui::matrix::targetsPerSlot; ++j)
-            {
-                setPlain (ui::matrix::modTargetDestId (i, j), 0.0f);
-                setPlain (ui::matrix::modTargetDepthId (i, j), 0.0f);
-            }
-        }
-    }
+    void clearMatrix() { clearModulation (tree()); }
 
     int source (int slot) { return ui::matrix::choiceIndex (tree(), ui::matrix::modSourceId (slot)); }
     int destination (int slot, int target) { return ui::matrix::choiceIndex (tree(), ui::matrix::modTargetDestId (slot, target)); }

@@ -7,6 +7,7 @@
 
 #include "processor/VeskandAudioProcessor.h"
 #include "tests/support/AudioMeasure.h"
+#include "tests/ui/support/MessageLoop.h"
 #include "ui/widgets/PlayOverlay.h"
 #include "varrin/widgets/Tab.h"
 
@@ -18,17 +19,6 @@ namespace veskand::test
 {
 constexpr double renderRate = 48000.0;
 constexpr int renderBlock = 512;
-
-inline void pumpMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
-
-// Runs the message loop until done() holds; the limit only ends a test that has already failed.
-inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        pumpMessages (5);
-    return done();
-}
 
 inline bool loadFactoryPreset (VeskandAudioProcessor& p, const juce::String& file)
 {

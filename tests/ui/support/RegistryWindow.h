@@ -3,6 +3,7 @@
 // Stands in for the editor window as far as routing is concerned: it owns a registry of
 // destinations, makes it current while controls are wired, and is the drag-and-drop container.
 
+#include "tests/ui/support/MessageLoop.h"
 #include "ui/matrix/TargetRegistry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,10 +24,4 @@ public:
 
     ui::matrix::TargetRegistry registry { *this };
 };
-
-// Runs the message loop for a while (listeners, async calls).
-inline void pumpMessages (int milliseconds = 60)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
 } // namespace veskand::test

@@ -5,6 +5,7 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/EditorActions.h"
 #include "ui/support/EditorFixture.h"
+#include "ui/support/HostEdit.h"
 #include "ui/views/BrowseView.h"
 #include "varrin/support/HeadlessInput.h"
 
@@ -60,8 +61,7 @@ protected:
     void type (const juce::String& text)
     {
         view->getSearchField().setText (text, true);
-        for (int i = 0; i < 200 && view->getSearchText() != text; ++i)
-            test::pumpMessages (5);
+        test::pumpUntil ([&] { return view->getSearchText() == text; });
         ASSERT_EQ (view->getSearchText(), text);
     }
 
@@ -73,11 +73,7 @@ protected:
         return -1;
     }
 
-    float plain (const juce::String& id)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        return parameter->convertFrom0to1 (parameter->getValue());
-    }
+    float plain (const juce::String& id) { return test::plainValue (processor.apvts, id); }
 
     test::ScopedSettingsHome home { true };
     VeskandAudioProcessor processor;

@@ -4,6 +4,7 @@
 // enough to use and is not covered by a sibling.
 
 #include "ui/support/EditorFixture.h"
+#include "ui/support/HostEdit.h"
 #include "ui/support/LayoutAudit.h"
 #include "ui/widgets/VoiceFilterPanel.h"
 
@@ -41,25 +42,12 @@ Type* findIn (juce::Component& root)
     return nullptr;
 }
 
-std::string joined (const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const auto& line : lines)
-        text += "\n  " + line;
-    return text;
-}
 } // namespace
 
 class SoundCardStatesAudit : public EditorFixture
 {
 protected:
-    void setNormalised (const juce::String& id, float value)
-    {
-        auto* p = processor.apvts.getParameter (id);
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (value);
-        p->endChangeGesture();
-    }
+    void setNormalised (const juce::String& id, float value) { hostSetNormalised (processor.apvts, id, value); }
 };
 
 TEST_F (SoundCardStatesAudit, EveryStateOfTheCardsIsUsableAtEveryScale)

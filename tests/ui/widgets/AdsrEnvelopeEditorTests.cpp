@@ -4,6 +4,7 @@
 #include "support/GestureLog.h"
 #include "tests/varrin/support/HeadlessInput.h"
 #include "ui/widgets/AdsrEnvelopeEditor.h"
+#include "ui/support/CardFixture.h"
 #include "ui/support/WiredDestinations.h"
 #include "ui/widgets/AmpEnvelopePanel.h"
 
@@ -25,21 +26,11 @@ namespace
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
-class EnvelopeEditor : public ::testing::Test
+class EnvelopeEditor : public veskand::test::CardFixture
 {
 protected:
-    VeskandAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.apvts;
-
     juce::RangedAudioParameter& param (const juce::String& id) { return *tree.getParameter (id); }
-    void setNormalised (const juce::String& id, float v)
-    {
-        auto& p = param (id);
-        p.beginChangeGesture();
-        p.setValueNotifyingHost (v);
-        p.endChangeGesture();
-    }
-    float normalised (const juce::String& id) { return param (id).getValue(); }
+    void setNormalised (const juce::String& id, float v) { automateNormalised (id, v); }
 
     // The four amp envelope values, set and polled, as a drag would find them.
     void setAmp (AdsrValues v)

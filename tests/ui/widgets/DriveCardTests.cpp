@@ -6,6 +6,7 @@
 #include "support/GestureLog.h"
 #include "tests/varrin/support/HeadlessInput.h"
 #include "ui/ThemePalette.h"
+#include "ui/support/CardFixture.h"
 #include "ui/support/WiredDestinations.h"
 #include "ui/widgets/DriveCard.h"
 
@@ -15,6 +16,7 @@
 #include <limits>
 
 using veskand::test::GestureLog;
+using veskand::test::pointsOf;
 using veskand::test::wiredDestination;
 using veskand::ui::widgets::DriveCard;
 using veskand::ui::widgets::DriveThumbnail;
@@ -24,39 +26,7 @@ using varrin::test::Pointer;
 
 namespace
 {
-class DriveCardTest : public ::testing::Test
-{
-protected:
-    VeskandAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.apvts;
-
-    void automate (const juce::String& id, float plain)
-    {
-        auto* p = tree.getParameter (id);
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
-        p->endChangeGesture();
-    }
-    float plain (const juce::String& id) { return tree.getRawParameterValue (id)->load(); }
-};
-
-template <typename Predicate>
-bool waitFor (Predicate done)
-{
-    for (int i = 0; i < 200 && ! done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return done();
-}
-
-// The path's points in order.
-std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
-{
-    std::vector<juce::Point<float>> points;
-    juce::Path::Iterator it (path);
-    while (it.next())
-        points.push_back ({ it.x1, it.y1 });
-    return points;
-}
+using DriveCardTest = veskand::test::CardFixture;
 } // namespace
 
 TEST (DriveCurve, TheThumbnailDrawsTheEnginesCurveAtEveryPoint)

@@ -5,6 +5,7 @@
 #include "support/BareProcessor.h"
 #include "support/GestureLog.h"
 #include "tests/varrin/support/HeadlessInput.h"
+#include "ui/support/CardFixture.h"
 #include "ui/support/WiredDestinations.h"
 #include "ui/widgets/FilterResponseStrip.h"
 #include "ui/widgets/VoiceFilterPanel.h"
@@ -21,31 +22,7 @@ using varrin::test::Pointer;
 
 namespace
 {
-class FilterCard : public ::testing::Test
-{
-protected:
-    VeskandAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.apvts;
-
-    // A host's edit: one whole gesture in the parameter's own units.
-    void automate (const juce::String& id, float plain)
-    {
-        auto* p = tree.getParameter (id);
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
-        p->endChangeGesture();
-    }
-    float plain (const juce::String& id) { return tree.getRawParameterValue (id)->load(); }
-};
-
-// Runs the message loop until the listeners have delivered (or two seconds passed).
-template <typename Predicate>
-bool waitFor (Predicate done)
-{
-    for (int i = 0; i < 200 && ! done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return done();
-}
+using FilterCard = veskand::test::CardFixture;
 
 // The curve's y at the plot's x nearest to a frequency.
 float curveYAt (const FilterResponseStrip& strip, float hz)

@@ -2,7 +2,7 @@
 // controls sit, and which knobs take modulation.
 
 #include "processor/VeskandAudioProcessor.h"
-#include "ui/matrix/TargetRegistry.h"
+#include "ui/support/CardFixture.h"
 #include "ui/widgets/FxCards.h"
 #include "ui/widgets/FxPage.h"
 #include "varrin/widgets/SegmentedControl.h"
@@ -36,15 +36,7 @@ TEST (FxCardText, ValuesReadAsTheirUnitsSay)
         EXPECT_EQ (c.format (c.value), juce::String (c.text)) << c.value;
 }
 
-class FxPageTest : public ::testing::Test
-{
-protected:
-    VeskandAudioProcessor processor;
-    veskand::ui::matrix::TargetRegistry registry;
-
-    void SetUp() override { veskand::ui::matrix::TargetRegistry::makeCurrent (&registry); }
-    void TearDown() override { veskand::ui::matrix::TargetRegistry::makeCurrent (nullptr); }
-};
+using FxPageTest = veskand::test::CardFixture;
 
 TEST_F (FxPageTest, EveryCardBindsItsEffectsParametersInSignalOrder)
 {
@@ -179,11 +171,6 @@ TEST_F (FxPageTest, AnEffectSwitchedOffDimsItsControlsWithoutDisablingThem)
     auto& delay = *page.getCards()[3];
     auto* enable = processor.apvts.getParameter ("delayEnable");
     // the chip follows its parameter on the message thread: a loaded machine may take a while
-    const auto waitFor = [] (auto done)
-    {
-        for (int i = 0; i < 200 && ! done(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    };
     enable->setValueNotifyingHost (1.0f);
     waitFor ([&] { return delay.getEnableChip()->getToggleState(); });
     EXPECT_NEAR (delay.getKnob (0).getAlpha(), 1.0f, alphaStep);

@@ -4,6 +4,7 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "support/GestureLog.h"
 #include "tests/varrin/support/HeadlessInput.h"
+#include "ui/support/CardFixture.h"
 #include "ui/support/WiredDestinations.h"
 #include "ui/widgets/LfoCard.h"
 
@@ -13,6 +14,7 @@
 #include <limits>
 
 using veskand::test::GestureLog;
+using veskand::test::pointsOf;
 using veskand::test::wiredDestination;
 using veskand::ui::widgets::LfoCard;
 using veskand::ui::widgets::LfoPreviewStrip;
@@ -22,38 +24,7 @@ using varrin::test::Pointer;
 
 namespace
 {
-class LfoCardTest : public ::testing::Test
-{
-protected:
-    VeskandAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.apvts;
-
-    void automate (const juce::String& id, float plain)
-    {
-        auto* p = tree.getParameter (id);
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
-        p->endChangeGesture();
-    }
-    void automateNormalised (const juce::String& id, float normalised)
-    {
-        auto* p = tree.getParameter (id);
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (normalised);
-        p->endChangeGesture();
-    }
-    float plain (const juce::String& id) { return tree.getRawParameterValue (id)->load(); }
-    float normalised (const juce::String& id) { return tree.getParameter (id)->getValue(); }
-};
-
-std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
-{
-    std::vector<juce::Point<float>> points;
-    juce::Path::Iterator it (path);
-    while (it.next())
-        points.push_back ({ it.x1, it.y1 });
-    return points;
-}
+using LfoCardTest = veskand::test::CardFixture;
 } // namespace
 
 TEST_F (LfoCardTest, ThePreviewMovesAtTheRateOrAtTheTempoTheHostGaveTheProcessor)

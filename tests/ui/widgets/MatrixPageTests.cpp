@@ -7,6 +7,7 @@
 #include "ui/matrix/ModSources.h"
 #include "ui/matrix/TargetRegistry.h"
 #include "ui/support/MatrixFixture.h"
+#include "ui/support/MessageLoop.h"
 #include "ui/widgets/MatrixPage.h"
 #include "varrin/apvts/ChoiceMenu.h"
 #include "varrin/widgets/Knob.h"
@@ -285,7 +286,19 @@ TEST_F (MatrixPageTest, EveryFactorySoundShowsOnThePageAsTheStateHoldsItInSlotOr
         auto xml = veskand::presets::loadResourceXml (entry->xml);
         ASSERT_NE (xml, nullptr) << entry->xml;
         processor.applyPresetTree (*xml);
-        pump (40);
+        // the page follows the state on the message thread: a loaded machine may take a while
+        veskand::test::pumpUntil ([&]
+                                  {
+                                      int inUse = 0;
+                                      for (int slot = 1; slot <= 8; ++slot)
+                                      {
+                                          if (shown (page->getRow (slot - 1)) != held (slot))
+                                              return false;
+                                          inUse += source (slot) > 0 ? 1 : 0;
+                                      }
+                                      return page->getActiveCountText() == juce::String (inUse) + " / 8 ACTIVE";
+                                  },
+                                  2000);
         int used = 0;
         for (int slot = 1; slot <= 8; ++slot)
         {

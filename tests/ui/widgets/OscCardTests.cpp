@@ -5,6 +5,7 @@
 #include "support/GestureLog.h"
 #include "ui/ControlSurfaces.h"
 #include "ui/matrix/SlotAccess.h"
+#include "ui/support/CardFixture.h"
 #include "ui/support/WiredDestinations.h"
 #include "ui/widgets/OscCard.h"
 #include "varrin/theme/Typography.h"
@@ -22,11 +23,9 @@ namespace
 constexpr int freeRelation = 0, editRelation = 1, followRelation = 2;
 constexpr int sourceVelocity = 1, sourceLfo1 = 5, sourceMacro3 = 15;
 
-class OscCardTest : public ::testing::Test
+class OscCardTest : public veskand::test::CardFixture
 {
 protected:
-    VeskandAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.apvts;
 
     std::unique_ptr<OscCard> card (int oscillator)
     {

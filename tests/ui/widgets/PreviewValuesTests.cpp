@@ -3,6 +3,7 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "support/JuceAssertionLogger.h"
 #include "tests/varrin/support/HeadlessInput.h"
+#include "ui/support/CardFixture.h"
 #include "ui/widgets/AdsrEnvelopeEditor.h"
 #include "ui/widgets/DriveCard.h"
 #include "ui/widgets/FilterResponseStrip.h"
@@ -18,7 +19,7 @@ namespace
 {
 bool isFinite (juce::Point<float> p) { return std::isfinite (p.x) && std::isfinite (p.y); }
 
-class PreviewValues : public ::testing::Test
+class PreviewValues : public veskand::test::CardFixture
 {
 protected:
     // JUCE complains about such values, as it should; the test runner clears this after the test
@@ -30,9 +31,6 @@ protected:
         for (const auto* id : ids)
             processor.apvts.getParameter (id)->setValue (value);
     }
-
-    VeskandAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.apvts;
 };
 
 const float notANumber = std::numeric_limits<float>::quiet_NaN();

@@ -5,7 +5,7 @@
 
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/Editor.h"
-#include "ui/support/EditorFixture.h"
+#include "ui/support/EditorWindow.h"
 #include "ui/views/BrowseView.h"
 #include "ui/views/WorkspaceHost.h"
 #include "varrin/window/ValueControlWindow.h"
@@ -23,42 +23,9 @@ constexpr auto upKey = static_cast<FakeInput::Key> (0xff52);
 constexpr auto downKey = static_cast<FakeInput::Key> (0xff54);
 constexpr auto plusKey = static_cast<FakeInput::Key> ('=');
 
-class BrowserWindow : public ::testing::Test
+class BrowserWindow : public veskand::test::EditorWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (input.isAvailable()) << "needs libX11, libXtst and a display";
-        openEditor();
-    }
-
-    void TearDown() override { closeEditor(); }
-
-    void openEditor()
-    {
-        editor = std::make_unique<Editor> (processor);
-        editor->setTopLeftPosition (0, 0);
-        editor->showProblem = [this] (const juce::String& title, const juce::String& message) { problems.add (title + ": " + message); };
-        driver = std::make_unique<varrin::test::WindowDriver> (*editor);
-        input.settle (100);
-    }
-
-    void closeEditor()
-    {
-        input.settle();
-        driver.reset();
-        editor.reset();
-    }
-
-    template <typename Predicate>
-    bool waitFor (Predicate done, int timeoutMs = 30000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done() && juce::Time::getMillisecondCounter() < end)
-            input.settle (10);
-        return done();
-    }
-
     BrowseView& browser() { return *editor->getBrowser(); }
 
     void clickBrowse()
@@ -66,19 +33,6 @@ protected:
         auto& button = editor->getHeader().getNavigator().getBrowseButton();
         input.click (button, button.getLocalBounds().getCentre());
     }
-
-    bool pageHasFocus()
-    {
-        auto* page = editor->getWorkspace()->getPageComponent (editor->getCurrentPage());
-        return page != nullptr && page->hasKeyboardFocus (true);
-    }
-
-    veskand::test::ScopedSettingsHome home { true };
-    VeskandAudioProcessor processor;
-    std::unique_ptr<Editor> editor;
-    std::unique_ptr<varrin::test::WindowDriver> driver;
-    FakeInput input;
-    juce::StringArray problems;
 };
 } // namespace
 
@@ -178,11 +132,11 @@ TEST_F (BrowserWindow, AFavouriteMarkedWithThePointerSurvivesAScaleChangeAndANew
     input.settle (100);
     const auto scale = editor->getDisplayScale();
 
-    closeEditor();
+    closeEditorWindow();
     EXPECT_EQ (veskand::test::storedSetting (home.editorSettingsFile(), "fav_" + id), juce::String ("1"));
     EXPECT_EQ (veskand::test::storedSetting (home.editorSettingsFile(), "displayScale").value_or ("").getFloatValue(), scale);
 
-    openEditor();
+    openEditorWindow();
     clickBrowse();
     ASSERT_TRUE (waitFor ([&] { return browser().isShowing(); }));
     EXPECT_TRUE (browser().isFavourite (id));

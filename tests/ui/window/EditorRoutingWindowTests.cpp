@@ -5,7 +5,7 @@
 #include "ui/matrix/ControlWiring.h"
 #include "ui/matrix/RoutingMode.h"
 #include "ui/matrix/SlotAccess.h"
-#include "ui/support/EditorFixture.h"
+#include "ui/support/EditorWindow.h"
 #include "varrin/window/ValueControlWindow.h"
 
 using namespace veskand::ui::matrix;
@@ -16,31 +16,20 @@ namespace
 {
 constexpr int cutoff = 1, lfo1 = 5;
 
-class EditorRouting : public veskand::test::EditorFixture
+class EditorRouting : public veskand::test::EditorWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (input.isAvailable()) << "needs libX11, libXtst and a display";
-        auto& e = open();
-        e.setTopLeftPosition (0, 0);
+        EditorWindowFixture::SetUp();
         // a wired knob in the editor, as a card will hold one
         knob.setBounds (40, 200, 44, 96);
-        e.addAndMakeVisible (knob);
+        editor->addAndMakeVisible (knob);
         wireKnob (knob, processor, "filterCutoff", cutoff);
-        driver = std::make_unique<varrin::test::WindowDriver> (e);
         input.settle (100);
     }
 
-    void TearDown() override
-    {
-        input.settle();
-        driver.reset();
-    }
-
-    FakeInput input;
     varrin::widgets::Knob knob { 0, false, false };
-    std::unique_ptr<varrin::test::WindowDriver> driver;
 };
 } // namespace
 

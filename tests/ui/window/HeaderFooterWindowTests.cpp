@@ -5,7 +5,7 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "support/GestureLog.h"
 #include "ui/Editor.h"
-#include "ui/support/EditorFixture.h"
+#include "ui/support/EditorWindow.h"
 #include "ui/views/WorkspaceHost.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/window/ValueControlWindow.h"
@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 using veskand::test::GestureLog;
+using veskand::test::alertButton;
+using veskand::test::openAlert;
 using veskand::ui::Editor;
 using veskand::ui::MainPage;
 using varrin::test::FakeInput;
@@ -21,83 +23,16 @@ namespace
 {
 constexpr unsigned long downKey = 0xff54;
 
-class EditorWindow : public ::testing::Test
+class EditorWindow : public veskand::test::EditorWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (input.isAvailable()) << "needs libX11, libXtst and a display";
-        editor = std::make_unique<Editor> (processor);
-        editor->setTopLeftPosition (0, 0);
-        editor->showProblem = [this] (const juce::String& title, const juce::String& message) { problems.add (title + ": " + message); };
-        driver = std::make_unique<varrin::test::WindowDriver> (*editor);
-        input.settle (100);
-    }
-
-    void TearDown() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        input.settle();
-        driver.reset();
-        editor.reset();
-    }
-
-    template <typename Predicate>
-    bool waitFor (Predicate done, int timeoutMs = 30000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done() && juce::Time::getMillisecondCounter() < end)
-            input.settle (10);
-        return done();
-    }
-
-    static bool isMenuOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }
-
     // Opens the workflow menu with the pointer and clicks one of its items.
     void pickWorkflowItem (const juce::String& text)
     {
-        int index = -1, i = 0;
-        const auto menu = editor->buildWorkflowMenu();
-        for (juce::PopupMenu::MenuItemIterator it (menu); index < 0 && it.next(); ++i)
-            if (it.getItem().text == text && it.getItem().isEnabled)
-                index = i;
-        ASSERT_GE (index, 0) << text << " is not an enabled item";
-
-        input.click (editor->getHeader().getMenuButton(), { 22, 22 });
-        ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
-        auto* window = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-        ASSERT_NE (window, nullptr);
-        // the menu window holds one row per item, separators included, top to bottom
-        std::vector<juce::Component*> rows;
-        for (auto* child : window->getChildren())
-            if (child->isVisible())
-                rows.push_back (child);
-        std::sort (rows.begin(), rows.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
-        ASSERT_LT (index, (int) rows.size());
-        // a menu takes no click in its first moments, so a slow release never picks an item
-        input.settle (400);
-        input.moveTo (*rows[(size_t) index], rows[(size_t) index]->getLocalBounds().getCentre());
-        input.settle (100);
-        input.press();
-        input.release();
-        ASSERT_TRUE (waitFor ([] { return ! isMenuOpen(); }));
-        input.settle (60);
+        pickMenuItem (editor->getHeader().getMenuButton(), { 22, 22 }, editor->buildWorkflowMenu(), text);
     }
 
     juce::String shownName() { return editor->getHeader().getNavigator().getPresetName(); }
-
-    float plain (const juce::String& id)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        return parameter->convertFrom0to1 (parameter->getValue());
-    }
-
-    veskand::test::ScopedSettingsHome home { true };
-    VeskandAudioProcessor processor;
-    std::unique_ptr<Editor> editor;
-    std::unique_ptr<varrin::test::WindowDriver> driver;
-    FakeInput input;
-    juce::StringArray problems;
 };
 } // namespace
 
@@ -205,13 +140,7 @@ TEST_F (EditorWindow, TheFooterSwitchesPagesAndItsDialsMoveTheMacrosInMatchedGes
 TEST_F (EditorWindow, PageActivityMarksFollowTheSound)
 {
     auto& footer = editor->getFooter();
-    const auto set = [this] (const juce::String& id, float plainValue)
-    {
-        auto* p = processor.apvts.getParameter (id);
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
-        p->endChangeGesture();
-    };
+    const auto set = [this] (const juce::String& id, float plainValue) { setPlain (id, plainValue); };
     for (const auto* id : { "mbdEnable", "modFxEnable", "postEqEnable", "delayEnable", "reverbEnable", "crushEnable" })
         set (id, 0.0f);
     processor.clearPattern();
@@ -263,24 +192,6 @@ TEST_F (EditorWindow, TheAudioReadoutFollowsTheProcessorWhileItPlays)
     audio.join();
     processor.releaseResources();
 }
-
-namespace
-{
-// The alert window on the screen, if one is open.
-juce::AlertWindow* openAlert()
-{
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    for (int i = 0; i < modal.getNumModalComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
-            return alert;
-    return nullptr;
-}
-
-juce::Button* alertButton (juce::AlertWindow& alert, const juce::String& text)
-{
-    return varrin::test::findDescendant<juce::Button> (alert, [&] (juce::Button& b) { return b.getButtonText() == text; });
-}
-} // namespace
 
 TEST_F (EditorWindow, SavingOverAPresetOfAnotherNameAsksFirst)
 {

@@ -5,6 +5,7 @@
 #include "support/GestureLog.h"
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/matrix/SlotAccess.h"
+#include "ui/support/EditorWindow.h"
 #include "ui/support/RegistryWindow.h"
 #include "ui/widgets/DetuneBar.h"
 #include "ui/widgets/OscCard.h"
@@ -22,12 +23,13 @@ namespace
 {
 constexpr int editRelation = 1;
 
-class OscillatorCardWindow : public ::testing::Test
+class OscillatorCardWindow : public ::testing::Test,
+                             protected veskand::test::WindowInput
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (input.isAvailable()) << "needs libX11, libXtst and a display";
+        ASSERT_TRUE (input.isAvailable()) << veskand::test::needsDisplay;
         window.setSize (1080, 330);
         window.setTopLeftPosition (40, 40);
         osc1 = std::make_unique<OscCard> (processor, 1);
@@ -38,14 +40,14 @@ protected:
         osc2->setBounds (648, 0, 420, 312);
         for (auto* c : std::initializer_list<juce::Component*> { osc1.get(), link.get(), osc2.get() })
             window.addAndMakeVisible (c);
-        driver = std::make_unique<varrin::test::WindowDriver> (window);
-        input.settle (100);
+        putOnScreen (window);
     }
 
     void TearDown() override
     {
+        // the pointer leaves the cards, so none is left hovered for the next test's window
         input.moveTo (window, { 1079, 329 });
-        driver.reset();
+        takeOffScreen();
     }
 
     OscCard& card (int oscillator) { return oscillator == 1 ? *osc1 : *osc2; }
@@ -60,12 +62,10 @@ protected:
 
     VeskandAudioProcessor processor;
     juce::AudioProcessorValueTreeState& tree = processor.apvts;
-    FakeInput input;
     RegistryWindow window;
     std::unique_ptr<OscCard> osc1;
     std::unique_ptr<DetuneBar> link;
     std::unique_ptr<OscCard> osc2;
-    std::unique_ptr<varrin::test::WindowDriver> driver;
 };
 } // namespace
 

@@ -8,7 +8,8 @@
 #include "support/GestureLog.h"
 #include "ui/Editor.h"
 #include "ui/matrix/SlotAccess.h"
-#include "ui/support/EditorFixture.h"
+#include "ui/support/EditorWindow.h"
+#include "ui/support/MatrixFixture.h"
 #include "ui/views/WorkspaceHost.h"
 #include "ui/widgets/FxCards.h"
 #include "ui/widgets/FxPage.h"
@@ -30,99 +31,10 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 
-class PagesWindow : public ::testing::Test
+class PagesWindow : public veskand::test::EditorWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (input.isAvailable()) << "needs libX11, libXtst and a display";
-        editor = std::make_unique<Editor> (processor);
-        editor->setTopLeftPosition (0, 0);
-        driver = std::make_unique<varrin::test::WindowDriver> (*editor);
-        input.settle (100);
-    }
-
-    void TearDown() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        input.settle();
-        driver.reset();
-        editor.reset();
-    }
-
-    template <typename Predicate>
-    bool waitFor (Predicate done, int timeoutMs = 30000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done() && juce::Time::getMillisecondCounter() < end)
-            input.settle (10);
-        return done();
-    }
-
-    static bool isMenuOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }
-
-    // Clicks row `index` (separators count) of the pop-up menu that is open.
-    void pickOpenMenuRow (int index)
-    {
-        ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
-        auto* window = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-        ASSERT_NE (window, nullptr);
-        std::vector<juce::Component*> rows;
-        for (auto* child : window->getChildren())
-            if (child->isVisible())
-                rows.push_back (child);
-        std::sort (rows.begin(), rows.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
-        ASSERT_LT (index, (int) rows.size());
-        // a menu takes no click in its first moments, so a slow release never picks an item
-        input.settle (400);
-        input.moveTo (*rows[(size_t) index], rows[(size_t) index]->getLocalBounds().getCentre());
-        input.settle (100);
-        input.press();
-        input.release();
-        ASSERT_TRUE (waitFor ([] { return ! isMenuOpen(); }));
-        input.settle (60);
-    }
-
-    template <typename Page>
-    Page& showPage (MainPage page)
-    {
-        editor->setPage (page);
-        input.settle (60);
-        return *dynamic_cast<Page*> (editor->getWorkspace()->getPageComponent (page));
-    }
-
-    void setPlain (const juce::String& id, float value)
-    {
-        auto* p = processor.apvts.getParameter (id);
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        p->endChangeGesture();
-    }
-
-    float plain (const juce::String& id)
-    {
-        auto* p = processor.apvts.getParameter (id);
-        return p->convertFrom0to1 (p->getValue());
-    }
-
-    void clearMatrixAndMacros()
-    {
-        for (int i = 1; i <= m::slotCount; ++i)
-        {
-            setPlain (m::modSourceId (i), 0.0f);
-            for (int j = 1; j <= m::targetsPerSlot; ++j)
-            {
-                setPlain (m::modTargetDestId (i, j), 0.0f);
-                setPlain (m::modTargetDepthId (i, j), 0.0f);
-            }
-        }
-        for (int k = 1; k <= m::macroCount; ++k)
-            for (int j = 1; j <= m::targetsPerSlot; ++j)
-            {
-                setPlain (m::macroTargetDestId (k, j), 0.0f);
-                setPlain (m::macroTargetDepthId (k, j), 0.0f);
-            }
-    }
+    void clearMatrixAndMacros() { veskand::test::clearModulation (processor.apvts); }
 
     // ---- rendering through the processor, on this thread, between the pointer's edits
 
@@ -147,11 +59,6 @@ protected:
         }
     }
 
-    veskand::test::ScopedSettingsHome home { true };
-    VeskandAudioProcessor processor;
-    std::unique_ptr<Editor> editor;
-    std::unique_ptr<varrin::test::WindowDriver> driver;
-    FakeInput input;
     juce::MidiBuffer pendingMidi;
 };
 } // namespace
@@ -379,9 +286,7 @@ TEST_F (PagesWindow, EveryEffectCardSwitchesMixesAndSetsItsEffect)
             auto* knob = card.findKnob (id);
             ASSERT_NE (knob, nullptr) << id;
             auto* p = processor.apvts.getParameter (id);
-            p->beginChangeGesture();
-            p->setValueNotifyingHost (0.5f);
-            p->endChangeGesture();
+            veskand::test::hostSetNormalised (processor.apvts, id, 0.5f);
             input.settle (30);
             const auto before = p->getValue();
             const juce::Point<int> face (knob->getWidth() / 2, 30);

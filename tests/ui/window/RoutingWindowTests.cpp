@@ -5,6 +5,7 @@
 #include "ui/matrix/ControlWiring.h"
 #include "ui/matrix/RouteNotice.h"
 #include "ui/matrix/RoutingMode.h"
+#include "ui/support/EditorWindow.h"
 #include "ui/support/MatrixFixture.h"
 #include "ui/support/RegistryWindow.h"
 #include "ui/widgets/SourceChip.h"
@@ -27,12 +28,13 @@ struct Knob : varrin::widgets::Knob
     juce::Colour highlightColour() const { return dropHighlightColour; }
 };
 
-class RoutingWindow : public veskand::test::MatrixFixture
+class RoutingWindow : public veskand::test::MatrixFixture,
+                      protected veskand::test::WindowInput
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (input.isAvailable()) << "needs libX11, libXtst and a display";
+        ASSERT_TRUE (input.isAvailable()) << veskand::test::needsDisplay;
         MatrixFixture::SetUp();
         window.setTopLeftPosition (100, 100);
         chip.setTopLeftPosition (20, 20);
@@ -46,27 +48,10 @@ protected:
             window.addAndMakeVisible (*knob);
             wireKnob (*knob, processor, id, d);
         }
-        driver = std::make_unique<varrin::test::WindowDriver> (window);
-        input.settle (100);
+        putOnScreen (window);
     }
 
-    void TearDown() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        input.settle();
-        driver.reset();
-    }
-
-    template <typename Predicate>
-    bool waitFor (Predicate done, int timeoutMs = 30000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done() && juce::Time::getMillisecondCounter() < end)
-            input.settle (10);
-        return done();
-    }
-
-    static bool isMenuOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }
+    void TearDown() override { takeOffScreen(); }
 
     juce::Point<int> faceOf (varrin::widgets::Knob& knob) { return knob.getFaceCentre().toInt(); }
 
@@ -76,12 +61,10 @@ protected:
         input.drag (chip, { 40, 22 }, window.getLocalPoint (&knob, faceOf (knob)) - chip.getPosition(), 10);
     }
 
-    FakeInput input;
     RegistryWindow window;
     veskand::ui::widgets::SourceChip chip { "lfo1", "LFO 1" };
     std::unique_ptr<Knob> cutoff = std::make_unique<Knob>();
     std::unique_ptr<Knob> drive = std::make_unique<Knob>();
-    std::unique_ptr<varrin::test::WindowDriver> driver;
 };
 } // namespace
 

@@ -3,7 +3,7 @@
 // arrows change the theme, and Escape closes it.
 
 #include "ui/BuiltInThemes.h"
-#include "ui/support/EditorFixture.h"
+#include "ui/support/EditorWindow.h"
 #include "ui/ThemePalette.h"
 #include "varrin/window/ValueControlWindow.h"
 
@@ -16,26 +16,14 @@ namespace
 {
 constexpr unsigned long downKey = 0xff54, upKey = 0xff52;
 
-class SettingsPanelWindow : public veskand::test::EditorFixture
+class SettingsPanelWindow : public veskand::test::EditorWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (input.isAvailable()) << "needs libX11, libXtst and a display";
-        home.set ("HOME", home.homeFolder().getFullPathName());
-        auto& e = open();
-        e.setTopLeftPosition (0, 0);
-        e.showProblem = [this] (const juce::String& title, const juce::String&) { problems.add (title); };
-        driver = std::make_unique<varrin::test::WindowDriver> (e);
-        input.settle (100);
-        e.setOverlay (OverlayMode::Settings);
+        EditorWindowFixture::SetUp();
+        editor->setOverlay (OverlayMode::Settings);
         input.settle();
-    }
-
-    void TearDown() override
-    {
-        input.settle();
-        driver.reset();
     }
 
     juce::Component* focused() const { return juce::Component::getCurrentlyFocusedComponent(); }
@@ -48,10 +36,6 @@ protected:
             input.tap (FakeInput::tab);
         return focused() == &target;
     }
-
-    FakeInput input;
-    std::unique_ptr<varrin::test::WindowDriver> driver;
-    juce::StringArray problems;
 };
 } // namespace
 

@@ -2,6 +2,7 @@
 // drag on the AMP ENV attack point, one that leaves the window, a double-click, a card closed
 // under a held button, and the filter model turned on its knob.
 #include "support/GestureLog.h"
+#include "ui/support/EditorWindow.h"
 #include "ui/support/MatrixFixture.h"
 #include "ui/support/RegistryWindow.h"
 #include "ui/widgets/AmpEnvelopePanel.h"
@@ -18,12 +19,13 @@ using varrin::test::FakeInput;
 
 namespace
 {
-class SoundCardsWindow : public veskand::test::MatrixFixture
+class SoundCardsWindow : public veskand::test::MatrixFixture,
+                         protected veskand::test::WindowInput
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (input.isAvailable()) << "needs libX11, libXtst and a display";
+        ASSERT_TRUE (input.isAvailable()) << veskand::test::needsDisplay;
         MatrixFixture::SetUp();
         window.setSize (900, 360);
         window.setTopLeftPosition (60, 60);
@@ -33,24 +35,13 @@ protected:
         filter = std::make_unique<VoiceFilterPanel> (tree(), processor);
         filter->setBounds (460, 20, 420, 312);
         window.addAndMakeVisible (*filter);
-        driver = std::make_unique<varrin::test::WindowDriver> (window);
-        input.settle (100);
+        putOnScreen (window);
     }
 
-    void TearDown() override
-    {
-        input.settle();
-        driver.reset();
-    }
+    void TearDown() override { takeOffScreen(); }
 
-    void setNormalised (const juce::String& id, float v)
-    {
-        auto* p = tree().getParameter (id);
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (v);
-        p->endChangeGesture();
-    }
-    float normalised (const juce::String& id) { return tree().getParameter (id)->getValue(); }
+    void setNormalised (const juce::String& id, float v) { veskand::test::hostSetNormalised (tree(), id, v); }
+    float normalised (const juce::String& id) { return veskand::test::normalisedValue (tree(), id); }
 
     // The amp curve with known values, polled, and where its attack point sits in the curve's row.
     juce::Point<int> attackPoint()
@@ -60,14 +51,9 @@ protected:
         return row.handlePositions()[0].roundToInt();
     }
 
-    template <typename Predicate>
-    bool waitFor (Predicate done) { return varrin::test::waitUntil (done); }
-
-    FakeInput input;
     RegistryWindow window;
     std::unique_ptr<AmpEnvelopePanel> amp;
     std::unique_ptr<VoiceFilterPanel> filter;
-    std::unique_ptr<varrin::test::WindowDriver> driver;
 };
 } // namespace
 

@@ -4,7 +4,7 @@
 // test's own.
 
 #include "plugin/standalone/StandaloneShell.h"
-#include "tests/ui/support/EditorFixture.h"
+#include "tests/ui/support/EditorWindow.h"
 #include "tests/varrin/window/ValueControlWindow.h"
 #include "ui/views/WorkspaceHost.h"
 
@@ -16,15 +16,15 @@ using ui::MainPage;
 
 namespace
 {
-class StandaloneWindow : public ::testing::Test
+class StandaloneWindow : public ::testing::Test,
+                         protected veskand::test::WindowInput
 {
 protected:
     ScopedSettingsHome home { true };
-    FakeInput input;
     std::shared_ptr<juce::PropertiesFile> shellSettings;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
 
-    void SetUp() override { ASSERT_TRUE (input.isAvailable()) << "needs libX11, libXtst and a display"; }
+    void SetUp() override { ASSERT_TRUE (input.isAvailable()) << veskand::test::needsDisplay; }
     void TearDown() override { closeWindow(); }
 
     void openWindow()
@@ -64,20 +64,7 @@ protected:
     }
     ui::Editor& editor() const { return *editorOrNull(); }
 
-    bool pageHasFocus() const
-    {
-        auto* page = editor().getWorkspace()->getPageComponent (editor().getCurrentPage());
-        return page != nullptr && page->hasKeyboardFocus (true);
-    }
-
-    template <typename Predicate>
-    bool waitFor (Predicate done, int timeoutMs = 30000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done() && juce::Time::getMillisecondCounter() < end)
-            input.settle (10);
-        return done();
-    }
+    bool pageHasFocus() const { return veskand::test::pageHasFocus (editor()); }
 
     // Ctrl (and Shift) with a key, as the user's hand presses them.
     void chord (juce::juce_wchar character, bool shift = false)

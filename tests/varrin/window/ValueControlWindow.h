@@ -114,6 +114,17 @@ public:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
     }
 
+    // Settles a little at a time until done() holds. The limit only ends a test that has already
+    // failed; a loaded machine just takes longer.
+    template <typename Predicate>
+    bool settleUntil (Predicate done, int timeoutMs = 30000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+            settle (10);
+        return done();
+    }
+
 private:
     template <typename Fn>
     static Fn symbol (void* lib, const char* name)
@@ -147,32 +158,55 @@ public:
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 };
 
-class WindowTest : public ::testing::Test
+constexpr const char* needsDisplay = "needs libX11, libXtst and a display";
+
+// The fake pointer and keyboard of a window test, and the window they are sent to. A fixture
+// mixes this in beside its own base and puts its root component on the screen with
+// putOnScreen().
+class WindowInput
+{
+protected:
+    FakeInput input;
+    std::unique_ptr<WindowDriver> driver; // keeps the root on the screen; input comes from the X server
+
+    void putOnScreen (juce::Component& root)
+    {
+        driver = std::make_unique<WindowDriver> (root);
+        input.settle (100);
+    }
+
+    // Closes any menu left open, lets the server's last events through, then the window goes.
+    void takeOffScreen()
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        input.settle();
+        driver.reset();
+    }
+
+    // Handles the server's events and the message loop until done() holds.
+    template <typename Predicate>
+    bool waitFor (Predicate done, int timeoutMs = 30000)
+    {
+        return input.settleUntil (done, timeoutMs);
+    }
+
+    // True while a pop-up menu (or any other modal window) is open.
+    static bool isMenuOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }
+};
+
+// A control in a window host of its own.
+class WindowTest : public ::testing::Test,
+                   protected WindowInput
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (input.isAvailable()) << "needs libX11, libXtst and a display";
+        ASSERT_TRUE (input.isAvailable()) << needsDisplay;
         host.setTopLeftPosition (100, 100);
-        window = std::make_unique<WindowDriver> (host);
-        input.settle (100);
+        putOnScreen (host);
     }
 
-    void TearDown() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        input.settle();
-        window.reset();
-    }
-
-    template <typename Predicate>
-    bool waitFor (Predicate done, int timeoutMs = 30000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done() && juce::Time::getMillisecondCounter() < end)
-            input.settle (10);
-        return done();
-    }
+    void TearDown() override { takeOffScreen(); }
 
     // The depth slider of the open popup menu, or null.
     static juce::PopupMenu::CustomComponent* openDepthItem()
@@ -194,10 +228,6 @@ protected:
         return nullptr;
     }
 
-    static bool isMenuOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }
-
-    FakeInput input;
     WindowHost host;
-    std::unique_ptr<WindowDriver> window; // puts the host on the screen; input comes from the X server
 };
 } // namespace varrin::test
