@@ -16,9 +16,9 @@ using UndoHistoryLock = juce::CriticalSection;
 class LockedParameterTree : public juce::AudioProcessorValueTreeState
 {
 public:
-    LockedParameterTree (juce::AudioProcessor& processor, juce::UndoManager& undoManager, UndoHistoryLock& lock,
+    LockedParameterTree (juce::AudioProcessor& owner, juce::UndoManager& history, UndoHistoryLock& lock,
                          const juce::Identifier& valueTreeType, ParameterLayout layout)
-        : juce::AudioProcessorValueTreeState (processor, &undoManager, valueTreeType, std::move (layout)),
+        : juce::AudioProcessorValueTreeState (owner, &history, valueTreeType, std::move (layout)),
           historyLock (lock)
     {
     }

@@ -5,6 +5,7 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/EditorActions.h"
 #include "ui/support/EditorFixture.h"
+#include "ui/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ juce::String firstTreeMismatch (VeskandAudioProcessor& p)
     return {};
 }
 
-void pumpMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (1); }
+void pumpMessages() { veskand::test::pumpMessages (1); }
 } // namespace
 
 TEST (UndoHistoryAcrossThreads, HostStateCallsMeetEditorGesturesUndoAndRedo)
