@@ -1,6 +1,7 @@
 #include "ui/EditorActions.h"
 
 #include "processor/VeskandAudioProcessor.h"
+#include "ui/EveryParameterListener.h"
 #include "ui/PresetFileReader.h"
 
 #include <array>
@@ -126,10 +127,10 @@ EditorActions::EditorActions (VeskandAudioProcessor& p) : processor (p)
     random.seed (device());
     slotA = processor.copyParameterState();
     slotB = slotA.createCopy();
-    processor.addListener (this);
+    listenToEveryParameter (processor, *this);
 }
 
-EditorActions::~EditorActions() { processor.removeListener (this); }
+EditorActions::~EditorActions() { stopListeningToEveryParameter (processor, *this); }
 
 // Every gesture the editor begins starts a new step of the undo history, so undo takes back one
 // knob turn, not everything since the preset was loaded.
@@ -138,9 +139,9 @@ EditorActions::~EditorActions() { processor.removeListener (this); }
 // history lock while it sets parameters, and so waits for that same listener lock: the history
 // lock is waited for only while no restore is under way. A restore ends by clearing the history,
 // so a gesture that begins during one needs no step of its own.
-void EditorActions::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int)
+void EditorActions::parameterGestureChanged (int, bool starting)
 {
-    if (batchDepth != 0 || ! juce::MessageManager::existsAndIsCurrentThread())
+    if (! starting || batchDepth != 0 || ! juce::MessageManager::existsAndIsCurrentThread())
         return;
 
     auto& lock = processor.undoHistoryLock;

@@ -14,7 +14,7 @@ class VeskandAudioProcessor;
 // state are used under the processor's history lock: a host saves and restores from its own threads.
 namespace veskand::ui
 {
-class EditorActions : private juce::AudioProcessorListener
+class EditorActions : private juce::AudioProcessorParameter::Listener
 {
 public:
     explicit EditorActions (VeskandAudioProcessor& processor);
@@ -66,9 +66,8 @@ public:
     static juce::String presetNameOf (const juce::XmlElement& root, const juce::File& file);
 
 private:
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override;
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override;
 
     void setPlainInGesture (juce::RangedAudioParameter& parameter, float plainValue);
     void setNormalisedInGesture (juce::RangedAudioParameter& parameter, float normalised);

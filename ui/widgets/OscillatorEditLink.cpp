@@ -1,6 +1,7 @@
 #include "ui/widgets/OscillatorEditLink.h"
 
 #include "ui/BulkParameterEdit.h"
+#include "ui/EveryParameterListener.h"
 #include "ui/widgets/OscillatorParameters.h"
 
 #include <cmath>
@@ -52,14 +53,14 @@ OscillatorEditLink::OscillatorEditLink (juce::AudioProcessorValueTreeState& tree
     }
     // a half-present pair could copy into nothing; without all twenty the link stays idle
     if (complete)
-        processor.addListener (this);
+        listenToEveryParameter (processor, *this);
 }
 
 OscillatorEditLink::~OscillatorEditLink()
 {
     if (! complete)
         return;
-    processor.removeListener (this);
+    stopListeningToEveryParameter (processor, *this);
     for (int slot = 0; slot < linkedCount; ++slot)
         if (copies[(size_t) slot].open)
             endCopy (slot);
@@ -107,7 +108,15 @@ void OscillatorEditLink::dropUnwrittenCopies (int except)
     }
 }
 
-void OscillatorEditLink::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
+void OscillatorEditLink::parameterGestureChanged (int index, bool starting)
+{
+    if (starting)
+        gestureBegan (index);
+    else
+        gestureEnded (index);
+}
+
+void OscillatorEditLink::gestureBegan (int index)
 {
     if (! onMessageThread() || insideOwnCall)
         return;
@@ -127,7 +136,7 @@ void OscillatorEditLink::audioProcessorParameterChangeGestureBegin (juce::AudioP
     beginCopy (slot);
 }
 
-void OscillatorEditLink::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)
+void OscillatorEditLink::parameterValueChanged (int index, float)
 {
     if (! onMessageThread() || insideOwnCall)
         return;
@@ -139,7 +148,7 @@ void OscillatorEditLink::audioProcessorParameterChanged (juce::AudioProcessor*, 
         writeCopy (slot);
 }
 
-void OscillatorEditLink::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
+void OscillatorEditLink::gestureEnded (int index)
 {
     if (! onMessageThread() || insideOwnCall)
         return;

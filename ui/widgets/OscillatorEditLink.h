@@ -12,7 +12,7 @@
 // or gestures opened on several parameters before any is written, as an undo step does) are left
 // as they are: they already say what both oscillators should be.
 //
-// Made and used on the message thread; the processor's listener calls from other threads return at
+// Made and used on the message thread; the parameters' listener calls from other threads return at
 // once, without a lock.
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -22,7 +22,7 @@
 
 namespace veskand::ui::widgets
 {
-class OscillatorEditLink : private juce::AudioProcessorListener
+class OscillatorEditLink : private juce::AudioProcessorParameter::Listener
 {
 public:
     explicit OscillatorEditLink (juce::AudioProcessorValueTreeState& parameters);
@@ -47,12 +47,12 @@ private:
         bool sourceWrote = false;  // the edit has written since its gesture opened
     };
 
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override;
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
+    void parameterValueChanged (int index, float) override;
+    void parameterGestureChanged (int index, bool starting) override;
+    void gestureBegan (int index);
+    void gestureEnded (int index);
 
-    // The processor calls its listeners from any thread; the link answers only on the thread that
+    // The parameters call their listeners from any thread; the link answers only on the thread that
     // made it. (Asking the message manager would take its lock, on the audio thread too.)
     bool onMessageThread() const noexcept { return juce::Thread::getCurrentThreadId() == messageThread; }
     int linkSlot (int parameterIndex) const;
