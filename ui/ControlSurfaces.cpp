@@ -153,6 +153,22 @@ void paintFocusRing (juce::Graphics& g, juce::Rectangle<float> r, float cornerRa
     g.drawRoundedRectangle (hairlineInset (r), cornerRadius, 2.0f);
 }
 
+void paintScrollCue (juce::Graphics& g, juce::Rectangle<int> rows, int scrollOffset, int contentHeight, int gutterX)
+{
+    constexpr float thumbWidth = 3.0f, minimumThumb = 16.0f, trackAlpha = 0.18f, thumbAlpha = 0.55f;
+    const auto h = (float) rows.getHeight();
+    if (rows.isEmpty() || contentHeight <= rows.getHeight())
+        return;
+    const juce::Rectangle<float> track ((float) gutterX, (float) rows.getY(), thumbWidth, h);
+    g.setColour (P::borderHair.withAlpha (trackAlpha));
+    g.fillRoundedRectangle (track, thumbWidth / 2.0f);
+    const auto length = juce::jmax (minimumThumb, h * h / (float) contentHeight);
+    const auto travel = (float) (contentHeight - rows.getHeight());
+    const auto top = (h - length) * juce::jlimit (0.0f, 1.0f, (float) scrollOffset / travel);
+    g.setColour (P::textTertiary.withAlpha (thumbAlpha));
+    g.fillRoundedRectangle (track.withY (track.getY() + top).withHeight (length), thumbWidth / 2.0f);
+}
+
 void paintCanonicalSurface (juce::Graphics& g, juce::Rectangle<float> r, bool over, bool down, bool on, bool focused,
                             bool enabled, SurfaceVariant variant)
 {

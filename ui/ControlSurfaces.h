@@ -50,6 +50,10 @@ void paintCanonicalSurface (juce::Graphics& g, juce::Rectangle<float> bounds, bo
 void fillCanonicalSurface (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerRadius, juce::Colour colour,
                            bool down, bool on, bool enabled, SurfaceVariant variant);
 void paintFocusRing (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerRadius);
+// Where a list that scrolls by the wheel stands: a thin thumb in the gutter right of its rows
+// (gutterX), as long and as far down the rows' height as the rows in view are of the whole list.
+// Nothing when every row is in view.
+void paintScrollCue (juce::Graphics& g, juce::Rectangle<int> rows, int scrollOffset, int contentHeight, int gutterX);
 
 enum class HierarchyTier : int32_t
 {

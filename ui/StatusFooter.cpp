@@ -54,6 +54,7 @@ constexpr int captionTickY = 20, captionTickWidth = 28, captionTextGap = 34, cap
 constexpr float discAlpha = 0.58f, trackAlpha = 0.28f, litAlpha = 0.92f, unlitAlpha = 0.42f;
 constexpr float macroLitThreshold = 0.0001f;
 constexpr float labelKerning = 0.08f;
+constexpr float labelMinimumScale = 0.7f;
 
 // footer buttons
 constexpr float toggledOutlineAlpha = 0.92f, toggledOutlineInset = 0.75f, toggledOutlineCorner = 2.0f, toggledOutlineWidth = 1.5f;
@@ -445,7 +446,8 @@ void StatusFooter::paintMacroDials (juce::Graphics& g) const
 
         g.setColour (lit ? P::textPrimary : P::textTertiary);
         g.setFont (labelFont);
-        g.drawText (macroLabels[(size_t) k].toUpperCase(), square, juce::Justification::centred, true);
+        // narrowed a little before it is cut, so "MOTION" reads whole rather than "MOTI..."
+        g.drawFittedText (macroLabels[(size_t) k].toUpperCase(), square, juce::Justification::centred, 1, labelMinimumScale);
     }
 }
 

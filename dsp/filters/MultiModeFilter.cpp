@@ -15,15 +15,6 @@ double validRate (double rate) { return rate > 0.0 ? rate : 44100.0; }
 
 bool isLadder (int model) noexcept { return model >= ladderModel && model <= stateModel; }
 
-// Trapezoidal (TPT) one-pole low-pass with G = g / (1 + g); s is the integrator state.
-inline float onePole (float input, float& s, float G) noexcept
-{
-    const float v = (input - s) * G;
-    const float y = v + s;
-    s = y + v;
-    return y;
-}
-
 } // namespace
 
 float filterResponseGain (int model, float cutoffHz, float resonance, float phaseMix, float phaseNotch, float frequencyHz)
@@ -52,14 +43,6 @@ float filterResponseGain (int model, float cutoffHz, float resonance, float phas
     const float distance = std::log (std::max (x, floor));
     const float x2 = x * x, x4 = x2 * x2;
     return 1.0f / std::sqrt (1.0f + x4 * x4) + r * peak * std::exp (-6.0f * distance * distance);
-}
-
-float MultiModeFilter::Cascade::process (float input, float G) noexcept
-{
-    const float y1 = onePole (input, s1, G);
-    const float y2 = onePole (y1, s2, G);
-    const float y3 = onePole (y2, s3, G);
-    return onePole (y3, s4, G);
 }
 
 void MultiModeFilter::prepare (double rate)

@@ -65,9 +65,26 @@ private:
     // models, which differ only in how their feedback and output are taken.
     struct Cascade
     {
+        // Trapezoidal (TPT) one-pole low-pass with G = g / (1 + g); s is the integrator state.
+        static float onePole (float input, float& s, float G) noexcept
+        {
+            const float v = (input - s) * G;
+            const float y = v + s;
+            s = y + v;
+            return y;
+        }
+
         float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
 
-        float process (float input, float G) noexcept;
+        // Inline: it is the serial chain of every ladder sample, and a call per sample costs
+        // more than its four stages.
+        float process (float input, float G) noexcept
+        {
+            const float y1 = onePole (input, s1, G);
+            const float y2 = onePole (y1, s2, G);
+            const float y3 = onePole (y2, s3, G);
+            return onePole (y3, s4, G);
+        }
         // The fourth stage's output for a zero input this sample, scaled by 1 / (1 + g): what the
         // instantaneous feedback of the zero-delay ladders is solved from.
         float zeroInputResponse (float G, float onePlusG) const noexcept

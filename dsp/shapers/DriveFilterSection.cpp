@@ -223,7 +223,7 @@ void DriveFilterSection::setMultibandParameters (const MultibandSettings& settin
 
 // Drive and filter of one set in the given order, lane by lane at each step.
 template <int lanes>
-void DriveFilterSection::runChain (DriveFilterSet& set, int order, float (&v)[lanes])
+forcedinline void DriveFilterSection::runChain (DriveFilterSet& set, int order, float (&v)[lanes])
 {
     const auto driven = [&]
     {
@@ -258,7 +258,7 @@ void DriveFilterSection::runChain (DriveFilterSet& set, int order, float (&v)[la
 
 // The bands of both sides have their drive stages solved side by side.
 template <int lanes>
-void DriveFilterSection::runMultiband (float (&y)[lanes])
+forcedinline void DriveFilterSection::runMultiband (float (&y)[lanes])
 {
     if (lanes == 2 && multiband[0].isActive() && multiband[1].isActive())
     {
@@ -278,7 +278,7 @@ void DriveFilterSection::runMultiband (float (&y)[lanes])
 }
 
 template <int lanes>
-void DriveFilterSection::run (float (&x)[lanes], float e6)
+forcedinline void DriveFilterSection::run (float (&x)[lanes], float e6)
 {
     float fed[lanes], y[lanes];
     for (int l = 0; l < lanes; ++l)

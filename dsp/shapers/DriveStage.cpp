@@ -238,7 +238,7 @@ float DriveStage::shape (int shapeMode, float x) const
     return x + (y - x) * wet;
 }
 
-void DriveStage::processSideBySide (DriveStage* const* stages, float* x, int count)
+void DriveStage::solveSideBySide (DriveStage* const* stages, float* x, int count)
 {
     // the steady diode stages are gathered and solved together; any other runs on its own
     int lanes[maxSideBySide];

@@ -69,12 +69,26 @@ public:
     // in place: the same results as one call each, with the steady diode stages solved side by
     // side in one pass.
     static constexpr int maxSideBySide = 6;
-    static void processSideBySide (DriveStage* const* stages, float* x, int count);
+    static void processSideBySide (DriveStage* const* stages, float* x, int count)
+    {
+        // without a steady diode stage there is nothing to solve together: each runs inline
+        bool anyDiode = false;
+        for (int k = 0; k < count; ++k)
+            anyDiode = anyDiode || stages[k]->isSteadyDiode();
+        if (! anyDiode)
+        {
+            for (int k = 0; k < count; ++k)
+                x[k] = stages[k]->process (x[k]);
+            return;
+        }
+        solveSideBySide (stages, x, count);
+    }
     // Whether process gives back its input unchanged.
     bool isClean() const noexcept { return driveGain <= cleanGain && ! modeFade.isFading(); }
 
 private:
     float processDriven (float x);
+    static void solveSideBySide (DriveStage* const* stages, float* x, int count);
     bool isSteadyDiode() const noexcept { return getMode() == 1 && ! modeFade.isFading() && driveGain > cleanGain; }
 
     SwitchCrossfade modeFade;

@@ -231,3 +231,17 @@ TEST (PianoKeyboard, HeldKeysAreFilledWithTheAccentAndKeysOutOfScaleFade)
     const auto c = varrin::test::pixelAt (k, 20, 30), e = varrin::test::pixelAt (k, 110, 30);
     EXPECT_LT (c.getPerceivedBrightness() + 0.2f, e.getPerceivedBrightness());
 }
+
+// The C keys carry their octave name; on the pale keys of a dark theme a lime accent name all but
+// vanished, so the name must stand out from its key.
+TEST (PianoKeyboard, TheOctaveNameStandsOutFromItsKey)
+{
+    PianoKeyboard k;
+    const auto image = varrin::test::paintOnce (k);
+    const auto key = image.getPixelAt (10, 40); // C2, above its name and left of C#
+    auto strongest = 1.0f;
+    for (int y = 60; y < 88; ++y)
+        for (int x = 2; x < 42; ++x)
+            strongest = juce::jmax (strongest, varrin::contrastRatio (image.getPixelAt (x, y), key));
+    EXPECT_GE (strongest, 3.0f);
+}

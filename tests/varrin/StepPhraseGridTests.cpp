@@ -176,6 +176,23 @@ TEST_F (Grid, PlayheadColumnIsPaintedInTheLiveAccent)
     EXPECT_NE (varrin::test::pixelAt (grid, x, (int) yOf (40)).withAlpha (1.0f), live.withAlpha (1.0f));
 }
 
+// A tie is one block: were each tied step to paint its own block over the run, the later ones
+// would cut the run's name in half and a faint pinned run would grow brighter step by step.
+TEST_F (Grid, ATiedRunIsPaintedAsOneBlockOfOneShade)
+{
+    grid.setStepCount (16);
+    const auto above = grid.getLowestNote() + grid.getRowCount() + 12; // pinned to the top row, drawn faint
+    grid.setStep (2, { above, false, false, 0.72f });
+    for (int s = 3; s <= 5; ++s)
+        grid.setStep (s, { above, true, false, 0.72f });
+    const auto top = grid.getLowestNote() + grid.getRowCount() - 1;
+    // a quarter into each cell, clear of the name in the middle of the run
+    const auto quarter = [this] (int step) { return (int) std::round (gridArea().getX() + ((float) step + 0.25f) * stepWidth()); };
+    const auto first = varrin::test::pixelAt (grid, quarter (2), (int) yOf (top));
+    for (const auto step : { 3, 5 })
+        EXPECT_EQ (varrin::test::pixelAt (grid, quarter (step), (int) yOf (top)), first) << "step " << step;
+}
+
 TEST_F (Grid, SetStepStoresWithoutReportingAndKeepsNotesOutsideTheWindow)
 {
     grid.setStep (3, { 90, false, true, 0.5f });

@@ -99,6 +99,14 @@ int main (int argc, char** argv)
     }
     const auto themeFilter = option (args, "--themes");
     const auto stateFilter = option (args, "--states");
+    // "--help" (or a misspelt option) is no folder name: writing two thousand pictures into a
+    // folder called "--help" is not what was asked for
+    if (args.size() > 1 || (args.size() == 1 && args[0].startsWith ("-")))
+    {
+        std::cerr << "usage: veskand_screens <output folder> [--scales 0.75,1,1.25,1.5] [--themes dark,...] "
+                     "[--states sound,...] [--list]\n";
+        return args.contains ("--help") || args.contains ("-h") ? 0 : 2;
+    }
     const auto out = juce::File::getCurrentWorkingDirectory().getChildFile (args.isEmpty() ? "screens" : args[0]);
 
     // the editor reads and writes its settings, and finds user presets, in folders of this run only

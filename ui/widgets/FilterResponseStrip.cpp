@@ -16,6 +16,7 @@ constexpr float lowestHz = 20.0f, highestHz = 20000.0f;
 constexpr float bottomDb = -36.0f, levelSpanDb = 48.0f; // the plot spans -36..+12 dB
 constexpr float silentGain = 0.0001f;                   // -80 dB: the curve's floor
 constexpr int curvePoints = 96;
+constexpr int labelHandleGap = 2;
 constexpr float changeTolerance = 0.00001f;
 
 const float logLow = std::log10 (lowestHz), logHigh = std::log10 (highestHz);
@@ -175,8 +176,37 @@ void FilterResponseStrip::paintGrid (juce::Graphics& g) const
 }
 
 // The first label starts at its frequency, the last ends there, the others are centred on it; a
-// label that would cover the handle moves up a row. In a strip too narrow for all of them, an
+// label that would lie under the handle steps aside on its row (or above the handle where the row
+// has no room). In a strip too narrow for all of them, an
 // inner label that would run into one already drawn is left out (the two ends always stay).
+namespace
+{
+// Where a label that lies under the handle goes: beside the handle on its own row, on the side its
+// centre is on when there is room there, else on the other side, else just above the handle.
+template <size_t count>
+juce::Rectangle<int> labelBoxClearOfHandle (juce::Rectangle<int> box, juce::Rectangle<int> handleBox, int index,
+                                            const std::array<juce::Rectangle<int>, count>& boxes,
+                                            const std::array<bool, count>& shown, int stripWidth)
+{
+    const auto free = [&] (juce::Rectangle<int> r)
+    {
+        if (r.getX() < 0 || r.getRight() > stripWidth)
+            return false;
+        for (size_t j = 0; j < count; ++j)
+            if ((int) j != index && shown[j] && r.intersects (boxes[j]))
+                return false;
+        return true;
+    };
+    const auto toLeft = box.withX (handleBox.getX() - labelHandleGap - box.getWidth());
+    const auto toRight = box.withX (handleBox.getRight() + labelHandleGap);
+    const auto leftFirst = box.getCentreX() <= handleBox.getCentreX();
+    for (const auto& beside : { leftFirst ? toLeft : toRight, leftFirst ? toRight : toLeft })
+        if (free (beside))
+            return beside;
+    return box.withY (handleBox.getY() - labelHandleGap - box.getHeight());
+}
+} // namespace
+
 void FilterResponseStrip::paintLabels (juce::Graphics& g) const
 {
     const auto handle = cutoffHandlePosition();
@@ -208,7 +238,7 @@ void FilterResponseStrip::paintLabels (juce::Graphics& g) const
             continue;
         auto box = boxes[(size_t) i];
         if (box.intersects (handleBox))
-            box.translate (0, -labelHeight);
+            box = labelBoxClearOfHandle (box, handleBox, i, boxes, shown, getWidth());
         const auto justification = i == 0 ? juce::Justification::centredLeft
                                  : i == count - 1 ? juce::Justification::centredRight
                                                   : juce::Justification::centred;

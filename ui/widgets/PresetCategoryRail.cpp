@@ -67,6 +67,7 @@ void CategoryRail::paint (juce::Graphics& g)
     const auto area = rowArea();
     if (area.isEmpty() || getWidth() <= 2 * inset)
         return;
+    paintScrollCue (g, area, scrollOffset, (int) items.size() * rowHeight, area.getRight() + scrollCueGap);
     const juce::Graphics::ScopedSaveState clip (g);
     g.reduceClipRegion (area);
     for (int i = 0; i < (int) items.size(); ++i)

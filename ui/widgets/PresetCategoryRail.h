@@ -28,6 +28,8 @@ public:
     static constexpr int selectedBarWidth = 4;
     static constexpr int nameX = 32, countWidth = 42;
     static constexpr float wheelPixelsPerUnit = 160.0f;
+    // the scroll thumb sits this far right of the rows, in the panel's margin
+    static constexpr int scrollCueGap = 8;
 
     CategoryRail();
     ~CategoryRail() override;

@@ -90,6 +90,7 @@ void ResultsList::paint (juce::Graphics& g)
     const auto area = listArea();
     if (area.isEmpty())
         return;
+    paintScrollCue (g, area, scrollOffset, (int) entries.size() * rowHeight, area.getRight() + scrollCueGap);
     const juce::Graphics::ScopedSaveState clip (g);
     g.reduceClipRegion (area);
     for (int i = 0; i < (int) entries.size(); ++i)

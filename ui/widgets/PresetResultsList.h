@@ -27,6 +27,8 @@ public:
     static constexpr int numberWidth = 36, starWidth = 34, nameHeight = 26, secondLineHeight = 34;
     static constexpr float wheelPixelsPerUnit = 160.0f;
     static constexpr int emptyIconSize = 32;
+    // the scroll thumb sits this far right of the rows, in the panel's margin
+    static constexpr int scrollCueGap = 8;
 
     ResultsList();
     ~ResultsList() override;

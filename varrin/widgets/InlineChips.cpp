@@ -11,6 +11,9 @@ namespace
 {
 constexpr float corner = 2.0f;
 constexpr int labelStyle = static_cast<int> (TextStyle::smallCaps);
+constexpr int labelGap = 8;
+// how far a label may be narrowed to leave its value whole (the fitted-text default)
+constexpr float labelMinimumScale = 0.7f;
 
 juce::String defaultValueText (double value) { return juce::String (value, 2); }
 juce::String defaultStateText (bool on) { return on ? "ON" : "OFF"; }
@@ -126,12 +129,21 @@ void paintInlineChip (juce::Graphics& g, juce::Rectangle<int> bounds, const Inli
 
     if (look.label.isNotEmpty())
     {
+        // When label and value do not both fit, both are narrowed alike (the label no further than
+        // the fitted-text limit), so "GLIDE 30 MS" never reads "30 ..." while the label stays whole.
         const auto upper = look.label.toUpperCase();
-        const auto labelWidth = juce::jmin (measuredWidth (upper, fontForStyle (labelStyle)), text.getWidth());
-        drawStyledText (g, labelStyle, upper, text.removeFromLeft (labelWidth),
+        const auto labelWidth = measuredWidth (upper, fontForStyle (labelStyle));
+        const auto valueWidth = measuredWidth (look.value.toUpperCase(), fontForStyle (look.textStyle));
+        const auto room = text.getWidth() - labelGap;
+        auto shown = labelWidth;
+        if (labelWidth + valueWidth > room && labelWidth + valueWidth > 0)
+            shown = juce::jmax ((int) std::ceil ((float) labelWidth * labelMinimumScale),
+                                (int) ((float) labelWidth * (float) juce::jmax (0, room) / (float) (labelWidth + valueWidth)));
+        shown = juce::jmin (shown, text.getWidth());
+        drawStyledText (g, labelStyle, upper, text.removeFromLeft (shown),
                         theme.colour (look.enabled ? ColourRole::textMuted : ColourRole::textDisabled),
                         juce::Justification::centredLeft);
-        text.removeFromLeft (juce::jmin (text.getWidth(), 8));
+        text.removeFromLeft (juce::jmin (text.getWidth(), labelGap));
     }
 
     // An on chip sits on the active (selection) surface, not on an accent.primary fill: the text

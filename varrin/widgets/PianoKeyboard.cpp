@@ -12,6 +12,18 @@ constexpr float corner = 2.0f;
 constexpr float blackWidthShare = 0.58f;
 constexpr float blackHeightShare = 0.62f;
 constexpr float flashDropPerTick = 0.12f;
+// below this the accent-coloured octave name is lost on a pale key (lime on cream, for one)
+constexpr float labelMinimumContrast = 3.0f;
+
+// The octave name keeps the accent colour where it reads on the key; otherwise it takes whichever
+// of the theme's dark and light inks stands out more from that key.
+juce::Colour octaveLabelColour (juce::Colour accent, juce::Colour key)
+{
+    if (contrastRatio (accent, key) >= labelMinimumContrast)
+        return accent;
+    const auto dark = themeColour (ColourRole::surfaceBase), light = themeColour (ColourRole::textPrimary);
+    return contrastRatio (dark, key) >= contrastRatio (light, key) ? dark : light;
+}
 
 void outline (juce::Graphics& g, juce::Rectangle<float> r, float inset, float thickness)
 {
@@ -317,9 +329,9 @@ void PianoKeyboard::paint (juce::Graphics& g)
             auto label = key.toNearestInt();
             const auto labelH = juce::jmin (label.getHeight(), juce::jmax ((int) (0.32f * V), 20));
             label = label.removeFromBottom (labelH).reduced (0, 2);
-            const auto text = held ? themeColour (ColourRole::accentPrimaryText)
-                              : ! scaled ? themeColour (ColourRole::accentPrimary).withAlpha (0.5f)
-                                         : themeColour (ColourRole::accentPrimary);
+            const auto shownKey = themeColour (ColourRole::surfacePanel).overlaidWith (colour);
+            const auto ink = octaveLabelColour (themeColour (ColourRole::accentPrimary), shownKey);
+            const auto text = held ? themeColour (ColourRole::accentPrimaryText) : ! scaled ? ink.withAlpha (0.5f) : ink;
             drawStyledText (g, TextStyle::caption, notes::name (note, true), label, text, juce::Justification::centred);
         }
     }

@@ -611,6 +611,16 @@ void StepPhraseGrid::paint (juce::Graphics& g)
             g.setColour (themeColour (ColourRole::accentLive).withMultipliedAlpha (alpha));
             g.fillRect (block.getX(), block.getY(), 3.0f, block.getHeight());
         }
+        // A tied run is one block under one name: were each tied step to draw its own block on top,
+        // the later blocks would cut the run's name in half (and darken a faint pinned run twice).
+        // Accents inside the run still show, each at its own step.
+        for (int t = 1; t < c; ++t)
+        {
+            if (! steps[(size_t) (i + t)].accent)
+                continue;
+            g.setColour (themeColour (ColourRole::accentLive).withMultipliedAlpha (alpha));
+            g.fillRect (gx + (float) (i + t) * sw + 2.0f, block.getY(), 3.0f, block.getHeight());
+        }
         if (block.getHeight() >= 14.0f && block.getWidth() >= 24.0f)
         {
             auto text = block.toNearestInt();
@@ -618,6 +628,7 @@ void StepPhraseGrid::paint (juce::Graphics& g)
             drawStyledText (g, TextStyle::button, notes::name (step.note, block.getWidth() >= 36.0f), text,
                             themeColour (ColourRole::surfaceBase), juce::Justification::centred);
         }
+        i += c - 1;
     }
 
     outlineBounds();

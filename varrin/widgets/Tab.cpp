@@ -5,6 +5,11 @@
 
 namespace varrin::widgets
 {
+namespace
+{
+constexpr int textSideInset = 4;
+} // namespace
+
 Tab::Tab (juce::String name) : juce::Button (name)
 {
     setButtonText (name);
@@ -71,7 +76,8 @@ void Tab::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.fillRect (b.getX(), b.getY(), b.getWidth(), juce::jmin (2.0f, b.getHeight()));
     }
 
-    drawStyledText (g, TextStyle::button, getButtonText(), getLocalBounds(), theme.colour (textRole),
-                    juce::Justification::centred);
+    // a word narrowed to fit a small tab still keeps clear of the tab's outline
+    const auto textArea = getLocalBounds().reduced (juce::jmin (textSideInset, getWidth() / 4), 0);
+    drawStyledText (g, TextStyle::button, getButtonText(), textArea, theme.colour (textRole), juce::Justification::centred);
 }
 } // namespace varrin::widgets

@@ -1,122 +1,106 @@
-// A modulatable knob and value field in each of their wiring states: idle, drop target while a
-// source is dragged, routed, routing mode without and with a route, and MIDI learn. The sample
-// sits in the drive card's place until the cards are built.
+// The Sound page's own modulatable controls in each of their wiring states: idle, drop target
+// while a source is dragged, routed, routing mode with one control routed and the others free, and
+// MIDI learn. The filter's CUTOFF knob, the drive's AMOUNT knob and OSC 1's SEMI field stand for
+// every knob and value field.
 
 #include "Screens.h"
 
+#include "dsp/modulation/ModulationTypes.h"
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/matrix/ControlWiring.h"
 #include "ui/matrix/RoutingMode.h"
 #include "ui/matrix/SlotAccess.h"
 #include "ui/ThemePalette.h"
-#include "ui/widgets/EmptyPlace.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/ScrubField.h"
+
+#include <optional>
 
 namespace
 {
 using veskand::ui::Editor;
 namespace matrix = veskand::ui::matrix;
+using Destination = veskand::dsp::ModDestination;
 
-constexpr int cutoffDestination = 1, driveDestination = 2, lfo1 = 5;
+constexpr int cutoffDestination = (int) Destination::cutoff, semitoneDestination = (int) Destination::osc1Semi;
+constexpr int velocity = 1, lfo1 = 5;
 
-// The sample controls; they go with the place that holds them.
-class WiringSample : public juce::Component,
-                     private juce::ComponentListener
+// On the page in view: it and every parent up to the editor are visible (the screenshots have no
+// window, so isShowing() is false throughout).
+bool onPage (juce::Component& c, Editor& editor)
 {
-public:
-    WiringSample (juce::Component& place, VeskandAudioProcessor& p) : holder (&place)
-    {
-        for (auto [knob, label, id, d] : { std::tuple { &cutoff, "CUTOFF", "filterCutoff", cutoffDestination },
-                                           { &drive, "DRIVE", "drive", driveDestination } })
-        {
-            knob->setLabel (label);
-            knob->attach (p.apvts, id);
-            addAndMakeVisible (*knob);
-        }
-        field.setLabel ("RES");
-        field.attach (p.apvts, "filterReso");
-        addAndMakeVisible (field);
-        setBounds (place.getLocalBounds().reduced (16, 28));
-        place.addAndMakeVisible (this);
-        place.addComponentListener (this);
-        // wired once they sit in the editor, so they join its registry
-        matrix::wireKnob (cutoff, p, "filterCutoff", cutoffDestination);
-        matrix::wireKnob (drive, p, "drive", driveDestination);
-        matrix::wireScrubField (field, p, "filterReso", 14);
-    }
+    for (auto* p = &c; p != nullptr && p != &editor; p = p->getParentComponent())
+        if (! p->isVisible())
+            return false;
+    return true;
+}
 
-    ~WiringSample() override
-    {
-        if (auto* h = holder.getComponent())
-            h->removeComponentListener (this);
-    }
-
-    // covers the empty place's caption, so only the sample shows
-    void paint (juce::Graphics& g) override { g.fillAll (veskand::ui::ThemePalette::bgGround); }
-
-    void resized() override
-    {
-        cutoff.setBounds (0, 0, 44, 96);
-        drive.setBounds (56, 0, 44, 96);
-        field.setBounds (0, 104, 96, 22);
-    }
-
-    varrin::widgets::Knob cutoff { 0, false, false }, drive { 0, false, false };
-    varrin::widgets::ScrubField field { 2, false };
-
-private:
-    void componentBeingDeleted (juce::Component&) override { delete this; }
-    juce::Component::SafePointer<juce::Component> holder;
+struct WiringControls
+{
+    varrin::widgets::Knob* cutoff = nullptr;
+    varrin::widgets::Knob* drive = nullptr;
+    varrin::widgets::ScrubField* semitone = nullptr;
 };
 
-WiringSample* addSample (Editor& editor)
+std::optional<WiringControls> findControls (Editor& editor)
 {
-    auto* place = screens::find<veskand::ui::widgets::EmptyPlace> (editor, [] (auto& p) { return p.getCaption() == "Drive"; });
-    auto* processor = dynamic_cast<VeskandAudioProcessor*> (editor.getAudioProcessor());
-    if (place == nullptr || processor == nullptr)
-        return nullptr;
-    return new WiringSample (*place, *processor);
+    const auto knob = [&editor] (const juce::String& label)
+    {
+        return screens::find<varrin::widgets::Knob> (editor, [&] (auto& k) { return k.getLabel() == label && onPage (k, editor); });
+    };
+    WiringControls c { knob ("CUTOFF"), knob ("AMOUNT"),
+                       screens::find<varrin::widgets::ScrubField> (editor, [&] (auto& f)
+                                                                   { return f.getTitle().containsIgnoreCase ("semitone") && onPage (f, editor); }) };
+    if (c.cutoff == nullptr || c.drive == nullptr || c.semitone == nullptr)
+        return std::nullopt;
+    return c;
 }
 
 VeskandAudioProcessor& processorOf (Editor& editor) { return *dynamic_cast<VeskandAudioProcessor*> (editor.getAudioProcessor()); }
 
-screens::State wiring (const char* name, std::function<void (Editor&, WiringSample&)> put)
+screens::State wiring (const char* name, std::function<void (Editor&, WiringControls&)> put)
 {
     return { name, [put] (Editor& editor)
              {
-                 if (auto* sample = addSample (editor))
-                     put (editor, *sample);
+                 if (auto controls = findControls (editor))
+                     put (editor, *controls);
                  screens::settle (60);
              } };
 }
 
 const screens::StateRegistration registration ({
-    wiring ("wiring-idle", [] (Editor&, WiringSample&) {}),
-    wiring ("wiring-drop-target", [] (Editor&, WiringSample& s)
+    wiring ("wiring-idle", [] (Editor&, WiringControls&) {}),
+    wiring ("wiring-drop-target", [] (Editor& e, WiringControls&)
     {
-        // what a source chip does while it is dragged
-        for (auto* knob : { &s.cutoff, &s.drive })
-            knob->setDropHighlight (true, veskand::ui::ThemePalette::sourceLfo1);
-        s.field.setDropHighlight (true, veskand::ui::ThemePalette::sourceLfo1);
+        // what a source chip does while it is dragged: every control that takes it shows a hint
+        // (a routed knob shows its route instead)
+        std::function<void (juce::Component&)> hint = [&] (juce::Component& parent)
+        {
+            for (auto* child : parent.getChildren())
+            {
+                if (auto* target = dynamic_cast<varrin::widgets::SourceDropTarget*> (child);
+                    target != nullptr && target->isModulatable() && onPage (*child, e))
+                    target->setDropHighlight (true, veskand::ui::ThemePalette::sourceLfo1);
+                hint (*child);
+            }
+        };
+        hint (e);
     }),
-    wiring ("wiring-routed", [] (Editor& e, WiringSample& s)
+    wiring ("wiring-routed", [] (Editor& e, WiringControls&)
     {
         matrix::routeSourceToDestination (processorOf (e), lfo1, cutoffDestination);
-        matrix::routeSourceToDestination (processorOf (e), 1, 14);
-        s.cutoff.setModulated (true);
+        matrix::routeSourceToDestination (processorOf (e), velocity, semitoneDestination);
     }),
-    wiring ("wiring-routing-mode", [] (Editor& e, WiringSample& s)
+    wiring ("wiring-routing-mode", [] (Editor& e, WiringControls&)
     {
         // the cutoff has an LFO 1 route, the drive none yet
         matrix::routeSourceToDestination (processorOf (e), lfo1, cutoffDestination);
-        s.cutoff.setModulated (true);
         matrix::enterRoutingMode (processorOf (e), lfo1, e.getTargetRegistry());
     }),
-    wiring ("wiring-midi-learn", [] (Editor&, WiringSample& s)
+    wiring ("wiring-midi-learn", [] (Editor&, WiringControls& c)
     {
-        s.cutoff.handleMenuResult (2);
-        s.field.setMidiLearnArmed (true);
+        c.cutoff->handleMenuResult (2);
+        c.semitone->setMidiLearnArmed (true);
     }),
 });
 } // namespace
