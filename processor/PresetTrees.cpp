@@ -5,7 +5,7 @@
 // tree too (the view state names the user's own files).
 std::unique_ptr<juce::XmlElement> VeskandAudioProcessor::buildPresetTree()
 {
-    auto tree = apvts.copyState();
+    auto tree = copyParameterState();
     for (int i = tree.getNumChildren(); --i >= 0;)
         if (tree.getChild (i).hasType ("MIDILEARN") || tree.getChild (i).hasType ("UISTATE"))
             tree.removeChild (i, nullptr);
@@ -34,6 +34,8 @@ bool VeskandAudioProcessor::applyPresetTree (const juce::XmlElement& xml)
             appendParamChild (tree, id, 0.0);
     }
 
+    // a host's program change arrives on the host's thread while the editor may be undoing
+    const juce::ScopedLock lock (undoHistoryLock);
     loadingState.store (true, std::memory_order_relaxed);
     apvts.replaceState (tree);
     takeStoredValues();

@@ -60,9 +60,15 @@ void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type)
 }
 } // namespace
 
+juce::ValueTree VeskandAudioProcessor::copyParameterState()
+{
+    const juce::ScopedLock lock (undoHistoryLock);
+    return apvts.copyState();
+}
+
 void VeskandAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto tree = apvts.copyState();
+    auto tree = copyParameterState();
     writeMacros (tree);
     writePattern (tree);
     writeStateVersion (tree);
@@ -110,6 +116,9 @@ void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     sanitiseState (tree);
 
+    // From here on the tree is the live state, which the editor's undo and the tree's timer write
+    // from the message thread while a host restores from its own.
+    const juce::ScopedLock lock (undoHistoryLock);
     loadingState.store (true, std::memory_order_relaxed);
     apvts.replaceState (tree);
     takeStoredValues();

@@ -14,7 +14,7 @@ constexpr double bypassFadeSeconds = 0.01;
 
 VeskandAudioProcessor::VeskandAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, &undoManager, "PARAMS", veskand::params::createParameterLayout()),
+      apvts (*this, undoManager, undoHistoryLock, "PARAMS", veskand::params::createParameterLayout()),
       engine (apvts, *this)
 {
     // The latency is the engine's from the start, so prepareToPlay never changes it: a change

@@ -5,6 +5,7 @@
 #include "processor/MacroSlots.h"
 #include "processor/PerformSequencer.h"
 #include "processor/UiEventQueue.h"
+#include "processor/UndoHistoryLock.h"
 #include "processor/presets/Catalogue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -107,9 +108,18 @@ public:
     void setPresetName (const juce::String& name);
     void setPresetInfo (const juce::String& name, const juce::String& source);
 
-    // ---- members the editor reads directly
+    // ---- the parameter tree and its undo history; the editor holds the lock around every use of
+    // either (declared first: it outlives the tree, whose timer takes it)
+    veskand::UndoHistoryLock undoHistoryLock;
     juce::UndoManager undoManager { 30000, 30 };
-    juce::AudioProcessorValueTreeState apvts;
+    veskand::LockedParameterTree apvts;
+    // a copy of the tree's state with every parameter's latest value, taken under the lock
+    juce::ValueTree copyParameterState();
+    // true while a restore or a preset load sets the parameters; it holds the lock meanwhile and
+    // clears the undo history before letting go
+    bool isLoadingState() const { return loadingState.load(); }
+
+    // ---- members the editor reads directly
     juce::ChangeBroadcaster macrosChanged;
     juce::ChangeBroadcaster patternChanged;
     veskand::dsp::SynthEngine engine;

@@ -5,7 +5,6 @@
 #include "ui/ModulationReadouts.h"
 #include "ui/ThemePalette.h"
 #include "ui/matrix/MacroRoutes.h"
-#include "ui/matrix/RoutingCheckPanel.h"
 #include "ui/matrix/RoutingMode.h"
 #include "ui/Typography.h"
 #include "ui/views/BrowseView.h"
@@ -202,8 +201,6 @@ Editor::Editor (VeskandAudioProcessor& p)
     if (tooltipLayer != nullptr)
         tooltipLayer->toFront (false);
     repaint();
-    // the plug-in host test's route check, on request only (once: each call adds a panel)
-    matrix::addRoutingCheckPanelIfRequested (*this, processor);
     constructed = true;
     startTimerHz (timerHz);
 }
@@ -550,7 +547,7 @@ void Editor::timerCallback()
         focusOverlayOrPage();
     header.refresh();
     header.setMeterLevel (processor.engine.getOutputLevelDb());
-    modulationReadouts.updateModulationRings();
+    modulationReadouts.updateModulationRings (registry);
     footer.setSampleRate (processor.getSampleRate());
     footer.setCpuLoad (processor.cpuLoadPercent.load (std::memory_order_relaxed));
     updatePageActivity();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <locale>
+#include <thread>
 
 namespace veskand::ui
 {
@@ -107,6 +108,7 @@ EditorActions::Batch::Batch (EditorActions& a) : actions (a)
 {
     if (actions.batchDepth++ == 0)
     {
+        const juce::ScopedLock lock (actions.processor.undoHistoryLock);
         actions.flushPendingEdits();
         actions.processor.undoManager.beginNewTransaction();
     }
@@ -122,7 +124,7 @@ EditorActions::EditorActions (VeskandAudioProcessor& p) : processor (p)
 {
     std::random_device device;
     random.seed (device());
-    slotA = processor.apvts.copyState();
+    slotA = processor.copyParameterState();
     slotB = slotA.createCopy();
     processor.addListener (this);
 }
@@ -131,28 +133,43 @@ EditorActions::~EditorActions() { processor.removeListener (this); }
 
 // Every gesture the editor begins starts a new step of the undo history, so undo takes back one
 // knob turn, not everything since the preset was loaded.
+//
+// This runs under the parameter's own listener lock. A host thread restoring a state holds the
+// history lock while it sets parameters, and so waits for that same listener lock: the history
+// lock is waited for only while no restore is under way. A restore ends by clearing the history,
+// so a gesture that begins during one needs no step of its own.
 void EditorActions::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int)
 {
-    if (batchDepth == 0 && juce::MessageManager::existsAndIsCurrentThread())
+    if (batchDepth != 0 || ! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    auto& lock = processor.undoHistoryLock;
+    while (! lock.tryEnter())
     {
-        flushPendingEdits();
-        processor.undoManager.beginNewTransaction();
+        if (processor.isLoadingState())
+            return;
+        std::this_thread::yield();
     }
+    flushPendingEdits();
+    processor.undoManager.beginNewTransaction();
+    lock.exit();
 }
 
 // The parameter tree takes parameter writes into its state (and so into the undo history) on its
 // own timer; copying the state hands it everything written so far, so the history's steps start
 // where the gestures do and the menu sees the latest edit.
-void EditorActions::flushPendingEdits() const { processor.apvts.copyState(); }
+void EditorActions::flushPendingEdits() const { processor.copyParameterState(); }
 
 bool EditorActions::canUndo() const
 {
+    const juce::ScopedLock lock (processor.undoHistoryLock);
     flushPendingEdits();
     return processor.undoManager.canUndo();
 }
 
 bool EditorActions::canRedo() const
 {
+    const juce::ScopedLock lock (processor.undoHistoryLock);
     flushPendingEdits();
     return processor.undoManager.canRedo();
 }
@@ -162,24 +179,29 @@ bool EditorActions::redo() { return applyHistoryStep (true); }
 // The undo manager writes the parameters straight from the tree, outside any gesture. Which of
 // them a step touches is not known beforehand, so every parameter is held in a gesture around
 // the step: each begin gets its end, and the host sees the step as one touch.
+// A host may clear the history (a restore, a program change) between the check and the step; the
+// step then finds nothing to do and says so.
 bool EditorActions::applyHistoryStep (bool forward)
 {
-    auto& history = processor.undoManager;
-    flushPendingEdits();
-    if (forward ? ! history.canRedo() : ! history.canUndo())
+    if (forward ? ! canRedo() : ! canUndo())
         return false;
 
+    auto& history = processor.undoManager;
     const auto& parameters = processor.getParameters();
     const Batch batch (*this);
     for (auto* parameter : parameters)
         parameter->beginChangeGesture();
-    const auto done = forward ? history.redo() : history.undo();
+    const auto done = [&]
+    {
+        const juce::ScopedLock lock (processor.undoHistoryLock);
+        return forward ? history.redo() : history.undo();
+    }();
     for (auto* parameter : parameters)
         parameter->endChangeGesture();
     return done;
 }
 
-void EditorActions::capture (bool toA) { (toA ? slotA : slotB) = processor.apvts.copyState(); }
+void EditorActions::capture (bool toA) { (toA ? slotA : slotB) = processor.copyParameterState(); }
 bool EditorActions::hasCapture (bool toA) const { return (toA ? slotA : slotB).isValid(); }
 bool EditorActions::canMorph() const { return slotA.isValid() && slotB.isValid(); }
 
@@ -220,6 +242,7 @@ bool EditorActions::recall (bool fromA)
             setPlainInGesture (*parameter, (float) child.getProperty ("value"));
         }
     }
+    const juce::ScopedLock lock (processor.undoHistoryLock);
     processor.undoManager.clearUndoHistory();
     return true;
 }

@@ -10,7 +10,8 @@ class VeskandAudioProcessor;
 // Whole-patch operations of the editor: undo and redo, the A and B snapshots with their morph,
 // randomising parameter groups, and the user preset files. Message thread only; every parameter
 // it writes goes through the parameter tree inside its own begin/end gesture, so hosts see each
-// change as a touch and the processor marks the preset as edited.
+// change as a touch and the processor marks the preset as edited. The undo history and the tree's
+// state are used under the processor's history lock: a host saves and restores from its own threads.
 namespace veskand::ui
 {
 class EditorActions : private juce::AudioProcessorListener

@@ -64,9 +64,9 @@ int ModulationReadouts::countActiveRoutes() const
     return count;
 }
 
-void ModulationReadouts::updateModulationRings() const
+void ModulationReadouts::updateModulationRings (matrix::TargetRegistry& registry) const
 {
-    matrix::TargetRegistry::compact();
+    registry.compactKnobs();
 
     std::array<float, destinationSlots> sum {};
     // destinations a slot with a source names, whatever its depth: those knobs are routed
@@ -101,7 +101,7 @@ void ModulationReadouts::updateModulationRings() const
         }
     }
 
-    matrix::TargetRegistry::current().forEachLiveKnob ([&] (juce::Component& control, int destination)
+    registry.forEachLiveKnob ([&] (juce::Component& control, int destination)
     {
         auto* knob = dynamic_cast<varrin::widgets::Knob*> (&control);
         if (knob == nullptr)

@@ -14,6 +14,11 @@ class VeskandAudioProcessor;
 
 namespace veskand::ui
 {
+namespace matrix
+{
+class TargetRegistry;
+}
+
 class ModulationReadouts
 {
 public:
@@ -23,9 +28,11 @@ public:
     // Slots with a source and at least one target with a destination and a depth above 0.001: 0..8.
     int countActiveRoutes() const;
 
-    // Moves the ring marker of every live knob of the current target registry to its destination's
-    // live modulation (matrix slot outputs plus macro targets times their macro values).
-    void updateModulationRings() const;
+    // Moves the ring marker of every live knob of an editor's target registry to its destination's
+    // live modulation (matrix slot outputs plus macro targets times their macro values). The
+    // editor's own registry, never the current one: with two instances' editors open, the current
+    // registry is the other editor's.
+    void updateModulationRings (matrix::TargetRegistry& registry) const;
 
     static constexpr int slotCount = 8, targetCount = 8, macroCount = 4;
 

@@ -190,3 +190,71 @@ TEST (ConcurrentHostAccess, AutomationAndEditorEditsWhileTheAudioThreadPlays)
     EXPECT_TRUE (audio.allFinite());
     EXPECT_GT (audio.blocks(), 0);
 }
+
+TEST (ConcurrentHostAccess, HostThreadStateCallsMeetTheTreeTimerOnTheMessageThread)
+{
+    // As on Linux before an editor is attached: the host saves, restores and changes programs on
+    // its own thread while the tree's timer writes the parameters' latest values into the state,
+    // and so into the undo history, on the message thread.
+    VeskandAudioProcessor low, high;
+    const auto lowState = stateWith (low, 0.2f);
+    const auto highState = stateWith (high, 0.8f);
+
+    VeskandAudioProcessor p;
+    prepare (p);
+    AudioThread audio (p);
+    std::atomic<bool> hosting { true };
+    std::atomic<int> hostCalls { 0 };
+    std::thread host ([&]
+    {
+        juce::Random random (23);
+        while (hosting)
+        {
+            const auto pick = random.nextInt (3);
+            if (pick == 0)
+            {
+                juce::MemoryBlock saved;
+                p.getStateInformation (saved);
+            }
+            else if (pick == 1)
+            {
+                const auto& state = random.nextBool() ? lowState : highState;
+                p.setStateInformation (state.getData(), (int) state.getSize());
+            }
+            else
+            {
+                p.setCurrentProgram (random.nextInt (p.getNumPrograms()));
+            }
+            ++hostCalls;
+        }
+    });
+
+    // the editor's edits, each in its gesture, give the timer something to write every time
+    juce::Random random (29);
+    const auto& parameters = p.getParameters();
+    const auto start = juce::Time::getMillisecondCounter();
+    for (int i = 0; keepGoing (i, start, audio) || hostCalls.load() < 100; ++i)
+    {
+        for (int k = 0; k < 8; ++k)
+        {
+            auto* parameter = parameters[random.nextInt (parameters.size())];
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (random.nextFloat());
+            parameter->endChangeGesture();
+        }
+        pumpMessages();
+        if (juce::Time::getMillisecondCounter() - start > 20000)
+            break;
+    }
+    hosting = false;
+    host.join();
+
+    VeskandAudioProcessor reference;
+    reference.setStateInformation (lowState.getData(), (int) lowState.getSize());
+    p.setStateInformation (lowState.getData(), (int) lowState.getSize());
+    for (int i = 0; i < 20; ++i)
+        pumpMessages();
+    EXPECT_EQ (firstDifference (reference, p), juce::String());
+    audio.stop();
+    EXPECT_TRUE (audio.allFinite());
+}

@@ -5,11 +5,12 @@
 # moment never share one, and it writes that number only once it accepts connections: the program
 # starts after that, never before. A loaded machine may take long to get there, so the wait ends
 # only when the server has died or after a generous limit. The root is plain black (-br): nothing
-# on the screen but what the program itself draws.
+# on the screen but what the program itself draws. VESKAND_XVFB_SCREEN sets the screen's size and
+# depth for a program whose windows need more room (1920x1200x24 otherwise).
 set -u
 work=$(mktemp -d)
 displayFile=$work/display
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -br -nolisten tcp 3>"$displayFile" >"$work/server.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${VESKAND_XVFB_SCREEN:-1920x1200x24}" -br -nolisten tcp 3>"$displayFile" >"$work/server.log" 2>&1 &
 serverPid=$!
 
 stopServer() {

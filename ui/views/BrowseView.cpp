@@ -96,6 +96,11 @@ public:
             updateDetail();
         };
         results.onActivate = [this] (int i) { loadEntry (i); };
+        // A click on a row leaves the keys with the browser, whose arrows and Return work the
+        // list: the list wants no focus itself, so JUCE would hand it to the first button nearby
+        // (CLOSE), and Return would then close the browser instead of loading the row.
+        results.setMouseClickGrabsKeyboardFocus (false);
+        results.addMouseListener (this, false);
         results.isFavourite = [this] (const juce::String& id) { return isFavourite (id); };
         rail.onSelect = [this] (int i)
         {
@@ -328,6 +333,13 @@ public:
     }
 
     // ---- keys
+
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        // (a double click has loaded the row and closed the browser by now)
+        if (e.eventComponent == &results && view.isShowing() && ! searchField.hasKeyboardFocus (false))
+            view.grabKeyboardFocus();
+    }
 
     bool keyPressed (const juce::KeyPress& key)
     {

@@ -86,6 +86,7 @@ FloatingPanel::FloatingPanel()
 
 FloatingPanel::~FloatingPanel()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     if (isCurrentlyModal (false))
         exitModalState (0);
     juce::Desktop::getInstance().getAnimator().cancelAnimation (this, false);
@@ -169,6 +170,8 @@ void FloatingPanel::show()
     animator.animateComponent (this, finalBounds, 1.0f, animationMs, false, 1.0, 0.0);
 
     enterModalState (canFocus, nullptr, false);
+    focusInside = nullptr;
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     if (canFocus)
     {
@@ -179,11 +182,36 @@ void FloatingPanel::show()
     }
 }
 
+// The window hands the keys back to what had them when it last lost them, as it regains the
+// focus from a menu that has just closed (the menu that opened this panel, say): behind an open
+// panel that is a control the panel blocks, and typing would go nowhere. While the panel is the
+// window's topmost modal component the keys stay inside it.
+void FloatingPanel::globalFocusChanged (juce::Component* focused)
+{
+    if (! open || focused == nullptr)
+        return;
+    if (focused == this || isParentOf (focused))
+    {
+        focusInside = focused;
+        return;
+    }
+    if (juce::Component::getCurrentlyModalComponent() != this || focused->getTopLevelComponent() != getTopLevelComponent())
+        return;
+    if (auto* inside = focusInside.get(); inside != nullptr && inside->isShowing())
+        inside->grabKeyboardFocus();
+    else if (content != nullptr)
+        content->grabKeyboardFocus();
+    else
+        grabKeyboardFocus();
+}
+
 void FloatingPanel::hide()
 {
     if (! open)
         return;
     open = false;
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    focusInside = nullptr;
 
     // Also when a menu opened from the content is modal above it: a closed panel must never stay
     // in the modal stack, where it would keep swallowing every click of the window.

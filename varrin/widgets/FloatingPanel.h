@@ -10,7 +10,8 @@
 
 namespace varrin::widgets
 {
-class FloatingPanel : public juce::Component
+class FloatingPanel : public juce::Component,
+                      private juce::FocusChangeListener
 {
 public:
     FloatingPanel();
@@ -51,6 +52,7 @@ public:
 
 private:
     void fillParent();
+    void globalFocusChanged (juce::Component* focused) override;
 
     juce::Component* content = nullptr;
     int32_t entryEdge = 4;
@@ -61,6 +63,8 @@ private:
     int32_t cardMargin = 24;
     juce::String title { "Floating panel" };
     juce::WeakReference<juce::Component> rememberedFocus;
+    // Where the keys were last inside the card, to give them back there.
+    juce::WeakReference<juce::Component> focusInside;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FloatingPanel)
 };

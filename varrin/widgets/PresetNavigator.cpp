@@ -121,6 +121,9 @@ PresetNavigator::PresetNavigator()
     addAndMakeVisible (*previousButton);
     addAndMakeVisible (*nextButton);
     addAndMakeVisible (*browseButton);
+    // The bar itself takes no keys: a click on the name would otherwise hand them to the first
+    // arrow, and a Return or Space after the preset menu closed would step to another preset.
+    setMouseClickGrabsKeyboardFocus (false);
 
     setTooltip ("Click name to rename - right-click for preset actions");
     setSize (420, 44);

@@ -1,54 +1,35 @@
 // A modulation route made by hand in the plug-in's own editor, inside a host's window, with real
-// pointer events: the host must see every parameter the editor writes inside exactly one
-// begin/end edit pair. Needs a display; the editor shows its routing check panel (an LFO 1 chip
-// and a cutoff knob at the top left) when VESKAND_ROUTING_CHECK is set.
+// pointer events: the footer's LFO 1 chip dragged onto the Sound page's cutoff knob. The host must
+// see every parameter the editor writes inside exactly one begin/end edit pair. Run under a
+// private X server by vst3_editor_session.sh.
+#include "HostEditorWindow.h"
 #include "HostedInstrument.h"
-#include "XPointer.h"
 #include "support/GestureLog.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
 
-namespace
-{
-using veskand::test::XPointer;
-
-std::unique_ptr<juce::AudioPluginInstance> loadInstrument() { return veskand::test::loadInstrument (44100.0, 512); }
-
-// Where the check panel puts its controls, in the editor's coordinates.
-const juce::Point<int> chipGrip { 12 + 40, 12 + 22 };
-const juce::Point<int> knobFace { 220 + 22, 12 + 22 };
-} // namespace
+namespace canvas = veskand::test::canvas;
 
 TEST (Vst3HostEditor, ASourceDroppedOnAKnobReachesTheHostAsWholeEditGestures)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) == ":65535")
         GTEST_SKIP() << "runs under its own X server (ctest: vst3_editor_routes_reach_the_host_in_edit_pairs)";
-    XPointer pointer;
+    veskand::test::XPointer pointer;
     ASSERT_TRUE (pointer.isAvailable()) << "needs libX11, libXtst and a display";
-    setenv ("VESKAND_ROUTING_CHECK", "1", 1);
 
-    auto plugin = loadInstrument();
+    auto plugin = veskand::test::loadInstrument (44100.0, 512);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (44100.0, 512);
-    juce::Component window;
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        window.setSize (editor->getWidth(), editor->getHeight());
-        window.addAndMakeVisible (*editor);
-        window.setTopLeftPosition (40, 40);
-        window.addToDesktop (0);
-        window.setVisible (true);
+        veskand::test::HostEditorWindow window (*plugin, { 40, 40 });
         pointer.settle (1500); // the plug-in's view maps inside the host's window
+        ASSERT_TRUE (window.isOpen());
+        pointer.moveTo (window.onScreen (canvas::pageButton (0)));
+        pointer.click();
+        pointer.settle (200);
 
         veskand::test::GestureLog log (*plugin);
-        const auto origin = editor->getScreenPosition();
-        pointer.moveTo (origin + chipGrip);
-        pointer.press();
-        for (int i = 1; i <= 12; ++i)
-            pointer.moveTo (origin + chipGrip + (knobFace - chipGrip) * i / 12);
-        pointer.release();
+        veskand::test::dragOnCanvas (pointer, window, canvas::lfo1Chip, canvas::cutoffKnob);
         for (int i = 0; i < 100 && log.writtenIds().size() < 3; ++i)
             pointer.settle (50);
         pointer.settle (300);
@@ -64,8 +45,7 @@ TEST (Vst3HostEditor, ASourceDroppedOnAKnobReachesTheHostAsWholeEditGestures)
         }
         EXPECT_TRUE (log.pairingFaults().empty()) << log.pairingFaults().front();
 
-        window.removeFromDesktop();
-        editor.reset();
+        window.close();
         EXPECT_TRUE (log.pairingFaults().empty()) << "closing the editor leaves no gesture open";
     }
     plugin->releaseResources();

@@ -1,7 +1,9 @@
 // The plug-in's editor as a DAW opens it: in a window of the host's on a real X server, two
-// instances at once, and one opened and closed again and again while its audio runs. Run under a
-// private X server by vst3_editor_session.sh, which also fails the run on any JUCE assertion or
-// leak report the plug-in writes, up to the moment the program has unloaded it.
+// instances at once, one opened and closed again and again while its audio runs, and one through
+// a DAW session of resizes, pages and overlays. Run under a private X server by
+// vst3_editor_session.sh, which also fails the run on any JUCE assertion or leak report the
+// plug-in writes, up to the moment the program has unloaded it.
+#include "HostEditorWindow.h"
 #include "HostedInstrument.h"
 #include "XPointer.h"
 #include "support/AudioMeasure.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -19,11 +22,10 @@
 
 namespace
 {
+namespace canvas = veskand::test::canvas;
+using veskand::test::HostEditorWindow;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-constexpr float canvasWidth = 1332.0f; // the editor's design canvas, 1332 x 878
-
-using veskand::test::pumpMessages;
 
 std::unique_ptr<juce::AudioPluginInstance> loadInstrument()
 {
@@ -32,6 +34,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadInstrument()
         plugin->prepareToPlay (sampleRate, blockSize);
     return plugin;
 }
+
+using veskand::test::pumpMessages;
 
 template <typename Predicate>
 bool waitFor (Predicate done, int timeoutMs = 30000)
@@ -51,62 +55,27 @@ juce::int64 residentBytes()
     return resident * (juce::int64) sysconf (_SC_PAGESIZE);
 }
 
-// A host window holding the plug-in's editor, as a DAW shows it.
-class EditorWindow
-{
-public:
-    explicit EditorWindow (juce::AudioPluginInstance& plugin, juce::Point<int> at = { 20, 20 }) : editor (plugin.createEditorIfNeeded())
-    {
-        if (editor == nullptr)
-            return;
-        frame.addAndMakeVisible (*editor);
-        frame.setSize (juce::jmax (1, editor->getWidth()), juce::jmax (1, editor->getHeight()));
-        frame.setTopLeftPosition (at);
-        frame.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        frame.setVisible (true);
-    }
-
-    // as a DAW closes it: the editor goes while its window is still on the screen
-    ~EditorWindow()
-    {
-        editor.reset();
-        frame.removeFromDesktop();
-    }
-
-    // As a DAW resizes its plug-in window: the host's editor takes the size and the plug-in's view
-    // answers with the size it accepts.
-    void resizeTo (juce::Point<int> size)
-    {
-        editor->setSize (size.x, size.y);
-        frame.setSize (editor->getWidth(), editor->getHeight());
-    }
-    juce::Point<int> screenPosition() const { return editor->getScreenPosition(); }
-    // A point of the design canvas on the screen, at the editor's present scale.
-    juce::Point<int> onScreen (juce::Point<float> canvasPoint) const
-    {
-        return editor->getScreenPosition() + (canvasPoint * ((float) editor->getWidth() / canvasWidth)).roundToInt();
-    }
-
-    bool isOpen() const { return editor != nullptr && editor->isShowing(); }
-    juce::Point<int> editorSize() const { return editor != nullptr ? editor->getBounds().getBottomRight() : juce::Point<int>(); }
-
-private:
-    juce::Component frame;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
-
-// Where the editor's controls lie on its design canvas.
+// The host's editor sizes at the scale steps 0.75, 1, 1.25 and 1.5.
 const std::array<juce::Point<int>, 4> stepSizes { { { 999, 658 }, { 1332, 878 }, { 1665, 1098 }, { 1998, 1317 } } };
-// the footer at (24, 758), its page buttons 92 wide every 104 from 20 in, their row 41 down
-juce::Point<float> pageButtonOnCanvas (int page) { return { 24.0f + 20 + 104 * page + 46, 758.0f + 41 + 22 }; }
-// the header at (24, 24), its 44-unit row 19 down: the menu button at 160, the navigator's browse
-// button the last 96 units of the navigator at 216..636
-const juce::Point<float> menuButtonOnCanvas { 24 + 160 + 22, 24 + 19 + 22 };
-const juce::Point<float> browseButtonOnCanvas { 24 + 636 - 48, 24 + 19 + 22 };
-// The Drive card's amount knob: the Sound page's workspace at (24, 114), the card at (864, 324) in
-// it, the knob's 44-unit column at (134, 200) in the card.
-const juce::Point<float> driveAmountOnCanvas { 24 + 864 + 134 + 22, 114 + 324 + 200 + 40 };
 constexpr unsigned long upKey = 0xff52, returnKey = 0xff0d;
+
+// The share of the pixels that differ visibly between two grabs of one area.
+float shareChanged (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || a.getBounds() != b.getBounds())
+        return 1.0f;
+    int changed = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            changed += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue()) > 24;
+        }
+    return (float) changed / (float) (a.getWidth() * a.getHeight());
+}
+
+// The 44-unit face of a knob around its centre on the canvas.
+juce::Rectangle<int> knobFace (juce::Point<float> centre) { return juce::Rectangle<float> (44.0f, 44.0f).withCentre (centre).toNearestInt(); }
 
 // The page the instrument's state says its editor shows.
 int shownPage (juce::AudioPluginInstance& plugin)
@@ -117,13 +86,15 @@ int shownPage (juce::AudioPluginInstance& plugin)
 }
 
 // Plays a held bass line through the plug-in on a thread of its own, at about the pace of a sound
-// card, until stopped; with a parameter it also sweeps that parameter as the host's automation
-// lane would, and keeps what the left channel rendered (up to a minute).
+// card, until stopped (or only silence, as a host runs a track without notes); with a parameter it
+// also sweeps that parameter as the host's automation lane would, and keeps what the left channel
+// rendered (up to a minute).
 class AudioThread
 {
 public:
-    explicit AudioThread (juce::AudioPluginInstance& p, juce::AudioProcessorParameter* automated = nullptr)
-        : plugin (p), automation (automated)
+    enum class Notes { play, none };
+    explicit AudioThread (juce::AudioPluginInstance& p, juce::AudioProcessorParameter* automated = nullptr, Notes n = Notes::play)
+        : plugin (p), automation (automated), notes (n)
     {
         if (automation != nullptr)
             rendered.resize ((size_t) sampleRate * 60);
@@ -153,9 +124,9 @@ private:
         for (int block = 0; running; ++block)
         {
             midi.clear();
-            if (block % 40 == 0)
+            if (notes == Notes::play && block % 40 == 0)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 36 + (block / 40) % 12, 0.8f), 0);
-            if (block % 40 == 30) // a note off, not a controller: the host would turn that into a parameter write
+            if (notes == Notes::play && block % 40 == 30) // a note off, not a controller: the host would turn that into a parameter write
                 midi.addEvent (juce::MidiMessage::noteOff (1, 36 + (block / 40) % 12), 0);
             if (automation != nullptr)
                 automation->setValue (0.5f + 0.3f * std::sin ((float) block * 0.01f));
@@ -171,6 +142,7 @@ private:
 
     juce::AudioPluginInstance& plugin;
     juce::AudioProcessorParameter* automation = nullptr;
+    const Notes notes;
     std::vector<float> rendered;
     std::atomic<bool> running { true };
     std::atomic<int> played { 0 };
@@ -178,46 +150,102 @@ private:
 };
 } // namespace
 
+// Two instances' editors open side by side: each keeps its own page, its own routing (a source
+// dropped on a knob in one routes that instance only, and only its knob shows the route) and its
+// own meter (the playing one's moves, the silent one's stays still), and they close in either
+// order. The session script's screen holds both windows at scale 1.
 TEST (Vst3Editor, TwoInstancesOpenTogetherAndCloseInEitherOrder)
 {
+    veskand::test::XPointer pointer;
+    ASSERT_TRUE (pointer.isAvailable()) << "needs libX11, libXtst and a display";
     for (const auto firstClosed : { 0, 1 })
     {
         SCOPED_TRACE (firstClosed == 0 ? "the first opened closes first" : "the last opened closes first");
         std::unique_ptr<juce::AudioPluginInstance> plugins[2] = { loadInstrument(), loadInstrument() };
         ASSERT_NE (plugins[0], nullptr);
         ASSERT_NE (plugins[1], nullptr);
-        // side by side, the second over the first's right half: the first's page buttons stay free
-        std::unique_ptr<EditorWindow> windows[2] = { std::make_unique<EditorWindow> (*plugins[0], juce::Point<int> { 0, 20 }),
-                                                     std::make_unique<EditorWindow> (*plugins[1], juce::Point<int> { 580, 300 }) };
+        // the first plays notes, the second runs without any
+        AudioThread playing (*plugins[0]), silent (*plugins[1], nullptr, AudioThread::Notes::none);
+        // the second overlaps the first's bottom right corner only: the first's controls the test
+        // presses, its meter and its cutoff knob stay free, and the second lies whole on the screen
+        std::unique_ptr<HostEditorWindow> windows[2] = { std::make_unique<HostEditorWindow> (*plugins[0], juce::Point<int> { 0, 0 }),
+                                                         std::make_unique<HostEditorWindow> (*plugins[1], juce::Point<int> { 1228, 700 }) };
         for (auto& w : windows)
         {
             ASSERT_TRUE (waitFor ([&] { return w->isOpen(); })) << "an editor never showed";
             EXPECT_EQ (w->editorSize(), juce::Point<int> (1332, 878));
         }
-        pumpMessages (200); // both editors' timers run side by side
+        pointer.settle (500); // both editors' timers run side by side
 
         // each keeps the page chosen in it, whatever the other shows
-        veskand::test::XPointer pointer;
-        ASSERT_TRUE (pointer.isAvailable()) << "needs libX11, libXtst and a display";
-        pointer.settle (300);
         const auto secondsPage = shownPage (*plugins[1]);
-        pointer.moveTo (windows[0]->onScreen (pageButtonOnCanvas (3)));
+        pointer.moveTo (windows[0]->onScreen (canvas::pageButton (3)));
         pointer.click();
         pointer.settle (200);
         EXPECT_EQ (shownPage (*plugins[0]), 3);
         EXPECT_EQ (shownPage (*plugins[1]), secondsPage);
-        pointer.moveTo (windows[1]->onScreen (pageButtonOnCanvas (secondsPage == 4 ? 2 : 4)));
+        pointer.moveTo (windows[1]->onScreen (canvas::pageButton (secondsPage == 4 ? 2 : 4)));
         pointer.click();
         pointer.settle (200);
         EXPECT_EQ (shownPage (*plugins[1]), secondsPage == 4 ? 2 : 4);
         EXPECT_EQ (shownPage (*plugins[0]), 3);
-        // the next editors open on the Sound page again (the page chosen last is remembered)
+        // the Sound page in both, where the routes are made (and where the next editors open)
         for (auto& w : windows)
         {
-            pointer.moveTo (w->onScreen (pageButtonOnCanvas (0)));
+            pointer.moveTo (w->onScreen (canvas::pageButton (0)));
             pointer.click();
         }
-        pointer.settle (200);
+        pointer.settle (300);
+
+        // only the playing instance's meter moves
+        std::array<std::vector<juce::Image>, 2> meters;
+        for (int shot = 0; shot < 12; ++shot)
+        {
+            for (int i : { 0, 1 })
+                meters[(size_t) i].push_back (pointer.grab (windows[i]->onScreen (canvas::outputMeter)));
+            pointer.settle (80);
+        }
+        const auto moves = [] (const std::vector<juce::Image>& shots)
+        {
+            for (size_t i = 1; i < shots.size(); ++i)
+                if (shareChanged (shots[i - 1], shots[i]) > 0.0f)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE (moves (meters[0])) << "the playing instance's meter stood still";
+        EXPECT_FALSE (moves (meters[1])) << "the silent instance's meter moved";
+
+        // A source dropped on a knob routes its own instance only, and only that instance's knob
+        // shows the route: the first (whose editor was not made last) and then the second.
+        for (int routed : { 0, 1 })
+        {
+            SCOPED_TRACE (routed == 0 ? "routed in the first" : "routed in the second");
+            const auto other = 1 - routed;
+            std::array<juce::Image, 2> knobsBefore;
+            for (int i : { 0, 1 })
+                knobsBefore[(size_t) i] = pointer.grab (windows[i]->onScreen (knobFace (canvas::cutoffKnob)));
+            veskand::test::GestureLog routedLog (*plugins[routed]), otherLog (*plugins[other]);
+            veskand::test::dragOnCanvas (pointer, *windows[routed], canvas::lfo1Chip, canvas::cutoffKnob);
+            waitFor ([&] { return routedLog.writtenIds().size() >= 3; }, 5000);
+            pointer.moveTo (windows[routed]->onScreen (canvas::pageButton (0) + juce::Point<float> (0, 60))); // off every control
+            pointer.settle (400);
+            EXPECT_EQ (routedLog.writtenIds().size(), 3) << routedLog.writtenIds().joinIntoString (", ");
+            EXPECT_TRUE (routedLog.pairingFaults().empty()) << routedLog.pairingFaults().front();
+            EXPECT_TRUE (otherLog.events.empty()) << "the other instance saw " << otherLog.events.front().id;
+            // the routed knob's ring follows the LFO; the other's stays as it was (in the first round)
+            std::array<std::vector<juce::Image>, 2> knobs;
+            for (int shot = 0; shot < 12; ++shot)
+            {
+                for (int i : { 0, 1 })
+                    knobs[(size_t) i].push_back (pointer.grab (windows[i]->onScreen (knobFace (canvas::cutoffKnob))));
+                pointer.settle (80);
+            }
+            EXPECT_TRUE (moves (knobs[(size_t) routed])) << "the routed instance's cutoff knob does not show its route";
+            const auto showsOtherRoute = [&] (const juce::Image& shot) { return shareChanged (knobsBefore[(size_t) other], shot) > 0.0f; };
+            if (routed == 0) // once routed itself, the first's knob moves with its own LFO
+                EXPECT_EQ (std::count_if (knobs[(size_t) other].begin(), knobs[(size_t) other].end(), showsOtherRoute), 0)
+                    << "the other instance's cutoff knob shows a route it does not have";
+        }
 
         windows[firstClosed].reset();
         pumpMessages (100);
@@ -225,6 +253,8 @@ TEST (Vst3Editor, TwoInstancesOpenTogetherAndCloseInEitherOrder)
         pumpMessages (100);
         windows[1 - firstClosed].reset();
         pumpMessages (50);
+        playing.stop();
+        silent.stop();
         for (auto& p : plugins)
             p->releaseResources();
     }
@@ -242,7 +272,7 @@ TEST (Vst3Editor, OpensAndClosesAHundredTimesWhileAudioRunsWithoutGrowing)
     for (int round = 0; round < rounds; ++round)
     {
         {
-            EditorWindow window (*plugin);
+            HostEditorWindow window (*plugin);
             ASSERT_TRUE (waitFor ([&] { return window.isOpen(); })) << "round " << round;
             pumpMessages (60); // a few ticks of the editor's timer
         }
@@ -261,12 +291,12 @@ TEST (Vst3Editor, OpensAndClosesAHundredTimesWhileAudioRunsWithoutGrowing)
 }
 
 // A DAW session around the editor: the instrument plays notes under automation while the host opens
-// its editor, resizes the window through every scale step and to a size between two (which snaps
-// to a step), and closes the window while a knob is being dragged. The sound must stay finite and
-// no rougher than with no editor at all, and the host must see every edit gesture end.
-// Disabled: after the host resizes the window, or after the overlays, the pointer no longer reaches
-// the controls at their canvas places (under investigation).
-TEST (Vst3Editor, DISABLED_ADawResizesTheEditorAndClosesItMidDragWhileAutomationPlays)
+// its editor, resizes the window to every scale step and to a size between two (which snaps to a
+// step), the user switches a page at each size and opens the browser and the settings (and sets a
+// scale there), and the host closes the window while a knob is being dragged. The sound must stay
+// finite and no rougher than with no editor at all, and the host must see every edit gesture end.
+// The largest step is taller than a 1920 x 1200 screen: the session script's server is larger.
+TEST (Vst3Editor, ADawResizesTheEditorAndClosesItMidDragWhileAutomationPlays)
 {
     veskand::test::XPointer pointer;
     ASSERT_TRUE (pointer.isAvailable()) << "needs libX11, libXtst and a display";
@@ -289,47 +319,57 @@ TEST (Vst3Editor, DISABLED_ADawResizesTheEditorAndClosesItMidDragWhileAutomation
     veskand::test::GestureLog log (*plugin);
     AudioThread audio (*plugin, cutoff);
     {
-        EditorWindow window (*plugin);
+        HostEditorWindow window (*plugin);
         ASSERT_TRUE (waitFor ([&] { return window.isOpen(); }));
         pointer.settle (500);
-
-        // every page from its footer button, the browser from the header and the settings from
-        // the workflow menu's last item, each overlay closed by a page button
-        for (const auto page : { 1, 2, 3, 4, 0 })
+        const auto clickAt = [&] (juce::Point<float> canvasPoint, int settleMs = 200)
         {
-            pointer.moveTo (window.onScreen (pageButtonOnCanvas (page)));
+            pointer.moveTo (window.onScreen (canvasPoint));
             pointer.click();
-            pointer.settle (150);
-            EXPECT_EQ (shownPage (*plugin), page);
+            pointer.settle (settleMs);
+        };
+
+        // a page chosen at every size the host sets, the last size between two steps
+        const std::pair<juce::Point<int>, int> sizes[] = { { stepSizes[0], 1 }, { stepSizes[1], 2 }, { stepSizes[2], 3 },
+                                                           { stepSizes[3], 4 }, { { 1200, 790 }, 0 } };
+        for (const auto& [size, page] : sizes)
+        {
+            SCOPED_TRACE ("the host asked for " + size.toString().toStdString());
+            window.resizeTo (size);
+            pointer.settle (300);
+            EXPECT_TRUE (std::find (stepSizes.begin(), stepSizes.end(), window.editorSize()) != stepSizes.end())
+                << "the editor took " << window.editorSize().toString() << ", no step's size";
+            EXPECT_EQ (window.windowSize(), window.editorSize()) << "the host's window follows its editor";
+            clickAt (canvas::pageButton (page));
+            EXPECT_EQ (shownPage (*plugin), page) << "the page button at " << window.scale() << " did not answer";
         }
-        pointer.moveTo (window.onScreen (browseButtonOnCanvas));
-        pointer.click();
-        pointer.settle (300);
-        pointer.moveTo (window.onScreen (pageButtonOnCanvas (0)));
-        pointer.click();
-        pointer.moveTo (window.onScreen (menuButtonOnCanvas));
-        pointer.click();
-        pointer.settle (300);
+        EXPECT_EQ (window.editorSize(), stepSizes[1]) << "1200 x 790 is nearer the 1.0 step than the 0.75 one";
+
+        // the browser covers the workspace and a page button takes it away again
+        const auto workspace = window.onScreen (canvas::workspace);
+        const auto page = pointer.grab (workspace);
+        clickAt (canvas::browseButton, 400);
+        const auto browsing = pointer.grab (workspace);
+        clickAt (canvas::pageButton (0), 400);
+        EXPECT_GT (shareChanged (page, browsing), 0.3f) << "the browser did not open over the page";
+        EXPECT_LT (shareChanged (page, pointer.grab (workspace)), 0.1f) << "the page did not come back";
+
+        // the settings from the workflow menu's last item, where a scale chosen resizes the host's
+        // window from inside the plug-in, and back
+        clickAt (canvas::menuButton, 300);
         pointer.key (upKey);
         pointer.key (returnKey);
         pointer.settle (300);
-        pointer.moveTo (window.onScreen (pageButtonOnCanvas (0)));
-        pointer.click();
-        pointer.settle (200);
+        clickAt (canvas::scaleTab (2), 300);
+        EXPECT_EQ (window.editorSize(), stepSizes[2]) << "the settings' 1.25 scale";
+        EXPECT_EQ (window.windowSize(), stepSizes[2]);
+        clickAt (canvas::scaleTab (1), 300);
+        EXPECT_EQ (window.editorSize(), stepSizes[1]) << "the settings' 1.0 scale";
+        clickAt (canvas::pageButton (0));
         EXPECT_EQ (shownPage (*plugin), 0);
 
-        for (const auto size : stepSizes)
-        {
-            window.resizeTo (size);
-            pointer.settle (200);
-            EXPECT_EQ (window.editorSize(), size) << "the host asked for " << size.x << " x " << size.y;
-        }
-        window.resizeTo ({ 1200, 790 }); // nearer the 1.0 step than the 0.75 one
-        pointer.settle (300);
-        EXPECT_EQ (window.editorSize(), stepSizes[1]) << "a size between the steps snaps to the nearest";
-
         // the knob is pressed and dragged, and the host closes the window before the button is let go
-        const auto knob = window.onScreen (driveAmountOnCanvas);
+        const auto knob = window.onScreen (canvas::driveAmountKnob);
         pointer.moveTo (knob);
         pointer.press();
         for (int i = 1; i <= 6; ++i)
@@ -379,7 +419,7 @@ TEST (Vst3Editor, AnEditorDroppedBeforeItIsAttachedLeavesTheNextOneWhole)
         }
         pumpMessages (20);
 
-        EditorWindow window (*plugin);
+        HostEditorWindow window (*plugin);
         ASSERT_TRUE (waitFor ([&] { return window.isOpen(); }));
         EXPECT_EQ (window.editorSize(), juce::Point<int> (1332, 878));
         pumpMessages (120);

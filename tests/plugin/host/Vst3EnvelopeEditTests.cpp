@@ -3,7 +3,7 @@
 // one begin/end edit pair, nothing else written, and a drag cut short by closing the editor must
 // still end its gesture. Run under a private X server by vst3_editor_session.sh.
 #include "HostedInstrument.h"
-#include "XPointer.h"
+#include "HostEditorWindow.h"
 #include "support/GestureLog.h"
 
 #include <gtest/gtest.h>
@@ -18,42 +18,12 @@ using veskand::test::findParameter;
 // at (24, 114), the AMP ENV card at (432, 324) in it, its editor 16 in and 62 down, the curve's
 // row 388 x 130 on top of it with its curve 8 in on every side.
 const juce::Rectangle<float> ampCurveOnCanvas { 24 + 432 + 16 + 8, 114 + 324 + 62 + 8, 388 - 16, 130 - 16 };
-constexpr float canvasWidth = 1332.0f;
 
-// A host window holding the plug-in's editor.
-struct HostWindow
+// The attack point on the screen for the envelope's normalised values (a, d, r).
+juce::Point<int> attackPoint (const veskand::test::HostEditorWindow& window, float a, float d, float r)
 {
-    explicit HostWindow (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
-    {
-        if (editor == nullptr)
-            return;
-        frame.setSize (editor->getWidth(), editor->getHeight());
-        frame.addAndMakeVisible (*editor);
-        frame.setTopLeftPosition (40, 40);
-        frame.addToDesktop (0);
-        frame.setVisible (true);
-    }
-    ~HostWindow() { close(); }
-    // As a host closes it: the plug-in's view goes first, then the window that held it (the view's
-    // embedding still refers to the window's peer while it goes).
-    void close()
-    {
-        editor.reset();
-        frame.removeFromDesktop();
-    }
-
-    // The attack point on the screen for the envelope's normalised values (a, d, r).
-    juce::Point<int> attackPoint (float a, float d, float r) const
-    {
-        const auto scale = (float) editor->getWidth() / canvasWidth;
-        const auto x = ampCurveOnCanvas.getX() + a / (a + d + 1.0f + r) * ampCurveOnCanvas.getWidth();
-        return editor->getScreenPosition() + juce::Point<float> (x * scale, ampCurveOnCanvas.getY() * scale).roundToInt();
-    }
-    float scale() const { return (float) editor->getWidth() / canvasWidth; }
-
-    juce::Component frame;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
+    return window.onScreen (juce::Point<float> { ampCurveOnCanvas.getX() + a / (a + d + 1.0f + r) * ampCurveOnCanvas.getWidth(), ampCurveOnCanvas.getY() });
+}
 } // namespace
 
 TEST (Vst3Editor, DraggingTheAmpAttackPointReachesTheHostAsOneEditGesture)
@@ -77,12 +47,12 @@ TEST (Vst3Editor, DraggingTheAmpAttackPointReachesTheHostAsOneEditGesture)
     }
 
     {
-        HostWindow window (*plugin);
-        ASSERT_NE (window.editor, nullptr);
+        veskand::test::HostEditorWindow window (*plugin, { 40, 40 });
         pointer.settle (1500); // the plug-in's view maps and its cards poll the parameters
+        ASSERT_TRUE (window.isOpen());
 
         veskand::test::GestureLog log (*plugin);
-        const auto from = window.attackPoint (attack->getValue(), decay->getValue(), release->getValue());
+        const auto from = attackPoint (window, attack->getValue(), decay->getValue(), release->getValue());
         const int dx = juce::roundToInt (62.0f * window.scale());
         pointer.moveTo (from);
         pointer.press();
@@ -100,7 +70,7 @@ TEST (Vst3Editor, DraggingTheAmpAttackPointReachesTheHostAsOneEditGesture)
 
         // pressed and dragged again, then the editor closes while the button is held
         log.clear();
-        const auto again = window.attackPoint (attack->getValue(), decay->getValue(), release->getValue());
+        const auto again = attackPoint (window, attack->getValue(), decay->getValue(), release->getValue());
         pointer.moveTo (again);
         pointer.press();
         pointer.moveTo (again + juce::Point<int> (dx / 2, 0));

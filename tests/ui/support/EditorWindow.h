@@ -76,9 +76,11 @@ protected:
         input.settle (400);
         input.moveTo (*rows[(size_t) index], rows[(size_t) index]->getLocalBounds().getCentre());
         input.settle (100);
+        const juce::Component::SafePointer<juce::Component> menu (window);
         input.press();
         input.release();
-        ASSERT_TRUE (waitFor ([] { return ! isMenuOpen(); }));
+        // this menu closes; what its item opens (a prompt, a dialog) may be modal in turn
+        ASSERT_TRUE (waitFor ([&] { return menu == nullptr || ! menu->isShowing(); })) << "the menu stayed open";
         input.settle (60);
     }
 

@@ -6,8 +6,8 @@
 // audio rendered block by block on the test's thread (the queue's one consumer).
 
 #include "processor/VeskandAudioProcessor.h"
-#include "tests/support/AudioMeasure.h"
 #include "tests/ui/support/MessageLoop.h"
+#include "tests/support/AudioMeasure.h"
 #include "ui/widgets/PlayOverlay.h"
 #include "varrin/widgets/Tab.h"
 

@@ -4,6 +4,7 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "support/GestureLog.h"
 #include "ui/matrix/SlotAccess.h"
+#include "ui/support/MessageLoop.h"
 #include "ui/support/WiredDestinations.h"
 #include "ui/widgets/DetuneBar.h"
 
@@ -51,7 +52,8 @@ TEST (DetuneBar, SwitchingTheUnitCarriesTheDetuneOverRelativeTo440Hz)
 
         GestureLog log (processor);
         matrix::setChoiceIndex (tree, "detuneMode", c.toUnit);
-        pump();
+        // the bar carries the value over on the message loop: a loaded machine takes longer
+        ASSERT_TRUE (veskand::test::pumpUntil ([&] { return bar.getBoundDetuneId() == c.to && log.count (c.to, GestureLog::Kind::end) > 0; }));
 
         EXPECT_NEAR (matrix::parameterValue (tree, c.to), c.expected, 0.01f);
         EXPECT_EQ (matrix::parameterValue (tree, c.from), leftValue) << "the parameter left keeps its value";
@@ -98,7 +100,8 @@ TEST (DetuneBar, AUnitThatArrivesWithItsDetuneIsNotConverted)
         matrix::setParameterValue (processor.apvts, "osc2Detune", 30.0f);
         DetuneBar bar (processor);
         c.apply (processor.apvts);
-        pump();
+        ASSERT_TRUE (veskand::test::pumpUntil ([&] { return bar.getBoundDetuneId() == "osc2DetuneHz"; }));
+        pump(); // and a while longer: a conversion would come after the rebinding
         EXPECT_NEAR (matrix::parameterValue (processor.apvts, "osc2DetuneHz"), -3.5f, 1.0e-4f);
         EXPECT_EQ (bar.getBoundDetuneId(), "osc2DetuneHz");
         EXPECT_EQ (bar.detuneKnob().formatValue (bar.detuneKnob().getValue()), "-3.5 Hz");

@@ -145,3 +145,21 @@ TEST_F (BrowserWindow, AFavouriteMarkedWithThePointerSurvivesAScaleChangeAndANew
     ASSERT_EQ (browser().getResults().getEntries().size(), 1u);
     EXPECT_EQ (browser().getResults().getEntries()[0]->xml, id);
 }
+
+// The list takes no focus of its own: a click on a row must leave the keys with the browser, not
+// hand them to the first button beside the list (Return would then close instead of loading).
+TEST_F (BrowserWindow, AClickedRowLoadsWithReturn)
+{
+    clickBrowse();
+    ASSERT_TRUE (waitFor ([&] { return browser().isShowing() && browser().hasKeyboardFocus (true); }));
+    auto& list = browser().getResults();
+    const auto chosen = *list.getEntries()[4];
+    input.click (list, list.rowBounds (4).getCentre());
+    ASSERT_TRUE (waitFor ([&] { return list.getSelectedIndex() == 4; }));
+    EXPECT_TRUE (browser().hasKeyboardFocus (false)) << "the keys went elsewhere";
+
+    input.tap (FakeInput::returnKey);
+    ASSERT_TRUE (waitFor ([&] { return editor->getOverlayMode() == OverlayMode::None; }));
+    EXPECT_EQ (processor.getPresetSource(), "factory:" + chosen.xml);
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+}

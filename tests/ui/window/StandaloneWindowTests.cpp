@@ -3,88 +3,14 @@
 // come back when the window is closed and opened again. HOME and the settings folder are the
 // test's own.
 
-#include "plugin/standalone/StandaloneShell.h"
-#include "tests/ui/support/EditorWindow.h"
-#include "tests/varrin/window/ValueControlWindow.h"
-#include "ui/views/WorkspaceHost.h"
+#include "tests/ui/window/StandaloneWindow.h"
 
 using namespace veskand;
 using veskand::test::ScopedSettingsHome;
+using veskand::test::StandaloneWindow;
 using veskand::test::storedSetting;
 using varrin::test::FakeInput;
 using ui::MainPage;
-
-namespace
-{
-class StandaloneWindow : public ::testing::Test,
-                         protected veskand::test::WindowInput
-{
-protected:
-    ScopedSettingsHome home { true };
-    std::shared_ptr<juce::PropertiesFile> shellSettings;
-    std::unique_ptr<juce::StandaloneFilterWindow> window;
-
-    void SetUp() override { ASSERT_TRUE (input.isAvailable()) << veskand::test::needsDisplay; }
-    void TearDown() override { closeWindow(); }
-
-    void openWindow()
-    {
-        shellSettings = plugin::openShellSettings();
-        window = plugin::makeStandaloneWindow (shellSettings.get());
-        window->setTopLeftPosition (40, 40);
-        window->setVisible (true);
-        // the test starts once the window is on the screen and the page has the keyboard focus
-        ASSERT_TRUE (waitFor ([this]
-                              {
-                                  auto* e = editorOrNull();
-                                  if (e != nullptr && e->isShowing() && ! window->isActiveWindow())
-                                      window->toFront (true);
-                                  return e != nullptr && e->isShowing() && pageHasFocus();
-                              }))
-            << "the editor never showed with its page focused";
-    }
-
-    // as the window's close button does: the shell stores the instrument's state, then the window goes
-    void closeWindow()
-    {
-        if (window != nullptr)
-            window->pluginHolder->savePluginState();
-        window.reset();
-        if (shellSettings != nullptr)
-            shellSettings->saveIfNeeded();
-        shellSettings.reset();
-        input.settle();
-    }
-
-    ui::Editor* editorOrNull() const
-    {
-        if (window == nullptr || window->getAudioProcessor() == nullptr)
-            return nullptr;
-        return dynamic_cast<ui::Editor*> (window->getAudioProcessor()->getActiveEditor());
-    }
-    ui::Editor& editor() const { return *editorOrNull(); }
-
-    bool pageHasFocus() const { return veskand::test::pageHasFocus (editor()); }
-
-    // Ctrl (and Shift) with a key, as the user's hand presses them.
-    void chord (juce::juce_wchar character, bool shift = false)
-    {
-        input.keyDown (FakeInput::control);
-        if (shift)
-            input.keyDown (FakeInput::shift);
-        input.tap (static_cast<FakeInput::Key> ((unsigned long) character));
-        if (shift)
-            input.keyUp (FakeInput::shift);
-        input.keyUp (FakeInput::control);
-    }
-
-    juce::Point<int> editorSize() const { return editor().getBounds().getBottomRight(); }
-    juce::Point<int> contentSize() const
-    {
-        return { window->getContentComponent()->getWidth(), window->getContentComponent()->getHeight() };
-    }
-};
-} // namespace
 
 TEST_F (StandaloneWindow, OpensAtTheDesignSize)
 {

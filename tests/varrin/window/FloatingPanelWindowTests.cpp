@@ -225,3 +225,23 @@ TEST_F (PanelWindow, DestroyingAnOpenPanelLeavesNoModalComponent)
     window->click (before);
     EXPECT_TRUE (waitUntil ([this] { return beforeClicks == 1; }));
 }
+
+// A window regaining the focus (from a menu that just closed, say) hands the keys to what last had
+// them, which may be a control behind the open panel: the panel takes them back to where they were
+// inside it, and once closed lets them go where they are given.
+TEST_F (PanelWindow, KeysHandedBehindTheOpenPanelComeBackToIt)
+{
+    openAndSettle();
+    ASSERT_TRUE (waitUntil ([this] { return focused() == &a; }));
+    window->key (juce::KeyPress::tabKey);
+    ASSERT_EQ (focused(), &b);
+    pumpFor (50);
+
+    before.grabKeyboardFocus(); // as the window's focus-in does
+    EXPECT_TRUE (waitUntil ([this] { return focused() == &b; }, 5000)) << "the keys stayed behind the panel";
+
+    panel.hide();
+    before.grabKeyboardFocus();
+    pumpFor (50);
+    EXPECT_EQ (focused(), &before) << "a closed panel keeps nothing";
+}

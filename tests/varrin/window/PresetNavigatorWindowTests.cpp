@@ -86,3 +86,19 @@ TEST_F (NavigatorWindow, ClickingTheArrowsAndBrowseRunsTheirCallbacks)
     EXPECT_EQ (calls.joinIntoString (" "), "next previous browse");
     EXPECT_EQ (nav.getNameEditor(), nullptr);
 }
+
+// The bar takes no keys itself: a right-click on the name for the preset menu leaves them where
+// they were, not on an arrow that Return or Space would then press.
+TEST_F (NavigatorWindow, ARightClickOnTheNameLeavesTheKeysWhereTheyWere)
+{
+    int menus = 0;
+    nav.setPresetMenuHandler ([&menus] (juce::Component&) { ++menus; });
+    elsewhere.grabKeyboardFocus();
+    ASSERT_TRUE (waitUntil ([this] { return elsewhere.hasKeyboardFocus (false); }));
+
+    window->click ({ 150, 22 }, juce::ModifierKeys::rightButtonModifier);
+    pumpFor (50);
+    EXPECT_EQ (menus, 1);
+    EXPECT_TRUE (elsewhere.hasKeyboardFocus (false)) << "the keys moved to "
+                                                     << juce::Component::getCurrentlyFocusedComponent()->getTitle();
+}
