@@ -117,8 +117,13 @@ Editor::Editor (VeskandAudioProcessor& p)
       actions (p),
       catalogue (presets::Catalogue::loadEmbedded()),
       header (p),
-      footer (p.apvts)
+      footer (p.apvts),
+      macroRouteParameters (p.apvts)
 {
+    performMode = p.apvts.getRawParameterValue (performModeId);
+    static_assert (std::size (fxSwitchIds) == std::tuple_size_v<decltype (fxSwitches)>);
+    for (size_t i = 0; i < fxSwitches.size(); ++i)
+        fxSwitches[i] = p.apvts.getRawParameterValue (fxSwitchIds[i]);
     // the pages wire their controls into this editor's registry as they are built
     matrix::TargetRegistry::makeCurrent (&registry);
     setLookAndFeel (&lookAndFeel);
@@ -542,7 +547,7 @@ void Editor::timerCallback()
         focusOverlayOrPage();
     header.refresh();
     header.setMeterLevel (processor.engine.getOutputLevelDb());
-    updateModulationRings (processor, registry);
+    modulationReadouts.updateModulationRings (registry);
     footer.setSampleRate (processor.getSampleRate());
     footer.setCpuLoad (processor.cpuLoadPercent.load (std::memory_order_relaxed));
     updatePageActivity();
@@ -564,25 +569,24 @@ void Editor::timerCallback()
 
 void Editor::updatePageActivity()
 {
-    auto& parameters = processor.apvts;
     footer.setPageActivity (MainPage::Sound, false);
 
-    footer.setPageActivity (MainPage::Matrix, countActiveRoutes (processor) > 0);
+    footer.setPageActivity (MainPage::Matrix, modulationReadouts.countActiveRoutes() > 0);
 
-    auto pattern = rawValue (parameters.getRawParameterValue (performModeId)) > 0.5f;
+    auto pattern = rawValue (performMode) > 0.5f;
     for (int step = 0; step < patternSteps && ! pattern; ++step)
         pattern = processor.getPatternStepNote (step) >= 0;
     footer.setPageActivity (MainPage::Pattern, pattern);
 
     auto fx = false;
-    for (const auto* id : fxSwitchIds)
-        fx = fx || rawValue (parameters.getRawParameterValue (id)) > 0.5f;
+    for (const auto* value : fxSwitches)
+        fx = fx || rawValue (value) > 0.5f;
     footer.setPageActivity (MainPage::Fx, fx);
 
     // what the macros move in the sound, not the destinations their slots are labelled with
     auto macros = false;
     for (int k = 0; k < 4 && ! macros; ++k)
-        macros = std::abs (processor.getMacroValue (k)) > macroActiveThreshold || ! matrix::macroRoutes (parameters, k).empty();
+        macros = std::abs (processor.getMacroValue (k)) > macroActiveThreshold || macroRouteParameters.hasRoutes (k);
     footer.setPageActivity (MainPage::Macros, macros);
 }
 } // namespace veskand::ui

@@ -11,8 +11,10 @@
 #include "ui/Header.h"
 #include "ui/LookAndFeel.h"
 #include "ui/MainPage.h"
+#include "ui/ModulationReadouts.h"
 #include "ui/SettingsPanel.h"
 #include "ui/StatusFooter.h"
+#include "ui/matrix/MacroRoutes.h"
 #include "ui/matrix/TargetRegistry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -208,6 +210,11 @@ private:
     OverlayMode overlayMode = OverlayMode::None;
     int32_t catalogueIndex = 1;
     bool lastDirty = false;
+    // what the timer reads every tick, looked up once
+    ModulationReadouts modulationReadouts { processor };
+    matrix::MacroRouteParameters macroRouteParameters;
+    const std::atomic<float>* performMode = nullptr;
+    std::array<const std::atomic<float>*, 6> fxSwitches {};
     float displayScale = 1.0f;
     bool tooltipsEnabled = true;
     bool debugGridVisible = false;

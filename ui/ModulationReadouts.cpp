@@ -11,27 +11,50 @@ namespace veskand::ui
 {
 namespace
 {
-constexpr int slotCount = 8, targetCount = 8, macroCount = 4;
 constexpr int destinationSlots = 64;
 constexpr float audibleDepth = 0.001f;
 constexpr float audibleMacro = 0.001f;
 constexpr float audibleSum = 0.001f;
 
 bool isRingDestination (int d) { return d >= 1 && d < destinationSlots; }
+
+juce::AudioParameterChoice* choiceParameter (juce::AudioProcessorValueTreeState& state, const juce::String& id)
+{
+    return dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (id));
+}
+
+// -1 for a parameter the state does not have, as a missing choice reads elsewhere in the editor.
+int indexOf (const juce::AudioParameterChoice* choice) { return choice != nullptr ? choice->getIndex() : -1; }
+
+float depthOf (const juce::RangedAudioParameter* depth) { return depth != nullptr ? matrix::depthOf (*depth) : 0.0f; }
 } // namespace
 
-int countActiveRoutes (VeskandAudioProcessor& processor)
+ModulationReadouts::ModulationReadouts (VeskandAudioProcessor& p) : processor (p)
 {
     auto& state = processor.apvts;
-    int count = 0;
     for (int slot = 1; slot <= slotCount; ++slot)
     {
-        if (matrix::choiceIndex (state, matrix::modSourceId (slot)) <= 0)
-            continue;
+        slotSources[(size_t) slot - 1] = choiceParameter (state, matrix::modSourceId (slot));
         for (int target = 1; target <= targetCount; ++target)
+            slotTargets[(size_t) slot - 1][(size_t) target - 1] = { choiceParameter (state, matrix::modTargetDestId (slot, target)),
+                                                                     state.getParameter (matrix::modTargetDepthId (slot, target)) };
+    }
+    for (int macro = 1; macro <= macroCount; ++macro)
+        for (int target = 1; target <= targetCount; ++target)
+            macroTargets[(size_t) macro - 1][(size_t) target - 1] = { choiceParameter (state, matrix::macroTargetDestId (macro, target)),
+                                                                       state.getParameter (matrix::macroTargetDepthId (macro, target)) };
+}
+
+int ModulationReadouts::countActiveRoutes() const
+{
+    int count = 0;
+    for (int slot = 0; slot < slotCount; ++slot)
+    {
+        if (indexOf (slotSources[(size_t) slot]) <= 0)
+            continue;
+        for (const auto& target : slotTargets[(size_t) slot])
         {
-            if (matrix::choiceIndex (state, matrix::modTargetDestId (slot, target)) >= 1
-                && std::abs (matrix::parameterValue (state, matrix::modTargetDepthId (slot, target))) > audibleDepth)
+            if (indexOf (target.destination) >= 1 && std::abs (depthOf (target.depth)) > audibleDepth)
             {
                 ++count;
                 break;
@@ -41,22 +64,21 @@ int countActiveRoutes (VeskandAudioProcessor& processor)
     return count;
 }
 
-void updateModulationRings (VeskandAudioProcessor& processor, matrix::TargetRegistry& registry)
+void ModulationReadouts::updateModulationRings (matrix::TargetRegistry& registry) const
 {
     registry.compactKnobs();
-    auto& state = processor.apvts;
 
     std::array<float, destinationSlots> sum {};
     // destinations a slot with a source names, whatever its depth: those knobs are routed
     std::array<bool, destinationSlots> slotRouted {};
     const auto& monitor = processor.engine.getModulationMonitor();
-    for (int slot = 1; slot <= slotCount; ++slot)
+    for (int slot = 0; slot < slotCount; ++slot)
     {
-        if (matrix::choiceIndex (state, matrix::modSourceId (slot)) <= 0)
+        if (indexOf (slotSources[(size_t) slot]) <= 0)
             continue;
-        const auto output = monitor.slotOutputs[slot - 1].load (std::memory_order_relaxed);
-        for (int target = 1; target <= targetCount; ++target)
-            if (const auto d = matrix::choiceIndex (state, matrix::modTargetDestId (slot, target)); isRingDestination (d))
+        const auto output = monitor.slotOutputs[(size_t) slot].load (std::memory_order_relaxed);
+        for (const auto& target : slotTargets[(size_t) slot])
+            if (const auto d = indexOf (target.destination); isRingDestination (d))
             {
                 sum[(size_t) d] += output;
                 slotRouted[(size_t) d] = true;
@@ -65,17 +87,17 @@ void updateModulationRings (VeskandAudioProcessor& processor, matrix::TargetRegi
 
     // destinations any macro target names, whatever the macro's value: those knobs are routed
     std::array<bool, destinationSlots> macroRouted {};
-    for (int macro = 1; macro <= macroCount; ++macro)
+    for (int macro = 0; macro < macroCount; ++macro)
     {
-        const auto value = processor.getMacroValue (macro - 1);
-        for (int target = 1; target <= targetCount; ++target)
+        const auto value = processor.getMacroValue (macro);
+        for (const auto& target : macroTargets[(size_t) macro])
         {
-            const auto d = matrix::choiceIndex (state, matrix::macroTargetDestId (macro, target));
+            const auto d = indexOf (target.destination);
             if (! isRingDestination (d))
                 continue;
             macroRouted[(size_t) d] = true;
             if (std::abs (value) > audibleMacro)
-                sum[(size_t) d] += matrix::parameterValue (state, matrix::macroTargetDepthId (macro, target)) * value;
+                sum[(size_t) d] += depthOf (target.depth) * value;
         }
     }
 

@@ -50,13 +50,13 @@ TEST_F (ModulationReadouts, NothingRoutedLeavesEveryRingAtRest)
     auto& cutoff = wiredKnob (dest::cutoff);
     auto& drive = wiredKnob (dest::drive);
     setSlotOutput (1, 0.7f); // a slot without a source adds nothing, whatever the monitor holds
-    veskand::ui::updateModulationRings (processor, registry);
+    veskand::ui::ModulationReadouts (processor).updateModulationRings (registry);
     for (auto* k : { &cutoff, &drive })
     {
         EXPECT_DOUBLE_EQ (k->getModulationPosition(), 0.5);
         EXPECT_FALSE (k->isModulated());
     }
-    EXPECT_EQ (veskand::ui::countActiveRoutes (processor), 0);
+    EXPECT_EQ (veskand::ui::ModulationReadouts (processor).countActiveRoutes(), 0);
 }
 
 TEST_F (ModulationReadouts, SlotOutputsAndMacroTargetsAddUpOnTheirDestinations)
@@ -105,7 +105,7 @@ TEST_F (ModulationReadouts, SlotOutputsAndMacroTargetsAddUpOnTheirDestinations)
         auto& cutoff = wiredKnob (dest::cutoff);
 
         c.arrange (*this);
-        veskand::ui::updateModulationRings (processor, registry);
+        veskand::ui::ModulationReadouts (processor).updateModulationRings (registry);
         EXPECT_NEAR (cutoff.getModulationPosition(), c.expectedCutoffRing, 1.0e-5) << c.what;
         EXPECT_EQ (cutoff.isModulated(), c.expectedCutoffFlag) << c.what;
     }
@@ -118,7 +118,7 @@ TEST_F (ModulationReadouts, OnlySlotsWithASourceAndAnAudibleDepthCount)
     setSlot (3, 0, { { dest::cutoff, 0.9f } });                                           // no source
     setSlot (4, src::key, { { 0, 0.9f }, { dest::resonance, -0.2f } });                   // second target counts
     setSlot (5, src::modwheel, { { dest::cutoff, 0.3f }, { dest::drive, 0.3f } });        // counted once
-    EXPECT_EQ (veskand::ui::countActiveRoutes (processor), 3);
+    EXPECT_EQ (veskand::ui::ModulationReadouts (processor).countActiveRoutes(), 3);
 }
 
 TEST_F (ModulationReadouts, DestroyedKnobsAreDroppedAndNeverTouched)
@@ -128,7 +128,7 @@ TEST_F (ModulationReadouts, DestroyedKnobsAreDroppedAndNeverTouched)
     knobs.pop_back(); // the page that held it is gone
     setSlot (1, src::lfo1, { { dest::drive, 0.5f }, { dest::cutoff, 0.5f } });
     setSlotOutput (1, 0.2f);
-    veskand::ui::updateModulationRings (processor, registry);
+    veskand::ui::ModulationReadouts (processor).updateModulationRings (registry);
     EXPECT_EQ (registry.knobs.size(), 1u);
     EXPECT_NEAR (kept.getModulationPosition(), 0.6, 1.0e-5);
 }

@@ -10,17 +10,47 @@ namespace veskand::ui::matrix
 {
 std::vector<MacroRoute> macroRoutes (juce::AudioProcessorValueTreeState& state, int macro)
 {
-    std::vector<MacroRoute> routes;
+    return MacroRouteParameters (state).routes (macro);
+}
+
+MacroRouteParameters::MacroRouteParameters (juce::AudioProcessorValueTreeState& state)
+{
+    static_assert (targetCount == targetsPerSlot && macroCount == 4);
+    for (int k = 0; k < macroCount; ++k)
+        for (int j = 1; j <= targetsPerSlot; ++j)
+            targets[(size_t) k][(size_t) j - 1] = { dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (macroTargetDestId (k + 1, j))),
+                                                    state.getParameter (macroTargetDepthId (k + 1, j)) };
+}
+
+// Target number 0 when the target moves nothing.
+MacroRoute MacroRouteParameters::routeOf (const Target& target, int number)
+{
+    const auto destination = target.destination != nullptr ? target.destination->getIndex() : -1;
+    const auto depth = target.depth != nullptr ? depthOf (*target.depth) : 0.0f;
+    if (destination > 0 && std::abs (depth) >= silentDepth)
+        return { number, destination, depth };
+    return {};
+}
+
+std::vector<MacroRoute> MacroRouteParameters::routes (int macro) const
+{
+    std::vector<MacroRoute> list;
     if (macro < 0 || macro >= macroCount)
-        return routes;
-    for (int j = 1; j <= targetsPerSlot; ++j)
-    {
-        const auto destination = choiceIndex (state, macroTargetDestId (macro + 1, j));
-        const auto depth = parameterValue (state, macroTargetDepthId (macro + 1, j));
-        if (destination > 0 && std::abs (depth) >= silentDepth)
-            routes.push_back ({ j, destination, depth });
-    }
-    return routes;
+        return list;
+    for (int j = 0; j < targetCount; ++j)
+        if (const auto route = routeOf (targets[(size_t) macro][(size_t) j], j + 1); route.target > 0)
+            list.push_back (route);
+    return list;
+}
+
+bool MacroRouteParameters::hasRoutes (int macro) const
+{
+    if (macro < 0 || macro >= macroCount)
+        return false;
+    for (int j = 0; j < targetCount; ++j)
+        if (routeOf (targets[(size_t) macro][(size_t) j], j + 1).target > 0)
+            return true;
+    return false;
 }
 
 int macroSourceId (int macro)

@@ -7,6 +7,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <vector>
 
 class VeskandAudioProcessor;
@@ -23,6 +24,29 @@ struct MacroRoute
 // The targets of macro k (0..3) that move something, in target order: a destination set and a
 // depth that is not silent.
 std::vector<MacroRoute> macroRoutes (juce::AudioProcessorValueTreeState& state, int macro);
+
+// The same for views that ask every tick: the macro target parameters are looked up once, when
+// it is made; the state must outlive it.
+class MacroRouteParameters
+{
+public:
+    explicit MacroRouteParameters (juce::AudioProcessorValueTreeState& state);
+
+    std::vector<MacroRoute> routes (int macro) const;
+    // Whether macro k moves anything, without building the list.
+    bool hasRoutes (int macro) const;
+
+private:
+    struct Target
+    {
+        juce::AudioParameterChoice* destination = nullptr;
+        juce::RangedAudioParameter* depth = nullptr;
+    };
+    static constexpr int targetCount = 8;
+    static MacroRoute routeOf (const Target& target, int number);
+
+    std::array<std::array<Target, targetCount>, 4> targets {};
+};
 
 // The source id of macro k (0..3) in the modulation source list.
 int macroSourceId (int macro);

@@ -8,6 +8,7 @@
 #include "ui/widgets/BoundKnob.h"
 #include "ui/widgets/PreviewValues.h"
 #include "varrin/theme/Surfaces.h"
+#include "varrin/theme/Theme.h"
 
 #include <cmath>
 
@@ -64,6 +65,11 @@ float lfoPreviewValue (int shape, double cycles)
 
 juce::Path lfoPreviewPath (juce::Rectangle<float> plot, int shape, float depth, float phase)
 {
+    return lfoPreviewPath (plot, shape, depth, phase, cyclesAcross);
+}
+
+juce::Path lfoPreviewPath (juce::Rectangle<float> plot, int shape, float depth, float phase, double cycles)
+{
     juce::Path path;
     if (! (plot.getWidth() > 0.0f) || plot.getHeight() < 0.0f)
         return path;
@@ -72,11 +78,12 @@ juce::Path lfoPreviewPath (juce::Rectangle<float> plot, int shape, float depth, 
     const auto amplitude = plot.getHeight() * amplitudeOfHeight;
     const auto mid = plot.getCentreY();
     const auto start = (double) finiteWithin (phase, 0.0f, LfoPreviewStrip::phaseWrap, 0.0f);
-    for (int i = 0; i < wavePoints; ++i)
+    const auto points = juce::jmax (2, (int) std::ceil (wavePoints * cycles / cyclesAcross));
+    for (int i = 0; i < points; ++i)
     {
-        const auto along = (double) i / (double) (wavePoints - 1);
+        const auto along = (double) i / (double) (points - 1);
         const juce::Point<float> p { plot.getX() + plot.getWidth() * (float) along,
-                                     mid - shown * lfoPreviewValue (shape, start + cyclesAcross * along) * amplitude };
+                                     mid - shown * lfoPreviewValue (shape, start + cycles * along) * amplitude };
         if (i == 0)
             path.startNewSubPath (p);
         else
@@ -104,6 +111,8 @@ LfoPreviewStrip::LfoPreviewStrip (juce::AudioProcessorValueTreeState& parameters
     depthDrag.axis = varrin::apvts::ParamDragHelper::vertical;
     depthDrag.setPixelsPerRange (depthPixelsPerRange);
 
+    plot.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (plot);
     setSize (defaultWidth, defaultHeight);
     startTimerHz (timerHz);
 }
@@ -136,10 +145,12 @@ void LfoPreviewStrip::timerCallback()
     phase = std::fmod (phase + currentFrequency() / (float) timerHz, phaseWrap);
     if (! std::isfinite (phase) || phase < 0.0f)
         phase = 0.0f;
-    repaint();
+    plot.repaint();
 }
 
 juce::Rectangle<float> LfoPreviewStrip::plotBounds() const { return getLocalBounds().reduced (plotInset).toFloat(); }
+
+void LfoPreviewStrip::resized() { plot.setBounds (getLocalBounds().reduced (plotInset)); }
 
 int LfoPreviewStrip::shownShape() const { return juce::jlimit (0, 3, juce::roundToInt (plainOr (shape, 0.0f))); }
 
@@ -147,18 +158,74 @@ float LfoPreviewStrip::shownDepth() const { return normalisedOr (depth, 0.5f); }
 
 void LfoPreviewStrip::paint (juce::Graphics& g)
 {
+    // the well around the plot; the plot paints its own part of it
     varrin::paintSurface (g, getLocalBounds().toFloat(), varrin::SurfaceRole::surfaceDisplayWell, -1.0f, -1.0f);
-    const auto plot = plotBounds();
-    if (! (plot.getWidth() > 0.0f))
+}
+
+// ---- the plot
+
+LfoPreviewStrip::Plot::Plot (LfoPreviewStrip& o) : owner (o) { setOpaque (true); }
+
+bool LfoPreviewStrip::Plot::Key::operator== (const Key& other) const
+{
+    return width == other.width && height == other.height && shape == other.shape && depth == other.depth
+           && scale == other.scale && colours == other.colours;
+}
+
+LfoPreviewStrip::Plot::Key LfoPreviewStrip::Plot::currentKey (float scale) const
+{
+    return { getWidth(), getHeight(), owner.shownShape(), owner.shownDepth(), scale,
+             { ThemePalette::borderHair.getARGB(), ThemePalette::textSecondary.getARGB(), ThemePalette::accentDisplay.getARGB(),
+               varrin::themeColour (varrin::ColourRole::surfacePanel).getARGB() } };
+}
+
+void LfoPreviewStrip::Plot::remake (const Key& key)
+{
+    cached = key;
+    const auto w = juce::jmax (1, juce::roundToInt ((float) key.width * key.scale));
+    const auto h = juce::jmax (1, juce::roundToInt ((float) key.height * key.scale));
+    const juce::Rectangle<float> area { (float) key.width, (float) key.height };
+
+    well = juce::Image (juce::Image::ARGB, w, h, true);
+    {
+        juce::Graphics g (well);
+        g.addTransform (juce::AffineTransform::scale (key.scale));
+        g.setOrigin (-getX(), -getY());
+        owner.LfoPreviewStrip::paint (g);
+        g.setOrigin (getX(), getY());
+        g.setColour (ThemePalette::borderHair.withAlpha (centreLineAlpha));
+        g.drawLine (0.0f, area.getCentreY(), area.getRight(), area.getCentreY(), 1.0f);
+    }
+
+    // one repeat of the shape past the two cycles shown, so any phase shows a part of the image
+    curveCycles = cyclesAcross + (key.shape == 3 ? (double) phaseWrap : 1.0);
+    const auto widthAcross = (float) (curveCycles / cyclesAcross);
+    curve = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) w * widthAcross), h, true);
+    {
+        juce::Graphics g (curve);
+        g.addTransform (juce::AffineTransform::scale (key.scale));
+        const bool quiet = key.depth < quietDepth;
+        g.setColour (quiet ? ThemePalette::textSecondary.withAlpha (quietCurveAlpha) : ThemePalette::accentDisplay);
+        g.strokePath (lfoPreviewPath (area.withWidth (area.getWidth() * widthAcross), key.shape, key.depth, 0.0f, curveCycles),
+                      juce::PathStrokeType (quiet ? quietCurveStroke : curveStroke));
+    }
+}
+
+void LfoPreviewStrip::Plot::paint (juce::Graphics& g)
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
         return;
+    const auto scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    if (const auto key = currentKey (scale); ! (key == cached))
+        remake (key);
 
-    g.setColour (ThemePalette::borderHair.withAlpha (centreLineAlpha));
-    g.drawLine (plot.getX(), plot.getCentreY(), plot.getRight(), plot.getCentreY(), 1.0f);
+    g.drawImage (well, getLocalBounds().toFloat());
 
-    const auto d = shownDepth();
-    const bool quiet = d < quietDepth;
-    g.setColour (quiet ? ThemePalette::textSecondary.withAlpha (quietCurveAlpha) : ThemePalette::accentDisplay);
-    g.strokePath (lfoPreviewPath (plot, shownShape(), d, phase), juce::PathStrokeType (quiet ? quietCurveStroke : curveStroke));
+    const auto repeat = curveCycles - cyclesAcross;
+    const auto start = std::fmod ((double) finiteWithin (owner.phase, 0.0f, phaseWrap, 0.0f), repeat);
+    const auto across = (double) well.getWidth();
+    const auto sourceX = juce::jlimit (0, curve.getWidth() - well.getWidth(), juce::roundToInt (start / cyclesAcross * across));
+    g.drawImage (curve, 0, 0, getWidth(), getHeight(), sourceX, 0, well.getWidth(), well.getHeight());
 }
 
 void LfoPreviewStrip::mouseDown (const juce::MouseEvent& e)
@@ -171,7 +238,7 @@ void LfoPreviewStrip::mouseDrag (const juce::MouseEvent& e)
 {
     rateDrag.dragTo (e.getPosition());
     depthDrag.dragTo (e.getPosition());
-    repaint();
+    plot.repaint();
 }
 
 void LfoPreviewStrip::mouseUp (const juce::MouseEvent&)

@@ -15,6 +15,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -27,6 +28,8 @@ namespace veskand::ui::widgets
 float lfoPreviewValue (int shape, double cycles);
 // Two cycles from phase across the plot, scaled by the shown depth (0.22 below a depth of 0.02).
 juce::Path lfoPreviewPath (juce::Rectangle<float> plot, int shape, float depth, float phase);
+// The same waveform drawn for the given number of cycles across the plot.
+juce::Path lfoPreviewPath (juce::Rectangle<float> plot, int shape, float depth, float phase, double cycles);
 
 class LfoPreviewStrip : public juce::Component,
                         public juce::Timer
@@ -51,6 +54,7 @@ public:
     float getPhase() const noexcept { return phase; }
     void setPhase (float cycles) { phase = cycles; }
     juce::Rectangle<float> plotBounds() const;
+    void resized() override;
     int shownShape() const;
     float shownDepth() const;
 
@@ -71,6 +75,34 @@ private:
     juce::RangedAudioParameter* syncTempo = nullptr;
     float phase = 0.0f;
     varrin::apvts::ParamDragHelper rateDrag, depthDrag;
+
+    // The moving part, opaque over the well so a frame repaints neither the strip nor the card
+    // under it. The well with its centre line, and the curve over a whole repeat of the shape,
+    // are drawn into images once and made again only when what they show changes; a frame
+    // copies the part of the curve the phase shows.
+    class Plot : public juce::Component
+    {
+    public:
+        explicit Plot (LfoPreviewStrip& owner);
+        void paint (juce::Graphics& g) override;
+
+    private:
+        struct Key
+        {
+            int width = 0, height = 0, shape = -1;
+            float depth = -1.0f, scale = 0.0f;
+            std::array<juce::uint32, 4> colours {};
+            bool operator== (const Key& other) const;
+        };
+        Key currentKey (float scale) const;
+        void remake (const Key& key);
+
+        LfoPreviewStrip& owner;
+        Key cached;
+        juce::Image well, curve;
+        double curveCycles = 0.0;
+    };
+    Plot plot { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoPreviewStrip)
 };

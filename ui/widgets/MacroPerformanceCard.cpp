@@ -38,7 +38,7 @@ juce::String macroDepthText (float depth)
     return d > 0 ? "+" + juce::String (d) + "%" : juce::String (d) + "%";
 }
 
-MacroPerformanceCard::MacroPerformanceCard (VeskandAudioProcessor& p, int macroIndex) : processor (p), index (macroIndex)
+MacroPerformanceCard::MacroPerformanceCard (VeskandAudioProcessor& p, int macroIndex) : processor (p), index (macroIndex), routeParameters (p.apvts)
 {
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
@@ -55,7 +55,7 @@ MacroPerformanceCard::~MacroPerformanceCard()
 void MacroPerformanceCard::refresh()
 {
     auto newName = processor.getMacroName (index);
-    auto newRoutes = matrix::macroRoutes (processor.apvts, index);
+    auto newRoutes = routeParameters.routes (index);
     const auto newValue = processor.getMacroValue (index);
     if (newName == name && sameRoutes (newRoutes, routes) && varrin::approximatelyEqual (newValue, value))
         return;

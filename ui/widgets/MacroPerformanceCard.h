@@ -71,6 +71,7 @@ private:
 
     VeskandAudioProcessor& processor;
     const int index;
+    matrix::MacroRouteParameters routeParameters;
     juce::String name;
     std::vector<matrix::MacroRoute> routes;
     float value = 0.0f;

@@ -5,8 +5,8 @@
 
 namespace varrin::widgets
 {
-// Collects the pending flags of every live parameter listener on the message thread. It runs only
-// while at least one listener exists.
+// Collects the pending flags of every live notification on the message thread. It runs only
+// while at least one exists.
 class PendingNotificationPoller : private juce::Timer
 {
 public:
@@ -20,15 +20,15 @@ public:
     // guarded for: a plug-in's editor on Linux may be built on the host's UI thread before JUCE
     // takes that thread for its message thread, while JUCE's own message thread still runs the
     // timer. The lock is recursive, so a callback may make or drop listeners.
-    void add (AsyncParamListener* listener)
+    void add (PendingNotification* listener)
     {
         const juce::ScopedLock sl (lock);
         live.push_back (listener);
         if (! isTimerRunning())
-            startTimerHz (AsyncParamListener::deliveryHz);
+            startTimerHz (PendingNotification::deliveryHz);
     }
 
-    void remove (AsyncParamListener* listener)
+    void remove (PendingNotification* listener)
     {
         const juce::ScopedLock sl (lock);
         live.erase (std::remove (live.begin(), live.end(), listener), live.end());
@@ -47,40 +47,48 @@ private:
     }
 
     juce::CriticalSection lock;
-    std::vector<AsyncParamListener*> live;
+    std::vector<PendingNotification*> live;
 };
+
+PendingNotification::PendingNotification (std::function<void()> cb) : callback (std::move (cb))
+{
+    PendingNotificationPoller::instance().add (this);
+}
+
+PendingNotification::~PendingNotification()
+{
+    // Once unregistered from the poller, a raised flag is never collected: the notification is dropped.
+    PendingNotificationPoller::instance().remove (this);
+    callback = nullptr;
+}
+
+void PendingNotification::deliverIfPending()
+{
+    if (! pending.exchange (false, std::memory_order_acq_rel))
+        return;
+    // The flag is clear before the callback runs, so a change made by the callback itself is
+    // delivered again; the copy keeps the callback alive should it delete its own notification.
+    if (auto fn = callback)
+        fn();
+}
 
 AsyncParamListener::AsyncParamListener (juce::AudioProcessorValueTreeState& s, juce::StringArray ids,
                                         std::function<void()> cb)
-    : state (s), parameterIds (std::move (ids)), callback (std::move (cb))
+    : PendingNotification (std::move (cb)), state (s), parameterIds (std::move (ids))
 {
-    PendingNotificationPoller::instance().add (this);
     for (const auto& id : parameterIds)
         state.addParameterListener (id, this);
 }
 
 AsyncParamListener::~AsyncParamListener()
 {
-    // Once unregistered from the poller, a raised flag is never collected: the notification is dropped.
     for (const auto& id : parameterIds)
         state.removeParameterListener (id, this);
-    PendingNotificationPoller::instance().remove (this);
-    callback = nullptr;
 }
 
 void AsyncParamListener::parameterChanged (const juce::String&, float)
 {
-    pending.store (true, std::memory_order_release);
-}
-
-void AsyncParamListener::deliverIfPending()
-{
-    if (! pending.exchange (false, std::memory_order_acq_rel))
-        return;
-    // The flag is clear before the callback runs, so a change made by the callback itself is
-    // delivered again; the copy keeps the callback alive should it delete its own listener.
-    if (auto fn = callback)
-        fn();
+    raise();
 }
 
 AsyncChangeListener::AsyncChangeListener (juce::ChangeBroadcaster& s, std::function<void()> cb)

@@ -39,7 +39,33 @@ std::function<void()> guardedCallback (ComponentType* component, Fn&& fn)
 
 class PendingNotificationPoller;
 
-class AsyncParamListener : public juce::AudioProcessorValueTreeState::Listener
+// A flag any thread may raise; the shared message-thread poller collects it and runs the callback
+// once for any number of raises between two of its ticks. Made and destroyed on the message thread.
+class PendingNotification
+{
+public:
+    explicit PendingNotification (std::function<void()> callback);
+    virtual ~PendingNotification();
+
+    // Any thread: no allocation, no lock, no system call.
+    void raise() noexcept { pending.store (true, std::memory_order_release); }
+
+    // How often pending notifications are collected on the message thread.
+    static constexpr int deliveryHz = 60;
+
+private:
+    friend class PendingNotificationPoller;
+    // Message thread: clears the flag and, when it was raised, runs the callback.
+    void deliverIfPending();
+
+    std::function<void()> callback;
+    std::atomic<bool> pending { false };
+
+    JUCE_DECLARE_NON_COPYABLE (PendingNotification)
+};
+
+class AsyncParamListener : public juce::AudioProcessorValueTreeState::Listener,
+                           public PendingNotification
 {
 public:
     // Registers with the tree for every id, in array order.
@@ -69,18 +95,9 @@ public:
                                                      detail::guardedCallback (component, std::forward<Fn> (fn)));
     }
 
-    // How often pending notifications are collected on the message thread.
-    static constexpr int deliveryHz = 60;
-
 private:
-    friend class PendingNotificationPoller;
-    // Message thread: clears the flag and, when it was raised, runs the callback.
-    void deliverIfPending();
-
     juce::AudioProcessorValueTreeState& state;
     juce::StringArray parameterIds;
-    std::function<void()> callback;
-    std::atomic<bool> pending { false };
 
     JUCE_DECLARE_NON_COPYABLE (AsyncParamListener)
 };

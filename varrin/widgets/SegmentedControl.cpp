@@ -72,28 +72,20 @@ void SegmentCell::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
 //==============================================================================
 SegmentedControl::ParamListener::ParamListener (juce::AudioProcessorParameter& p, std::function<void()> onMessageThread)
-    : parameter (p), callback (std::move (onMessageThread))
+    : PendingNotification (std::move (onMessageThread)), parameter (p)
 {
     parameter.addListener (this);
-    startTimerHz (deliveryHz);
 }
 
 SegmentedControl::ParamListener::~ParamListener()
 {
-    // once unregistered and stopped, a raised flag is never collected: the notification is dropped
+    // once unregistered from the poller, a raised flag is never collected: the notification is dropped
     parameter.removeListener (this);
-    stopTimer();
 }
 
 void SegmentedControl::ParamListener::parameterValueChanged (int, float)
 {
-    pending.store (true, std::memory_order_release);
-}
-
-void SegmentedControl::ParamListener::timerCallback()
-{
-    if (pending.exchange (false, std::memory_order_acq_rel) && callback != nullptr)
-        callback();
+    raise();
 }
 
 //==============================================================================

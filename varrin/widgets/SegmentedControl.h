@@ -3,8 +3,10 @@
 // A row of radio cells bound to one choice parameter: exactly one cell on, the one of the
 // parameter's current choice. A click writes the parameter as one host gesture; changes from
 // anywhere (automation, undo, preset loads) move the selection on the message thread. The
-// parameter notification only raises a flag, so it is safe on the audio thread; the control's
-// own timer picks it up. Otherwise message thread only.
+// parameter notification only raises a flag, so it is safe on the audio thread; the editor's
+// shared listener poller picks it up. Otherwise message thread only.
+
+#include "varrin/widgets/AsyncListeners.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -50,10 +52,10 @@ public:
     void resized() override;
 
     // How often a raised parameter notification is looked for.
-    static constexpr int deliveryHz = 60;
+    static constexpr int deliveryHz = PendingNotification::deliveryHz;
 
     class ParamListener : public juce::AudioProcessorParameter::Listener,
-                          private juce::Timer
+                          private PendingNotification
     {
     public:
         ParamListener (juce::AudioProcessorParameter& parameter, std::function<void()> onMessageThread);
@@ -64,11 +66,7 @@ public:
         void parameterGestureChanged (int, bool) override {}
 
     private:
-        void timerCallback() override;
-
         juce::AudioProcessorParameter& parameter;
-        std::function<void()> callback;
-        std::atomic<bool> pending { false };
     };
 
 private:
