@@ -84,8 +84,9 @@ void MultibandDrive::clearBands()
 void MultibandDrive::setParameters (const Settings& settings)
 {
     const bool wasEnabled = enabled;
+    const bool first = ! switchSettled;
     enabled = settings.enabled;
-    if (! switchSettled)
+    if (first)
     {
         switchFade.jumpTo (enabled);
         switchSettled = true;
@@ -133,6 +134,10 @@ void MultibandDrive::setParameters (const Settings& settings)
     setBandMode (lowDrive, lowModeRequest, settings.lowMode);
     setBandMode (midDrive, midModeRequest, settings.midMode);
     setBandMode (highDrive, highModeRequest, settings.highMode);
+    // the first settings after prepare or reset are where the sound starts, not a switch
+    if (first)
+        for (auto* stage : { &lowDrive, &midDrive, &highDrive })
+            stage->endModeFade();
 }
 
 void MultibandDrive::setBandMode (DriveStage& stage, int& request, int newMode)

@@ -145,3 +145,33 @@ TEST (MultibandDrive, SwitchingInTheMiddleOfASoundGivesNoClick)
         EXPECT_LT (around, 2.0f * steady) << "switch at " << at;
     }
 }
+
+TEST (MultibandDrive, TheFirstSettingsAfterPrepareOrResetStartTheBandsInTheirModes)
+{
+    // where the sound starts is no switch: the first note must not fade in from the default mode
+    for (const bool afterReset : { false, true })
+    {
+        MultibandDrive multiband;
+        multiband.prepare (rate);
+        MultibandDrive::Settings settings;
+        settings.enabled = true;
+        if (afterReset)
+        {
+            multiband.setParameters (settings);
+            multiband.reset();
+        }
+        settings.lowMode = 1;
+        settings.midMode = 2;
+        settings.highMode = 1;
+        multiband.setParameters (settings);
+        for (int band = 0; band < 3; ++band)
+        {
+            EXPECT_FALSE (multiband.getBandStage (band).isFading()) << "band " << band << (afterReset ? " after reset" : "");
+            EXPECT_EQ (multiband.getBandStage (band).getMode(), band == 1 ? 2 : 1) << "band " << band;
+        }
+        // a later change is a switch and fades
+        settings.midMode = 0;
+        multiband.setParameters (settings);
+        EXPECT_TRUE (multiband.getBandStage (1).isFading());
+    }
+}

@@ -9,8 +9,9 @@
 // change, and the two sets are compared.
 // Re-taken on purpose: the bass lines and the scenes with retriggers, for the cross-over into the
 // attack; switches_mid_note and bassline_heavy, for the smoothstep switch crossfades (in
-// bassline_heavy the multiband bands fade from soft into the diode mode over its first 5 ms, and
-// the mod FX mode fades in with its wet part). bassline_heavy and switches_mid_note lift float
+// bassline_heavy the mod FX mode fades in with its wet part); bassline_heavy again when the
+// multiband bands began the first note in their own modes instead of fading into them from the
+// default one over its first 5 ms. bassline_heavy and switches_mid_note lift float
 // rounding to about -89 and -81 dB (library float against double): there a change of computation
 // is held against that floor rather than against -90 dB.
 #include "bench/BassLineScenes.h"
