@@ -17,7 +17,7 @@ std::vector<veskand::presets::PresetEntry> VeskandAudioProcessor::getFactoryProg
 
 int VeskandAudioProcessor::getNumPrograms() { return juce::jmax (1, (int) getFactoryPrograms (factoryResources).size()); }
 
-int VeskandAudioProcessor::getCurrentProgram() { return juce::jlimit (0, getNumPrograms() - 1, currentProgram); }
+int VeskandAudioProcessor::getCurrentProgram() { return juce::jlimit (0, getNumPrograms() - 1, (int) currentProgram.load()); }
 
 void VeskandAudioProcessor::setCurrentProgram (int index)
 {
