@@ -1,4 +1,5 @@
 #include "dsp/effects/MasterFx.h"
+#include "dsp/maths/DspHelpers.h"
 
 namespace veskand::dsp
 {
@@ -22,16 +23,6 @@ constexpr ParameterSpec parameterSpecs[] = {
 
 constexpr double rampSeconds = 0.005;
 constexpr uint32_t crusherSeed = 0xC0FFEE;
-
-bool storeIfMoved (float& field, float value, float low, float high) noexcept
-{
-    const auto v = juce::jlimit (low, high, value);
-    if (std::abs (v - field) < 1.0e-6f)
-        return false;
-
-    field = v;
-    return true;
-}
 
 float unitRandom (uint32_t draw) noexcept
 {

@@ -1,4 +1,5 @@
 #include "dsp/effects/ModFxLine.h"
+#include "dsp/maths/DspHelpers.h"
 
 namespace veskand::dsp
 {
@@ -104,10 +105,10 @@ void ModFxLine::setMode (int newMode) noexcept
         clearStateOf (newMode);
 }
 
-void ModFxLine::setRate (float hz) noexcept { setClampedIfChanged (rate, hz, 0.05f, 8.0f, 1.0e-6f); }
-void ModFxLine::setDepth (float amount) noexcept { setClampedIfChanged (depth, amount, 0.0f, 1.0f, 1.0e-6f); }
-void ModFxLine::setFeedback (float amount) noexcept { setClampedIfChanged (feedback, amount, 0.0f, 0.95f, 1.0e-6f); }
-void ModFxLine::setMix (float amount) noexcept { setClampedIfChanged (mix, amount, 0.0f, 1.0f, 1.0e-6f); }
+void ModFxLine::setRate (float hz) noexcept { storeIfMoved (rate, hz, 0.05f, 8.0f, 1.0e-6f); }
+void ModFxLine::setDepth (float amount) noexcept { storeIfMoved (depth, amount, 0.0f, 1.0f, 1.0e-6f); }
+void ModFxLine::setFeedback (float amount) noexcept { storeIfMoved (feedback, amount, 0.0f, 0.95f, 1.0e-6f); }
+void ModFxLine::setMix (float amount) noexcept { storeIfMoved (mix, amount, 0.0f, 1.0f, 1.0e-6f); }
 
 float ModFxLine::process (float x) noexcept
 {
@@ -223,16 +224,4 @@ float ModFxLine::phaserSample (float x, float s, float g) noexcept
     return v + x; // the notches come from this sum of dry and allpass chain
 }
 
-bool ModFxLine::setClampedIfChanged (float& field, float value, float low, float high, float tolerance) noexcept
-{
-    if (! std::isfinite (value))
-        return false;
-
-    const auto v = juce::jlimit (low, high, value);
-    if (std::abs (v - field) < tolerance)
-        return false;
-
-    field = v;
-    return true;
-}
 } // namespace veskand::dsp

@@ -46,9 +46,6 @@ public:
     bool isEnabled() const noexcept { return enabled; }
     int getMode() const noexcept { return modeFade.current(); }
 
-    // field = clamp (value, low, high) when that moves it by at least `tolerance`; true when stored.
-    static bool setClampedIfChanged (float& field, float value, float low, float high, float tolerance) noexcept;
-
 private:
     float processWet (float x, float s, float g) noexcept;
     float modeWet (int whichMode, float x, float s, float g, float& fedIntoLine) noexcept;

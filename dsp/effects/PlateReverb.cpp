@@ -1,4 +1,5 @@
 #include "dsp/effects/PlateReverb.h"
+#include "dsp/maths/DspHelpers.h"
 
 #include <cmath>
 
@@ -35,18 +36,6 @@ float modulatedAllpassCoefficient (float decay) noexcept
     return juce::jlimit (0.25f, 0.5f, 0.5f * decay + 0.25f);
 }
 
-bool storeIfMoved (float& field, float value, float low, float high) noexcept
-{
-    if (! std::isfinite (value))
-        return false;
-
-    const auto v = juce::jlimit (low, high, value);
-    if (std::abs (v - field) < 1.0e-6f)
-        return false;
-
-    field = v;
-    return true;
-}
 } // namespace
 
 void ReverbLine::build (int lengthAt29761, float scale, int headroom)

@@ -1,23 +1,8 @@
 #include "dsp/effects/PostEq.h"
+#include "dsp/maths/DspHelpers.h"
 
 namespace veskand::dsp
 {
-namespace
-{
-bool storeIfMoved (float& field, float value, float low, float high, float tolerance) noexcept
-{
-    if (! std::isfinite (value))
-        return false;
-
-    const auto v = juce::jlimit (low, high, value);
-    if (std::abs (v - field) < tolerance)
-        return false;
-
-    field = v;
-    return true;
-}
-} // namespace
-
 void PostEq::prepare (double rate)
 {
     sampleRate = rate > 0.0 ? rate : 44100.0;

@@ -12,6 +12,19 @@ namespace veskand::dsp
 {
 inline float finiteOr (float value, float fallback) noexcept { return std::isfinite (value) ? value : fallback; }
 
+// Takes a setting into field, clamped to low..high, when it is finite and moved by at least
+// tolerance; says whether it did, so the caller recomputes only what depends on it.
+inline bool storeIfMoved (float& field, float value, float low, float high, float tolerance = 1.0e-6f) noexcept
+{
+    if (! std::isfinite (value))
+        return false;
+    const auto v = std::clamp (value, low, high);
+    if (std::abs (v - field) < tolerance)
+        return false;
+    field = v;
+    return true;
+}
+
 // 0 .. 1 onto 0 .. 1 with zero slope at both ends: a fade shaped by it has no corner.
 inline float smoothstep (float x) noexcept { return (3.0f - 2.0f * x) * x * x; }
 
