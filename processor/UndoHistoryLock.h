@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <utility>
+#include <vector>
+
 namespace veskand
 {
 // The parameter tree's state and its undo history are used by the editor and by the tree's own
@@ -9,10 +12,16 @@ namespace veskand
 // threads; JUCE guards neither the undo manager nor the tree against that. Every path that reads or
 // writes the tree's state or the history holds this one lock (it is recursive). The audio thread
 // never takes it: it only reads and writes parameter values, which are atomics.
+//
+// Nothing may tell the host of a parameter change while holding the lock: the host hears it at
+// once, and may wait in that call for another of its threads, which may be waiting for the lock
+// in a save or a restore.
 using UndoHistoryLock = juce::CriticalSection;
 
 // JUCE's parameter tree, except that its timer, which writes the parameters' latest values into
-// the state through the undo manager, does so under the history lock.
+// the state through the undo manager, does so under the history lock, and that a step of the
+// history can be taken under the lock while its values reach the parameters (and the host) only
+// after the lock is let go.
 class LockedParameterTree : public juce::AudioProcessorValueTreeState
 {
 public:
@@ -23,6 +32,57 @@ public:
     {
     }
 
+    // A value the state holds for a parameter, in the parameter's own units.
+    using HeldValues = std::vector<std::pair<juce::RangedAudioParameter*, float>>;
+
+    // Under the history lock: while one of these lives, values written into the state stay in the
+    // state, and take() reads (still under the lock) the ones written to each parameter's entry.
+    class HoldParameterUpdates : private juce::ValueTree::Listener
+    {
+    public:
+        explicit HoldParameterUpdates (LockedParameterTree& t) : tree (t)
+        {
+            tree.state.removeListener (&tree.asTreeListener());
+            tree.state.addListener (this);
+        }
+        ~HoldParameterUpdates() override
+        {
+            tree.state.removeListener (this);
+            tree.state.addListener (&tree.asTreeListener());
+        }
+
+        HeldValues take()
+        {
+            HeldValues values;
+            for (const auto& entry : entries)
+            {
+                if (entry.getParent() != tree.state)
+                    continue;
+                if (auto* parameter = tree.getParameter (entry.getProperty ("id").toString()))
+                    values.emplace_back (parameter, (float) entry.getProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue())));
+            }
+            entries.clear();
+            return values;
+        }
+
+    private:
+        void valueTreePropertyChanged (juce::ValueTree& entry, const juce::Identifier&) override { entries.addIfNotAlreadyThere (entry); }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& entry) override { entries.addIfNotAlreadyThere (entry); }
+
+        LockedParameterTree& tree;
+        juce::Array<juce::ValueTree> entries;
+        JUCE_DECLARE_NON_COPYABLE (HoldParameterUpdates)
+    };
+
+    // Without the lock: each parameter takes its held value, as the tree itself would have given
+    // it (only when it differs from the parameter's), and so tells the host.
+    void release (const HeldValues& values)
+    {
+        for (const auto& [parameter, value] : values)
+            if (auto* current = getRawParameterValue (parameter->getParameterID()); current != nullptr && value != current->load())
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
 private:
     // This takes the place of the timer callback JUCE's tree declares for itself (a private virtual
     // may be overridden). Copying the state is the tree's public way to write the pending values
@@ -31,6 +91,13 @@ private:
     {
         const juce::ScopedLock lock (historyLock);
         copyState();
+    }
+
+    // The tree listens to its own state through a base class it keeps private; detaching it for
+    // a held step needs it by that name.
+    juce::ValueTree::Listener& asTreeListener()
+    {
+        return (juce::ValueTree::Listener&) static_cast<juce::AudioProcessorValueTreeState&> (*this);
     }
 
     UndoHistoryLock& historyLock;

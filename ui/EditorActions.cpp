@@ -177,9 +177,11 @@ bool EditorActions::canRedo() const
 bool EditorActions::undo() { return applyHistoryStep (false); }
 bool EditorActions::redo() { return applyHistoryStep (true); }
 
-// The undo manager writes the parameters straight from the tree, outside any gesture. Which of
-// them a step touches is not known beforehand, so every parameter is held in a gesture around
-// the step: each begin gets its end, and the host sees the step as one touch.
+// The undo manager writes the step into the tree, outside any gesture. Which parameters a step
+// touches is not known beforehand, so every parameter is held in a gesture around the step: each
+// begin gets its end, and the host sees the step as one touch.
+// The step is taken under the history lock, but its values reach the parameters, and so the
+// host, only once the lock is let go: a host may wait in that call for a save on another thread.
 // A host may clear the history (a restore, a program change) between the check and the step; the
 // step then finds nothing to do and says so.
 bool EditorActions::applyHistoryStep (bool forward)
@@ -188,15 +190,21 @@ bool EditorActions::applyHistoryStep (bool forward)
         return false;
 
     auto& history = processor.undoManager;
+    auto& tree = processor.apvts;
     const auto& parameters = processor.getParameters();
     const Batch batch (*this);
     for (auto* parameter : parameters)
         parameter->beginChangeGesture();
+    veskand::LockedParameterTree::HeldValues values;
     const auto done = [&]
     {
         const juce::ScopedLock lock (processor.undoHistoryLock);
-        return forward ? history.redo() : history.undo();
+        veskand::LockedParameterTree::HoldParameterUpdates hold (tree);
+        const auto stepped = forward ? history.redo() : history.undo();
+        values = hold.take();
+        return stepped;
     }();
+    tree.release (values);
     for (auto* parameter : parameters)
         parameter->endChangeGesture();
     return done;

@@ -147,3 +147,70 @@ TEST (UndoHistoryAcrossThreads, HostStateCallsMeetEditorGesturesUndoAndRedo)
     EXPECT_TRUE (actions.undo());
     EXPECT_NEAR (cutoff.getValue(), before, 1.0e-6f);
 }
+
+namespace
+{
+// A host that, when the instrument tells it of a parameter change, waits in that call for a save
+// it has running on another thread, as a host does that guards its own session while it records an
+// edit. It gives up after a while, so a deadlock shows as a save that did not come back in time
+// (the save ends once the instrument's step is over; finish() waits for it).
+struct HostWaitingForItsSave : public juce::AudioProcessorListener
+{
+    explicit HostWaitingForItsSave (VeskandAudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostWaitingForItsSave() override
+    {
+        processor.removeListener (this);
+        finish();
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    {
+        if (! armed.exchange (false))
+            return;
+        saved.reset();
+        save = std::thread ([this]
+        {
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            saved.signal();
+        });
+        savedInTime = saved.wait (3000);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void finish()
+    {
+        if (save.joinable())
+            save.join();
+    }
+
+    VeskandAudioProcessor& processor;
+    std::atomic<bool> armed { false };
+    bool savedInTime = false;
+    juce::WaitableEvent saved { true };
+    std::thread save;
+};
+} // namespace
+
+TEST (UndoHistoryAcrossThreads, AHostWaitingInItsParameterCallForASaveOnAnotherThreadGetsIt)
+{
+    const veskand::test::ScopedSettingsHome home (true);
+    VeskandAudioProcessor p;
+    EditorActions actions (p);
+    auto& cutoff = *p.apvts.getParameter ("filterCutoff");
+    turnKnob (cutoff, cutoff.getValue() < 0.5f ? 0.9f : 0.1f);
+    const auto turned = cutoff.getValue();
+
+    HostWaitingForItsSave host (p);
+    for (const auto forward : { false, true })
+    {
+        SCOPED_TRACE (forward ? "redo" : "undo");
+        host.armed = true;
+        host.savedInTime = false;
+        ASSERT_TRUE (forward ? actions.redo() : actions.undo());
+        host.finish();
+        EXPECT_FALSE (host.armed) << "the host heard no parameter change";
+        EXPECT_TRUE (host.savedInTime) << "the save waited for the undo history while the host waited for the save";
+    }
+    EXPECT_EQ (cutoff.getValue(), turned);
+}
