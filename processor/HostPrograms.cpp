@@ -36,11 +36,12 @@ void VeskandAudioProcessor::setCurrentProgram (int index)
     setPresetInfo (program.displayName, "factory:" + program.xml);
     currentProgram = chosen;
 
-    // Called from a thread other than our message thread (a host's own, on some systems), the
-    // new values reach the plug-in client only as changes for the next block, which some hosts
-    // never take into the values they show. The timer tells the host every value once more.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
-        valuesToReport.store (true);
+    // How the host hears the new values depends on the thread. On our message thread the plug-in
+    // client tells it of each at once. From any other thread (a VST3 host's own UI thread on Linux
+    // until an editor is attached) the client hands them to the host with the next block, as
+    // parameter changes coming from the processor, which the host passes on to its controller.
+    // Nothing is sent again later from our message thread: there it would reach the host from a
+    // thread that is neither its UI thread nor its audio thread.
 }
 
 const juce::String VeskandAudioProcessor::getProgramName (int index)

@@ -149,11 +149,6 @@ bool VeskandAudioProcessor::isMidiLearnArmed (const juce::String& parameterID) c
 
 void VeskandAudioProcessor::timerCallback()
 {
-    if (valuesToReport.exchange (false))
-        for (auto* parameter : parameterList)
-            if (parameter != nullptr)
-                parameter->setValueNotifyingHost (parameter->getValue());
-
     if (pendingLearnValues == nullptr || pendingLearnFlags == nullptr)
         return;
 

@@ -197,7 +197,6 @@ private:
     std::array<std::atomic<float>*, numMacroSlots> macroValueRaw {};
     std::array<juce::RangedAudioParameter*, numMacroSlots> macroValueParameters {};
     std::atomic<int32_t> currentProgram { 0 }; // a host may choose a program from any thread
-    std::atomic<bool> valuesToReport { false }; // every parameter's value, to the host, at the next timer tick
 
     std::atomic<int32_t> midiLearnMap[128];
     std::atomic<int32_t> armedLearnParameter { -1 };

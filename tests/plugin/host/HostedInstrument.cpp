@@ -1,5 +1,9 @@
 #include "HostedInstrument.h"
 
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -15,7 +19,100 @@ struct HostLog : public juce::Logger
 {
     void logMessage (const juce::String& message) override { std::cout << "host: " << message << std::endl; }
 };
+namespace vst = Steinberg::Vst;
+
+// The parameter changes a processor reports in a block, kept as the last value of each; a stack
+// object, so its reference counting is a stand-in.
+class ReportedChanges final : public vst::IParameterChanges
+{
+public:
+    std::map<vst::ParamID, double> last;
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return (Steinberg::int32) queues.size(); }
+    vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override
+    {
+        return juce::isPositiveAndBelow (index, (Steinberg::int32) queues.size()) ? queues[(size_t) index].get() : nullptr;
+    }
+    vst::IParamValueQueue* PLUGIN_API addParameterData (const vst::ParamID& id, Steinberg::int32& index) override
+    {
+        for (size_t i = 0; i < queues.size(); ++i)
+            if (queues[i]->id == id)
+                return index = (Steinberg::int32) i, queues[i].get();
+        index = (Steinberg::int32) queues.size();
+        queues.push_back (std::make_unique<Queue> (*this, id));
+        return queues.back().get();
+    }
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** object) override { *object = nullptr; return Steinberg::kNoInterface; }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    struct Queue final : public vst::IParamValueQueue
+    {
+        Queue (ReportedChanges& o, vst::ParamID i) : owner (o), id (i) {}
+        vst::ParamID PLUGIN_API getParameterId() override { return id; }
+        Steinberg::int32 PLUGIN_API getPointCount() override { return points; }
+        Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32, Steinberg::int32& offset, vst::ParamValue& value) override
+        {
+            offset = 0;
+            value = owner.last[id];
+            return points > 0 ? Steinberg::kResultTrue : Steinberg::kResultFalse;
+        }
+        Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32, vst::ParamValue value, Steinberg::int32& index) override
+        {
+            owner.last[id] = value;
+            index = points++;
+            return Steinberg::kResultTrue;
+        }
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** object) override { *object = nullptr; return Steinberg::kNoInterface; }
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+        ReportedChanges& owner;
+        vst::ParamID id;
+        Steinberg::int32 points = 0;
+    };
+    std::vector<std::unique_ptr<Queue>> queues;
+};
 } // namespace
+
+std::map<juce::String, float> changesReportedByNextBlock (juce::AudioPluginInstance& plugin)
+{
+    std::map<juce::String, float> reported;
+    struct ComponentOf : public juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        vst::IComponent* component = nullptr;
+    } visitor;
+    plugin.getExtensions (visitor);
+    auto* component = visitor.component;
+    vst::IAudioProcessor* processor = nullptr;
+    if (component == nullptr
+        || component->queryInterface (vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor)) != Steinberg::kResultOk
+        || processor == nullptr)
+        return reported;
+
+    juce::AudioBuffer<float> block (2, juce::jmax (1, plugin.getBlockSize()));
+    block.clear();
+    vst::AudioBusBuffers output {};
+    output.numChannels = block.getNumChannels();
+    output.channelBuffers32 = const_cast<float**> (block.getArrayOfWritePointers());
+    ReportedChanges none, changes;
+    vst::ProcessData data;
+    data.processMode = vst::kRealtime;
+    data.symbolicSampleSize = vst::kSample32;
+    data.numSamples = block.getNumSamples();
+    data.numOutputs = 1;
+    data.outputs = &output;
+    data.inputParameterChanges = &none;
+    data.outputParameterChanges = &changes;
+    processor->process (data);
+    processor->release();
+
+    for (const auto& [id, value] : changes.last)
+        reported[juce::String (id)] = (float) value;
+    return reported;
+}
 
 std::unique_ptr<juce::AudioPluginInstance> loadInstrument (double sampleRate, int blockSize)
 {

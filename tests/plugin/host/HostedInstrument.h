@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,12 @@ void settle (juce::AudioPluginInstance& plugin);
 
 // The instrument's own state document as the host stores it inside the component's state.
 std::unique_ptr<juce::XmlElement> instrumentState (juce::AudioPluginInstance& plugin);
+
+// Plays one block through the plug-in's processor directly, as a VST3 host's audio thread does, and
+// returns what the processor reported of its own parameter changes in it, by the host parameter's
+// id. A host passes these on to the plug-in's controller and shows them; JUCE's hosting class
+// passes them on to the controller only, so tests that read what a host shows fold them in.
+std::map<juce::String, float> changesReportedByNextBlock (juce::AudioPluginInstance& plugin);
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name);
 

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iostream>
+#include <mutex>
+#include <thread>
 
 using namespace veskand::test;
 
@@ -66,6 +70,71 @@ juce::StringArray mismatches (const HostParameters& parameters, const std::vecto
             wrong.add (parameters.own[(int) i]->getName (64) + " " + juce::String (heard[i], 6) + " instead of " + juce::String (held[i], 6));
     return wrong;
 }
+
+// What a host shows after a block: its own values, with the changes the processor reported in
+// the block in their place.
+std::vector<float> valuesShownAfter (const HostParameters& parameters, const std::map<juce::String, float>& reported)
+{
+    auto values = valuesOf (parameters);
+    for (int i = 0; i < parameters.own.size(); ++i)
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters.own[i]))
+            if (const auto found = reported.find (hosted->getParameterID()); found != reported.end())
+                values[(size_t) i] = found->second;
+    return values;
+}
+
+// The threads the host hears the instrument's parameter writes and gestures from, and the host's
+// own complaints (it says when the plug-in asks it for a restart from another thread than its own).
+class HostCallbackThreads : private juce::AudioProcessorParameter::Listener, private juce::Logger
+{
+public:
+    explicit HostCallbackThreads (juce::AudioPluginInstance& p) : plugin (p)
+    {
+        for (auto* parameter : plugin.getParameters())
+            parameter->addListener (this);
+        previousLog = juce::Logger::getCurrentLogger();
+        juce::Logger::setCurrentLogger (this);
+    }
+    ~HostCallbackThreads() override
+    {
+        juce::Logger::setCurrentLogger (previousLog);
+        for (auto* parameter : plugin.getParameters())
+            parameter->removeListener (this);
+    }
+
+    int callsFromOtherThreadsThan (std::thread::id host) const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return (int) std::count_if (calls.begin(), calls.end(), [host] (auto id) { return id != host; });
+    }
+    juce::StringArray hostAssertions() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return assertions;
+    }
+
+private:
+    void parameterValueChanged (int, float) override { note(); }
+    void parameterGestureChanged (int, bool) override { note(); }
+    void note()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        calls.push_back (std::this_thread::get_id());
+    }
+    void logMessage (const juce::String& message) override
+    {
+        std::cout << "host: " << message << std::endl;
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (message.contains ("Assertion"))
+            assertions.add (message);
+    }
+
+    juce::AudioPluginInstance& plugin;
+    juce::Logger* previousLog = nullptr;
+    mutable std::mutex mutex;
+    std::vector<std::thread::id> calls;
+    juce::StringArray assertions;
+};
 
 // Plays blocks of a fixed length through the hosted instrument, as a host does, bypassed or not;
 // keeps the left channel and fails on anything that is not a finite number.
@@ -152,7 +221,9 @@ TEST (Vst3Conformance, EveryParameterReadsBackTheValueARestoredStateHolds)
 
 TEST (Vst3Conformance, AChosenProgramPutsEveryParameterOnItsValue)
 {
-    // The same after the host chooses a program over values it had set between positions.
+    // The same after the host chooses a program over values it had set between positions. The
+    // host chooses it on its own thread, so the instrument reports the program's values with the
+    // next block (see the next case); what the host shows is its values with those in their place.
     auto plugin = loadInstrument (rate, 512);
     auto reference = loadInstrument (rate, 512);
     ASSERT_TRUE (plugin != nullptr && reference != nullptr);
@@ -169,13 +240,38 @@ TEST (Vst3Conformance, AChosenProgramPutsEveryParameterOnItsValue)
         settle (*plugin);
 
         plugin->setCurrentProgram (program);
+        const auto reported = changesReportedByNextBlock (*plugin);
         settle (*plugin);
         ASSERT_EQ (plugin->getCurrentProgram(), program);
 
         const auto held = valuesHeldBy (*reference, stateOf (*plugin));
-        const auto wrong = mismatches (parameters, valuesOf (parameters), held);
+        const auto wrong = mismatches (parameters, valuesShownAfter (parameters, reported), held);
         EXPECT_TRUE (wrong.isEmpty()) << wrong.size() << " parameters, such as " << wrong.joinIntoString (", ").substring (0, 600);
     }
+}
+
+TEST (Vst3Conformance, AProgramChosenBeforeAnEditorIsOpenReachesTheHostFromNoOtherThread)
+{
+    // Without an editor the plug-in's message thread on Linux is a thread of its own, not the
+    // host's UI thread (this program's main thread, which also plays the blocks here). Whatever
+    // the plug-in tells the host of a chosen program must come on the host's threads.
+    auto plugin = loadInstrument (rate, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (rate, 512);
+    const HostParameters parameters (*plugin);
+    juce::Random random (5);
+    setRandomValues (parameters, random);
+    settle (*plugin);
+
+    HostCallbackThreads heard (*plugin);
+    for (const auto program : { 3, 40, 77 })
+    {
+        plugin->setCurrentProgram (program);
+        settle (*plugin);
+        pumpMessages (150); // several ticks of the plug-in's own timers
+    }
+    EXPECT_EQ (heard.callsFromOtherThreadsThan (std::this_thread::get_id()), 0);
+    EXPECT_TRUE (heard.hostAssertions().isEmpty()) << heard.hostAssertions().joinIntoString ("\n");
 }
 
 TEST (Vst3Conformance, BypassFadesOutLetsEveryNoteGoAndKeepsTheLatency)
