@@ -255,8 +255,9 @@ void PlateReverb::process (float& left, float& right) noexcept
     if (lfoPhase >= twoPi)
         lfoPhase -= twoPi;
     const auto excursion = modulationExcursion * scale;
-    const auto out0 = runTank (tanks[0], d + decay * crossFeed[0], excursion * std::sin (lfoPhase));
-    const auto out1 = runTank (tanks[1], d + decay * crossFeed[1], excursion * std::sin (lfoPhase + 2.094f));
+    const auto turns = lfoPhase * (1.0f / twoPi);
+    const auto out0 = runTank (tanks[0], d + decay * crossFeed[0], excursion * fastmath::sin2pi (turns));
+    const auto out1 = runTank (tanks[1], d + decay * crossFeed[1], excursion * fastmath::sin2pi (turns + 2.094f / twoPi));
     crossFeed[1] = out0 * decay;
     crossFeed[0] = out1 * decay;
 

@@ -13,7 +13,8 @@
 //   fastLog1p (x)   relative 2e-7 for x in [0, 1e6]
 //   fastTanh (x)    absolute 4e-7 for every x
 //   cos2pi (p), sin2pi (p)  absolute 2e-7: cos and sin of 2 pi p for |p| up to 1e3 turns
-//   fastTan (x)     relative 6e-7 for x in [0, 0.45 pi] (a prewarp below 0.45 of the rate)
+//   fastTan (x)     relative 6e-7 for |x| up to 0.45 pi (a prewarp below 0.45 of the rate, and
+//                   pi / 4 less one: a first-order allpass coefficient)
 namespace veskand::dsp::fastmath
 {
 namespace detail

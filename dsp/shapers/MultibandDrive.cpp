@@ -96,9 +96,16 @@ void MultibandDrive::setParameters (const Settings& settings)
         switchFade.fadeTo (enabled);
     }
 
-    const float newMix = std::clamp (sanitised (settings.mix, 0.0f), 0.0f, 1.0f);
-    if (std::abs (newMix - mix) >= 1.0e-6f)
-        mix = newMix;
+    // Called every sample while a band's drive is modulated: a value given exactly as last time
+    // is skipped before any clamping.
+    const auto moved = [first, this] (float Settings::*field, const Settings& given) { return first || given.*field != received.*field; };
+
+    if (moved (&Settings::mix, settings))
+    {
+        const float newMix = std::clamp (sanitised (settings.mix, 0.0f), 0.0f, 1.0f);
+        if (std::abs (newMix - mix) >= 1.0e-6f)
+            mix = newMix;
+    }
 
     const auto setCross = [this] (float value, float lo, float hi, float& stored, Crossover& split)
     {
@@ -114,8 +121,10 @@ void MultibandDrive::setParameters (const Settings& settings)
             loadSplitSections();
         }
     };
-    setCross (settings.lowCrossHz, 20.0f, 2000.0f, lowCross, lowSplit);
-    setCross (settings.highCrossHz, 200.0f, 20000.0f, highCross, highSplit);
+    if (moved (&Settings::lowCrossHz, settings))
+        setCross (settings.lowCrossHz, 20.0f, 2000.0f, lowCross, lowSplit);
+    if (moved (&Settings::highCrossHz, settings))
+        setCross (settings.highCrossHz, 200.0f, 20000.0f, highCross, highSplit);
 
     const auto setAmount = [] (float value, float& stored, DriveStage& stage)
     {
@@ -125,9 +134,13 @@ void MultibandDrive::setParameters (const Settings& settings)
         stored = dB;
         stage.setDriveDb (dB);
     };
-    setAmount (settings.lowDb, lowDb, lowDrive);
-    setAmount (settings.midDb, midDb, midDrive);
-    setAmount (settings.highDb, highDb, highDrive);
+    if (moved (&Settings::lowDb, settings))
+        setAmount (settings.lowDb, lowDb, lowDrive);
+    if (moved (&Settings::midDb, settings))
+        setAmount (settings.midDb, midDb, midDrive);
+    if (moved (&Settings::highDb, settings))
+        setAmount (settings.highDb, highDb, highDrive);
+    received = settings;
 
     setBandMode (lowDrive, lowModeRequest, settings.lowMode);
     setBandMode (midDrive, midModeRequest, settings.midMode);

@@ -63,6 +63,8 @@ TEST (FastMath, EachApproximationStaysWithinItsStatedError)
         { "cos of a far phase", fm::cos2pi, [] (double p) { return std::cos (twoPi * p); }, -1000.0, 1000.0, 2.0e-7, false },
         { "sin of a phase", fm::sin2pi, [] (double p) { return std::sin (twoPi * p); }, 0.0, 1.0, 2.0e-7, false },
         { "tan of a prewarp", fm::fastTan, [] (double x) { return std::tan (x); }, 0.0, 1.4138, 6.0e-7, true },
+        { "tan of an allpass coefficient", fm::fastTan, [] (double x) { return std::tan (x); }, -0.6284, 0.7854, 6.0e-7, true },
+        { "sin of an offset phase", fm::sin2pi, [] (double p) { return std::sin (twoPi * p); }, 0.0, 2.0, 2.0e-7, false },
     };
 
     for (const auto& c : cases)
