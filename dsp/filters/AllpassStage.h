@@ -3,6 +3,7 @@
 #include "dsp/maths/FastMath.h"
 
 #include <algorithm>
+#include <array>
 
 // First-order allpass, y = x1 - a x + a y1 with a = (1 - t) / (1 + t), t = tan (pi f / fs):
 // one stage of the phaser's sweep. Real-time safe; the corner is kept within 20 Hz .. 0.45 fs.
@@ -23,6 +24,18 @@ struct AllpassStage
     {
         const auto f = hz > 20.0f ? std::min (hz, highestHz) : 20.0f; // NaN sits at 20 Hz
         coefficient = fastmath::fastTan (0.785398163f - piOverRate * f);
+    }
+
+    // The corners of four stages at once (a phaser sweeps its stages together): each stage gets
+    // what setFrequency (its lane of hz) would give it.
+    static void setFrequencies (std::array<AllpassStage, 4>& stages, Float4 hz) noexcept
+    {
+        const auto& s = stages[0];
+        const Float4 kept = hz < s.highestHz ? hz : broadcast (s.highestHz);
+        const Float4 f = hz > 20.0f ? kept : broadcast (20.0f); // NaN sits at 20 Hz
+        const Float4 a = fastmath::fastTan (0.785398163f - s.piOverRate * f);
+        for (int k = 0; k < 4; ++k)
+            stages[(size_t) k].coefficient = lane (a, k);
     }
 
     float process (float x) noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/maths/Float4.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -149,15 +151,22 @@ inline float cos2pi (float p) noexcept
 
 inline float sin2pi (float p) noexcept { return cos2pi (p - 0.25f); }
 
-inline float fastTan (float x) noexcept
+namespace detail
 {
-    // sin and cos by their series to the 13th and 14th power; near pi / 2 the rounding of the
-    // small cosine sets the error
-    const float z = x * x;
-    const float s = x * (1.0f + z * (-1.66666666666666667e-1f + z * (8.33333333333333e-3f + z * (-1.98412698412698e-4f
-                    + z * (2.75573192239859e-6f + z * (-2.50521083854417e-8f + z * 1.60590438368216e-10f))))));
-    const float c = 1.0f + z * (-0.5f + z * (4.16666666666667e-2f + z * (-1.38888888888889e-3f + z * (2.48015873015873e-5f
-                    + z * (-2.75573192239859e-7f + z * (2.08767569878681e-9f + z * -1.14707455977297e-11f))))));
+// sin and cos by their series to the 13th and 14th power; near pi / 2 the rounding of the small
+// cosine sets the error. For a float or for four of them side by side (the same steps per lane).
+template <typename T>
+inline T tanKernel (T x) noexcept
+{
+    const T z = x * x;
+    const T s = x * (1.0f + z * (-1.66666666666666667e-1f + z * (8.33333333333333e-3f + z * (-1.98412698412698e-4f
+                + z * (2.75573192239859e-6f + z * (-2.50521083854417e-8f + z * 1.60590438368216e-10f))))));
+    const T c = 1.0f + z * (-0.5f + z * (4.16666666666667e-2f + z * (-1.38888888888889e-3f + z * (2.48015873015873e-5f
+                + z * (-2.75573192239859e-7f + z * (2.08767569878681e-9f + z * -1.14707455977297e-11f))))));
     return s / c;
 }
+} // namespace detail
+
+inline float fastTan (float x) noexcept { return detail::tanKernel (x); }
+inline Float4 fastTan (Float4 x) noexcept { return detail::tanKernel (x); }
 } // namespace veskand::dsp::fastmath
