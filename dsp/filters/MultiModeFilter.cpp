@@ -107,6 +107,7 @@ void MultiModeFilter::shareTuningOf (const MultiModeFilter& other, bool cutoffMo
     {
         lastCutoff = other.lastCutoff;
         tuning = other.tuning;
+        markResponsesStale();
         diodeLowCoefficient = other.diodeLowCoefficient;
         phase.cutoff = other.phase.cutoff;
         phaseCoefficientsDirty = true;
@@ -147,6 +148,47 @@ void MultiModeFilter::tuneLadders (float g) noexcept
     tuning.g = g;
     tuning.onePlusG = 1.0f + g;
     tuning.G = g / tuning.onePlusG;
+
+    // the unrolled cascade (see Cascade), in double from the same G the stages had one by one
+    const double G = tuning.G, G2 = G * G, G3 = G2 * G, G4 = G3 * G;
+    const double twoG = 2.0 * G, rest = twoG * (1.0 - G);
+    const double d[4][4] { { -twoG, 0.0, 0.0, 0.0 },
+                           { rest, -twoG, 0.0, 0.0 },
+                           { rest * G, rest, -twoG, 0.0 },
+                           { rest * G2, rest * G, rest, -twoG } }; // d[row][column]
+    const double b[4] { twoG, twoG * G, twoG * G2, twoG * G3 };
+    const double c[4] { (1.0 - G) * G3, (1.0 - G) * G2, (1.0 - G) * G, 1.0 - G };
+
+    auto& step = tuning.step;
+    for (int j = 0; j < 4; ++j)
+    {
+        float column[4];
+        for (int i = 0; i < 4; ++i)
+            column[i] = (float) d[i][j];
+        step.columns[j] = Float4::of (column[0], column[1], column[2], column[3]);
+    }
+    step.input = Float4::of ((float) b[0], (float) b[1], (float) b[2], (float) b[3]);
+    step.response = Float4::of ((float) c[0], (float) c[1], (float) c[2], (float) c[3]);
+    double next[4] {}, ofInput = 0.0;
+    for (int j = 0; j < 4; ++j)
+    {
+        next[j] = c[j];
+        for (int i = 0; i < 4; ++i)
+            next[j] += c[i] * d[i][j];
+        ofInput += c[j] * b[j];
+    }
+    step.nextResponse = Float4::of ((float) next[0], (float) next[1], (float) next[2], (float) next[3]);
+    step.nextResponseOfInput = (float) ofInput;
+    step.inputToOutput = (float) G4;
+    markResponsesStale();
+}
+
+// Each cascade carries its zero-input response under the step it was computed with; after a new
+// step it is taken again from the states.
+void MultiModeFilter::markResponsesStale() noexcept
+{
+    for (auto* cascade : { &ladder, &diode, &state })
+        cascade->responseStale = true;
 }
 
 void MultiModeFilter::takeStateFrom (const MultiModeFilter& other) noexcept
@@ -165,6 +207,7 @@ void MultiModeFilter::takeSignalMemoryFrom (const MultiModeFilter& other) noexce
     ladder = other.ladder;
     diode = other.diode;
     state = other.state;
+    markResponsesStale(); // the other filter's responses were taken under its own tuning
     diodeLowState = other.diodeLowState;
     phase.feedbackState = other.phase.feedbackState;
     phase.states = other.phase.states;
@@ -234,34 +277,34 @@ void MultiModeFilter::clearModel (int model) noexcept
 
 float MultiModeFilter::processModel (int whichModel, float x)
 {
-    const float G = tuning.G;
+    const auto& step = tuning.step;
     switch (whichModel)
     {
         case ladderModel: // four-pole ladder; the tanh feedback takes the stages' zero-input response
         {
             // without resonance the feedback term is zero whatever the stages hold
             const float input = ladderK != 0.0f
-                                  ? (1.0f + 0.5f * ladderK) * x - ladderK * fastmath::fastTanh (ladder.zeroInputResponse (G, tuning.onePlusG))
+                                  ? (1.0f + 0.5f * ladderK) * x - ladderK * fastmath::fastTanh (ladder.zeroInputResponse (step))
                                   : x;
-            return ladder.process (input, G);
+            return ladder.process (input, step);
         }
         case diodeModel: // diode ladder: softer negative feedback, then a 30 Hz low cut
         {
             float input = x;
             if (diodeK != 0.0f)
             {
-                const float S = diode.zeroInputResponse (G, tuning.onePlusG);
+                const float S = diode.zeroInputResponse (step);
                 const float c = S >= 0.0f ? fastmath::fastTanh (S) : 0.85f * fastmath::fastTanh (S / 0.85f);
                 input = x - diodeK * c;
             }
-            const float y4 = diode.process (input, G);
+            const float y4 = diode.process (input, step);
             diodeLowState += (y4 - diodeLowState) * diodeLowCoefficient;
             return (y4 - 0.6f * diodeLowState) * 0.95f;
         }
         case stateModel: // four-pole cascade with the feedback taken from the last stage one sample late
         {
-            const float input = stateK != 0.0f ? x - stateK * fastmath::fastTanh (state.s4) : x;
-            return 0.85f * state.process (input, G);
+            const float input = stateK != 0.0f ? x - stateK * fastmath::fastTanh (state.lastState()) : x;
+            return 0.85f * state.process (input, step);
         }
         case phaseModel: // six first-order all-passes in a feedback loop, mixed with the dry signal
         {
