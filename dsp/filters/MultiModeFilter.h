@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/FastMath.h"
 #include "dsp/maths/Float4.h"
 #include "dsp/maths/SwitchCrossfade.h"
 
@@ -54,11 +55,13 @@ public:
     int getModel() const noexcept { return modelFade.current(); }
     bool isFading() const noexcept { return modelFade.isFading(); }
 
+    // Inline: the ladders are the serial chain of every sample of the voice.
     float processModel (int whichModel, float x);
     float process (float x) { return modelFade.isFading() ? processFading (x) : processModel (modelFade.current(), x); }
 
 private:
     float processFading (float x);
+    float processPhase (float x);
     void startModel (int incoming, int outgoing) noexcept;
     void clearModel (int model) noexcept;
 
@@ -140,11 +143,49 @@ private:
     LadderTuning tuning;
     Cascade ladder, diode, state;
     float ladderK = 0.0f, diodeK = 0.0f, stateK = 0.0f;
-    float diodeLowState = 0.0f, diodeLowCoefficient = 0.0f;
+    float diodeLowState = 0.0f;
+    float diodeLowCoefficient = (float) (2.0 * 3.14159265358979323846 * 30.0 / 44100.0); // a 30 Hz low cut, set by prepare
     PhaseChain phase;
     float lastCutoff = 20000.0f;
     float lastResonance = 0.0f;
     // the phase corners cost six tangents; they are brought up to date only when the phase model runs
     bool phaseCoefficientsDirty = true;
 };
+inline float MultiModeFilter::processModel (int whichModel, float x)
+{
+    const auto& step = tuning.step;
+    switch (whichModel)
+    {
+        case 0: // ladder: four poles, the tanh feedback takes the stages' zero-input response
+        {
+            // without resonance the feedback term is zero whatever the stages hold
+            const float input = ladderK != 0.0f
+                                  ? (1.0f + 0.5f * ladderK) * x - ladderK * fastmath::fastTanh (ladder.zeroInputResponse (step))
+                                  : x;
+            return ladder.process (input, step);
+        }
+        case 1: // diode ladder: softer negative feedback, then a 30 Hz low cut
+        {
+            float input = x;
+            if (diodeK != 0.0f)
+            {
+                const float S = diode.zeroInputResponse (step);
+                const float c = S >= 0.0f ? fastmath::fastTanh (S) : 0.85f * fastmath::fastTanh (S / 0.85f);
+                input = x - diodeK * c;
+            }
+            const float y4 = diode.process (input, step);
+            diodeLowState += (y4 - diodeLowState) * diodeLowCoefficient;
+            return (y4 - 0.6f * diodeLowState) * 0.95f;
+        }
+        case 2: // state: four poles with the feedback taken from the last stage one sample late
+        {
+            const float input = stateK != 0.0f ? x - stateK * fastmath::fastTanh (state.lastState()) : x;
+            return 0.85f * state.process (input, step);
+        }
+        case 3:
+            return processPhase (x);
+        default:
+            return x;
+    }
+}
 } // namespace veskand::dsp

@@ -12,7 +12,7 @@
 // bassline_heavy the mod FX mode fades in with its wet part); bassline_heavy again when the
 // multiband bands began the first note in their own modes instead of fading into them from the
 // default one over its first 5 ms; both again when the filter's four stages were stepped side by
-// side from one matrix (crusher off, -89.5 and -80.8 dB from the previous render: their rounding
+// side from one matrix (crusher off, -89.4 and -81.6 dB from the previous render: their rounding
 // floor; every other scene stayed under -90 dB). bassline_heavy and switches_mid_note lift float
 // rounding to about -89 and -81 dB (library float against double): there a change of computation
 // is held against that floor rather than against -90 dB.
