@@ -76,17 +76,17 @@ private:
     // its saturation instead of four stages in series. D, b and c depend on the cutoff only.
     struct CascadeStep
     {
-        Float4 columns[4];      // D, lower triangular: column j holds what s_j adds to each state
-        Float4 input;           // b = 2 (G, G^2, G^3, G^4)
-        Float4 response;        // c = (1 - G) (G^3, G^2, G, 1)
-        Float4 nextResponse;    // c (I + D): the next sample's S from this sample's states ...
+        Float4 columns[4] {};      // D, lower triangular: column j holds what s_j adds to each state
+        Float4 input {};         // b = 2 (G, G^2, G^3, G^4)
+        Float4 response {};      // c = (1 - G) (G^3, G^2, G, 1)
+        Float4 nextResponse {};  // c (I + D): the next sample's S from this sample's states ...
         float nextResponseOfInput = 0.0f; // ... and c . b from its input
         float inputToOutput = 0.0f;        // G^4
     };
 
     struct Cascade
     {
-        Float4 s;             // the four integrator states, first stage in lane 0
+        Float4 s {};           // the four integrator states, first stage in lane 0
         float response = 0.0f; // S of the states under the current step, unless stale
         bool responseStale = false;
 
@@ -94,7 +94,7 @@ private:
         {
             if (responseStale)
             {
-                response = step.response.dot (s);
+                response = dot (step.response, s);
                 responseStale = false;
             }
             return response;
@@ -105,13 +105,13 @@ private:
         float process (float u, const CascadeStep& step) noexcept
         {
             const float y = zeroInputResponse (step) + step.inputToOutput * u;
-            const Float4 fromStates = (step.columns[0] * s.spread<0>() + step.columns[1] * s.spread<1>())
-                                    + (step.columns[2] * s.spread<2>() + step.columns[3] * s.spread<3>());
-            response = step.nextResponse.dot (s) + step.nextResponseOfInput * u;
-            s = s + (fromStates + step.input * Float4::filled (u));
+            const Float4 fromStates = (step.columns[0] * broadcast (s[0]) + step.columns[1] * broadcast (s[1]))
+                                    + (step.columns[2] * broadcast (s[2]) + step.columns[3] * broadcast (s[3]));
+            response = dot (step.nextResponse, s) + step.nextResponseOfInput * u;
+            s = s + (fromStates + step.input * broadcast (u));
             return y;
         }
-        float lastState() const noexcept { return s.lane<3>(); }
+        float lastState() const noexcept { return s[3]; }
     };
 
     // The three ladders share one prewarped gain g = tan (pi fc / fs), with G = g / (1 + g).
