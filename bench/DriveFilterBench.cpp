@@ -56,12 +56,47 @@ void runSection (benchmark::State& benchState, int driveMode, int filterModel, b
     }
 }
 
+// The minimal scene's section: one side (processMono), no drive, a resonant ladder whose cutoff
+// moves every host sample.
+void MonoLadder (benchmark::State& benchState, float resonance)
+{
+    DriveFilterSection section;
+    section.prepare (2.0 * hostRate);
+    section.snapAtNoteOn (0, 0, 0);
+    DriveFilterSection::Settings settings;
+    settings.filterAmount = 1.0f;
+    settings.resonance = resonance;
+
+    float phase = 0.0f;
+    for (auto _ : benchState)
+    {
+        for (int i = 0; i < (int) hostRate; ++i)
+        {
+            const float sweep = 0.5f + 0.5f * std::sin (6.2831853f * (float) i / (float) hostRate);
+            settings.cutoffHz = 200.0f * std::pow (30.0f, sweep);
+            section.setParameters (settings);
+            for (int j = 0; j < 2; ++j)
+            {
+                phase += 0.00114f;
+                phase -= std::floor (phase);
+                float sample = 2.0f * phase - 1.0f;
+                section.processMono (sample, 0.0f);
+                benchmark::DoNotOptimize (sample);
+            }
+        }
+    }
+}
+
+void MonoLadderResonant (benchmark::State& s) { MonoLadder (s, 0.3f); }
+void MonoLadderOpen (benchmark::State& s) { MonoLadder (s, 0.0f); }
 void SoftLadder (benchmark::State& s) { runSection (s, 0, 0, false, false, false); }
 void DiodeDiode (benchmark::State& s) { runSection (s, 1, 1, false, false, false); }
 void FoldPhase (benchmark::State& s) { runSection (s, 2, 3, false, false, false); }
 void HeavyScene (benchmark::State& s) { runSection (s, 1, 0, true, true, true); }
 } // namespace
 
+BENCHMARK (MonoLadderResonant)->Unit (benchmark::kMillisecond);
+BENCHMARK (MonoLadderOpen)->Unit (benchmark::kMillisecond);
 BENCHMARK (SoftLadder)->Unit (benchmark::kMillisecond);
 BENCHMARK (DiodeDiode)->Unit (benchmark::kMillisecond);
 BENCHMARK (FoldPhase)->Unit (benchmark::kMillisecond);

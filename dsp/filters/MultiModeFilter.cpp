@@ -48,6 +48,7 @@ float filterResponseGain (int model, float cutoffHz, float resonance, float phas
 void MultiModeFilter::prepare (double rate)
 {
     sampleRate = validRate (rate);
+    diodeLowCoefficient = (float) std::clamp (2.0 * pi * 30.0 / sampleRate, 0.0, 1.0);
     ladder = diode = state = Cascade {};
     diodeLowState = 0.0f;
     phase.sampleRate = sampleRate;
@@ -82,7 +83,6 @@ bool MultiModeFilter::setCutoff (float hz)
     lastCutoff = hz;
     // the three ladders always share one rate, so they share one tangent
     tuneLadders (prewarpedGain (hz, sampleRate));
-    diodeLowCoefficient = (float) std::clamp (2.0 * pi * 30.0 / sampleRate, 0.0, 1.0);
     phase.cutoff = (float) std::clamp ((double) hz, 20.0, 0.45 * phase.sampleRate);
     phaseCoefficientsDirty = true;
     return true;
@@ -107,6 +107,7 @@ void MultiModeFilter::shareTuningOf (const MultiModeFilter& other, bool cutoffMo
     {
         lastCutoff = other.lastCutoff;
         tuning = other.tuning;
+        markResponsesStale();
         diodeLowCoefficient = other.diodeLowCoefficient;
         phase.cutoff = other.phase.cutoff;
         phaseCoefficientsDirty = true;
@@ -147,6 +148,31 @@ void MultiModeFilter::tuneLadders (float g) noexcept
     tuning.g = g;
     tuning.onePlusG = 1.0f + g;
     tuning.G = g / tuning.onePlusG;
+
+    // the unrolled cascade (see Cascade), from the same G the stages had one by one; with
+    // h = 1 - G, the rows of D are the stages' moves 2 G (y_(i-1) - s_i) written out, and
+    // c (I + D), c . b reduce to the closed forms below
+    const float G = tuning.G, G2 = G * G, G3 = G2 * G, G4 = G2 * G2, h = 1.0f - G;
+    const float twoG = 2.0f * G, rest = twoG * h;
+    auto& step = tuning.step;
+    step.columns[0] = float4 (-twoG, rest, rest * G, rest * G2);
+    step.columns[1] = float4 (0.0f, -twoG, rest, rest * G);
+    step.columns[2] = float4 (0.0f, 0.0f, -twoG, rest);
+    step.columns[3] = float4 (0.0f, 0.0f, 0.0f, -twoG);
+    step.input = float4 (twoG, twoG * G, twoG * G2, twoG * G3);
+    step.response = float4 (h * G3, h * G2, h * G, h);
+    step.nextResponse = float4 (h * G3 * (7.0f - 8.0f * G), h * G2 * (5.0f - 6.0f * G), h * G * (3.0f - 4.0f * G), h * (1.0f - twoG));
+    step.nextResponseOfInput = 8.0f * h * G4;
+    step.inputToOutput = G4;
+    markResponsesStale();
+}
+
+// Each cascade carries its zero-input response under the step it was computed with; after a new
+// step it is taken again from the states.
+void MultiModeFilter::markResponsesStale() noexcept
+{
+    for (auto* cascade : { &ladder, &diode, &state })
+        cascade->responseStale = true;
 }
 
 void MultiModeFilter::takeStateFrom (const MultiModeFilter& other) noexcept
@@ -165,6 +191,7 @@ void MultiModeFilter::takeSignalMemoryFrom (const MultiModeFilter& other) noexce
     ladder = other.ladder;
     diode = other.diode;
     state = other.state;
+    markResponsesStale(); // the other filter's responses were taken under its own tuning
     diodeLowState = other.diodeLowState;
     phase.feedbackState = other.phase.feedbackState;
     phase.states = other.phase.states;
@@ -232,56 +259,22 @@ void MultiModeFilter::clearModel (int model) noexcept
     }
 }
 
-float MultiModeFilter::processModel (int whichModel, float x)
+// Six first-order all-passes in a feedback loop, mixed with the dry signal.
+float MultiModeFilter::processPhase (float x)
 {
-    const float G = tuning.G;
-    switch (whichModel)
+    auto& f = phase;
+    if (phaseCoefficientsDirty)
+        updatePhaseCoefficients();
+    float y = x - f.feedback * f.feedbackState;
+    for (size_t i = 0; i < f.states.size(); ++i)
     {
-        case ladderModel: // four-pole ladder; the tanh feedback takes the stages' zero-input response
-        {
-            // without resonance the feedback term is zero whatever the stages hold
-            const float input = ladderK != 0.0f
-                                  ? (1.0f + 0.5f * ladderK) * x - ladderK * fastmath::fastTanh (ladder.zeroInputResponse (G, tuning.onePlusG))
-                                  : x;
-            return ladder.process (input, G);
-        }
-        case diodeModel: // diode ladder: softer negative feedback, then a 30 Hz low cut
-        {
-            float input = x;
-            if (diodeK != 0.0f)
-            {
-                const float S = diode.zeroInputResponse (G, tuning.onePlusG);
-                const float c = S >= 0.0f ? fastmath::fastTanh (S) : 0.85f * fastmath::fastTanh (S / 0.85f);
-                input = x - diodeK * c;
-            }
-            const float y4 = diode.process (input, G);
-            diodeLowState += (y4 - diodeLowState) * diodeLowCoefficient;
-            return (y4 - 0.6f * diodeLowState) * 0.95f;
-        }
-        case stateModel: // four-pole cascade with the feedback taken from the last stage one sample late
-        {
-            const float input = stateK != 0.0f ? x - stateK * fastmath::fastTanh (state.s4) : x;
-            return 0.85f * state.process (input, G);
-        }
-        case phaseModel: // six first-order all-passes in a feedback loop, mixed with the dry signal
-        {
-            auto& f = phase;
-            if (phaseCoefficientsDirty)
-                updatePhaseCoefficients();
-            float y = x - f.feedback * f.feedbackState;
-            for (size_t i = 0; i < f.states.size(); ++i)
-            {
-                const float in = y;
-                y = f.states[i] - f.coefficients[i] * in;
-                f.states[i] = in + f.coefficients[i] * y;
-            }
-            f.feedbackState = y;
-            const float notched = x + (y - x) * f.notch;
-            return x + (notched - x) * f.mix;
-        }
-        default:
-            return x;
+        const float in = y;
+        y = f.states[i] - f.coefficients[i] * in;
+        f.states[i] = in + f.coefficients[i] * y;
     }
+    f.feedbackState = y;
+    const float notched = x + (y - x) * f.notch;
+    return x + (notched - x) * f.mix;
 }
 
 float MultiModeFilter::processFading (float x)

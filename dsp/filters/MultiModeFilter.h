@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/maths/FastMath.h"
+#include "dsp/maths/Float4.h"
 #include "dsp/maths/SwitchCrossfade.h"
 
 #include <array>
@@ -53,50 +55,70 @@ public:
     int getModel() const noexcept { return modelFade.current(); }
     bool isFading() const noexcept { return modelFade.isFading(); }
 
+    // Inline: the ladders are the serial chain of every sample of the voice.
     float processModel (int whichModel, float x);
     float process (float x) { return modelFade.isFading() ? processFading (x) : processModel (modelFade.current(), x); }
 
 private:
     float processFading (float x);
+    float processPhase (float x);
     void startModel (int incoming, int outgoing) noexcept;
     void clearModel (int model) noexcept;
 
-    // Four trapezoidal (TPT) one-poles in series sharing one gain: the core of the three ladder
-    // models, which differ only in how their feedback and output are taken.
+    // Four trapezoidal (TPT) one-poles in series sharing one gain G = g / (1 + g): the core of the
+    // three ladder models, which differ only in how their feedback and output are taken. Stage i,
+    // fed y0 = u, gives y_i = G y_(i-1) + (1 - G) s_i and moves its state s_i by 2 G (y_(i-1) - s_i).
+    // Unrolled, the four stages are one linear step from the old states and the input:
+    //   s' = s + (D s + b u),   y4 = S + G^4 u,   S = c . s,
+    // with S the fourth stage's output for a zero input (what the zero-delay ladders solve their
+    // feedback from). The four states are thus computed side by side, and S of the next sample
+    // comes straight from the old states and u, so the feedback loop holds one multiply-add after
+    // its saturation instead of four stages in series. D, b and c depend on the cutoff only.
+    struct CascadeStep
+    {
+        Float4 columns[4] {};      // D, lower triangular: column j holds what s_j adds to each state
+        Float4 input {};         // b = 2 (G, G^2, G^3, G^4)
+        Float4 response {};      // c = (1 - G) (G^3, G^2, G, 1)
+        Float4 nextResponse {};  // c (I + D): the next sample's S from this sample's states ...
+        float nextResponseOfInput = 0.0f; // ... and c . b from its input
+        float inputToOutput = 0.0f;        // G^4
+    };
+
     struct Cascade
     {
-        // Trapezoidal (TPT) one-pole low-pass with G = g / (1 + g); s is the integrator state.
-        static float onePole (float input, float& s, float G) noexcept
+        Float4 s {};           // the four integrator states, first stage in lane 0
+        float response = 0.0f; // S of the states under the current step, unless stale
+        bool responseStale = false;
+
+        float zeroInputResponse (const CascadeStep& step) noexcept
         {
-            const float v = (input - s) * G;
-            const float y = v + s;
-            s = y + v;
+            if (responseStale)
+            {
+                response = dot (step.response, s);
+                responseStale = false;
+            }
+            return response;
+        }
+
+        // One sample driven by u; returns the fourth stage's output. Inline: it is the serial
+        // chain of every ladder sample.
+        float process (float u, const CascadeStep& step) noexcept
+        {
+            const float y = zeroInputResponse (step) + step.inputToOutput * u;
+            const Float4 fromStates = (step.columns[0] * broadcast (s[0]) + step.columns[1] * broadcast (s[1]))
+                                    + (step.columns[2] * broadcast (s[2]) + step.columns[3] * broadcast (s[3]));
+            response = dot (step.nextResponse, s) + step.nextResponseOfInput * u;
+            s = s + (fromStates + step.input * broadcast (u));
             return y;
         }
-
-        float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
-
-        // Inline: it is the serial chain of every ladder sample, and a call per sample costs
-        // more than its four stages.
-        float process (float input, float G) noexcept
-        {
-            const float y1 = onePole (input, s1, G);
-            const float y2 = onePole (y1, s2, G);
-            const float y3 = onePole (y2, s3, G);
-            return onePole (y3, s4, G);
-        }
-        // The fourth stage's output for a zero input this sample, scaled by 1 / (1 + g): what the
-        // instantaneous feedback of the zero-delay ladders is solved from.
-        float zeroInputResponse (float G, float onePlusG) const noexcept
-        {
-            return (G * G * G * s1 + G * G * s2 + G * s3 + s4) / onePlusG;
-        }
+        float lastState() const noexcept { return s[3]; }
     };
 
     // The three ladders share one prewarped gain g = tan (pi fc / fs), with G = g / (1 + g).
     struct LadderTuning
     {
         float g = 0.0f, G = 0.0f, onePlusG = 1.0f;
+        CascadeStep step;
     };
 
     struct PhaseChain
@@ -114,17 +136,56 @@ private:
 
     void updatePhaseCoefficients();
     void tuneLadders (float g) noexcept;
+    void markResponsesStale() noexcept;
 
     double sampleRate = 44100.0;
     SwitchCrossfade modelFade;
     LadderTuning tuning;
     Cascade ladder, diode, state;
     float ladderK = 0.0f, diodeK = 0.0f, stateK = 0.0f;
-    float diodeLowState = 0.0f, diodeLowCoefficient = 0.0f;
+    float diodeLowState = 0.0f;
+    float diodeLowCoefficient = (float) (2.0 * 3.14159265358979323846 * 30.0 / 44100.0); // a 30 Hz low cut, set by prepare
     PhaseChain phase;
     float lastCutoff = 20000.0f;
     float lastResonance = 0.0f;
     // the phase corners cost six tangents; they are brought up to date only when the phase model runs
     bool phaseCoefficientsDirty = true;
 };
+inline float MultiModeFilter::processModel (int whichModel, float x)
+{
+    const auto& step = tuning.step;
+    switch (whichModel)
+    {
+        case 0: // ladder: four poles, the tanh feedback takes the stages' zero-input response
+        {
+            // without resonance the feedback term is zero whatever the stages hold
+            const float input = ladderK != 0.0f
+                                  ? (1.0f + 0.5f * ladderK) * x - ladderK * fastmath::fastTanh (ladder.zeroInputResponse (step))
+                                  : x;
+            return ladder.process (input, step);
+        }
+        case 1: // diode ladder: softer negative feedback, then a 30 Hz low cut
+        {
+            float input = x;
+            if (diodeK != 0.0f)
+            {
+                const float S = diode.zeroInputResponse (step);
+                const float c = S >= 0.0f ? fastmath::fastTanh (S) : 0.85f * fastmath::fastTanh (S / 0.85f);
+                input = x - diodeK * c;
+            }
+            const float y4 = diode.process (input, step);
+            diodeLowState += (y4 - diodeLowState) * diodeLowCoefficient;
+            return (y4 - 0.6f * diodeLowState) * 0.95f;
+        }
+        case 2: // state: four poles with the feedback taken from the last stage one sample late
+        {
+            const float input = stateK != 0.0f ? x - stateK * fastmath::fastTanh (state.lastState()) : x;
+            return 0.85f * state.process (input, step);
+        }
+        case 3:
+            return processPhase (x);
+        default:
+            return x;
+    }
+}
 } // namespace veskand::dsp

@@ -14,4 +14,10 @@ inline Float4 float4 (float a, float b, float c, float d) noexcept { return Floa
 inline Float4 broadcast (float v) noexcept { return Float4 { v, v, v, v }; }
 inline float lane (Float4 v, int k) noexcept { return v[k]; }
 inline void setLane (Float4& v, int k, float value) noexcept { v[k] = value; }
+// The sum of the lanes of a times b: lanes 0 + 2 and 1 + 3 first, then the two sums.
+inline float dot (Float4 a, Float4 b) noexcept
+{
+    const Float4 m = a * b;
+    return (m[0] + m[2]) + (m[1] + m[3]);
+}
 } // namespace veskand::dsp

@@ -1,6 +1,7 @@
 // The four filter models measured on rendered tones against their linearised transfer functions,
 // and their behaviour at full resonance, under cutoff sweeps and while the model changes.
 #include "dsp/filters/MultiModeFilter.h"
+#include "dsp/maths/DspHelpers.h"
 #include "support/AudioMeasure.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace veskand::test;
@@ -155,6 +158,121 @@ TEST (MultiModeFilter, ResponseFollowsEachModelsEquations)
     EXPECT_GT (measuredGainDb ({ ladder, 2000.0f, 0.8f }, 2000.0), 0.0);
     EXPECT_NEAR (measuredGainDb ({ phase, 1000.0f, 0.0f, 1.0f, 1.0f }, 1000.0), 0.0, 0.05);
     EXPECT_LT (measuredGainDb ({ phase, 1000.0f, 0.0f, 0.5f, 1.0f }, 1000.0), -20.0); // a notch on the cutoff
+}
+
+// The three ladders as their difference equations read, four trapezoidal one-poles one after the
+// other: in float as the filter computed them before its cascade was unrolled, in double as the
+// exact figure both are held against.
+template <typename Real>
+class DirectLadders
+{
+public:
+    DirectLadders (int modelToRun, float resonance) : model (modelToRun), r (resonance) {}
+
+    void setCutoff (float hz)
+    {
+        const Real g = veskand::dsp::prewarpedGain (hz, rate);
+        onePlusG = (Real) 1 + g;
+        G = g / onePlusG;
+    }
+
+    Real process (Real x)
+    {
+        const Real S = (G * G * G * s[0] + G * G * s[1] + G * s[2] + s[3]) / onePlusG;
+        switch (model)
+        {
+            case ladder:
+            {
+                const Real k = (Real) 3.95f * r;
+                return cascade (((Real) 1 + (Real) 0.5 * k) * x - k * saturate (S));
+            }
+            case diode:
+            {
+                const Real c = S >= 0 ? saturate (S) : (Real) 0.85f * saturate (S / (Real) 0.85f);
+                const Real y4 = cascade (x - (Real) 4.2f * r * c);
+                low += (y4 - low) * (Real) (float) (2.0 * pi * 30.0 / rate);
+                return (y4 - (Real) 0.6f * low) * (Real) 0.95f;
+            }
+            default:
+                return (Real) 0.85f * cascade (x - (Real) 0.95f * r * saturate (s[3]));
+        }
+    }
+
+private:
+    static Real saturate (Real v)
+    {
+        if constexpr (std::is_same_v<Real, float>)
+            return veskand::dsp::fastmath::fastTanh (v);
+        else
+            return std::tanh (v);
+    }
+
+    Real cascade (Real input)
+    {
+        for (auto& state : s)
+        {
+            const Real v = (input - state) * G;
+            input = v + state;
+            state = input + v;
+        }
+        return input;
+    }
+
+    int model;
+    Real r;
+    Real G = 0, onePlusG = 1;
+    Real s[4] {};
+    Real low = 0;
+};
+
+// The filter steps the cascade's four states side by side from one matrix per cutoff. That is the
+// same model as the stages one by one; only float rounding may tell them apart. Both are held
+// against the stages in double, over cutoffs from 30 Hz to near the top and resonances up to
+// self-oscillation, on a loud saw with the cutoff retuned every other sample: the filter's
+// difference from the exact figure stays within 3 dB of what the float stages one by one gave
+// (mostly 2 to 8 dB under it; -106 dB at worst where the loop is not chaotic, the lowest cutoff at
+// full resonance). Where the resonant loop is chaotic, at the top of the range with resonance,
+// both lose the exact figure alike (to -20 dB).
+TEST (MultiModeFilter, UnrolledCascadeIsTheStagesOneByOneToFloatRounding)
+{
+    for (int model : { ladder, diode, state })
+        for (float cutoff : { 30.0f, 300.0f, 2000.0f, 12000.0f, 40000.0f })
+            for (float resonance : { 0.0f, 0.4f, 0.8f, 1.0f })
+            {
+                SCOPED_TRACE (std::string (modelNames[model]) + " at " + std::to_string (cutoff) + " Hz, resonance "
+                              + std::to_string (resonance));
+                auto filter = makeFilter ({ model, cutoff, resonance });
+                DirectLadders<float> stages (model, resonance);
+                DirectLadders<double> exact (model, resonance);
+                stages.setCutoff (cutoff);
+                exact.setCutoff (cutoff);
+                double signal = 0.0, filterError = 0.0, stagesError = 0.0;
+                float phase = 0.0f;
+                for (int i = 0; i < 20000; ++i)
+                {
+                    // a slow sweep over an octave either side, one step every other sample
+                    if (i % 2 == 0)
+                    {
+                        // (the filter skips steps under its tolerance: so do the stages)
+                        const float hz = cutoff * std::exp2 (std::sin ((float) i * 3.0e-4f));
+                        if (filter.setCutoff (hz))
+                        {
+                            stages.setCutoff (hz);
+                            exact.setCutoff (hz);
+                        }
+                    }
+                    phase += 110.0f / (float) rate;
+                    phase -= std::floor (phase);
+                    const float x = 1.5f * (2.0f * phase - 1.0f);
+                    const double y = exact.process (x);
+                    signal += y * y;
+                    filterError += std::pow (filter.process (x) - y, 2.0);
+                    stagesError += std::pow (stages.process (x) - y, 2.0);
+                }
+                ASSERT_GT (signal, 0.0);
+                const auto dB = [signal] (double e) { return 10.0 * std::log10 (std::max (e / signal, 1.0e-30)); };
+                EXPECT_LT (dB (filterError), std::max (dB (stagesError) + 3.0, -110.0)) << "stages one by one: " << dB (stagesError);
+            }
 }
 
 TEST (MultiModeFilter, FullResonanceStaysBounded)
