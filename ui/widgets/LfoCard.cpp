@@ -96,7 +96,7 @@ juce::Path lfoPreviewPath (juce::Rectangle<float> plot, int shape, float depth, 
 // LfoPreviewStrip
 
 LfoPreviewStrip::LfoPreviewStrip (juce::AudioProcessorValueTreeState& parameters, const std::atomic<float>* tempo)
-    : tree (parameters), hostTempo (tempo)
+    : varrin::widgets::FrameClock::Client (*this, timerHz), tree (parameters), hostTempo (tempo)
 {
     rate = tree.getParameter ("lfo1Rate");
     depth = tree.getParameter ("lfo1Depth");
@@ -114,12 +114,10 @@ LfoPreviewStrip::LfoPreviewStrip (juce::AudioProcessorValueTreeState& parameters
     plot.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (plot);
     setSize (defaultWidth, defaultHeight);
-    startTimerHz (timerHz);
 }
 
 LfoPreviewStrip::~LfoPreviewStrip()
 {
-    stopTimer();
     rateDrag.endDrag();
     depthDrag.endDrag();
 }
@@ -140,7 +138,7 @@ float LfoPreviewStrip::currentFrequency() const
     return beats > 0.0f ? currentTempo() / 60.0f / beats : 0.0f;
 }
 
-void LfoPreviewStrip::timerCallback()
+void LfoPreviewStrip::tick()
 {
     phase = std::fmod (phase + currentFrequency() / (float) timerHz, phaseWrap);
     if (! std::isfinite (phase) || phase < 0.0f)

@@ -8,6 +8,7 @@
 #include "varrin/apvts/ParamDragHelper.h"
 #include "varrin/widgets/AsyncListeners.h"
 #include "varrin/widgets/ChoiceDropdown.h"
+#include "varrin/widgets/FrameClock.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/KnobRow.h"
 #include "varrin/widgets/SectionFrame.h"
@@ -32,7 +33,7 @@ juce::Path lfoPreviewPath (juce::Rectangle<float> plot, int shape, float depth, 
 juce::Path lfoPreviewPath (juce::Rectangle<float> plot, int shape, float depth, float phase, double cycles);
 
 class LfoPreviewStrip : public juce::Component,
-                        public juce::Timer
+                        public varrin::widgets::FrameClock::Client
 {
 public:
     static constexpr int defaultWidth = 280, defaultHeight = 96;
@@ -63,7 +64,7 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     // One tick of the preview's clock.
-    void timerCallback() override;
+    void tick() override;
 
 private:
     juce::AudioProcessorValueTreeState& tree;

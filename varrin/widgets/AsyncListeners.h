@@ -53,6 +53,14 @@ public:
     // How often pending notifications are collected on the message thread.
     static constexpr int deliveryHz = 60;
 
+    // Message thread. Collects every raised flag now.
+    static void deliverAllPending();
+    // A frame clock on the screen collects the flags at each of its frames (as often as the
+    // poller would), so the poller's own timer need not wake the message loop too; it runs again
+    // once every clock has released the delivery.
+    static void takeExternalDelivery();
+    static void releaseExternalDelivery();
+
 private:
     friend class PendingNotificationPoller;
     // Message thread: clears the flag and, when it was raised, runs the callback.
