@@ -86,6 +86,8 @@ private:
     public:
         explicit Plot (LfoPreviewStrip& owner);
         void paint (juce::Graphics& g) override;
+        // Repaints when the curve moved by a pixel or what it is drawn from changed.
+        void follow();
 
     private:
         struct Key
@@ -97,11 +99,14 @@ private:
         };
         Key currentKey (float scale) const;
         void remake (const Key& key);
+        // Where in the cached curve the plot's left edge lies at the owner's phase, in pixels.
+        int curveOffset() const;
 
         LfoPreviewStrip& owner;
         Key cached;
         juce::Image well, curve;
         double curveCycles = 0.0;
+        int paintedOffset = -1;
     };
     Plot plot { *this };
 
