@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstring>
+
+// Four floats side by side in one vector register, for blocks that run the same step over
+// independent lanes (the bands of a split). The compiler's vector extension lowers it to SSE2 on
+// x86 and to the matching instructions elsewhere; each lane rounds exactly as the same scalar
+// expression would, so a laned block gives its scalar form's results to the bit.
+namespace veskand::dsp
+{
+typedef float Float4 __attribute__ ((vector_size (16)));
+
+inline Float4 float4 (float a, float b, float c, float d) noexcept { return Float4 { a, b, c, d }; }
+inline Float4 broadcast (float v) noexcept { return Float4 { v, v, v, v }; }
+inline float lane (Float4 v, int k) noexcept { return v[k]; }
+inline void setLane (Float4& v, int k, float value) noexcept { v[k] = value; }
+} // namespace veskand::dsp
