@@ -112,6 +112,7 @@ void Editor::SnapScaleConstrainer::checkBounds (juce::Rectangle<int>& bounds, co
 
 Editor::Editor (VeskandAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
+      varrin::widgets::FrameClock::Client (*this, timerHz),
       processor (p),
       registry (*this),
       actions (p),
@@ -202,7 +203,8 @@ Editor::Editor (VeskandAudioProcessor& p)
         tooltipLayer->toFront (false);
     repaint();
     constructed = true;
-    startTimerHz (timerHz);
+    // the header's readouts and the footer's marks follow the sound also while a host hides the window
+    setTickedWhileHidden (true);
 }
 
 void Editor::installChildCallbacks()
@@ -247,7 +249,6 @@ void Editor::installChildCallbacks()
 
 Editor::~Editor()
 {
-    stopTimer();
     setLookAndFeel (nullptr);
     registry.onOpenMatrix = nullptr;
     registry.onDestinationFocus = nullptr;
@@ -541,7 +542,7 @@ void Editor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&)
 // ---------------------------------------------------------------------------------------------
 // timer
 
-void Editor::timerCallback()
+void Editor::tick()
 {
     if (focusPending && isShowing())
         focusOverlayOrPage();
@@ -549,7 +550,13 @@ void Editor::timerCallback()
     header.setMeterLevel (processor.engine.getOutputLevelDb());
     modulationReadouts.updateModulationRings (registry);
     footer.setSampleRate (processor.getSampleRate());
-    footer.setCpuLoad (processor.cpuLoadPercent.load (std::memory_order_relaxed));
+    // a readout that changes 20 times a second cannot be read, and redrawing it is most of what
+    // the footer costs
+    if (--cpuReadoutCountdown <= 0)
+    {
+        footer.setCpuLoad (processor.cpuLoadPercent.load (std::memory_order_relaxed));
+        cpuReadoutCountdown = ticksPerCpuReadout;
+    }
     updatePageActivity();
 
     for (int k = 0; k < 4; ++k)

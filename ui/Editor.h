@@ -3,7 +3,8 @@
 // The instrument's editor window: a fixed 1332 x 878 design canvas shown at one of four display
 // scales, holding the header, the workspace pages, the status footer and the browser and settings
 // overlays. It remembers scale, tooltips, theme and page in the settings file, feeds its children
-// from a 20 Hz timer and is the drag-and-drop container of the modulation source chips.
+// 20 times a second, owns the frame clock every animated widget in it follows and is the
+// drag-and-drop container of the modulation source chips.
 // Message thread only.
 
 #include "processor/presets/Catalogue.h"
@@ -16,6 +17,7 @@
 #include "ui/StatusFooter.h"
 #include "ui/matrix/MacroRoutes.h"
 #include "ui/matrix/TargetRegistry.h"
+#include "varrin/widgets/FrameClock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -41,7 +43,7 @@ enum class OverlayMode : int
 
 class Editor : public juce::AudioProcessorEditor,
                public juce::DragAndDropContainer,
-               private juce::Timer
+               private varrin::widgets::FrameClock::Client
 {
 public:
     // ---- the design canvas and where its children sit on it (canvas units at every scale)
@@ -55,6 +57,7 @@ public:
 
     static constexpr std::array<float, 4> scaleSteps { 0.75f, 1.0f, 1.25f, 1.5f };
     static constexpr int timerHz = 20;
+    static constexpr int ticksPerCpuReadout = 5; // the load readout changes four times a second
     static constexpr int tooltipDelayMs = 500;
 
     // The step nearest to a scale; halfway between two steps gives the smaller, anything below or
@@ -180,8 +183,8 @@ public:
     void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details) override;
 
     void paintDebugGrid (juce::Graphics& g);
-    // One timer tick, also callable directly (tests, benchmarks).
-    void timerCallback() override;
+    // One tick of the editor's own refresh, also callable directly (tests, benchmarks).
+    void tick() override;
 
 private:
     void installChildCallbacks();
@@ -210,6 +213,7 @@ private:
     OverlayMode overlayMode = OverlayMode::None;
     int32_t catalogueIndex = 1;
     bool lastDirty = false;
+    int cpuReadoutCountdown = 0;
     // what the timer reads every tick, looked up once
     ModulationReadouts modulationReadouts { processor };
     matrix::MacroRouteParameters macroRouteParameters;
@@ -229,6 +233,9 @@ private:
     bool sizeCorrectionPending = false;
     bool resizingItself = false;
     juce::Point<int> lastCorrectedHostSize;
+
+    // last, so it ticks nothing before the rest is built
+    varrin::widgets::FrameClock frameClock { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

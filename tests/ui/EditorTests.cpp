@@ -89,7 +89,7 @@ TEST_F (Editor, OpeningAndClosingLeavesTheSoundAlone)
     {
         open();
         for (int tick = 0; tick < 5; ++tick)
-            editor->timerCallback();
+            editor->tick();
         pumpMessages (50);
         close();
     }
@@ -362,7 +362,7 @@ TEST_F (Editor, TheTimerFeedsHeaderAndFooter)
     processor.setMacroName (1, {});
     processor.setMacroName (2, "WIDTH");
     processor.setMacroValue (3, 0.4f, 3);
-    editor->timerCallback();
+    editor->tick();
 
     EXPECT_EQ (footer.getCpuLoad(), 12.5f);
     EXPECT_EQ (footer.getSampleRate(), processor.getSampleRate());
@@ -403,23 +403,23 @@ TEST_F (Editor, PageDotsShowWhereSomethingIsSet)
     {
         SCOPED_TRACE (c.what);
         quiet();
-        editor->timerCallback();
+        editor->tick();
         for (const auto page : { MainPage::Sound, MainPage::Pattern, MainPage::Fx })
             EXPECT_FALSE (editor->getFooter().getPageActivity (page));
         c.set();
-        editor->timerCallback();
+        editor->tick();
         EXPECT_TRUE (editor->getFooter().getPageActivity (c.lit));
         EXPECT_FALSE (editor->getFooter().getPageActivity (MainPage::Sound));
     }
     // the init sound's macros move something, which lights the dot at value 0 too; a macro slot
     // that only names a destination moves nothing and lights nothing
     quiet();
-    editor->timerCallback();
+    editor->tick();
     EXPECT_TRUE (editor->getFooter().getPageActivity (MainPage::Macros));
     for (int k = 1; k <= 4; ++k)
         for (int j = 1; j <= 8; ++j)
             setPlain (processor, "macro" + juce::String (k) + "Target" + juce::String (j) + "Depth", 0.0f);
-    editor->timerCallback();
+    editor->tick();
     ASSERT_TRUE (processor.getMacroDestination (0).isNotEmpty());
     EXPECT_FALSE (editor->getFooter().getPageActivity (MainPage::Macros));
 }
@@ -458,7 +458,7 @@ TEST_F (Editor, TheHeaderShowsTheFactoryPresetAndItsDirtyMark)
 
     setPlain (processor, "drive", 6.0f);
     ASSERT_TRUE (processor.presetDirty.load());
-    editor->timerCallback();
+    editor->tick();
     EXPECT_EQ (navigator.getPresetName(), third.displayName + " *");
 
     navigator.onNameCommitted ("My bass");

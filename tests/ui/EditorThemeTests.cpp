@@ -188,7 +188,7 @@ TEST_F (EditorThemes, EveryComponentOfEveryPageFollowsEachBuiltInTheme)
     {
         editor.setPage (v.page);
         editor.setOverlay (v.overlay);
-        editor.timerCallback();
+        editor.tick();
         return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     };
 

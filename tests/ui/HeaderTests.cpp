@@ -113,13 +113,13 @@ TEST_F (HeaderTest, TheMeterTakesLevelsBelowItsFloorAsTheFloor)
 {
     auto& meter = header.getMeter();
     header.setMeterLevel (-300.0f);
-    meter.timerCallback();
+    meter.tick();
     EXPECT_FLOAT_EQ (meter.getDisplayedLevel(), -120.0f);
     header.setMeterLevel (-std::numeric_limits<float>::infinity());
-    meter.timerCallback();
+    meter.tick();
     EXPECT_FLOAT_EQ (meter.getDisplayedLevel(), -120.0f);
     header.setMeterLevel (-3.0f);
-    meter.timerCallback();
+    meter.tick();
     EXPECT_FLOAT_EQ (meter.getDisplayedLevel(), -3.0f) << "the meter rises at once";
 }
 

@@ -36,7 +36,7 @@ TEST_F (LayoutAuditOfTheEditor, EveryPageAndOverlayIsUsableAtEveryScale)
             for (const auto overlay : { OverlayMode::None, OverlayMode::Browser, OverlayMode::Settings })
             {
                 editor->setOverlay (overlay);
-                editor->timerCallback();
+                editor->tick();
                 const LayoutAudit audit (*editor);
                 EXPECT_TRUE (audit.findings.empty()) << describe (scale, static_cast<MainPage> (p), overlay) << joined (audit.findings);
                 EXPECT_GT (audit.controlsChecked, 0) << describe (scale, static_cast<MainPage> (p), overlay) << ": nothing was audited";
@@ -77,7 +77,7 @@ TEST_F (LayoutAuditOfTheEditor, ThePagesOfADenseSoundAreUsableAtEveryScale)
         for (const auto page : { MainPage::Macros, MainPage::Fx, MainPage::Matrix })
         {
             editor->setPage (page);
-            editor->timerCallback();
+            editor->tick();
             const LayoutAudit audit (*editor);
             EXPECT_TRUE (audit.findings.empty()) << describe (scale, page, OverlayMode::None) << joined (audit.findings);
         }

@@ -13,7 +13,7 @@ namespace
 void ticks (PeakLevelMeter& meter, int n)
 {
     for (int i = 0; i < n; ++i)
-        meter.timerCallback();
+        meter.tick();
 }
 
 juce::Image paintMeter (PeakLevelMeter& meter)
@@ -31,8 +31,10 @@ juce::Colour colourOf (ColourRole role)
 }
 } // namespace
 
-TEST (PeakLevelMeter, RisesAtOnceFallsSixTenthsOfADecibelPerTick)
+TEST (PeakLevelMeter, RisesAtOnceFalls36DecibelsASecond)
 {
+    constexpr int second = PeakLevelMeter::timerHz;
+    static_assert (second % 10 == 0, "the cases below step in tenths of a second");
     PeakLevelMeter meter;
     meter.setLevel (0.0f);
     EXPECT_FLOAT_EQ (meter.getDisplayedLevel(), -120.0f) << "nothing moves before the next tick";
@@ -40,39 +42,40 @@ TEST (PeakLevelMeter, RisesAtOnceFallsSixTenthsOfADecibelPerTick)
     EXPECT_FLOAT_EQ (meter.getDisplayedLevel(), 0.0f);
 
     meter.setLevel (-120.0f);
-    ticks (meter, 99);
-    EXPECT_NEAR (meter.getDisplayedLevel(), -59.4f, 1e-3f);
+    ticks (meter, second + second * 6 / 10 - 1);
+    EXPECT_NEAR (meter.getDisplayedLevel(), -57.6f + 36.0f / second, 1e-3f);
     ticks (meter, 1);
-    EXPECT_NEAR (meter.getDisplayedLevel(), -60.0f, 1e-3f);
+    EXPECT_NEAR (meter.getDisplayedLevel(), -57.6f, 1e-3f) << "1.6 s after the peak";
 
     meter.setLevel (-70.0f);
-    ticks (meter, 100);
+    ticks (meter, 2 * second);
     EXPECT_FLOAT_EQ (meter.getDisplayedLevel(), -70.0f) << "the fall stops at the target";
 }
 
-TEST (PeakLevelMeter, HoldsThePeakForOneSecondThenLetsItFall)
+TEST (PeakLevelMeter, HoldsThePeakForOneSecondThenLetsItFall14DecibelsASecond)
 {
+    constexpr int second = PeakLevelMeter::timerHz;
     PeakLevelMeter meter;
     meter.setLevel (-3.0f);
     ticks (meter, 1);
     meter.setLevel (-40.0f);
-    ticks (meter, 60);
+    ticks (meter, second);
     EXPECT_FLOAT_EQ (meter.getPeakHoldLevel(), -3.0f);
     EXPECT_EQ (meter.getHoldTicks(), 0);
     ticks (meter, 1);
-    EXPECT_NEAR (meter.getPeakHoldLevel(), -3.23333333f, 1e-4f);
-    ticks (meter, 10);
-    EXPECT_NEAR (meter.getPeakHoldLevel(), -3.0f - 11 * 0.23333333f, 1e-3f);
+    EXPECT_NEAR (meter.getPeakHoldLevel(), -3.0f - 14.0f / second, 1e-4f);
+    ticks (meter, second / 2 - 1);
+    EXPECT_NEAR (meter.getPeakHoldLevel(), -10.0f, 1e-3f) << "half a second into the fall";
 
     // never below the bar
-    ticks (meter, 1000);
+    ticks (meter, 20 * second);
     EXPECT_FLOAT_EQ (meter.getPeakHoldLevel(), meter.getDisplayedLevel());
     EXPECT_FLOAT_EQ (meter.getPeakHoldLevel(), -40.0f);
 
     // a new peak restarts the hold
     meter.setLevel (-10.0f);
     ticks (meter, 1);
-    EXPECT_EQ (meter.getHoldTicks(), 60);
+    EXPECT_EQ (meter.getHoldTicks(), second);
 }
 
 TEST (PeakLevelMeter, LevelsAreHeldInsideTheRange)
@@ -124,7 +127,7 @@ TEST (PeakLevelMeter, BarAndHoldLineColours)
     meter.setLevel (-20.0f);
     ticks (meter, 1);
     meter.setLevel (-50.0f);
-    ticks (meter, 60);
+    ticks (meter, PeakLevelMeter::timerHz); // one second
     const auto image = paintMeter (meter);
     EXPECT_EQ (image.getPixelAt (5, 52), colourOf (ColourRole::accentDisplay).brighter (0.2f)); // -20 dB: y = 52 - 0.5 .. 53.5
 }

@@ -207,11 +207,11 @@ TEST (PianoKeyboard, ANewlyHeldNoteFlashesForNineTicks)
     EXPECT_FLOAT_EQ (k.getFlashLevel (40), 1.0f);
     for (int tick = 1; tick <= 8; ++tick)
     {
-        k.timerCallback();
+        k.tick();
         EXPECT_NEAR (k.getFlashLevel (40), 1.0f - 0.12f * (float) tick, 1.0e-5f);
         EXPECT_TRUE (k.isFlashing()) << "tick " << tick;
     }
-    k.timerCallback();
+    k.tick();
     EXPECT_FLOAT_EQ (k.getFlashLevel (40), 0.0f);
     EXPECT_FALSE (k.isFlashing());
 
@@ -224,7 +224,7 @@ TEST (PianoKeyboard, HeldKeysAreFilledWithTheAccentAndKeysOutOfScaleFade)
     PianoKeyboard k;
     const auto accent = varrin::currentTheme().colour (varrin::ColourRole::accentPrimary);
     k.setNoteHeld (38, true);
-    k.timerCallback(); // let part of the flash go: a held key does not show it anyway
+    k.tick(); // let part of the flash go: a held key does not show it anyway
     EXPECT_EQ (varrin::test::pixelAt (k, 66, 80), accent) << "D, below the black keys";
 
     k.setScale (2, 0x0AB5); // D major: C is out, E is in

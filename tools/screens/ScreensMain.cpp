@@ -75,7 +75,7 @@ juce::Image shoot (const screens::Theme& theme, const screens::State& state, flo
     screens::settle();
     state.apply (editor);
     screens::settle();
-    editor.timerCallback();
+    editor.tick();
     return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 }
 } // namespace

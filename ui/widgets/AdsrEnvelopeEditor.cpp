@@ -63,7 +63,7 @@ juce::String formatEnvelopeLevel (double level) { return juce::String (juce::rou
 
 AdsrRow::AdsrRow (juce::AudioProcessorValueTreeState& parameters, const juce::String& attackId,
                   const juce::String& decayId, const juce::String& sustainId, const juce::String& releaseId)
-    : tree (parameters)
+    : varrin::widgets::FrameClock::Client (*this, timerHz), tree (parameters)
 {
     const juce::String ids[] = { attackId, decayId, sustainId, releaseId };
     for (size_t i = 0; i < 4; ++i)
@@ -79,13 +79,11 @@ AdsrRow::AdsrRow (juce::AudioProcessorValueTreeState& parameters, const juce::St
     knobRow.setItems ({ knobs[0].get(), knobs[1].get(), knobs[2].get(), knobs[3].get() });
     addAndMakeVisible (knobRow);
     setSize (defaultWidth, defaultHeight);
-    startTimerHz (timerHz);
 }
 
 // A drag still running when the row goes (the editor closed under the pointer) ends its gestures.
 AdsrRow::~AdsrRow()
 {
-    stopTimer();
     endGestures();
 }
 
@@ -240,7 +238,7 @@ void AdsrRow::paintCurve (juce::Graphics& g) const
 
 // ---- polling
 
-void AdsrRow::timerCallback()
+void AdsrRow::tick()
 {
     bool moved = false;
     for (size_t i = 0; i < 4; ++i)
@@ -305,7 +303,7 @@ void AdsrRow::mouseDrag (const juce::MouseEvent& e)
         case releasePoint: write (3, startValues[3] + dx); break;
         default: break;
     }
-    timerCallback(); // the curve follows the hand at once, not at the next poll
+    tick(); // the curve follows the hand at once, not at the next poll
 }
 
 void AdsrRow::mouseUp (const juce::MouseEvent&)

@@ -8,6 +8,7 @@
 // envelopes. Message thread only.
 
 #include "varrin/apvts/ParameterGesture.h"
+#include "varrin/widgets/FrameClock.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/KnobRow.h"
 
@@ -33,7 +34,7 @@ std::array<juce::Point<float>, 4> adsrHandlePositions (juce::Rectangle<float> bo
 juce::Path adsrEnvelopePath (juce::Rectangle<float> bounds, AdsrValues values);
 
 class AdsrRow : public juce::Component,
-                public juce::Timer
+                public varrin::widgets::FrameClock::Client
 {
 public:
     enum DragMode : int32_t
@@ -99,7 +100,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     // Polls the four parameters; repaints the curve when one moved.
-    void timerCallback() override;
+    void tick() override;
 
 private:
     int graphHeightFor (int height) const;

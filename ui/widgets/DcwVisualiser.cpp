@@ -28,7 +28,8 @@ juce::Path pathFromSamples (juce::Rectangle<float> area, const float* values, si
 }
 
 DcwVisualiser::DcwVisualiser (juce::AudioProcessorValueTreeState& parameters, int oscillator)
-    : tree (parameters),
+    : varrin::widgets::FrameClock::Client (*this, timerHz),
+      tree (parameters),
       waveId ("osc" + juce::String (oscillator) + "Wave"),
       depthId ("osc" + juce::String (oscillator) + "DcwDepth")
 {
@@ -42,10 +43,8 @@ DcwVisualiser::DcwVisualiser (juce::AudioProcessorValueTreeState& parameters, in
     setTitle ("Osc " + juce::String (oscillator) + " DCW");
     setHelpText ("Drag up or down to set the DCW depth.");
     recomputeCurves();
-    startTimerHz (timerHz);
 }
 
-DcwVisualiser::~DcwVisualiser() { stopTimer(); }
 
 void DcwVisualiser::recomputeCurves()
 {

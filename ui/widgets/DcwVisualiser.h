@@ -5,6 +5,7 @@
 // one gesture. Message thread only: it polls the wave and depth parameters on its own timer.
 
 #include "varrin/apvts/ParamDragHelper.h"
+#include "varrin/widgets/FrameClock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,7 +19,7 @@ namespace veskand::ui::widgets
 juce::Path pathFromSamples (juce::Rectangle<float> area, const float* values, size_t count, float low, float high);
 
 class DcwVisualiser : public juce::Component,
-                      private juce::Timer
+                      public varrin::widgets::FrameClock::Client
 {
 public:
     // ---- layout and drawing numbers
@@ -35,7 +36,6 @@ public:
     static constexpr float baseAlpha = 0.72f;
 
     DcwVisualiser (juce::AudioProcessorValueTreeState& parameters, int oscillator);
-    ~DcwVisualiser() override;
 
     // Reads the wave and the depth; computes both curves again when the wave changed or the depth
     // moved by redrawStep or more, and repaints.
@@ -52,7 +52,7 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
 
 private:
-    void timerCallback() override { recomputeCurves(); }
+    void tick() override { recomputeCurves(); }
 
     juce::AudioProcessorValueTreeState& tree;
     const juce::String waveId, depthId;

@@ -71,7 +71,8 @@ juce::Path filterResponsePath (juce::Rectangle<int> plot, FilterResponseSettings
 
 // ---------------------------------------------------------------------------------------------
 
-FilterResponseStrip::FilterResponseStrip (juce::AudioProcessorValueTreeState& parameters) : tree (parameters)
+FilterResponseStrip::FilterResponseStrip (juce::AudioProcessorValueTreeState& parameters)
+    : varrin::widgets::FrameClock::Client (*this, timerHz), tree (parameters)
 {
     juce::StringArray ids;
     for (size_t i = 0; i < inputCount; ++i)
@@ -82,12 +83,10 @@ FilterResponseStrip::FilterResponseStrip (juce::AudioProcessorValueTreeState& pa
     listener = varrin::widgets::AsyncParamListener::forComponent (tree, ids, *this, [] (FilterResponseStrip& s) { s.refresh(); });
     setOpaque (false);
     setSize (defaultWidth, defaultHeight);
-    startTimerHz (timerHz);
 }
 
 FilterResponseStrip::~FilterResponseStrip()
 {
-    stopTimer();
     endGestures();
 }
 

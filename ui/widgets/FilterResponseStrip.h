@@ -7,6 +7,7 @@
 
 #include "varrin/apvts/ParameterGesture.h"
 #include "varrin/widgets/AsyncListeners.h"
+#include "varrin/widgets/FrameClock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -33,7 +34,7 @@ float yForLevel (float decibels, juce::Rectangle<int> plot);
 juce::Path filterResponsePath (juce::Rectangle<int> plot, FilterResponseSettings settings);
 
 class FilterResponseStrip : public juce::Component,
-                            public juce::Timer
+                            public varrin::widgets::FrameClock::Client
 {
 public:
     // ---- layout numbers
@@ -67,7 +68,7 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void timerCallback() override { refresh(); }
+    void tick() override { refresh(); }
 
 private:
     enum Input : size_t

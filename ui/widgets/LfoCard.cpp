@@ -96,7 +96,7 @@ juce::Path lfoPreviewPath (juce::Rectangle<float> plot, int shape, float depth, 
 // LfoPreviewStrip
 
 LfoPreviewStrip::LfoPreviewStrip (juce::AudioProcessorValueTreeState& parameters, const std::atomic<float>* tempo)
-    : tree (parameters), hostTempo (tempo)
+    : varrin::widgets::FrameClock::Client (*this, timerHz), tree (parameters), hostTempo (tempo)
 {
     rate = tree.getParameter ("lfo1Rate");
     depth = tree.getParameter ("lfo1Depth");
@@ -114,12 +114,10 @@ LfoPreviewStrip::LfoPreviewStrip (juce::AudioProcessorValueTreeState& parameters
     plot.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (plot);
     setSize (defaultWidth, defaultHeight);
-    startTimerHz (timerHz);
 }
 
 LfoPreviewStrip::~LfoPreviewStrip()
 {
-    stopTimer();
     rateDrag.endDrag();
     depthDrag.endDrag();
 }
@@ -140,12 +138,12 @@ float LfoPreviewStrip::currentFrequency() const
     return beats > 0.0f ? currentTempo() / 60.0f / beats : 0.0f;
 }
 
-void LfoPreviewStrip::timerCallback()
+void LfoPreviewStrip::tick()
 {
     phase = std::fmod (phase + currentFrequency() / (float) timerHz, phaseWrap);
     if (! std::isfinite (phase) || phase < 0.0f)
         phase = 0.0f;
-    plot.repaint();
+    plot.follow();
 }
 
 juce::Rectangle<float> LfoPreviewStrip::plotBounds() const { return getLocalBounds().reduced (plotInset).toFloat(); }
@@ -221,11 +219,22 @@ void LfoPreviewStrip::Plot::paint (juce::Graphics& g)
 
     g.drawImage (well, getLocalBounds().toFloat());
 
+    paintedOffset = curveOffset();
+    g.drawImage (curve, 0, 0, getWidth(), getHeight(), paintedOffset, 0, well.getWidth(), well.getHeight());
+}
+
+int LfoPreviewStrip::Plot::curveOffset() const
+{
     const auto repeat = curveCycles - cyclesAcross;
     const auto start = std::fmod ((double) finiteWithin (owner.phase, 0.0f, phaseWrap, 0.0f), repeat);
     const auto across = (double) well.getWidth();
-    const auto sourceX = juce::jlimit (0, curve.getWidth() - well.getWidth(), juce::roundToInt (start / cyclesAcross * across));
-    g.drawImage (curve, 0, 0, getWidth(), getHeight(), sourceX, 0, well.getWidth(), well.getHeight());
+    return juce::jlimit (0, juce::jmax (0, curve.getWidth() - well.getWidth()), juce::roundToInt (start / cyclesAcross * across));
+}
+
+void LfoPreviewStrip::Plot::follow()
+{
+    if (well.isNull() || ! (currentKey (cached.scale) == cached) || curveOffset() != paintedOffset)
+        repaint();
 }
 
 void LfoPreviewStrip::mouseDown (const juce::MouseEvent& e)

@@ -8,6 +8,7 @@
 #include "varrin/apvts/ParamDragHelper.h"
 #include "varrin/widgets/AsyncListeners.h"
 #include "varrin/widgets/ChoiceDropdown.h"
+#include "varrin/widgets/FrameClock.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/KnobRow.h"
 #include "varrin/widgets/SectionFrame.h"
@@ -32,7 +33,7 @@ juce::Path lfoPreviewPath (juce::Rectangle<float> plot, int shape, float depth, 
 juce::Path lfoPreviewPath (juce::Rectangle<float> plot, int shape, float depth, float phase, double cycles);
 
 class LfoPreviewStrip : public juce::Component,
-                        public juce::Timer
+                        public varrin::widgets::FrameClock::Client
 {
 public:
     static constexpr int defaultWidth = 280, defaultHeight = 96;
@@ -63,7 +64,7 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     // One tick of the preview's clock.
-    void timerCallback() override;
+    void tick() override;
 
 private:
     juce::AudioProcessorValueTreeState& tree;
@@ -85,6 +86,8 @@ private:
     public:
         explicit Plot (LfoPreviewStrip& owner);
         void paint (juce::Graphics& g) override;
+        // Repaints when the curve moved by a pixel or what it is drawn from changed.
+        void follow();
 
     private:
         struct Key
@@ -96,11 +99,14 @@ private:
         };
         Key currentKey (float scale) const;
         void remake (const Key& key);
+        // Where in the cached curve the plot's left edge lies at the owner's phase, in pixels.
+        int curveOffset() const;
 
         LfoPreviewStrip& owner;
         Key cached;
         juce::Image well, curve;
         double curveCycles = 0.0;
+        int paintedOffset = -1;
     };
     Plot plot { *this };
 

@@ -57,6 +57,9 @@ MacroRow::MacroRow (VeskandAudioProcessor& p, int macroIndex)
 
     for (int j = 0; j < shownTargets; ++j)
     {
+        destinationParameters[(size_t) j] = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter (destId (index, j)));
+        depthParameters[(size_t) j] = processor.apvts.getParameter (depthId (index, j));
+
         auto button = std::make_unique<juce::TextButton>();
         button->getProperties().set (surfaceVariantProperty, "commandButton");
         button->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
@@ -105,7 +108,7 @@ void MacroRow::refresh()
     for (int j = 0; j < shownTargets; ++j)
     {
         auto text = unassignedText;
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter (destId (index, j))))
+        if (auto* choice = destinationParameters[(size_t) j])
             if (const auto i = choice->getIndex(); i >= 1 && i < choice->choices.size())
                 text = choice->choices[i];
         auto& button = *targetButtons[(size_t) j];
@@ -113,7 +116,7 @@ void MacroRow::refresh()
         button.setAlpha (text == unassignedText ? unassignedAlpha : 1.0f);
 
         auto& bar = depthBars[(size_t) j];
-        if (auto* depth = processor.apvts.getParameter (depthId (index, j)); depth != nullptr && ! bar.isDragging())
+        if (auto* depth = depthParameters[(size_t) j]; depth != nullptr && ! bar.isDragging())
             bar.setValue (m::depthOf (*depth));
         bar.setVisible (text != unassignedText);
     }

@@ -62,6 +62,9 @@ private:
     std::array<varrin::widgets::BipolarBar, shownTargets> depthBars;
     primitives::canonical::IconButton clearButton;
     juce::RangedAudioParameter* depthGesture = nullptr;
+    // the row's parameters, looked up once: the page refreshes the rows many times a second
+    std::array<juce::AudioParameterChoice*, shownTargets> destinationParameters {};
+    std::array<juce::RangedAudioParameter*, shownTargets> depthParameters {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroRow)
 };

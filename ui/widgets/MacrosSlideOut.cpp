@@ -22,7 +22,8 @@ juce::Rectangle<int> takeTop (juce::Rectangle<int>& area, int height, int gap)
 }
 } // namespace
 
-MacrosSlideOut::MacrosSlideOut (VeskandAudioProcessor& p) : processor (p), inspector (p)
+MacrosSlideOut::MacrosSlideOut (VeskandAudioProcessor& p)
+    : varrin::widgets::FrameClock::Client (*this, refreshHz), processor (p), inspector (p)
 {
     setWantsKeyboardFocus (true);
     applyHierarchyTier (*this, HierarchyTier::primary);
@@ -49,12 +50,10 @@ MacrosSlideOut::MacrosSlideOut (VeskandAudioProcessor& p) : processor (p), inspe
 
     macroListener = varrin::widgets::AsyncChangeListener::forComponent (processor.macrosChanged, *this,
                                                                          [] (MacrosSlideOut& page) { page.refreshAll(); });
-    startTimerHz (refreshHz);
 }
 
 MacrosSlideOut::~MacrosSlideOut()
 {
-    stopTimer();
     macroListener.reset();
 }
 

@@ -9,6 +9,7 @@
 #include "ui/widgets/MacroAssignment.h"
 #include "ui/widgets/MacroPerformanceCard.h"
 #include "varrin/widgets/AsyncListeners.h"
+#include "varrin/widgets/FrameClock.h"
 #include "varrin/widgets/SectionFrame.h"
 
 #include <array>
@@ -19,7 +20,7 @@ class VeskandAudioProcessor;
 namespace veskand::ui::widgets
 {
 class MacrosSlideOut : public varrin::widgets::SectionFrame,
-                       private juce::Timer
+                       public varrin::widgets::FrameClock::Client
 {
 public:
     // ---- layout, in page units
@@ -27,7 +28,7 @@ public:
     static constexpr int sectionLabelHeight = 22, sectionLabelGap = 8;
     static constexpr int cardRowHeight = 204, cardRowGap = 16, cardGap = 12;
     static constexpr int inspectorHeight = 282;
-    static constexpr int refreshHz = 24;
+    static constexpr int refreshHz = 20;
 
     explicit MacrosSlideOut (VeskandAudioProcessor& processor);
     ~MacrosSlideOut() override;
@@ -44,7 +45,7 @@ public:
 
 private:
     // A hidden page does not poll; it catches up as it is shown.
-    void timerCallback() override
+    void tick() override
     {
         if (isVisible())
             refreshAll();

@@ -96,7 +96,8 @@ juce::String sourceChipLabel (float depth)
 }
 
 OscCard::OscCard (VeskandAudioProcessor& p, int oscillatorNumber)
-    : processor (p),
+    : varrin::widgets::FrameClock::Client (*this, timerHz),
+      processor (p),
       tree (p.apvts),
       oscillator (oscillatorNumber),
       prefix ("osc" + juce::String (oscillatorNumber)),
@@ -198,12 +199,10 @@ OscCard::OscCard (VeskandAudioProcessor& p, int oscillatorNumber)
     refreshWaveSelection();
     refreshSourceStrip();
     refreshRelation();
-    startTimerHz (timerHz);
 }
 
 OscCard::~OscCard()
 {
-    stopTimer();
     relationListener.reset();
     waveListener.reset();
     dcwEnvelope.reset();
@@ -226,7 +225,7 @@ OscCard::~OscCard()
 // ---------------------------------------------------------------------------------------------
 // following the parameters
 
-void OscCard::timerCallback()
+void OscCard::tick()
 {
     refreshWaveSelection();
     refreshSourceStrip();

@@ -15,6 +15,7 @@
 #include "ui/widgets/WaveCell.h"
 #include "varrin/widgets/AsyncListeners.h"
 #include "varrin/widgets/ChoiceDropdown.h"
+#include "varrin/widgets/FrameClock.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/KnobRow.h"
 #include "varrin/widgets/ScrubField.h"
@@ -50,7 +51,7 @@ juce::String sourceChipKey (const juce::String& sourceName);
 juce::String sourceChipLabel (float depth);
 
 class OscCard : public varrin::widgets::SectionFrame,
-                private juce::Timer
+                public varrin::widgets::FrameClock::Client
 {
 public:
     // ---- layout numbers (card of 420 x 312)
@@ -106,7 +107,7 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     // The source chip follows the matrix, and the cells the wave, however it was set.
-    void timerCallback() override;
+    void tick() override;
 
 private:
     void refreshWaveSelection();

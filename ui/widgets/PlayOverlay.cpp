@@ -125,7 +125,7 @@ void styleCommandButton (juce::TextButton& b)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-PlayOverlay::PlayOverlay (VeskandAudioProcessor& p) : processor (p)
+PlayOverlay::PlayOverlay (VeskandAudioProcessor& p) : varrin::widgets::FrameClock::Client (*this, timerHz), processor (p)
 {
     getProperties().set (veskandHierarchyTier, hierarchyTierName (HierarchyTier::secondary));
     setFillColour (frameFill());
@@ -165,13 +165,12 @@ PlayOverlay::PlayOverlay (VeskandAudioProcessor& p) : processor (p)
         page.refreshScale();
         page.refreshPatternRoot();
     });
-
-    startTimerHz (timerHz);
+    // the page lets go of its own notes when the processor drops hold, also while another page shows
+    setTickedWhileHidden (true);
 }
 
 PlayOverlay::~PlayOverlay()
 {
-    stopTimer();
     // Closing the editor stops the phrase and lets go of the page's own notes, bend and pressure,
     // but cuts nothing the host or a controller plays (no panic). Hold stays as the processor has
     // it: latched notes go on until HOLD is switched off in the next editor.
@@ -800,7 +799,7 @@ void PlayOverlay::panic()
 // ---------------------------------------------------------------------------------------------
 // Following the processor (30 Hz)
 
-void PlayOverlay::timerCallback()
+void PlayOverlay::tick()
 {
     if (const auto step = processor.getCurrentStep(); step != shownStep)
     {
@@ -834,6 +833,11 @@ void PlayOverlay::timerCallback()
             retriggerTab.setToggleState (retrigger != 0, juce::dontSendNotification);
             shownRetrigger = retrigger;
         }
+
+    // A keyboard out of view shows no notes: a note it took would start a flash nobody sees. It
+    // catches up as the page comes into view.
+    if (! varrin::widgets::isVisibleInWindow (keyboard))
+        return;
 
     for (int key = keyboard.getLowestNote(); key < keyboard.getLowestNote() + keyboard.getKeyCount(); ++key)
         keyboard.setNoteHeld (key, overlayHeld[(size_t) key] || processor.isNoteHeld (key) || key == auditionNote);

@@ -9,6 +9,7 @@
 
 #include "ui/widgets/RandomPhrase.h"
 #include "varrin/widgets/AsyncListeners.h"
+#include "varrin/widgets/FrameClock.h"
 #include "varrin/widgets/PerformanceControls.h"
 #include "varrin/widgets/PianoKeyboard.h"
 #include "varrin/widgets/ScrubField.h"
@@ -26,7 +27,7 @@ class VeskandAudioProcessor;
 namespace veskand::ui::widgets
 {
 class PlayOverlay : public varrin::widgets::SectionFrame,
-                    private juce::Timer
+                    public varrin::widgets::FrameClock::Client
 {
 public:
     explicit PlayOverlay (VeskandAudioProcessor& processor);
@@ -81,7 +82,7 @@ public:
     const std::array<Caption, 9>& getCaptions() const noexcept { return captions; }
 
 private:
-    void timerCallback() override;
+    void tick() override;
     void paintTitle (juce::Graphics& g) const;
     void paintCaptions (juce::Graphics& g) const;
 

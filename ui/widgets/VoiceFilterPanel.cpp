@@ -42,7 +42,7 @@ juce::String VoiceFilterPanel::signedDecibelText (double dB)
 }
 
 VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& parameters, VeskandAudioProcessor& processor)
-    : varrin::widgets::BypassablePanel ("FILTER"), tree (parameters)
+    : varrin::widgets::BypassablePanel ("FILTER"), varrin::widgets::FrameClock::Client (*this, timerHz), tree (parameters)
 {
     applyHierarchyTier (*this, HierarchyTier::primary);
 
@@ -97,13 +97,11 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& paramete
     envelope->setCompactKnobs (true);
 
     updatePhaseControls();
-    startTimerHz (timerHz);
 }
 
 // The ENV knob goes first and leaves the envelope editor that shows it; the strip goes last.
 VoiceFilterPanel::~VoiceFilterPanel()
 {
-    stopTimer();
     envelopeAmountKnob.reset();
     depthField.reset();
     phaseKnob.reset();

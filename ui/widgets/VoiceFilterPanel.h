@@ -8,6 +8,7 @@
 #include "ui/widgets/AdsrEnvelopeEditor.h"
 #include "ui/widgets/FilterResponseStrip.h"
 #include "varrin/widgets/BypassablePanel.h"
+#include "varrin/widgets/FrameClock.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/ScrubField.h"
 
@@ -20,7 +21,7 @@ class VeskandAudioProcessor;
 namespace veskand::ui::widgets
 {
 class VoiceFilterPanel : public varrin::widgets::BypassablePanel,
-                         public juce::Timer
+                         public varrin::widgets::FrameClock::Client
 {
 public:
     // ---- layout numbers
@@ -58,7 +59,7 @@ public:
     varrin::widgets::Knob& getEnvelopeAmountKnob() noexcept { return *envelopeAmountKnob; }
 
     void resized() override;
-    void timerCallback() override { updatePhaseControls(); }
+    void tick() override { updatePhaseControls(); }
 
     // The knobs' value texts.
     static juce::String modelName (double value);       // "LADDER", "DIODE", "STATE", "PHASE"

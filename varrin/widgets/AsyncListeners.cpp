@@ -24,20 +24,17 @@ public:
     {
         const juce::ScopedLock sl (lock);
         live.push_back (listener);
-        if (! isTimerRunning())
-            startTimerHz (PendingNotification::deliveryHz);
+        updateTimer();
     }
 
     void remove (PendingNotification* listener)
     {
         const juce::ScopedLock sl (lock);
         live.erase (std::remove (live.begin(), live.end(), listener), live.end());
-        if (live.empty())
-            stopTimer();
+        updateTimer();
     }
 
-private:
-    void timerCallback() override
+    void deliverAll()
     {
         // A callback may create or destroy listeners: index afresh each time and never touch a
         // listener after its callback ran. One skipped by a removal is collected at the next tick.
@@ -46,9 +43,32 @@ private:
             live[i]->deliverIfPending();
     }
 
+    void addExternalDriver (int change)
+    {
+        const juce::ScopedLock sl (lock);
+        externalDrivers = juce::jmax (0, externalDrivers + change);
+        updateTimer();
+    }
+
+private:
+    void updateTimer()
+    {
+        if (live.empty() || externalDrivers > 0)
+            stopTimer();
+        else if (! isTimerRunning())
+            startTimerHz (PendingNotification::deliveryHz);
+    }
+
+    void timerCallback() override { deliverAll(); }
+
     juce::CriticalSection lock;
     std::vector<PendingNotification*> live;
+    int externalDrivers = 0;
 };
+
+void PendingNotification::deliverAllPending() { PendingNotificationPoller::instance().deliverAll(); }
+void PendingNotification::takeExternalDelivery() { PendingNotificationPoller::instance().addExternalDriver (1); }
+void PendingNotification::releaseExternalDelivery() { PendingNotificationPoller::instance().addExternalDriver (-1); }
 
 PendingNotification::PendingNotification (std::function<void()> cb) : callback (std::move (cb))
 {

@@ -6,7 +6,8 @@
 //
 // Real-time contract of AsyncParamListener: parameterChanged may run on the audio thread; it only
 // raises the listener's atomic pending flag (no allocation, no lock, no system call). One shared
-// message-thread timer collects the raised flags at 60 Hz, so any number of changes between two
+// message-thread timer collects the raised flags at 60 Hz (while a window's frame clock is on the
+// screen, the clock does at each display refresh instead), so any number of changes between two
 // ticks reach the callback once. (Posting a message instead allocates on JUCE's Linux message
 // queue whenever the queue has drained.) Listeners are created and destroyed on the message thread.
 
@@ -52,6 +53,14 @@ public:
 
     // How often pending notifications are collected on the message thread.
     static constexpr int deliveryHz = 60;
+
+    // Message thread. Collects every raised flag now.
+    static void deliverAllPending();
+    // A frame clock on the screen collects the flags at each of its frames (as often as the
+    // poller would), so the poller's own timer need not wake the message loop too; it runs again
+    // once every clock has released the delivery.
+    static void takeExternalDelivery();
+    static void releaseExternalDelivery();
 
 private:
     friend class PendingNotificationPoller;

@@ -166,14 +166,17 @@ void Knob::setModulationPosition (double position)
 {
     const auto p = std::isfinite (position) ? juce::jlimit (0.0, 1.0, position) : 0.0;
     // the editor sets every knob's position 20 times a second: a knob redraws only when its
-    // marker moved, and then only the face the marker circles (no caption, no value text)
+    // marker moved by a visible step from where it was drawn, and then only the face the marker
+    // circles (no caption, no value text)
     if (p == modulationPosition)
         return;
     modulationPosition = p;
     if (modulated)
     {
         const auto f = face();
-        repaint (squareAround (f.centre, f.size).getSmallestIntegerContainer().expanded (1));
+        const auto travel = std::abs (p - paintedModulationPosition) * (double) trackSpan * (double) f.g.ringDiameter / 2.0;
+        if (travel >= smallestVisibleMarkerStep)
+            repaint (squareAround (f.centre, f.size).getSmallestIntegerContainer().expanded (1));
     }
 }
 
@@ -760,6 +763,7 @@ void Knob::paintModulation (juce::Graphics& g, const Face& f, juce::Colour modCo
     }
 
     g.setColour (modColour);
+    paintedModulationPosition = modulationPosition;
     g.fillEllipse (juce::Rectangle<float> (geo.markerDiameter, geo.markerDiameter)
                        .withCentre (pointOnCircle (centre, geo.ringDiameter / 2.0f, angleFor (modulationPosition))));
 }

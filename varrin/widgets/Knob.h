@@ -159,6 +159,10 @@ private:
     float depthDragStartDepth = 0.0f;
     int depthDragStartY = 0;
     double modulationPosition = 0.0;
+    // where the marker was last drawn; a smaller move than this (in design units: under half a
+    // pixel at the largest display scale) shows nothing and is not redrawn
+    double paintedModulationPosition = -1.0;
+    static constexpr double smallestVisibleMarkerStep = 0.3;
     double detentWidth = 0.5;
     juce::String label;
     juce::String baseTooltip;

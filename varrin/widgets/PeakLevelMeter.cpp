@@ -8,20 +8,14 @@ namespace varrin::widgets
 {
 namespace
 {
-constexpr float fallPerTick = 0.6f;        // 36 dB/s
-constexpr float holdFallPerTick = 0.23333333f; // about 14 dB/s
-constexpr int holdTicksAfterPeak = 60;     // one second
+constexpr float fallPerTick = 36.0f / PeakLevelMeter::timerHz;     // 36 dB/s
+constexpr float holdFallPerTick = 14.0f / PeakLevelMeter::timerHz; // 14 dB/s
+constexpr int holdTicksAfterPeak = PeakLevelMeter::timerHz;        // one second
 } // namespace
 
-PeakLevelMeter::PeakLevelMeter()
+PeakLevelMeter::PeakLevelMeter() : FrameClock::Client (*this, timerHz)
 {
     setInterceptsMouseClicks (false, false);
-    startTimerHz (timerHz);
-}
-
-PeakLevelMeter::~PeakLevelMeter()
-{
-    stopTimer();
 }
 
 void PeakLevelMeter::setLevel (float dB)
@@ -30,7 +24,7 @@ void PeakLevelMeter::setLevel (float dB)
     targetLevel = (dB < -120.0f || std::isnan (dB)) ? -120.0f : juce::jmin (dB, rangeTop);
 }
 
-void PeakLevelMeter::timerCallback()
+void PeakLevelMeter::tick()
 {
     const auto shownLevel = displayedLevel, shownHold = peakHoldLevel;
     if (targetLevel >= displayedLevel)

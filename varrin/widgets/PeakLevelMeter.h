@@ -1,19 +1,21 @@
 #pragma once
 
-// A vertical level meter in dB: instant rise, a fall of 0.6 dB per tick, a one-second peak-hold
-// line, warn and clip colours. The owner pushes levels whenever it likes; the meter's own 60 Hz
-// timer runs the ballistics for its whole life. Message thread only.
+// A vertical level meter in dB: instant rise, a fall of 36 dB a second, a one-second peak-hold
+// line that then falls 14 dB a second, warn and clip colours. The owner pushes levels whenever it
+// likes; the window's frame clock runs the ballistics 30 times a second while the meter shows.
+// Message thread only.
+
+#include "varrin/widgets/FrameClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace varrin::widgets
 {
 class PeakLevelMeter : public juce::Component,
-                       private juce::Timer
+                       public FrameClock::Client
 {
 public:
     PeakLevelMeter();
-    ~PeakLevelMeter() override;
 
     // Below -120 dB (minus infinity included) reads as -120; above the top of the range as the top.
     void setLevel (float dB);
@@ -23,9 +25,9 @@ public:
     int getHoldTicks() const { return holdTicks; }
 
     void paint (juce::Graphics& g) override;
-    void timerCallback() override;
+    void tick() override;
 
-    static constexpr int timerHz = 60;
+    static constexpr int timerHz = 30;
 
 private:
     juce::Colour levelColour (float dB) const;

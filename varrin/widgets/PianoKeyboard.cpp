@@ -32,7 +32,7 @@ void outline (juce::Graphics& g, juce::Rectangle<float> r, float inset, float th
 }
 } // namespace
 
-PianoKeyboard::PianoKeyboard()
+PianoKeyboard::PianoKeyboard() : FrameClock::Client (*this, flashHz)
 {
     setSize (616, 96);
     setWantsKeyboardFocus (true);
@@ -43,7 +43,6 @@ PianoKeyboard::PianoKeyboard()
 
 PianoKeyboard::~PianoKeyboard()
 {
-    stopTimer();
     onNoteOn = nullptr;
     onNoteOff = nullptr;
 }
@@ -99,7 +98,7 @@ void PianoKeyboard::clearNotes()
     heldFlags.fill (false);
     markedFlags.fill (false);
     flashLevels.fill (0.0f);
-    stopTimer();
+    flashing = false;
     // The mouse may still be holding a key: its note-off is the only one the instrument gets.
     if (mouseNote >= 0)
     {
@@ -113,8 +112,7 @@ void PianoKeyboard::clearNotes()
 void PianoKeyboard::startFlash (int note)
 {
     flashLevels[(size_t) note] = 1.0f;
-    if (! isTimerRunning())
-        startTimerHz (flashHz);
+    flashing = true;
 }
 
 // A played key redraws alone (with the keys it overlaps), not the whole keyboard: while a pattern
@@ -262,8 +260,10 @@ void PianoKeyboard::resized()
     repaint();
 }
 
-void PianoKeyboard::timerCallback()
+void PianoKeyboard::tick()
 {
+    if (! flashing)
+        return;
     auto anyLeft = false;
     for (auto& f : flashLevels)
     {
@@ -275,7 +275,7 @@ void PianoKeyboard::timerCallback()
         }
     }
     if (! anyLeft)
-        stopTimer();
+        flashing = false;
 }
 
 void PianoKeyboard::paint (juce::Graphics& g)

@@ -3,7 +3,9 @@
 // The clickable one-row keyboard of the play page. A press or a drag across keys reports note-on
 // with a velocity from the click height and note-off when the key is left; the mouse holds at most
 // one note and every note it started is ended. Notes held elsewhere are shown with setNoteHeld and
-// setNoteMarked. Message thread only; a 30 Hz timer runs while a key's flash fades.
+// setNoteMarked. Message thread only; the window's frame clock fades a key's flash 30 times a second.
+
+#include "varrin/widgets/FrameClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,7 +15,7 @@
 namespace varrin::widgets
 {
 class PianoKeyboard : public juce::Component,
-                      private juce::Timer
+                      public FrameClock::Client
 {
 public:
     PianoKeyboard();
@@ -40,7 +42,7 @@ public:
     bool isNoteHeld (int note) const noexcept { return note >= 0 && note < 128 && heldFlags[(size_t) note]; }
     bool isNoteMarked (int note) const noexcept { return note >= 0 && note < 128 && markedFlags[(size_t) note]; }
     float getFlashLevel (int note) const noexcept { return note >= 0 && note < 128 ? flashLevels[(size_t) note] : 0.0f; }
-    bool isFlashing() const noexcept { return isTimerRunning(); }
+    bool isFlashing() const noexcept { return flashing; }
 
     // Geometry, in component pixels.
     int whiteKeyCount() const;
@@ -62,9 +64,11 @@ public:
     void mouseExit (const juce::MouseEvent& e) override;
     void resized() override;
     void paint (juce::Graphics& g) override;
-    void timerCallback() override;
+    // One step of the flashes' fade.
+    void tick() override;
 
 private:
+    bool flashing = false;
     void pressNote (int note, float velocity);
     void releaseNote (int note);
     bool inScale (int note) const;

@@ -66,13 +66,13 @@ TEST_F (SoundCardStatesAudit, EveryStateOfTheCardsIsUsableAtEveryScale)
         for (const auto& [id, value] : state.values)
             setNormalised (id, processor.apvts.getParameter (id)->convertTo0to1 (value));
         pumpMessages (60); // the cards' listeners
-        filter->timerCallback();
+        filter->tick();
         EXPECT_EQ (filter->getPhaseKnob().isVisible(), juce::String (state.name).startsWith ("phase")) << state.name;
 
         for (const auto scale : ui::Editor::scaleSteps)
         {
             editor->setDisplayScale (scale);
-            editor->timerCallback();
+            editor->tick();
             const LayoutAudit audit (*editor);
             EXPECT_TRUE (audit.findings.empty()) << state.name << ", scale " << scale << joined (audit.findings);
         }

@@ -65,11 +65,11 @@ TEST_F (SoundCardsAudit, TheCardsAreUsableInEveryStateAtEveryScale)
         state.apply();
         pumpMessages (60);
         for (auto* card : cards)
-            card->timerCallback();
+            card->tick();
         for (const auto scale : ui::Editor::scaleSteps)
         {
             editor->setDisplayScale (scale);
-            editor->timerCallback();
+            editor->tick();
             const LayoutAudit audit (*editor);
             std::string findings;
             for (const auto& line : audit.findings)

@@ -299,7 +299,7 @@ TEST_F (EnvelopeEditor, DraggingAPointWritesItsParametersByTheWidthAndHeightOfTh
     {
         SCOPED_TRACE (c.what);
         setAmp (start);
-        row.timerCallback();
+        row.tick();
         GestureLog log (processor);
         const auto from = row.handlePositions()[(size_t) c.point];
         Pointer (row).down (from.x, from.y).drag (from.x + c.move.x / 2, from.y + c.move.y / 2)
@@ -326,7 +326,7 @@ TEST_F (EnvelopeEditor, APressPicksTheNearestPointWithinTwelvePixelsAndTheEarlie
     row.setGraphOnly (true);
     row.setSize (416, 216);
     setAmp ({ 0.0f, 0.0f, 0.0f, 0.0f }); // peak (8, 8); decay, sustain and release ends stacked low
-    row.timerCallback();
+    row.tick();
     const auto h = row.handlePositions();
     struct Case
     {
@@ -361,7 +361,7 @@ TEST_F (EnvelopeEditor, AClosedEditorEndsTheGesturesOfADragItInterrupted)
         editor.setSize (388, 234);
         editor.resized();
         auto& row = editor.getGraphRow();
-        row.timerCallback();
+        row.tick();
         const auto from = row.handlePositions()[1];
         Pointer (row).down (from.x, from.y).drag (from.x + 30, from.y - 30);
         EXPECT_EQ (log.count ("ampDecay", GestureLog::Kind::begin), 1);
@@ -383,7 +383,7 @@ TEST_F (EnvelopeEditor, ThePointsFollowAutomationAtTheNextPollAndStartAtTheDefau
     EXPECT_FLOAT_EQ (before.sustain, 0.7f);
 
     setAmp ({ 0.5f, 0.25f, 0.4f, 0.75f });
-    row.timerCallback();
+    row.tick();
     const auto after = row.shownValues();
     EXPECT_NEAR (after.attack, 0.5f, 1e-6f);
     EXPECT_NEAR (after.decay, 0.25f, 1e-6f);

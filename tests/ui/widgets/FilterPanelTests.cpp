@@ -104,7 +104,7 @@ TEST_F (FilterCard, TheCurveIsRebuiltOnlyWhenAnInputMoves)
     for (int model = 0; model < 4; ++model)
     {
         automate ("filterModel", (float) model);
-        strip.timerCallback(); // one tick
+        strip.tick(); // one tick
         EXPECT_EQ (strip.currentSettings().model, model);
         curves.push_back (strip.getResponsePath());
     }
@@ -181,8 +181,8 @@ TEST_F (FilterCard, ThePhaseKnobShowsExactlyForThePhaseModelChosenOnTheKnobOrByA
                 panel.getModelKnob().setValue (model, juce::sendNotificationSync);
             EXPECT_EQ (juce::roundToInt (plain ("filterModel")), model);
             // one tick of each timer
-            panel.timerCallback();
-            strip.timerCallback();
+            panel.tick();
+            strip.tick();
             EXPECT_EQ (panel.getPhaseKnob().isVisible(), model == 3);
             EXPECT_EQ (panel.arePhaseControlsShown(), model == 3);
             EXPECT_EQ (strip.currentSettings().model, model);
@@ -213,7 +213,7 @@ TEST_F (FilterCard, EveryKnobOfTheCardIsUsableInEveryModelAndTheKnobsShareOneLin
     {
         SCOPED_TRACE ("model " + juce::String (c.model));
         automate ("filterModel", (float) c.model);
-        panel.timerCallback();
+        panel.tick();
         EXPECT_EQ (panel.getStrip().getBounds(), c.strip);
         EXPECT_EQ (env.getBounds(), c.envelope);
 

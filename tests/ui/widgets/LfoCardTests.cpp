@@ -64,7 +64,7 @@ TEST_F (LfoCardTest, ThePreviewMovesAtTheRateOrAtTheTempoTheHostGaveTheProcessor
 
         // one tick of the 30 Hz clock moves the phase by a thirtieth of that
         preview.setPhase (1.0f);
-        preview.timerCallback();
+        preview.tick();
         EXPECT_NEAR (preview.getPhase(), 1.0f + c.cyclesPerSecond / 30.0f, 1e-4f) << c.what;
     }
 }
@@ -75,7 +75,7 @@ TEST_F (LfoCardTest, ThePhaseWrapsAtSixteenCyclesAndATempoThatIsNoNumberIsNotTak
     automate ("lfo1Sync", 0.0f);
     automate ("lfo1Rate", 20.0f);
     preview.setPhase (15.5f);
-    preview.timerCallback();
+    preview.tick();
     EXPECT_NEAR (preview.getPhase(), 15.5f + 20.0f / 30.0f - 16.0f, 1e-4f);
 
     automate ("lfo1Sync", 1.0f);
@@ -84,7 +84,7 @@ TEST_F (LfoCardTest, ThePhaseWrapsAtSixteenCyclesAndATempoThatIsNoNumberIsNotTak
     {
         processor.hostTempoBpm.store (bad);
         EXPECT_FLOAT_EQ (preview.currentTempo(), 100.0f) << bad;
-        preview.timerCallback();
+        preview.tick();
         EXPECT_TRUE (std::isfinite (preview.getPhase()));
     }
 

@@ -230,7 +230,7 @@ TEST_F (OscCardTest, TheCellsShowAWaveSetFromAnywhereByTheNextTick)
         // host automation arrives on the audio thread
         std::thread host ([this, wave] { tree.getParameter ("osc2Wave")->setValueNotifyingHost ((float) wave / 9.0f); });
         host.join();
-        c->timerCallback();
+        c->tick();
         EXPECT_EQ (cellsOn (*c), 1) << wave;
         EXPECT_TRUE (c->waveCell (wave).getToggleState()) << wave;
     }
@@ -241,7 +241,7 @@ TEST_F (OscCardTest, TheCellsShowAWaveSetFromAnywhereByTheNextTick)
         if (child.getProperty ("id").toString() == "osc2Wave")
             child.setProperty ("value", 4.0f, nullptr);
     tree.replaceState (state);
-    c->timerCallback();
+    c->tick();
     EXPECT_EQ (cellsOn (*c), 1);
     EXPECT_TRUE (c->waveCell (4).getToggleState());
 }

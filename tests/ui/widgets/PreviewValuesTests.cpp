@@ -68,7 +68,7 @@ TEST_F (PreviewValues, EveryPreviewDrawsFiniteShapesFromParametersThatAreNoNumbe
 
         veskand::ui::widgets::AdsrRow envelope (tree, "ampAttack", "ampDecay", "ampSustain", "ampRelease");
         envelope.setGraphOnly (true);
-        envelope.timerCallback();
+        envelope.tick();
         for (const auto& h : envelope.handlePositions())
             EXPECT_TRUE (isFinite (h));
 
@@ -85,7 +85,7 @@ TEST_F (PreviewValues, EveryPreviewDrawsFiniteShapesFromParametersThatAreNoNumbe
 
         veskand::ui::widgets::LfoPreviewStrip lfo (tree, &processor.hostTempoBpm);
         EXPECT_TRUE (std::isfinite (lfo.currentFrequency()));
-        lfo.timerCallback();
+        lfo.tick();
         EXPECT_TRUE (std::isfinite (lfo.getPhase()));
         EXPECT_GE (lfo.shownDepth(), 0.0f);
         EXPECT_LE (lfo.shownDepth(), 1.0f);

@@ -147,7 +147,7 @@ TEST_F (EditorWindow, PageActivityMarksFollowTheSound)
     set ("performMode", 0.0f);
     for (int i = 1; i <= 8; ++i)
         set ("mod" + juce::String (i) + "Source", 0.0f);
-    editor->timerCallback();
+    editor->tick();
     EXPECT_FALSE (footer.getPageActivity (MainPage::Fx));
     EXPECT_FALSE (footer.getPageActivity (MainPage::Pattern));
     EXPECT_FALSE (footer.getPageActivity (MainPage::Matrix));
@@ -157,7 +157,7 @@ TEST_F (EditorWindow, PageActivityMarksFollowTheSound)
     set ("mod3Source", 5.0f);
     set ("mod3Target2Dest", 1.0f);
     set ("mod3Target2Depth", 0.4f);
-    editor->timerCallback();
+    editor->tick();
     EXPECT_TRUE (footer.getPageActivity (MainPage::Fx));
     EXPECT_TRUE (footer.getPageActivity (MainPage::Pattern));
     EXPECT_TRUE (footer.getPageActivity (MainPage::Matrix));

@@ -216,7 +216,7 @@ TEST_F (PagesWindow, ARenamedMacroShowsInTheFooterAndSurvivesASaveAndAReload)
     ASSERT_TRUE (waitFor ([&] { return label.getCurrentTextEditor() == nullptr; }));
     EXPECT_EQ (processor.getMacroName (1), "wobble");
 
-    editor->timerCallback();
+    editor->tick();
     EXPECT_EQ (editor->getFooter().getMacroLabel (1), "wobble");
     EXPECT_TRUE (waitFor ([&] { return page.getCard (1).titleText() == "wobble"; }));
 
@@ -228,7 +228,7 @@ TEST_F (PagesWindow, ARenamedMacroShowsInTheFooterAndSurvivesASaveAndAReload)
     EXPECT_EQ (reloaded.getMacroName (1), "wobble");
     {
         Editor second (reloaded);
-        second.timerCallback();
+        second.tick();
         EXPECT_EQ (second.getFooter().getMacroLabel (1), "wobble");
     }
 

@@ -47,7 +47,7 @@ protected:
     juce::Point<int> attackPoint()
     {
         auto& row = amp->getEditor().getGraphRow();
-        row.timerCallback();
+        row.tick();
         return row.handlePositions()[0].roundToInt();
     }
 
@@ -125,7 +125,7 @@ TEST_F (SoundCardsWindow, ACardClosedUnderAHeldButtonEndsTheGesturesOfItsDrag)
     setNormalised ("ampDecay", 0.3f);
     setNormalised ("ampSustain", 0.5f);
     auto& row = amp->getEditor().getGraphRow();
-    row.timerCallback();
+    row.tick();
     const auto from = row.handlePositions()[1].roundToInt(); // the decay point: decay and sustain
     GestureLog log (processor);
 
@@ -148,7 +148,7 @@ TEST_F (SoundCardsWindow, TurningTheModelKnobThroughEveryModelRedrawsTheStripAnd
 {
     setNormalised ("filterReso", 0.5f); // with some resonance every model draws its own curve
     setNormalised ("filterModel", 0.0f);
-    filter->timerCallback();
+    filter->tick();
     auto& knob = filter->getModelKnob();
     auto& strip = filter->getStrip();
     ASSERT_FALSE (filter->getPhaseKnob().isVisible());

@@ -146,7 +146,7 @@ std::unique_ptr<juce::Component> meter (const juce::String& stateName)
     {
         m->setLevel (level);
         for (int i = 0; i < ticks; ++i)
-            m->timerCallback();
+            m->tick();
     };
     if (stateName == "signal")
         play (-18.0f, 1);

@@ -32,7 +32,7 @@ std::unique_ptr<juce::Component> keyboard (const juce::String& stateName)
         k->setNoteHeld (42, true);
         k->setNoteHeld (42, false);
         for (int i = 0; i < 3; ++i)
-            k->timerCallback();
+            k->tick();
     }
     else if (stateName == "scale")
     {

@@ -122,7 +122,7 @@ const screens::StateRegistration registration ({
           processorOf (e).setRateAndBufferSizeDetails (48000.0, 512);
           processorOf (e).cpuLoadPercent.store (12.5f);
           e.getHeader().setMeterLevel (-4.0f);
-          e.getHeader().getMeter().timerCallback();
+          e.getHeader().getMeter().tick();
       } },
     { "footer-activity", [] (Editor& e)
       {

@@ -49,7 +49,7 @@ void holdEnvelopePoint (Editor& e)
     if (panel == nullptr)
         return;
     auto& row = panel->getEditor().getGraphRow();
-    row.timerCallback();
+    row.tick();
     const auto from = row.handlePositions()[1];
     const auto to = from + juce::Point<float> (36.0f, 30.0f);
     const auto event = [&row, from] (juce::Point<float> at)
