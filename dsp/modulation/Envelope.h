@@ -30,6 +30,9 @@ public:
     void noteOn() noexcept;
     void noteOff() noexcept;
     float getNextSample() noexcept;
+    // The same as numSamples calls of getNextSample with their values unused; idle or holding
+    // the sustain it costs nothing.
+    void skip (int numSamples) noexcept;
 
 private:
     enum class State { idle, attack, decay, sustain, release };
@@ -90,5 +93,18 @@ inline float Envelope::getNextSample() noexcept
     }
 
     return blendRemaining > 0 ? blend() : (float) level;
+}
+
+inline void Envelope::skip (int numSamples) noexcept
+{
+    if (numSamples <= 0 || (state == State::idle && blendRemaining == 0))
+        return;
+    if (state == State::sustain && blendRemaining == 0)
+    {
+        level = parameters.sustain;
+        return;
+    }
+    while (numSamples-- > 0)
+        getNextSample();
 }
 } // namespace veskand::dsp

@@ -240,7 +240,12 @@ MonoVoice::SampleSources MonoVoice::advanceSources()
     s.lfoPhase = ramp (Ramp::lfoPhase).getNextValue();
     updateLfoRate (juce::jlimit (0.001f, 200.0f, s.lfoRate + lfoRateOffset), s.lfoRate, s.lfoPhase);
     s.lfoDepth = ramp (Ramp::lfoDepth).getNextValue();
-    s.lfoOut = lfo.tick() * juce::jlimit (0.0f, 1.0f, s.lfoDepth + lfoDepthOffset);
+    // at no depth the shape is not worked out (its sine is most of the LFO's cost)
+    const auto lfoDepth = juce::jlimit (0.0f, 1.0f, s.lfoDepth + lfoDepthOffset);
+    if (lfoDepth > 0.0f)
+        s.lfoOut = lfo.tick() * lfoDepth;
+    else
+        lfo.advance();
 
     // smooth random: a new target every hold period, approached by a one-pole glide
     if (smoothRandomCounter < 1)

@@ -240,12 +240,9 @@ void MonoVoice::renderOscillatorPair (PdOscillator& left, PdOscillator& right, P
         {
             std::fill (outLeft + 2 * h, outLeft + 2 * end, 0.0f);
             std::fill (outRight + 2 * h, outRight + 2 * end, 0.0f);
-            for (int k = 2 * h; k < 2 * end; ++k)
-            {
-                left.dcwEnvelope.getNextSample();
-                if (! shared)
-                    right.dcwEnvelope.getNextSample();
-            }
+            left.dcwEnvelope.skip (2 * (end - h));
+            if (! shared)
+                right.dcwEnvelope.skip (2 * (end - h));
         }
         h = end;
     }
