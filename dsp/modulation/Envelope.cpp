@@ -109,6 +109,77 @@ void Envelope::recalculateRates() noexcept
 // One sample of the crossover: the outgoing segment runs on at its slope (kept inside 0..1) while a
 // smoothstep hands the output to the new note's envelope. The smoothstep starts and ends flat, so
 // the output keeps the outgoing slope at the start and takes the new one at the end, with no corner.
+void Envelope::render (float* out, int numSamples) noexcept
+{
+    const auto put = [out] (int k, double v)
+    {
+        if (out != nullptr)
+            out[k] = (float) v;
+    };
+
+    for (int k = 0; k < numSamples;)
+    {
+        if (blendRemaining > 0)
+        {
+            const auto v = getNextSample();
+            if (out != nullptr)
+                out[k] = v;
+            ++k;
+            continue;
+        }
+
+        switch (state)
+        {
+            case State::idle:
+                if (out != nullptr)
+                    std::fill (out + k, out + numSamples, 0.0f);
+                return;
+
+            case State::sustain:
+                level = parameters.sustain;
+                if (out != nullptr)
+                    std::fill (out + k, out + numSamples, (float) level);
+                return;
+
+            case State::attack:
+                for (; k < numSamples && state == State::attack; ++k)
+                {
+                    level += attackRate;
+                    if (level >= 1.0)
+                    {
+                        level = 1.0;
+                        goToNextState();
+                    }
+                    put (k, level);
+                }
+                break;
+
+            case State::decay:
+                for (; k < numSamples && state == State::decay; ++k)
+                {
+                    level -= decayRate;
+                    if (level <= parameters.sustain)
+                    {
+                        level = parameters.sustain;
+                        goToNextState();
+                    }
+                    put (k, level);
+                }
+                break;
+
+            case State::release:
+                for (; k < numSamples && state == State::release; ++k)
+                {
+                    level -= releaseRate;
+                    if (level <= 0.0)
+                        goToNextState();
+                    put (k, level);
+                }
+                break;
+        }
+    }
+}
+
 float Envelope::blend() noexcept
 {
     outgoingLevel = juce::jlimit (0.0, 1.0, outgoingLevel + outgoingSlope);

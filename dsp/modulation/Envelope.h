@@ -30,9 +30,10 @@ public:
     void noteOn() noexcept;
     void noteOff() noexcept;
     float getNextSample() noexcept;
-    // The same as numSamples calls of getNextSample with their values unused; idle or holding
-    // the sustain it costs nothing.
-    void skip (int numSamples) noexcept;
+    // numSamples calls of getNextSample, their values into out (or dropped when out is null),
+    // each segment in a loop of its own; idle or holding the sustain only out is filled.
+    void render (float* out, int numSamples) noexcept;
+    void skip (int numSamples) noexcept { render (nullptr, numSamples); }
 
 private:
     enum class State { idle, attack, decay, sustain, release };
@@ -95,16 +96,4 @@ inline float Envelope::getNextSample() noexcept
     return blendRemaining > 0 ? blend() : (float) level;
 }
 
-inline void Envelope::skip (int numSamples) noexcept
-{
-    if (numSamples <= 0 || (state == State::idle && blendRemaining == 0))
-        return;
-    if (state == State::sustain && blendRemaining == 0)
-    {
-        level = parameters.sustain;
-        return;
-    }
-    while (numSamples-- > 0)
-        getNextSample();
-}
 } // namespace veskand::dsp

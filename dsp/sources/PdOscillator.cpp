@@ -338,13 +338,15 @@ void PdOscillator::render (float* out, int begin, int end, const PdOscillatorInp
         renderPlain (out, h, end, inputs);
 }
 
-// The plain path of tick() in two passes per run: the phase and DCW, which carry from sample to
-// sample, one by one; then the wave shapes, which depend only on them, four at a time.
+// The plain path of tick() in passes per run: the DCW envelope's run of values; the phase,
+// which carries from sample to sample, one by one; then the DCW amounts and the wave shapes,
+// which depend only on those, four at a time.
 void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillatorInputs& inputs) noexcept
 {
     constexpr int runHostSamples = 32;
-    constexpr int runLength = 2 * runHostSamples;
-    alignas (16) float phases[runLength], dcws[runLength], widths[runLength], morphs[runLength], values[runLength];
+    constexpr int runLength = 2 * runHostSamples + 4;
+    alignas (16) float phases[runLength], envelope[runLength], depths[runLength], limits[runLength];
+    alignas (16) float widths[runLength], morphs[runLength], values[runLength];
 
     const int next = (wave + 1) % numPdWaves;
     const float nextGain = waveGainTable()[(size_t) next];
@@ -355,19 +357,22 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
         const int n = 2 * hosts;
         bool warped = false, morphing = false;
 
+        dcwEnvelope.render (envelope, n);
+
         for (int h = 0; h < hosts; ++h)
         {
             takeInputs (inputs, first + h);
             increment = std::isfinite (frequency) ? juce::jlimit (0.0f, 0.5f, frequency * inverseSampleRate) : 0.0f;
+            // no distortion at or above 1/60 of the rate: the waves' edges would alias
             const float limit = juce::jlimit (0.0f, 1.0f, 1.0f - 60.0f * increment);
             warped = warped || pulseWidth != 0.5f;
             morphing = morphing || morphAmount > 0.0f;
 
             for (int k = 2 * h; k < 2 * h + 2; ++k)
             {
-                const float e = juce::jlimit (0.0f, 1.0f, dcwEnvelope.getNextSample() * dcwDepth);
                 phases[k] = phase;
-                dcws[k] = std::min (limit, e);
+                depths[k] = dcwDepth;
+                limits[k] = limit;
                 widths[k] = pulseWidth;
                 morphs[k] = morphAmount;
 
@@ -382,20 +387,22 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
                 }
             }
         }
-        lastDcw = dcws[n - 1];
 
         // a run of an odd number of host samples ends half way through a group of four
         for (int k = n; k < ((n + 3) & ~3); ++k)
         {
             phases[k] = phases[n - 1];
-            dcws[k] = dcws[n - 1];
+            envelope[k] = envelope[n - 1];
+            depths[k] = depths[n - 1];
+            limits[k] = limits[n - 1];
             widths[k] = widths[n - 1];
             morphs[k] = 0.0f;
         }
 
         for (int k = 0; k < n; k += 4)
         {
-            const auto d = Float4::load (dcws + k);
+            const auto e = simd::clamp (Float4::load (envelope + k) * Float4::load (depths + k), 0.0f, 1.0f);
+            const auto d = simd::min (Float4::load (limits + k), e);
             auto p = Float4::load (phases + k);
             if (warped)
             {
@@ -411,6 +418,7 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
             v.store (values + k);
         }
 
+        lastDcw = std::min (limits[n - 1], juce::jlimit (0.0f, 1.0f, envelope[n - 1] * depths[n - 1]));
         std::copy_n (values, n, out + 2 * first);
     }
 
