@@ -111,12 +111,6 @@ void Envelope::recalculateRates() noexcept
 // the output keeps the outgoing slope at the start and takes the new one at the end, with no corner.
 void Envelope::render (float* out, int numSamples) noexcept
 {
-    const auto put = [out] (int k, double v)
-    {
-        if (out != nullptr)
-            out[k] = (float) v;
-    };
-
     for (int k = 0; k < numSamples;)
     {
         if (blendRemaining > 0)
@@ -128,6 +122,9 @@ void Envelope::render (float* out, int numSamples) noexcept
             continue;
         }
 
+        // Each segment runs on a local copy of the level until it ends or the run does (the
+        // segment's step is the same double arithmetic as getNextSample's).
+        double l = level;
         switch (state)
         {
             case State::idle:
@@ -142,40 +139,71 @@ void Envelope::render (float* out, int numSamples) noexcept
                 return;
 
             case State::attack:
-                for (; k < numSamples && state == State::attack; ++k)
+            {
+                const double rate = attackRate;
+                int i = k;
+                for (; i < numSamples && l + rate < 1.0; ++i)
                 {
-                    level += attackRate;
-                    if (level >= 1.0)
-                    {
-                        level = 1.0;
-                        goToNextState();
-                    }
-                    put (k, level);
+                    l += rate;
+                    if (out != nullptr)
+                        out[i] = (float) l;
+                }
+                level = l;
+                k = i;
+                if (k < numSamples)
+                {
+                    const auto v = getNextSample(); // the step that reaches the top
+                    if (out != nullptr)
+                        out[k] = v;
+                    ++k;
                 }
                 break;
+            }
 
             case State::decay:
-                for (; k < numSamples && state == State::decay; ++k)
+            {
+                const double rate = decayRate;
+                const double bottom = parameters.sustain;
+                int i = k;
+                for (; i < numSamples && l - rate > bottom; ++i)
                 {
-                    level -= decayRate;
-                    if (level <= parameters.sustain)
-                    {
-                        level = parameters.sustain;
-                        goToNextState();
-                    }
-                    put (k, level);
+                    l -= rate;
+                    if (out != nullptr)
+                        out[i] = (float) l;
+                }
+                level = l;
+                k = i;
+                if (k < numSamples)
+                {
+                    const auto v = getNextSample();
+                    if (out != nullptr)
+                        out[k] = v;
+                    ++k;
                 }
                 break;
+            }
 
             case State::release:
-                for (; k < numSamples && state == State::release; ++k)
+            {
+                const double rate = releaseRate;
+                int i = k;
+                for (; i < numSamples && l - rate > 0.0; ++i)
                 {
-                    level -= releaseRate;
-                    if (level <= 0.0)
-                        goToNextState();
-                    put (k, level);
+                    l -= rate;
+                    if (out != nullptr)
+                        out[i] = (float) l;
+                }
+                level = l;
+                k = i;
+                if (k < numSamples)
+                {
+                    const auto v = getNextSample();
+                    if (out != nullptr)
+                        out[k] = v;
+                    ++k;
                 }
                 break;
+            }
         }
     }
 }
