@@ -60,17 +60,16 @@ constexpr StageTest stageTests[] {
 
 constexpr const char* fxSwitches[] { "delayEnable", "reverbEnable", "crushEnable", "modFxEnable", "postEqEnable" };
 
-// The preset's PARAM values by id, the first of each id, read once per document.
+// The preset's PARAM values by id, the first of each id, indexed once per document. A value's text
+// is read as a number only when asked for: a description reads a few dozen of several hundred.
 class ParamValues
 {
 public:
     ParamValues (const juce::XmlElement& preset, const juce::AudioProcessorValueTreeState* tree) : parameters (tree)
     {
+        values.reserve (512);
         for (auto* child : preset.getChildWithTagNameIterator ("PARAM"))
-            if (child->hasAttribute ("value"))
-                values.try_emplace (child->getStringAttribute ("id"), child->getStringAttribute ("value").getFloatValue());
-            else
-                values.try_emplace (child->getStringAttribute ("id"), std::nullopt);
+            values.try_emplace (child->getStringAttribute ("id"), child->hasAttribute ("value") ? &child->getStringAttribute ("value") : nullptr);
     }
 
     // As the instrument would take it on loading: a missing value or one that is not finite gives
@@ -79,9 +78,9 @@ public:
     {
         const auto* parameter = parameters != nullptr ? parameters->getParameter (id) : nullptr;
         const auto it = values.find (id);
-        if (it == values.end() || ! it->second.has_value())
+        if (it == values.end() || it->second == nullptr)
             return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : fallback;
-        auto v = *it->second;
+        auto v = it->second->getFloatValue();
         if (parameter == nullptr)
             return std::isfinite (v) ? v : fallback;
         if (! std::isfinite (v))
@@ -95,7 +94,8 @@ private:
     {
         size_t operator() (const juce::String& s) const noexcept { return (size_t) s.hashCode64(); }
     };
-    std::unordered_map<juce::String, std::optional<float>, StringHash> values;
+    // the value texts live in the document, which outlives this index
+    std::unordered_map<juce::String, const juce::String*, StringHash> values;
     const juce::AudioProcessorValueTreeState* parameters;
 };
 
