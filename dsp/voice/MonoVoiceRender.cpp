@@ -4,9 +4,11 @@
 #include <cmath>
 
 // The render loop: per chunk the switched parameters, smoother targets and the matrix snapshot;
-// per host sample the control step (sources, matrix, every value handed to a block); per host
-// sample two oversampled steps (oscillators, sub, noise, drive/filter section); then the base-rate
-// output stage (amp, voice effects, mono-low) that adds into the caller's buffer.
+// then passes over the chunk: the control step of every host sample (sources, matrix, every value
+// handed to a block, kept in the chunk's frames); each oscillator and the sub over the whole chunk
+// at the oversampled rate; the mix and the drive/filter section, two oversampled steps per host
+// sample; the downsampler; then the base-rate output stage (amp, voice effects, mono-low) that
+// adds into the caller's buffer.
 namespace veskand::dsp
 {
 namespace
