@@ -120,7 +120,7 @@ float ModFxLine::process (float x) noexcept
 
     tailLevel = std::max (0.995f * tailLevel, std::abs (x));
 
-    const auto s = std::sin (lfoPhase + lfoOffset);
+    const auto s = fastmath::sin2pi ((lfoPhase + lfoOffset) * (1.0f / twoPi));
     lfoPhase += twoPi * rate / (float) sampleRate;
     if (lfoPhase >= twoPi)
         lfoPhase -= twoPi;
@@ -211,15 +211,12 @@ float ModFxLine::modeWet (int whichMode, float x, float s, float g, float& fedIn
 float ModFxLine::phaserSample (float x, float s, float g) noexcept
 {
     // Centre about 868 Hz; at full depth the sweep spans about 250 Hz to 3 kHz.
-    const auto c = std::exp (1.2450001f * depth * s + 6.7650003f);
-    constexpr float spread[] = { 0.5f, 0.85f, 1.2f, 1.6f };
+    const auto c = fastmath::fastExp (1.2450001f * depth * s + 6.7650003f);
+    AllpassStage::setFrequencies (phaserStages, c * float4 (0.5f, 0.85f, 1.2f, 1.6f));
 
     auto v = x + feedback * g * phaserFeedbackState;
-    for (size_t k = 0; k < phaserStages.size(); ++k)
-    {
-        phaserStages[k].setFrequency (c * spread[k]);
-        v = phaserStages[k].process (v);
-    }
+    for (auto& stage : phaserStages)
+        v = stage.process (v);
     phaserFeedbackState = v;
     return v + x; // the notches come from this sum of dry and allpass chain
 }

@@ -135,7 +135,10 @@ void PlateReverb::prepare (double rate)
     const auto place = [this] (const TapAt29761 (&table)[7], std::array<Tap, 7>& taps)
     {
         for (size_t k = 0; k < taps.size(); ++k)
-            taps[k] = { table[k].tank, table[k].line, juce::jmax (scaled (table[k].length, scale), 1), table[k].sign };
+        {
+            static constexpr ReverbLine ReverbTank::*lines[3] = { &ReverbTank::delay1, &ReverbTank::modulatedAllpass, &ReverbTank::delay2 };
+            taps[k] = { table[k].tank, lines[table[k].line], juce::jmax (scaled (table[k].length, scale), 1), table[k].sign };
+        }
     };
     place (leftTapTable, leftTaps);
     place (rightTapTable, rightTaps);
@@ -252,8 +255,9 @@ void PlateReverb::process (float& left, float& right) noexcept
     if (lfoPhase >= twoPi)
         lfoPhase -= twoPi;
     const auto excursion = modulationExcursion * scale;
-    const auto out0 = runTank (tanks[0], d + decay * crossFeed[0], excursion * std::sin (lfoPhase));
-    const auto out1 = runTank (tanks[1], d + decay * crossFeed[1], excursion * std::sin (lfoPhase + 2.094f));
+    const auto turns = lfoPhase * (1.0f / twoPi);
+    const auto out0 = runTank (tanks[0], d + decay * crossFeed[0], excursion * fastmath::sin2pi (turns));
+    const auto out1 = runTank (tanks[1], d + decay * crossFeed[1], excursion * fastmath::sin2pi (turns + 2.094f / twoPi));
     crossFeed[1] = out0 * decay;
     crossFeed[0] = out1 * decay;
 
@@ -283,9 +287,7 @@ float PlateReverb::sumTaps (const std::array<Tap, 7>& taps) const noexcept
     auto sum = 0.0f;
     for (const auto& t : taps)
     {
-        const auto& tank = tanks[(size_t) t.tank];
-        const auto& line = t.line == 0 ? tank.delay1 : (t.line == 1 ? tank.modulatedAllpass : tank.delay2);
-        sum += t.sign * line.tap (t.offset);
+        sum += t.sign * (tanks[(size_t) t.tank].*(t.line)).tap (t.offset);
     }
     return sum;
 }

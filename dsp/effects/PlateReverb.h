@@ -80,7 +80,7 @@ private:
     struct Tap
     {
         int tank;
-        int line; // 0 delay1, 1 modulatedAllpass, 2 delay2
+        ReverbLine ReverbTank::*line; // delay1, modulatedAllpass or delay2 of that half
         int offset; // samples at the current rate
         float sign;
     };

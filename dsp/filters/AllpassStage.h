@@ -1,7 +1,12 @@
 #pragma once
 
+#include "dsp/maths/FastMath.h"
+
+#include <algorithm>
+#include <array>
+
 // First-order allpass, y = x1 - a x + a y1 with a = (1 - t) / (1 + t), t = tan (pi f / fs):
-// one stage of the phaser's sweep. Real-time safe; the corner is kept below 0.45 fs.
+// one stage of the phaser's sweep. Real-time safe; the corner is kept within 20 Hz .. 0.45 fs.
 namespace veskand::dsp
 {
 struct AllpassStage
@@ -13,8 +18,25 @@ struct AllpassStage
 
     void prepare (double rate) noexcept;
     void reset() noexcept;
-    // Clamps to 20 Hz .. 0.45 fs before the tangent.
-    void setFrequency (float hz) noexcept;
+    // Inline and without a division of its own: the phaser moves its stages every sample.
+    // (1 - tan w) / (1 + tan w) = tan (pi / 4 - w), and pi / 4 - w stays within +-pi / 4.
+    void setFrequency (float hz) noexcept
+    {
+        const auto f = hz > 20.0f ? std::min (hz, highestHz) : 20.0f; // NaN sits at 20 Hz
+        coefficient = fastmath::fastTan (0.785398163f - piOverRate * f);
+    }
+
+    // The corners of four stages at once (a phaser sweeps its stages together): each stage gets
+    // what setFrequency (its lane of hz) would give it.
+    static void setFrequencies (std::array<AllpassStage, 4>& stages, Float4 hz) noexcept
+    {
+        const auto& s = stages[0];
+        const Float4 kept = hz < s.highestHz ? hz : broadcast (s.highestHz);
+        const Float4 f = hz > 20.0f ? kept : broadcast (20.0f); // NaN sits at 20 Hz
+        const Float4 a = fastmath::fastTan (0.785398163f - s.piOverRate * f);
+        for (int k = 0; k < 4; ++k)
+            stages[(size_t) k].coefficient = lane (a, k);
+    }
 
     float process (float x) noexcept
     {
@@ -23,5 +45,9 @@ struct AllpassStage
         y1 = y;
         return y;
     }
+
+private:
+    float piOverRate = 3.14159265f / 44100.0f;
+    float highestHz = 0.45f * 44100.0f;
 };
 } // namespace veskand::dsp

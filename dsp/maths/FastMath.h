@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/maths/Float4.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -13,7 +15,8 @@
 //   fastLog1p (x)   relative 2e-7 for x in [0, 1e6]
 //   fastTanh (x)    absolute 4e-7 for every x
 //   cos2pi (p), sin2pi (p)  absolute 2e-7: cos and sin of 2 pi p for |p| up to 1e3 turns
-//   fastTan (x)     relative 6e-7 for x in [0, 0.45 pi] (a prewarp below 0.45 of the rate)
+//   fastTan (x)     relative 6e-7 for |x| up to 0.45 pi (a prewarp below 0.45 of the rate, and
+//                   pi / 4 less one: a first-order allpass coefficient)
 namespace veskand::dsp::fastmath
 {
 namespace detail
@@ -148,15 +151,22 @@ inline float cos2pi (float p) noexcept
 
 inline float sin2pi (float p) noexcept { return cos2pi (p - 0.25f); }
 
-inline float fastTan (float x) noexcept
+namespace detail
 {
-    // sin and cos by their series to the 13th and 14th power; near pi / 2 the rounding of the
-    // small cosine sets the error
-    const float z = x * x;
-    const float s = x * (1.0f + z * (-1.66666666666666667e-1f + z * (8.33333333333333e-3f + z * (-1.98412698412698e-4f
-                    + z * (2.75573192239859e-6f + z * (-2.50521083854417e-8f + z * 1.60590438368216e-10f))))));
-    const float c = 1.0f + z * (-0.5f + z * (4.16666666666667e-2f + z * (-1.38888888888889e-3f + z * (2.48015873015873e-5f
-                    + z * (-2.75573192239859e-7f + z * (2.08767569878681e-9f + z * -1.14707455977297e-11f))))));
+// sin and cos by their series to the 13th and 14th power; near pi / 2 the rounding of the small
+// cosine sets the error. For a float or for four of them side by side (the same steps per lane).
+template <typename T>
+inline T tanKernel (T x) noexcept
+{
+    const T z = x * x;
+    const T s = x * (1.0f + z * (-1.66666666666666667e-1f + z * (8.33333333333333e-3f + z * (-1.98412698412698e-4f
+                + z * (2.75573192239859e-6f + z * (-2.50521083854417e-8f + z * 1.60590438368216e-10f))))));
+    const T c = 1.0f + z * (-0.5f + z * (4.16666666666667e-2f + z * (-1.38888888888889e-3f + z * (2.48015873015873e-5f
+                + z * (-2.75573192239859e-7f + z * (2.08767569878681e-9f + z * -1.14707455977297e-11f))))));
     return s / c;
 }
+} // namespace detail
+
+inline float fastTan (float x) noexcept { return detail::tanKernel (x); }
+inline Float4 fastTan (Float4 x) noexcept { return detail::tanKernel (x); }
 } // namespace veskand::dsp::fastmath

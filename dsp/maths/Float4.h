@@ -1,88 +1,17 @@
 #pragma once
 
-#include "dsp/maths/FastMath.h"
+#include <cstring>
 
-#include <emmintrin.h>
-
-#include <cmath>
-
-// Four floats side by side in one SSE2 register (every x86-64 CPU has it), for the per-sample
-// loops that run the same formula over a run of samples. The scalar overloads beside it let one
-// template hold a formula once for both a single sample and four; each operation gives the same
-// bits in either form (no fused multiply-add, floor exact, selects instead of branches).
+// Four floats side by side in one vector register, for blocks that run the same step over
+// independent lanes (the bands of a split). The compiler's vector extension lowers it to SSE2 on
+// x86 and to the matching instructions elsewhere; each lane rounds exactly as the same scalar
+// expression would, so a laned block gives its scalar form's results to the bit.
 namespace veskand::dsp
 {
-struct Float4
-{
-    __m128 v;
+typedef float Float4 __attribute__ ((vector_size (16)));
 
-    Float4() noexcept = default;
-    Float4 (__m128 x) noexcept : v (x) {}
-    Float4 (float x) noexcept : v (_mm_set1_ps (x)) {}
-
-    static Float4 load (const float* p) noexcept { return _mm_loadu_ps (p); }
-    void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
-};
-
-// A lane-wise comparison result: all bits set where it holds.
-struct Mask4
-{
-    __m128 v;
-};
-
-inline Float4 operator+ (Float4 a, Float4 b) noexcept { return _mm_add_ps (a.v, b.v); }
-inline Float4 operator- (Float4 a, Float4 b) noexcept { return _mm_sub_ps (a.v, b.v); }
-inline Float4 operator* (Float4 a, Float4 b) noexcept { return _mm_mul_ps (a.v, b.v); }
-inline Float4 operator/ (Float4 a, Float4 b) noexcept { return _mm_div_ps (a.v, b.v); }
-inline Float4 operator- (Float4 a) noexcept { return _mm_xor_ps (a.v, _mm_set1_ps (-0.0f)); }
-inline Float4& operator+= (Float4& a, Float4 b) noexcept { return a = a + b; }
-inline Float4& operator*= (Float4& a, Float4 b) noexcept { return a = a * b; }
-
-inline Mask4 operator< (Float4 a, Float4 b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
-inline Mask4 operator>= (Float4 a, Float4 b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
-
-namespace simd
-{
-// where ? a : b, lane by lane
-inline Float4 select (Mask4 where, Float4 a, Float4 b) noexcept
-{
-    return _mm_or_ps (_mm_and_ps (where.v, a.v), _mm_andnot_ps (where.v, b.v));
-}
-inline float select (bool where, float a, float b) noexcept { return where ? a : b; }
-
-// As std::min and std::max: the first argument unless the second is smaller (larger).
-inline Float4 min (Float4 a, Float4 b) noexcept { return _mm_min_ps (b.v, a.v); }
-inline Float4 max (Float4 a, Float4 b) noexcept { return _mm_max_ps (b.v, a.v); }
-inline float min (float a, float b) noexcept { return b < a ? b : a; }
-inline float max (float a, float b) noexcept { return a < b ? b : a; }
-
-// As juce::jlimit (low, high, x).
-template <typename V> V clamp (V x, float low, float high) noexcept { return min (max (x, V (low)), V (high)); }
-
-inline Float4 abs (Float4 a) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v); }
-inline float abs (float a) noexcept { return std::abs (a); }
-
-inline Float4 sqrt (Float4 a) noexcept { return _mm_sqrt_ps (a.v); }
-inline float sqrt (float a) noexcept { return std::sqrt (a); }
-
-// Exact for |x| < 2^31, which every phase and warp here is.
-inline Float4 floor (Float4 x) noexcept
-{
-    const __m128 t = _mm_cvtepi32_ps (_mm_cvttps_epi32 (x.v));
-    return _mm_sub_ps (t, _mm_and_ps (_mm_cmpgt_ps (t, x.v), _mm_set1_ps (1.0f)));
-}
-inline float floor (float x) noexcept { return std::floor (x); }
-} // namespace simd
-
-namespace fastmath
-{
-// cos2pi and sin2pi of four phases, the same steps as the single-sample forms.
-inline Float4 cos2pi (Float4 p) noexcept
-{
-    const Float4 a = simd::abs (p - detail::roundNearest (p));
-    return -detail::sinQuarterKernel (a - Float4 (0.25f));
-}
-
-inline Float4 sin2pi (Float4 p) noexcept { return cos2pi (p - Float4 (0.25f)); }
-} // namespace fastmath
+inline Float4 float4 (float a, float b, float c, float d) noexcept { return Float4 { a, b, c, d }; }
+inline Float4 broadcast (float v) noexcept { return Float4 { v, v, v, v }; }
+inline float lane (Float4 v, int k) noexcept { return v[k]; }
+inline void setLane (Float4& v, int k, float value) noexcept { v[k] = value; }
 } // namespace veskand::dsp

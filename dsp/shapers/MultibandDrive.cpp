@@ -15,7 +15,6 @@ float sanitised (float value, float fallback) { return std::isfinite (value) ? v
 void Crossover::prepare (double rate)
 {
     sampleRate = rate > 0.0 ? rate : 44100.0;
-    reset();
     updateCoefficients();
 }
 
@@ -27,26 +26,22 @@ void Crossover::updateCoefficients()
     const double c = std::cos (w);
     const double alpha = std::sin (w) / 1.4142135;
     const double a1 = -2.0 * c, a2 = 1.0 - alpha, a0 = 1.0 + alpha;
-    for (auto* stage : { &low1, &low2 })
-        stage->setCoefficients ((1.0 - c) / 2.0, 1.0 - c, (1.0 - c) / 2.0, a0, a1, a2);
-    for (auto* stage : { &high1, &high2 })
-        stage->setCoefficients ((1.0 + c) / 2.0, -(1.0 + c), (1.0 + c) / 2.0, a0, a1, a2);
+    lowPass.setCoefficients ((1.0 - c) / 2.0, 1.0 - c, (1.0 - c) / 2.0, a0, a1, a2);
+    highPass.setCoefficients ((1.0 + c) / 2.0, -(1.0 + c), (1.0 + c) / 2.0, a0, a1, a2);
     align.setCoefficients (a2, a1, a0, a0, a1, a2);
 }
 
-void Crossover::reset()
+void MultibandDrive::loadSplitSections() noexcept
 {
-    for (auto* stage : { &low1, &low2, &high1, &high2, &align })
-        stage->reset();
+    for (int k = 0; k < 2; ++k)
+    {
+        lowSplitSections[k].setLane (0, lowSplit.lowPass);
+        lowSplitSections[k].setLane (1, lowSplit.highPass);
+        highSplitSections[k].setLane (0, highSplit.lowPass);
+        highSplitSections[k].setLane (1, highSplit.highPass);
+    }
+    highSplitSections[0].setLane (2, highSplit.align);
 }
-
-void Crossover::split (float x, float& low, float& high)
-{
-    low = low2.process (low1.process (x));
-    high = high2.process (high1.process (x));
-}
-
-float Crossover::alignPhase (float x) { return align.process (x); }
 
 int MultibandDrive::bandModeForChoice (int choice, int followedMode) noexcept
 {
@@ -60,6 +55,7 @@ void MultibandDrive::prepare (double rate)
     highSplit.cutoff = (float) std::clamp ((double) highCross, 20.0, 0.45 * sampleRate);
     lowSplit.prepare (sampleRate);
     highSplit.prepare (sampleRate);
+    loadSplitSections();
     for (auto* stage : { &lowDrive, &midDrive, &highDrive })
         stage->prepare (sampleRate);
     switchFade.prepare (sampleRate);
@@ -75,8 +71,9 @@ void MultibandDrive::reset()
 
 void MultibandDrive::clearBands()
 {
-    lowSplit.reset();
-    highSplit.reset();
+    for (auto* sections : { lowSplitSections, highSplitSections })
+        for (int k = 0; k < 2; ++k)
+            sections[k].reset();
     for (auto* stage : { &lowDrive, &midDrive, &highDrive })
         stage->reset();
 }
@@ -99,9 +96,16 @@ void MultibandDrive::setParameters (const Settings& settings)
         switchFade.fadeTo (enabled);
     }
 
-    const float newMix = std::clamp (sanitised (settings.mix, 0.0f), 0.0f, 1.0f);
-    if (std::abs (newMix - mix) >= 1.0e-6f)
-        mix = newMix;
+    // Called every sample while a band's drive is modulated: a value given exactly as last time
+    // is skipped before any clamping.
+    const auto moved = [first, this] (float Settings::*field, const Settings& given) { return first || given.*field != received.*field; };
+
+    if (moved (&Settings::mix, settings))
+    {
+        const float newMix = std::clamp (sanitised (settings.mix, 0.0f), 0.0f, 1.0f);
+        if (std::abs (newMix - mix) >= 1.0e-6f)
+            mix = newMix;
+    }
 
     const auto setCross = [this] (float value, float lo, float hi, float& stored, Crossover& split)
     {
@@ -114,10 +118,13 @@ void MultibandDrive::setParameters (const Settings& settings)
         {
             split.cutoff = cutoff;
             split.updateCoefficients();
+            loadSplitSections();
         }
     };
-    setCross (settings.lowCrossHz, 20.0f, 2000.0f, lowCross, lowSplit);
-    setCross (settings.highCrossHz, 200.0f, 20000.0f, highCross, highSplit);
+    if (moved (&Settings::lowCrossHz, settings))
+        setCross (settings.lowCrossHz, 20.0f, 2000.0f, lowCross, lowSplit);
+    if (moved (&Settings::highCrossHz, settings))
+        setCross (settings.highCrossHz, 200.0f, 20000.0f, highCross, highSplit);
 
     const auto setAmount = [] (float value, float& stored, DriveStage& stage)
     {
@@ -127,9 +134,13 @@ void MultibandDrive::setParameters (const Settings& settings)
         stored = dB;
         stage.setDriveDb (dB);
     };
-    setAmount (settings.lowDb, lowDb, lowDrive);
-    setAmount (settings.midDb, midDb, midDrive);
-    setAmount (settings.highDb, highDb, highDrive);
+    if (moved (&Settings::lowDb, settings))
+        setAmount (settings.lowDb, lowDb, lowDrive);
+    if (moved (&Settings::midDb, settings))
+        setAmount (settings.midDb, midDb, midDrive);
+    if (moved (&Settings::highDb, settings))
+        setAmount (settings.highDb, highDb, highDrive);
+    received = settings;
 
     setBandMode (lowDrive, lowModeRequest, settings.lowMode);
     setBandMode (midDrive, midModeRequest, settings.midMode);
@@ -150,11 +161,13 @@ void MultibandDrive::setBandMode (DriveStage& stage, int& request, int newMode)
 
 void MultibandDrive::splitBands (float x, float (&bands)[3])
 {
-    float rest = 0.0f;
-    lowSplit.split (x, bands[0], rest);
-    highSplit.split (rest, bands[1], bands[2]);
-    // the low band skips the upper split; give it that split's phase so the three bands sum flat
-    bands[0] = highSplit.alignPhase (bands[0]);
+    const auto lower = lowSplitSections[1].process (lowSplitSections[0].process (broadcast (x)));
+    const float low = lane (lower, 0), rest = lane (lower, 1);
+    // the low band skips the upper split; it takes that split's phase so the three bands sum flat
+    const auto upper = highSplitSections[1].process (highSplitSections[0].process (float4 (rest, rest, low, 0.0f)));
+    bands[0] = lane (upper, 2);
+    bands[1] = lane (upper, 0);
+    bands[2] = lane (upper, 1);
 }
 
 float MultibandDrive::mixBands (float x, const float (&bands)[3]) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/filters/Biquad.h"
+#include "dsp/filters/BiquadLanes.h"
 #include "dsp/shapers/DriveStage.h"
 #include "dsp/maths/SwitchFade.h"
 
@@ -10,21 +11,19 @@
 // band and a dry/wet mix. Real time: no allocation and no locks; prepare before use.
 namespace veskand::dsp
 {
-// One LR4 band split: each branch is two cascaded Butterworth biquads (Q 0.7071, direct form I).
+// One LR4 band split: each branch is two cascaded Butterworth sections (Q 0.7071, direct form I).
+// It holds the sections' coefficients; the multiband drive runs the sections as lanes.
 struct Crossover
 {
     double sampleRate = 44100.0;
     float cutoff = 1000.0f;
-    Biquad low1, low2, high1, high2;
-    Biquad align; // the split's all-pass, for a band that bypasses this split
+    Biquad lowPass, highPass;
+    // The phase the split gives low + high, for a band that does not pass through it, so that
+    // bands split elsewhere still sum flat with this split's outputs.
+    Biquad align;
 
     void prepare (double rate);
     void updateCoefficients();
-    void reset();
-    void split (float x, float& low, float& high);
-    // The phase the split gives low + high, applied to a signal that does not pass through it,
-    // so that bands split elsewhere still sum flat with this split's outputs.
-    float alignPhase (float x);
 };
 
 class MultibandDrive
@@ -64,6 +63,7 @@ public:
 private:
     void setBandMode (DriveStage& stage, int& request, int newMode);
     void clearBands();
+    void loadSplitSections() noexcept;
 
     double sampleRate = 44100.0;
     bool enabled = false;
@@ -72,7 +72,13 @@ private:
     float highCross = 2200.0f;
     float lowDb = 0.0f, midDb = 0.0f, highDb = 0.0f;
     int lowModeRequest = 0, midModeRequest = 0, highModeRequest = 0;
+    Settings received; // as last given, before clamping
     Crossover lowSplit, highSplit;
+    // The splits' sections side by side, each branch two cascaded lanes: the low split's low and
+    // high branches (lanes 0, 1), then the high split's low and high branches on the low split's
+    // high output (lanes 0, 1) beside the low split's low output, which takes the high split's
+    // all-pass in lane 2 (its second section passes it through).
+    BiquadLanes lowSplitSections[2], highSplitSections[2];
     DriveStage lowDrive, midDrive, highDrive;
     // Switching in the middle of a sound fades the driven bands in or out; the first settings
     // after prepare or reset apply at once.

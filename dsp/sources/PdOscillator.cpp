@@ -401,19 +401,19 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
 
         for (int k = 0; k < n; k += 4)
         {
-            const auto e = simd::clamp (Float4::load (envelope + k) * Float4::load (depths + k), 0.0f, 1.0f);
-            const auto d = simd::min (Float4::load (limits + k), e);
-            auto p = Float4::load (phases + k);
+            const auto e = simd::clamp (Float4Sse::load (envelope + k) * Float4Sse::load (depths + k), 0.0f, 1.0f);
+            const auto d = simd::min (Float4Sse::load (limits + k), e);
+            auto p = Float4Sse::load (phases + k);
             if (warped)
             {
-                const auto pw = Float4::load (widths + k);
+                const auto pw = Float4Sse::load (widths + k);
                 p = simd::select (p < pw, p * 0.5f / pw, 0.5f + (p - pw) * 0.5f / (1.0f - pw));
             }
             auto v = pdWaveOf (wave, p, d, engineResonance) * gain;
             if (morphing)
             {
                 const auto u = pdWaveOf (next, p, d, engineResonance) * nextGain;
-                v = v + (u - v) * Float4::load (morphs + k);
+                v = v + (u - v) * Float4Sse::load (morphs + k);
             }
             v.store (values + k);
         }

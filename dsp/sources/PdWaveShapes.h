@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dsp/maths/Float4.h"
+#include "dsp/maths/Float4Sse.h"
 
 // The shapes of the ten phase-distortion waves as one template, for one sample (float) or four
-// side by side (Float4); the oscillators, the sub and the editor's wave displays all draw them.
+// side by side (Float4Sse); the oscillators, the sub and the editor's wave displays all draw them.
 namespace veskand::dsp
 {
 // Knee warp: 0..mk maps linearly onto 0..0.5 and mk..1 onto 0.5..1.
@@ -12,7 +12,7 @@ template <typename V> inline V kneeWarp (V p, V mk) noexcept
     return p + simd::min ((0.5f - mk) / (1.0f - mk) * (1.0f - p), (0.5f - mk) / mk * p);
 }
 
-// The ten waves, for one sample (float) or four (Float4): the branches of the shapes are
+// The ten waves, for one sample (float) or four (Float4Sse): the branches of the shapes are
 // selects, so every lane takes the same steps.
 template <typename V> inline V pdWaveOf (int wave, V p, V dcw, float resonance) noexcept
 {

@@ -164,8 +164,8 @@ void SubOscillator::renderSteady (float* out, int begin, int end, const float* h
 
         for (int k = 0; k < n; k += 4)
         {
-            const auto p = Float4::load (phases + k);
-            const auto v = mode == sineMode ? fastmath::sin2pi (p) : pdWaveOf (wave, p, Float4::load (dcws + k), 16.0f) * gain;
+            const auto p = Float4Sse::load (phases + k);
+            const auto v = mode == sineMode ? fastmath::sin2pi (p) : pdWaveOf (wave, p, Float4Sse::load (dcws + k), 16.0f) * gain;
             v.store (values + k);
         }
         std::copy_n (values, n, out + 2 * first);

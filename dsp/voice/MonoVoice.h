@@ -262,6 +262,8 @@ private:
     bool osc1RightShared = true, osc2RightShared = true;
     double cachedGlideNote = -1.0;
     float cachedNoteHz = 0.0f;
+    // the detune ratios of osc 2's two sides, for the cents and spread they were worked out for
+    float cachedDetuneCents = 0.0f, cachedSpread = 1.0f, detuneRatioLeft = 1.0f, detuneRatioRight = 1.0f;
 
     ModSlot matrixSlots[numMatrixSlots] {};
     ModSlot macroModSlots[numMacros] {};

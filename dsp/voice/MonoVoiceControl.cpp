@@ -338,8 +338,15 @@ void MonoVoice::updatePitch (const ChunkFlags& flags)
     else
     {
         const auto c = (m.isAbsoluteSet (D::osc2Detune) ? lin (m.abs (D::osc2Detune), -100.0f, 100.0f) : detuneCents) + m[D::osc2Detune];
-        fL = (c != 0.0f ? f0 * std::exp2 (c / 1200.0f) : f0) + beat;
-        fR = (c != 0.0f && s != 0.0f ? f0 * std::exp2 (s * c / 1200.0f) : f0) + s * beat;
+        if (c != cachedDetuneCents || s != cachedSpread)
+        {
+            cachedDetuneCents = c;
+            cachedSpread = s;
+            detuneRatioLeft = c != 0.0f ? std::exp2 (c / 1200.0f) : 1.0f;
+            detuneRatioRight = c != 0.0f && s != 0.0f ? std::exp2 (s * c / 1200.0f) : 1.0f;
+        }
+        fL = (c != 0.0f ? f0 * detuneRatioLeft : f0) + beat;
+        fR = (c != 0.0f && s != 0.0f ? f0 * detuneRatioRight : f0) + s * beat;
     }
     // A detune below the note's own frequency would run the oscillator backwards: it stops at 0 Hz.
     fL = std::max (fL, 0.0f);

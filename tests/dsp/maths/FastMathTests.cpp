@@ -42,6 +42,7 @@ double worstError (const Case& c, double& worstAt)
 }
 
 const double twoPi = 2.0 * 3.14159265358979323846;
+float tanOfFloat (float x) { return fm::fastTan (x); }
 } // namespace
 
 TEST (FastMath, EachApproximationStaysWithinItsStatedError)
@@ -62,7 +63,9 @@ TEST (FastMath, EachApproximationStaysWithinItsStatedError)
         { "cos of a phase", fm::cos2pi, [] (double p) { return std::cos (twoPi * p); }, 0.0, 1.0, 2.0e-7, false },
         { "cos of a far phase", fm::cos2pi, [] (double p) { return std::cos (twoPi * p); }, -1000.0, 1000.0, 2.0e-7, false },
         { "sin of a phase", fm::sin2pi, [] (double p) { return std::sin (twoPi * p); }, 0.0, 1.0, 2.0e-7, false },
-        { "tan of a prewarp", fm::fastTan, [] (double x) { return std::tan (x); }, 0.0, 1.4138, 6.0e-7, true },
+        { "tan of a prewarp", tanOfFloat, [] (double x) { return std::tan (x); }, 0.0, 1.4138, 6.0e-7, true },
+        { "tan of an allpass coefficient", tanOfFloat, [] (double x) { return std::tan (x); }, -0.6284, 0.7854, 6.0e-7, true },
+        { "sin of an offset phase", fm::sin2pi, [] (double p) { return std::sin (twoPi * p); }, 0.0, 2.0, 2.0e-7, false },
     };
 
     for (const auto& c : cases)
@@ -92,4 +95,18 @@ TEST (FastMath, LimitsAndSpecialPoints)
     };
     for (const auto& p : points)
         EXPECT_NEAR (p.got, p.expected, 2.0e-7 * std::max (1.0f, std::abs (p.expected))) << p.name;
+}
+
+// The four-lane form gives every lane what the float form gives it, so laned blocks keep their
+// scalar results.
+TEST (FastMath, TheLanedTangentMatchesTheFloatOneInEveryLane)
+{
+    for (float x = -1.4f; x <= 1.4f; x += 0.01f)
+    {
+        const auto lanes = fm::fastTan (veskand::dsp::float4 (x, -x, 0.5f * x, x + 0.003f));
+        EXPECT_EQ (lanes[0], fm::fastTan (x));
+        EXPECT_EQ (lanes[1], fm::fastTan (-x));
+        EXPECT_EQ (lanes[2], fm::fastTan (0.5f * x));
+        EXPECT_EQ (lanes[3], fm::fastTan (x + 0.003f));
+    }
 }

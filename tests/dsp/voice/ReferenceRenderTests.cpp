@@ -11,7 +11,9 @@
 // attack; switches_mid_note and bassline_heavy, for the smoothstep switch crossfades (in
 // bassline_heavy the mod FX mode fades in with its wet part); bassline_heavy again when the
 // multiband bands began the first note in their own modes instead of fading into them from the
-// default one over its first 5 ms. bassline_heavy and switches_mid_note lift float
+// default one over its first 5 ms; both again when the phaser and the plate reverb took the fast
+// tangent, exponential and sine (with the crusher off 98 dB under the previous renders, with it
+// on within a quarter of a crusher step). bassline_heavy and switches_mid_note lift float
 // rounding to about -89 and -81 dB (library float against double): there a change of computation
 // is held against that floor rather than against -90 dB.
 #include "bench/BassLineScenes.h"
