@@ -38,9 +38,9 @@ inline uint32_t toBits (float f) noexcept
 inline float clampTo (float x, float low, float high) noexcept { return x < low ? low : (x > high ? high : x); }
 
 // Round to the nearest integer (ties to even) for |x| < 2^22, with the float adder itself.
-inline float roundNearest (float x) noexcept
+template <typename V> inline V roundNearest (V x) noexcept
 {
-    constexpr float shifter = 12582912.0f; // 1.5 x 2^23
+    const V shifter (12582912.0f); // 1.5 x 2^23
     return (x + shifter) - shifter;
 }
 
@@ -56,7 +56,7 @@ inline float expKernel (float f) noexcept
 }
 
 // sin (2 pi q) for |q| <= 1/4 (Taylor to the 13th power of the argument).
-inline float sinQuarterKernel (float q) noexcept
+template <typename V> inline V sinQuarterKernel (V q) noexcept
 {
     constexpr float c1 = 6.28318530717958648f;
     constexpr float c3 = -41.3417022403997f;
@@ -65,7 +65,7 @@ inline float sinQuarterKernel (float q) noexcept
     constexpr float c9 = 42.0585301616950f;
     constexpr float c11 = -15.0946425768221f;
     constexpr float c13 = 3.81995258164148f;
-    const float z = q * q;
+    const V z = q * q;
     return q * (c1 + z * (c3 + z * (c5 + z * (c7 + z * (c9 + z * (c11 + z * c13))))));
 }
 } // namespace detail

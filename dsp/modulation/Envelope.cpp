@@ -109,6 +109,105 @@ void Envelope::recalculateRates() noexcept
 // One sample of the crossover: the outgoing segment runs on at its slope (kept inside 0..1) while a
 // smoothstep hands the output to the new note's envelope. The smoothstep starts and ends flat, so
 // the output keeps the outgoing slope at the start and takes the new one at the end, with no corner.
+void Envelope::render (float* out, int numSamples) noexcept
+{
+    for (int k = 0; k < numSamples;)
+    {
+        if (blendRemaining > 0)
+        {
+            const auto v = getNextSample();
+            if (out != nullptr)
+                out[k] = v;
+            ++k;
+            continue;
+        }
+
+        // Each segment runs on a local copy of the level until it ends or the run does (the
+        // segment's step is the same double arithmetic as getNextSample's).
+        double l = level;
+        switch (state)
+        {
+            case State::idle:
+                if (out != nullptr)
+                    std::fill (out + k, out + numSamples, 0.0f);
+                return;
+
+            case State::sustain:
+                level = parameters.sustain;
+                if (out != nullptr)
+                    std::fill (out + k, out + numSamples, (float) level);
+                return;
+
+            case State::attack:
+            {
+                const double rate = attackRate;
+                int i = k;
+                for (; i < numSamples && l + rate < 1.0; ++i)
+                {
+                    l += rate;
+                    if (out != nullptr)
+                        out[i] = (float) l;
+                }
+                level = l;
+                k = i;
+                if (k < numSamples)
+                {
+                    const auto v = getNextSample(); // the step that reaches the top
+                    if (out != nullptr)
+                        out[k] = v;
+                    ++k;
+                }
+                break;
+            }
+
+            case State::decay:
+            {
+                const double rate = decayRate;
+                const double bottom = parameters.sustain;
+                int i = k;
+                for (; i < numSamples && l - rate > bottom; ++i)
+                {
+                    l -= rate;
+                    if (out != nullptr)
+                        out[i] = (float) l;
+                }
+                level = l;
+                k = i;
+                if (k < numSamples)
+                {
+                    const auto v = getNextSample();
+                    if (out != nullptr)
+                        out[k] = v;
+                    ++k;
+                }
+                break;
+            }
+
+            case State::release:
+            {
+                const double rate = releaseRate;
+                int i = k;
+                for (; i < numSamples && l - rate > 0.0; ++i)
+                {
+                    l -= rate;
+                    if (out != nullptr)
+                        out[i] = (float) l;
+                }
+                level = l;
+                k = i;
+                if (k < numSamples)
+                {
+                    const auto v = getNextSample();
+                    if (out != nullptr)
+                        out[k] = v;
+                    ++k;
+                }
+                break;
+            }
+        }
+    }
+}
+
 float Envelope::blend() noexcept
 {
     outgoingLevel = juce::jlimit (0.0, 1.0, outgoingLevel + outgoingSlope);

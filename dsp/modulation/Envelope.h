@@ -30,6 +30,10 @@ public:
     void noteOn() noexcept;
     void noteOff() noexcept;
     float getNextSample() noexcept;
+    // numSamples calls of getNextSample, their values into out (or dropped when out is null),
+    // each segment in a loop of its own; idle or holding the sustain only out is filled.
+    void render (float* out, int numSamples) noexcept;
+    void skip (int numSamples) noexcept { render (nullptr, numSamples); }
 
 private:
     enum class State { idle, attack, decay, sustain, release };
@@ -91,4 +95,5 @@ inline float Envelope::getNextSample() noexcept
 
     return blendRemaining > 0 ? blend() : (float) level;
 }
+
 } // namespace veskand::dsp

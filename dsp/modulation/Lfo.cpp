@@ -77,6 +77,12 @@ float Lfo::tick() noexcept
         default:            break;
     }
 
+    advance();
+    return value;
+}
+
+void Lfo::advance() noexcept
+{
     phase += increment;
     if (phase >= 1.0f)
     {
@@ -84,6 +90,5 @@ float Lfo::tick() noexcept
         if (shape == sampleAndHold)
             heldValue = drawHeldValue();
     }
-    return value;
 }
 } // namespace veskand::dsp

@@ -59,6 +59,8 @@ public:
 
     // One host sample: the shape's value in -1..1.
     float tick() noexcept;
+    // One host sample whose value nobody hears (the depth is 0): it moves on as tick() does.
+    void advance() noexcept;
 
     int getShape() const noexcept { return shape; }
     bool isSynced() const noexcept { return synced; }

@@ -1,5 +1,5 @@
 #include "dsp/sources/PdOscillator.h"
-#include "dsp/maths/FastMath.h"
+#include "dsp/sources/PdWaveShapes.h"
 
 namespace veskand::dsp
 {
@@ -10,12 +10,6 @@ constexpr float engineResonance = 16.0f;
 
 float fractionalPart (float x) noexcept { return x - std::floor (x); }
 float smoothstep (float x) noexcept { return (3.0f - 2.0f * x) * x * x; }
-
-// Knee warp: 0..mk maps linearly onto 0..0.5 and mk..1 onto 0.5..1.
-float kneeWarp (float p, float mk) noexcept
-{
-    return p + std::min ((0.5f - mk) / (1.0f - mk) * (1.0f - p), (0.5f - mk) / mk * p);
-}
 
 // The pulse-width warp: the first half of the cycle spans 0..pw.
 float pulseWidthWarp (float p, float pw) noexcept
@@ -65,63 +59,7 @@ float morphedSample (float p, float d, const WaveSettings& s, bool bandLimited, 
 
 float pdWaveSample (int wave, float phase, float dcw, float resonance) noexcept
 {
-    using fastmath::cos2pi;
-    using fastmath::sin2pi;
-    const float p = phase;
-    const float d = juce::jlimit (0.0f, 1.0f, dcw);
-    const float q = 1.0f - p;
-    const float k = std::max ((resonance - 1.0f) * d + 1.0f, 1.0f) * p;
-    const float f = k - std::floor (k);
-    const float m = 0.5f - 0.5f * d;
-
-    switch (wave)
-    {
-        case 0: // saw
-            return cos2pi (kneeWarp (p, juce::jlimit (0.01f, 0.5f, m)));
-
-        case 1: // square
-        {
-            const float o = juce::jlimit (0.0f, 0.999f, std::sqrt (std::sqrt (d)));
-            const float s = fractionalPart (2.0f * p + 1.0f);
-            const float h = p >= 0.5f ? 1.0f : 0.0f;
-            return cos2pi (0.5f * (s - std::min (o / (1.0f - o) * (1.0f - s), s) + h));
-        }
-
-        case 2: // pulse
-        {
-            const float t = juce::jlimit (0.0f, 0.99f, d);
-            return cos2pi (p - std::min (t / (1.0f - t) * q, p));
-        }
-
-        case 3: // sinepulse: two cosine periods per cycle
-            return cos2pi (2.0f * kneeWarp (p, juce::jlimit (0.01f, 0.5f, 0.5f - 0.49f * d)));
-
-        case 4: // halfsine
-            if (p < 0.5f)
-                return cos2pi (p);
-            return cos2pi (std::min (0.5f + (p - 0.5f) * 0.5f / juce::jlimit (0.01f, 0.5f, m), 1.0f));
-
-        case 5: // ressaw
-            return 1.0f - (0.5f - 0.5f * cos2pi (f)) * 2.0f * q;
-
-        case 6: // restriangle
-        {
-            const float a = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
-            return 2.0f * a * (0.5f * cos2pi (f) + 0.5f) - 1.0f;
-        }
-
-        case 7: // restrapezoid
-            return sin2pi (f) * std::min (2.0f * q, 1.0f);
-
-        case 8: // pwm (the oscillator renders its own band-limited pulse)
-            return p < 0.5f ? 1.0f : -1.0f;
-
-        case 9: // respulse
-            return cos2pi (f) * (p < 0.5f ? 1.0f - 2.0f * p : 2.0f * (p - 0.5f));
-
-        default:
-            return 0.0f;
-    }
+    return pdWaveOf (wave, phase, dcw, resonance);
 }
 
 const std::array<float, numPdWaves>& waveGainTable()
@@ -371,5 +309,121 @@ float PdOscillator::tick() noexcept
     }
 
     return out;
+}
+
+void PdOscillator::takeInputs (const PdOscillatorInputs& inputs, int h) noexcept
+{
+    setFrequency (inputs.frequency[h]);
+    setDcwDepth (inputs.dcwDepth[h]);
+    setPulseWidth (inputs.pulseWidth[h]);
+    setMorph (inputs.morph[h]);
+}
+
+bool PdOscillator::staysPlain() const noexcept
+{
+    // "restrapezoid" carries pulse edges as soon as it morphs, so it always takes the full path
+    return declickRemaining == 0 && requestedWave == wave && ! hardSync && wave != pwmWave && wave != pwmWave - 1;
+}
+
+void PdOscillator::render (float* out, int begin, int end, const PdOscillatorInputs& inputs) noexcept
+{
+    int h = begin;
+    for (; h < end && ! staysPlain(); ++h)
+    {
+        takeInputs (inputs, h);
+        out[2 * h] = tick();
+        out[2 * h + 1] = tick();
+    }
+    if (h < end)
+        renderPlain (out, h, end, inputs);
+}
+
+// The plain path of tick() in passes per run: the DCW envelope's run of values; the phase,
+// which carries from sample to sample, one by one; then the DCW amounts and the wave shapes,
+// which depend only on those, four at a time.
+void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillatorInputs& inputs) noexcept
+{
+    constexpr int runHostSamples = 32;
+    constexpr int runLength = 2 * runHostSamples + 4;
+    alignas (16) float phases[runLength], envelope[runLength], depths[runLength], limits[runLength];
+    alignas (16) float widths[runLength], morphs[runLength], values[runLength];
+
+    const int next = (wave + 1) % numPdWaves;
+    const float nextGain = waveGainTable()[(size_t) next];
+
+    for (int first = begin; first < end; first += runHostSamples)
+    {
+        const int hosts = std::min (runHostSamples, end - first);
+        const int n = 2 * hosts;
+        bool warped = false, morphing = false;
+
+        dcwEnvelope.render (envelope, n);
+
+        for (int h = 0; h < hosts; ++h)
+        {
+            takeInputs (inputs, first + h);
+            increment = std::isfinite (frequency) ? juce::jlimit (0.0f, 0.5f, frequency * inverseSampleRate) : 0.0f;
+            // no distortion at or above 1/60 of the rate: the waves' edges would alias
+            const float limit = juce::jlimit (0.0f, 1.0f, 1.0f - 60.0f * increment);
+            warped = warped || pulseWidth != 0.5f;
+            morphing = morphing || morphAmount > 0.0f;
+
+            for (int k = 2 * h; k < 2 * h + 2; ++k)
+            {
+                phases[k] = phase;
+                depths[k] = dcwDepth;
+                limits[k] = limit;
+                widths[k] = pulseWidth;
+                morphs[k] = morphAmount;
+
+                wrapped = false;
+                wrapFraction = 0.0f;
+                phase += increment;
+                if (phase >= 1.0f)
+                {
+                    wrapped = true;
+                    wrapFraction = increment > 0.0f ? juce::jlimit (0.0f, 1.0f, 1.0f - (phase - 1.0f) / increment) : 0.0f;
+                    phase -= std::floor (phase);
+                }
+            }
+        }
+
+        // a run of an odd number of host samples ends half way through a group of four
+        for (int k = n; k < ((n + 3) & ~3); ++k)
+        {
+            phases[k] = phases[n - 1];
+            envelope[k] = envelope[n - 1];
+            depths[k] = depths[n - 1];
+            limits[k] = limits[n - 1];
+            widths[k] = widths[n - 1];
+            morphs[k] = 0.0f;
+        }
+
+        for (int k = 0; k < n; k += 4)
+        {
+            const auto e = simd::clamp (Float4Sse::load (envelope + k) * Float4Sse::load (depths + k), 0.0f, 1.0f);
+            const auto d = simd::min (Float4Sse::load (limits + k), e);
+            auto p = Float4Sse::load (phases + k);
+            if (warped)
+            {
+                const auto pw = Float4Sse::load (widths + k);
+                p = simd::select (p < pw, p * 0.5f / pw, 0.5f + (p - pw) * 0.5f / (1.0f - pw));
+            }
+            auto v = pdWaveOf (wave, p, d, engineResonance) * gain;
+            if (morphing)
+            {
+                const auto u = pdWaveOf (next, p, d, engineResonance) * nextGain;
+                v = v + (u - v) * Float4Sse::load (morphs + k);
+            }
+            v.store (values + k);
+        }
+
+        lastDcw = std::min (limits[n - 1], juce::jlimit (0.0f, 1.0f, envelope[n - 1] * depths[n - 1]));
+        std::copy_n (values, n, out + 2 * first);
+    }
+
+    // the step a crossfade or sync left for the next sample
+    out[2 * begin] += syncResidual;
+    syncResidual = 0.0f;
 }
 } // namespace veskand::dsp

@@ -32,6 +32,15 @@ struct WaveSettings
     float morph = 0.0f;
 };
 
+// The values the voice works out once per host sample, for a run of host samples.
+struct PdOscillatorInputs
+{
+    const float* frequency = nullptr;
+    const float* dcwDepth = nullptr;
+    const float* pulseWidth = nullptr;
+    const float* morph = nullptr;
+};
+
 class PdOscillator
 {
 public:
@@ -61,6 +70,11 @@ public:
     // One oversampled sample.
     float tick() noexcept;
 
+    // Host samples begin..end-1: for each, its values from inputs, then two oversampled samples
+    // into out[2 h] and out[2 h + 1]. The same as setting the values and calling tick() twice per
+    // host sample; runs without a crossfade, sync or pulse edges go four samples at a time.
+    void render (float* out, int begin, int end, const PdOscillatorInputs& inputs) noexcept;
+
     // The oscillator's own DCW envelope; the voice sets, starts and releases it.
     Envelope dcwEnvelope;
 
@@ -81,6 +95,10 @@ public:
 
 private:
     WaveSettings currentSettings() const noexcept { return { wave, gain, pulseWidth, morphAmount }; }
+    void takeInputs (const PdOscillatorInputs& inputs, int hostSample) noexcept;
+    // Whether every tick from here on, until the settings are latched again, takes the plain path.
+    bool staysPlain() const noexcept;
+    void renderPlain (float* out, int begin, int end, const PdOscillatorInputs& inputs) noexcept;
 
     double sampleRate = 44100.0;
     float inverseSampleRate = 1.0f / 44100.0f;

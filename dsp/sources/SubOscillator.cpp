@@ -1,5 +1,5 @@
 #include "dsp/sources/SubOscillator.h"
-#include "dsp/maths/FastMath.h"
+#include "dsp/sources/PdWaveShapes.h"
 
 namespace veskand::dsp
 {
@@ -114,5 +114,61 @@ float SubOscillator::next() noexcept
     if (phase >= 1.0f)
         phase -= std::floor (phase);
     return value;
+}
+
+void SubOscillator::render (float* out, int begin, int end, const float* hz, const float* dcwValues) noexcept
+{
+    int h = begin;
+    // a crossfade, or a switch waiting to start one, takes the full step
+    for (; h < end && (declickRemaining > 0 || requestedMode != mode || requestedWave != wave); ++h)
+    {
+        setFrequency (hz[h]);
+        setDcw (dcwValues[h]);
+        out[2 * h] = next();
+        out[2 * h + 1] = next();
+    }
+    if (h < end)
+        renderSteady (out, h, end, hz, dcwValues);
+}
+
+// Without a crossfade the phase is a running sum and the shape depends on nothing else, so the
+// phases go first, one by one, and the shapes follow four at a time.
+void SubOscillator::renderSteady (float* out, int begin, int end, const float* hz, const float* dcwValues) noexcept
+{
+    constexpr int runHostSamples = 32;
+    constexpr int runLength = 2 * runHostSamples;
+    alignas (16) float phases[runLength], dcws[runLength], values[runLength];
+
+    for (int first = begin; first < end; first += runHostSamples)
+    {
+        const int hosts = std::min (runHostSamples, end - first);
+        const int n = 2 * hosts;
+        for (int h = 0; h < hosts; ++h)
+        {
+            setFrequency (hz[first + h]);
+            setDcw (dcwValues[first + h]);
+            for (int k = 2 * h; k < 2 * h + 2; ++k)
+            {
+                phases[k] = phase;
+                dcws[k] = dcw;
+                phase += increment;
+                if (phase >= 1.0f)
+                    phase -= std::floor (phase);
+            }
+        }
+        for (int k = n; k < ((n + 3) & ~3); ++k)
+        {
+            phases[k] = phases[n - 1];
+            dcws[k] = dcws[n - 1];
+        }
+
+        for (int k = 0; k < n; k += 4)
+        {
+            const auto p = Float4Sse::load (phases + k);
+            const auto v = mode == sineMode ? fastmath::sin2pi (p) : pdWaveOf (wave, p, Float4Sse::load (dcws + k), 16.0f) * gain;
+            v.store (values + k);
+        }
+        std::copy_n (values, n, out + 2 * first);
+    }
 }
 } // namespace veskand::dsp

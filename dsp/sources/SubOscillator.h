@@ -32,6 +32,10 @@ public:
     // One oversampled sample.
     float next() noexcept;
 
+    // Host samples begin..end-1: for each, its frequency and DCW, then two oversampled samples
+    // into out[2 h] and out[2 h + 1]; the same as setting them and calling next() twice.
+    void render (float* out, int begin, int end, const float* hz, const float* dcwValues) noexcept;
+
     int getMode() const noexcept { return mode; }
     int getWave() const noexcept { return wave; }
     float getPhase() const noexcept { return phase; }
@@ -46,6 +50,7 @@ private:
     };
 
     static float sample (const Shape& shape, float phase) noexcept;
+    void renderSteady (float* out, int begin, int end, const float* hz, const float* dcwValues) noexcept;
     void startSwitchFadeIfRequested() noexcept;
 
     double sampleRate = 44100.0;

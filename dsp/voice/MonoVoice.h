@@ -65,6 +65,36 @@ private:
         float currentSend = 0.0f, previousSend = 0.0f;
     };
 
+    // The oscillators' and the sub's values as the control step last worked them out.
+    struct SourceControl
+    {
+        float osc1Hz = 0.0f, osc2LeftHz = 0.0f, osc2RightHz = 0.0f, subHz = 0.0f;
+        float dcw1 = 1.0f, dcw2 = 1.0f, pw1 = 0.5f, pw2 = 0.5f, morph = 0.0f, subDcw = 0.0f;
+    };
+
+    // A chunk is rendered in passes: the control step of every host sample first, which leaves
+    // here what the later passes take; then each source over the whole chunk; then the mix and
+    // the section, sample by sample. Sized in prepare.
+    struct ChunkFrames
+    {
+        void prepare (int blockSize);
+
+        // per host sample
+        std::vector<float> osc1Hz, osc2LeftHz, osc2RightHz, subHz, dcw1, dcw2, pw1, pw2, morph, subDcw;
+        std::vector<float> g1, g2, gSub, noisePre;
+        std::vector<DriveFilterSection::Settings> settings;
+        std::vector<DriveFilterSection::MultibandSettings> bands;
+        std::vector<uint8_t> settingsMoved, bandsMoved;
+        // per oversampled sample: the sub's send and bypass, the feedback position, the noise
+        // that enters before the section, and the sources' output
+        std::vector<float> send, bypass, feedbackPost, noiseLeft, noiseRight;
+        std::vector<float> osc1Left, osc1Right, osc2Left, osc2Right, sub;
+        // The host sample from which osc 2's right side runs on its own (-1: it stays shared),
+        // and whether the control step may still hand it over.
+        int osc2HandOver = -1;
+        bool osc2Shared = true;
+    };
+
     // Switches and settings read once per chunk, like every other parameter change.
     struct ChunkFlags
     {
@@ -138,7 +168,7 @@ private:
     void updateLevels (const ChunkFlags& flags);
     void updateSectionSettings (const ChunkFlags& flags);
     bool updateCutoff (float filterEnv);
-    void updateBands (const ChunkFlags& flags, bool handOver);
+    void updateBands (const ChunkFlags& flags);
     void updateEffects (const ChunkFlags& flags, bool chunkStart);
     void updateOutputFactors();
     void carryLfoOffsets (const SampleSources& s);
@@ -147,7 +177,15 @@ private:
 
     // ---- rendering (MonoVoiceRender.cpp)
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
-    void renderOversampledPair (float* left, float* right, const OversampledControl& c);
+    void recordFrame (int i);
+    void recordOversampledSteps (int i);
+    void renderSources (int numSamples);
+    void renderOscillatorPair (PdOscillator& left, PdOscillator& right, PdOscillator& rightPartner, bool& shared,
+                               const float* gains, int handOver, const PdOscillatorInputs& leftInputs,
+                               const PdOscillatorInputs& rightInputs, float* outLeft, float* outRight, int numSamples);
+    void renderSyncedSources (int numSamples);
+    void renderSub (int numSamples);
+    void renderSection (float* left, float* right, int numSamples, const ChunkFlags& flags, bool osc2SharedAtStart);
     void shareRightOscillators();
     void unshareRightOscillator (PdOscillator& left, PdOscillator& right, PdOscillator& rightPartner, bool& shared);
     ChunkFlags readChunkFlags() const;
@@ -263,10 +301,11 @@ private:
     struct ControlState
     {
         OversampledControl c;
+        SourceControl sources;
         DriveFilterSection::Settings settings;
         DriveFilterSection::MultibandSettings bands;
         EffectSettings fx;
-        SampleSources sources;
+        SampleSources sampleSources;
         float beatIncrement = 0.0f;
         float cutoffBase = 20000.0f, envAmount = 0.0f;
         float outputFactor = 1.0f, absoluteAmp = 1.0f;
@@ -294,6 +333,7 @@ private:
     // downsampler (downsamplerMirrored).
     bool sidesMirrored = true, downsamplerMirrored = true, chunkMono = true;
 
+    ChunkFrames frames;
     juce::AudioBuffer<float> workBuffer, oversampledBuffer;
     std::vector<float> ampGainBuffer, noisePostLeft, noisePostRight;
 

@@ -108,7 +108,7 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
 {
     const bool first = i == 0;
     const auto s = advanceSources();
-    control.sources = s;
+    control.sampleSources = s;
 
     if (first || plan.matrix)
         evaluateMatrix (s, flags.follow, first);
@@ -122,14 +122,20 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
     if (first || plan.levels)
         updateLevels (flags);
 
-    const bool sectionMoves = first || plan.section || section.isDriveModeFading();
+    // The section takes these when its pass reaches this sample; a drive mode fade that runs
+    // then makes it take them again (the mode the makeup and the bands follow may switch there).
+    const bool sectionMoves = first || plan.section;
     if (sectionMoves)
         updateSectionSettings (flags);
-    if (updateCutoff (s.filterEnv) || sectionMoves)
-        section.setParameters (control.settings);
+    frames.settingsMoved[(size_t) i] = updateCutoff (s.filterEnv) || sectionMoves;
+    frames.settings[(size_t) i] = control.settings;
 
-    if (first || plan.bands || section.isDriveModeFading())
-        updateBands (flags, first || flags.multibandOn);
+    const bool bandsMove = first || plan.bands;
+    if (bandsMove)
+        updateBands (flags);
+    frames.bandsMoved[(size_t) i] = bandsMove && (first || flags.multibandOn);
+    frames.bands[(size_t) i] = control.bands;
+
     if (first || plan.effects)
         updateEffects (flags, first);
 
@@ -148,6 +154,68 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
     if (first || plan.send)
         control.send = juce::jlimit (0.0f, 1.0f, ramp (Ramp::subDriveSend).getNextValue());
     updateSend();
+
+    recordFrame (i);
+    recordOversampledSteps (i);
+}
+
+void MonoVoice::recordFrame (int i)
+{
+    const auto h = (size_t) i;
+    const auto& o = control.sources;
+    frames.osc1Hz[h] = o.osc1Hz;
+    frames.osc2LeftHz[h] = o.osc2LeftHz;
+    // the hand-over copies the left side, frequency included: the right one gets its own from
+    // the next sample on
+    frames.osc2RightHz[h] = control.handedOver ? o.osc2LeftHz : o.osc2RightHz;
+    frames.subHz[h] = o.subHz;
+    frames.dcw1[h] = o.dcw1;
+    frames.dcw2[h] = o.dcw2;
+    frames.pw1[h] = o.pw1;
+    frames.pw2[h] = o.pw2;
+    frames.morph[h] = o.morph;
+    frames.subDcw[h] = o.subDcw;
+    frames.g1[h] = control.c.g1;
+    frames.g2[h] = control.c.g2;
+    frames.gSub[h] = control.c.gSub;
+    frames.noisePre[h] = control.c.noisePre;
+    if (control.handedOver)
+        frames.osc2HandOver = i;
+}
+
+// The switch fades of the sub routing and the feedback position, and the noise that enters before
+// the section (drawn here, after this sample's host-rate noise, as the sequence has it).
+void MonoVoice::recordOversampledSteps (int i)
+{
+    const auto& c = control.c;
+    for (int j = 0; j < 2; ++j)
+    {
+        const auto k = (size_t) (2 * i + j);
+        auto sendNow = c.currentSend;
+        auto bypass = 1.0f - c.currentSend;
+        if (subRoutingSwitch.isFading())
+        {
+            const auto w = subRoutingSwitch.incomingWeight();
+            sendNow = c.currentSend * w + c.previousSend * (1.0f - w);
+            bypass = (1.0f - c.previousSend) * (1.0f - w) + (1.0f - c.currentSend) * w;
+            subRoutingSwitch.advance();
+        }
+        frames.send[k] = sendNow;
+        frames.bypass[k] = bypass;
+
+        // 0 feeds back before the drive, 1 after the filter
+        auto e6 = feedbackPositionSwitch.current() != 0 ? 1.0f : 0.0f;
+        if (feedbackPositionSwitch.isFading())
+        {
+            const auto w = feedbackPositionSwitch.incomingWeight();
+            e6 = (feedbackPositionSwitch.previous() != 0 ? 1.0f - w : 0.0f) + (feedbackPositionSwitch.current() != 0 ? w : 0.0f);
+            feedbackPositionSwitch.advance();
+        }
+        frames.feedbackPost[k] = e6;
+
+        frames.noiseLeft[k] = c.noisePre != 0.0f ? noiseLeft.nextOversampled() : 0.0f;
+        frames.noiseRight[k] = c.noisePre != 0.0f ? noiseRight.nextOversampled() : 0.0f;
+    }
 }
 
 // Glide, envelopes, wheels, the LFO (with the rate and depth offsets the previous sample's matrix
@@ -172,7 +240,12 @@ MonoVoice::SampleSources MonoVoice::advanceSources()
     s.lfoPhase = ramp (Ramp::lfoPhase).getNextValue();
     updateLfoRate (juce::jlimit (0.001f, 200.0f, s.lfoRate + lfoRateOffset), s.lfoRate, s.lfoPhase);
     s.lfoDepth = ramp (Ramp::lfoDepth).getNextValue();
-    s.lfoOut = lfo.tick() * juce::jlimit (0.0f, 1.0f, s.lfoDepth + lfoDepthOffset);
+    // at no depth the shape is not worked out (its sine is most of the LFO's cost)
+    const auto lfoDepth = juce::jlimit (0.0f, 1.0f, s.lfoDepth + lfoDepthOffset);
+    if (lfoDepth > 0.0f)
+        s.lfoOut = lfo.tick() * lfoDepth;
+    else
+        lfo.advance();
 
     // smooth random: a new target every hold period, approached by a one-pole glide
     if (smoothRandomCounter < 1)
@@ -300,17 +373,17 @@ void MonoVoice::updatePitch (const ChunkFlags& flags)
     const auto p2 = semitoneRatio (ramp (Ramp::osc2Pitch).getNextValue() + m[D::osc2Semi]);
     const auto nyquist = (float) sampleRate;
     const auto inRange = [nyquist] (float hz) { return juce::jlimit (0.0f, nyquist, hz); };
-    osc1Left.setFrequency (inRange (f0 * p1 / dr));
-    osc1Right.setFrequency (inRange (f0 * p1 / dr));
-    osc2Left.setFrequency (inRange (fL * p2 * dr));
-    osc2Right.setFrequency (inRange (fR * p2 * dr));
+    auto& o = control.sources;
+    o.osc1Hz = inRange (f0 * p1 / dr);
+    o.osc2LeftHz = inRange (fL * p2 * dr);
+    o.osc2RightHz = inRange (fR * p2 * dr);
     // the hand-over copies the left side's frequency too: the right one gets its own from the
     // next sample on, so the next sample works the pitch out again
-    control.handedOver = osc2RightShared && fL != fR;
+    control.handedOver = frames.osc2Shared && fL != fR;
     if (control.handedOver)
-        unshareRightOscillator (osc2Left, osc2Right, osc1Right, osc2RightShared);
+        frames.osc2Shared = false;
 
-    sub.setFrequency (inRange (f0 * flags.subRatio));
+    o.subHz = inRange (f0 * flags.subRatio);
 }
 
 void MonoVoice::advanceBeatPhase() noexcept
@@ -340,19 +413,13 @@ void MonoVoice::updateShapes (const ChunkFlags& flags)
     const auto pw2Base = (! m.isAbsoluteSet (D::osc2Pw) && reeseLock) ? pw1 : pwBase (D::osc2Pw, Ramp::osc2Pw);
     const auto pw2 = juce::jlimit (0.05f, 0.95f, pw2Base + m[D::osc2Pw]);
 
-    for (auto* osc : { &osc1Left, &osc1Right })
-    {
-        osc->setDcwDepth (dcwOsc1);
-        osc->setPulseWidth (pw1);
-        osc->setMorph (morph);
-    }
-    for (auto* osc : { &osc2Left, &osc2Right })
-    {
-        osc->setDcwDepth (dcwOsc2);
-        osc->setPulseWidth (pw2);
-        osc->setMorph (morph);
-    }
-    sub.setDcw (subDcw);
+    auto& o = control.sources;
+    o.dcw1 = dcwOsc1;
+    o.pw1 = pw1;
+    o.dcw2 = dcwOsc2;
+    o.pw2 = pw2;
+    o.morph = morph;
+    o.subDcw = subDcw;
 }
 
 void MonoVoice::updateLevels (const ChunkFlags& flags)
@@ -406,7 +473,7 @@ bool MonoVoice::updateCutoff (float filterEnv)
     return true;
 }
 
-void MonoVoice::updateBands (const ChunkFlags& flags, bool handOver)
+void MonoVoice::updateBands (const ChunkFlags& flags)
 {
     const auto& m = modulation;
     auto& bands = control.bands;
@@ -425,8 +492,6 @@ void MonoVoice::updateBands (const ChunkFlags& flags, bool handOver)
     bands.lowModeChoice = flags.lowModeChoice;
     bands.midModeChoice = flags.midModeChoice;
     bands.highModeChoice = flags.highModeChoice;
-    if (handOver)
-        section.setMultibandParameters (bands);
 }
 
 void MonoVoice::updateEffects (const ChunkFlags& flags, bool chunkStart)

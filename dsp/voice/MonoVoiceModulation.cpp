@@ -157,8 +157,8 @@ void MonoVoice::readMacroValues()
 // chunk, which it cannot tell from once per sample.
 void MonoVoice::publishMonitor()
 {
-    fillSourceValues (control.sources);
-    sourceValues[(int) ModSource::beatPhase] = std::sin (juce::MathConstants<float>::twoPi * control.sources.beatPhase);
+    fillSourceValues (control.sampleSources);
+    sourceValues[(int) ModSource::beatPhase] = std::sin (juce::MathConstants<float>::twoPi * control.sampleSources.beatPhase);
     computeSlotOutputs (routing, shapedSlots, modulation.slotOutputs);
     for (int s = 0; s < numModSources; ++s)
         monitor.sourceValues[s].store (sourceValues[s], std::memory_order_relaxed);

@@ -4,15 +4,32 @@
 #include <cmath>
 
 // The render loop: per chunk the switched parameters, smoother targets and the matrix snapshot;
-// per host sample the control step (sources, matrix, every value handed to a block); per host
-// sample two oversampled steps (oscillators, sub, noise, drive/filter section); then the base-rate
-// output stage (amp, voice effects, mono-low) that adds into the caller's buffer.
+// then passes over the chunk: the control step of every host sample (sources, matrix, every value
+// handed to a block, kept in the chunk's frames); each oscillator and the sub over the whole chunk
+// at the oversampled rate; the mix and the drive/filter section, two oversampled steps per host
+// sample; the downsampler; then the base-rate output stage (amp, voice effects, mono-low) that
+// adds into the caller's buffer.
 namespace veskand::dsp
 {
 namespace
 {
 constexpr float tailThreshold = 1.0e-5f;
 } // namespace
+
+void MonoVoice::ChunkFrames::prepare (int blockSize)
+{
+    const auto hosts = (size_t) blockSize;
+    for (auto* v : { &osc1Hz, &osc2LeftHz, &osc2RightHz, &subHz, &dcw1, &dcw2, &pw1, &pw2, &morph, &subDcw, &g1, &g2, &gSub, &noisePre })
+        v->assign (hosts, 0.0f);
+    for (auto* v : { &send, &bypass, &feedbackPost, &noiseLeft, &noiseRight, &osc1Left, &osc1Right, &osc2Left, &osc2Right, &sub })
+        v->assign (2 * hosts, 0.0f);
+    settings.assign (hosts, {});
+    bands.assign (hosts, {});
+    settingsMoved.assign (hosts, 0);
+    bandsMoved.assign (hosts, 0);
+    osc2HandOver = -1;
+    osc2Shared = true;
+}
 
 bool MonoVoice::effectTailsRinging() const noexcept
 {
@@ -84,13 +101,19 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
         auto* left = oversampledBuffer.getWritePointer (0);
         auto* right = oversampledBuffer.getWritePointer (1);
 
+        // A synced oscillator reads its partner's wrap on the same side, so both sides must run.
+        const bool synced = osc1Left.isSynced() || osc2Left.isSynced();
+        const bool osc2SharedAtStart = osc2RightShared && ! synced;
+        frames.osc2Shared = osc2SharedAtStart;
+        frames.osc2HandOver = -1;
+
         chunkMono = true;
         const auto plan = planChunk (flags);
         for (int i = 0; i < numSamples; ++i)
-        {
             runControlStep (i, flags, plan);
-            renderOversampledPair (left + 2 * i, right + 2 * i, control.c);
-        }
+
+        renderSources (numSamples);
+        renderSection (left, right, numSamples, flags, osc2SharedAtStart);
 
         auto* downLeft = workBuffer.getWritePointer (0);
         auto* downRight = workBuffer.getWritePointer (1);
@@ -146,106 +169,229 @@ void MonoVoice::unshareRightOscillator (PdOscillator& left, PdOscillator& right,
 }
 
 // Sources that are silent are not run: an oscillator at zero level (unless its partner syncs to
-// it), the sub at zero level, noise at zero level. Their DCW envelopes keep time.
-void MonoVoice::renderOversampledPair (float* left, float* right, const OversampledControl& c)
+// it), the sub at zero level. Their DCW envelopes keep time. Each source renders the whole chunk
+// at once; what it would not have run leaves zeros.
+void MonoVoice::renderSources (int numSamples)
 {
-    // A synced oscillator reads its partner's wrap on the same side, so both sides must run.
+    const auto n = (size_t) numSamples;
     if (osc1Left.isSynced() || osc2Left.isSynced())
     {
-        if (osc1RightShared)
-            unshareRightOscillator (osc1Left, osc1Right, osc2Right, osc1RightShared);
-        if (osc2RightShared)
-            unshareRightOscillator (osc2Left, osc2Right, osc1Right, osc2RightShared);
+        renderSyncedSources (numSamples);
     }
-
-    const bool runOsc1 = c.g1 != 0.0f || osc2Left.isSynced();
-    const bool runOsc2 = c.g2 != 0.0f || osc1Left.isSynced();
-
-    // The two sides are equal while every source that runs is shared (an oscillator that does not
-    // run is silent on both), no noise enters and the section treats both alike.
-    const bool mono = (! runOsc1 || osc1RightShared) && (! runOsc2 || osc2RightShared) && c.noisePre == 0.0f
-                   && section.sidesShareSettings();
-    if (! mono && sidesMirrored)
+    else
     {
-        mixDcBlockRight = mixDcBlockLeft;
-        section.mirrorLeftToRight();
-        sidesMirrored = false;
+        const PdOscillatorInputs osc1Inputs { frames.osc1Hz.data(), frames.dcw1.data(), frames.pw1.data(), frames.morph.data() };
+        const PdOscillatorInputs osc2LeftInputs { frames.osc2LeftHz.data(), frames.dcw2.data(), frames.pw2.data(), frames.morph.data() };
+        const PdOscillatorInputs osc2RightInputs { frames.osc2RightHz.data(), frames.dcw2.data(), frames.pw2.data(), frames.morph.data() };
+        renderOscillatorPair (osc1Left, osc1Right, osc2Right, osc1RightShared, frames.g1.data(), -1, osc1Inputs, osc1Inputs,
+                              frames.osc1Left.data(), frames.osc1Right.data(), numSamples);
+        renderOscillatorPair (osc2Left, osc2Right, osc1Right, osc2RightShared, frames.g2.data(), frames.osc2HandOver, osc2LeftInputs,
+                              osc2RightInputs, frames.osc2Left.data(), frames.osc2Right.data(), numSamples);
     }
-    const bool bothSides = ! mono || ! sidesMirrored;
-    if (bothSides)
-        chunkMono = false;
+    renderSub (numSamples);
 
-    for (int j = 0; j < 2; ++j)
+    // what a note-on takes over from the oscillators is what the last control step set
+    const auto last = n - 1;
+    for (auto* osc : { &osc1Left, &osc1Right })
     {
-        float o1L = 0.0f, o1R = 0.0f, o2L = 0.0f, o2R = 0.0f;
-        if (runOsc1)
+        osc->setFrequency (frames.osc1Hz[last]);
+        osc->setDcwDepth (frames.dcw1[last]);
+        osc->setPulseWidth (frames.pw1[last]);
+        osc->setMorph (frames.morph[last]);
+    }
+    for (auto* osc : { &osc2Left, &osc2Right })
+    {
+        osc->setDcwDepth (frames.dcw2[last]);
+        osc->setPulseWidth (frames.pw2[last]);
+        osc->setMorph (frames.morph[last]);
+    }
+    osc2Left.setFrequency (frames.osc2LeftHz[last]);
+    osc2Right.setFrequency (frames.osc2RightHz[last]);
+    sub.setFrequency (frames.subHz[last]);
+    sub.setDcw (frames.subDcw[last]);
+}
+
+// One oscillator's two sides over the chunk, in runs of samples in which it sounds. While the
+// right side is shared it takes the left side's output; from the hand-over sample on it runs
+// from a copy of the left side's state.
+void MonoVoice::renderOscillatorPair (PdOscillator& left, PdOscillator& right, PdOscillator& rightPartner, bool& shared,
+                                      const float* gains, int handOver, const PdOscillatorInputs& leftInputs,
+                                      const PdOscillatorInputs& rightInputs, float* outLeft, float* outRight, int numSamples)
+{
+    for (int h = 0; h < numSamples;)
+    {
+        if (shared && h == handOver)
+            unshareRightOscillator (left, right, rightPartner, shared);
+
+        // up to the next change of running, or the hand-over
+        const bool runs = gains[h] != 0.0f;
+        int end = h + 1;
+        const int limit = shared && handOver > h ? handOver : numSamples;
+        while (end < limit && (gains[end] != 0.0f) == runs)
+            ++end;
+
+        if (runs)
         {
-            o1L = osc1Left.tick();
-            o1R = osc1RightShared ? o1L : osc1Right.tick();
+            left.render (outLeft, h, end, leftInputs);
+            if (shared)
+                std::copy (outLeft + 2 * h, outLeft + 2 * end, outRight + 2 * h);
+            else
+                right.render (outRight, h, end, rightInputs);
         }
         else
         {
-            osc1Left.dcwEnvelope.getNextSample();
-            if (! osc1RightShared)
+            std::fill (outLeft + 2 * h, outLeft + 2 * end, 0.0f);
+            std::fill (outRight + 2 * h, outRight + 2 * end, 0.0f);
+            left.dcwEnvelope.skip (2 * (end - h));
+            if (! shared)
+                right.dcwEnvelope.skip (2 * (end - h));
+        }
+        h = end;
+    }
+}
+
+// With sync the two oscillators of a side tick in turn, the synced one reading its partner's
+// wrap of the same sample.
+void MonoVoice::renderSyncedSources (int numSamples)
+{
+    if (osc1RightShared)
+        unshareRightOscillator (osc1Left, osc1Right, osc2Right, osc1RightShared);
+    if (osc2RightShared)
+    {
+        unshareRightOscillator (osc2Left, osc2Right, osc1Right, osc2RightShared);
+        frames.osc2RightHz[0] = frames.osc2LeftHz[0];
+    }
+
+    for (int h = 0; h < numSamples; ++h)
+    {
+        for (auto* osc : { &osc1Left, &osc1Right })
+        {
+            osc->setFrequency (frames.osc1Hz[(size_t) h]);
+            osc->setDcwDepth (frames.dcw1[(size_t) h]);
+            osc->setPulseWidth (frames.pw1[(size_t) h]);
+            osc->setMorph (frames.morph[(size_t) h]);
+        }
+        osc2Left.setFrequency (frames.osc2LeftHz[(size_t) h]);
+        osc2Right.setFrequency (frames.osc2RightHz[(size_t) h]);
+        for (auto* osc : { &osc2Left, &osc2Right })
+        {
+            osc->setDcwDepth (frames.dcw2[(size_t) h]);
+            osc->setPulseWidth (frames.pw2[(size_t) h]);
+            osc->setMorph (frames.morph[(size_t) h]);
+        }
+        const bool run1 = frames.g1[(size_t) h] != 0.0f || osc2Left.isSynced();
+        const bool run2 = frames.g2[(size_t) h] != 0.0f || osc1Left.isSynced();
+        for (int k = 2 * h; k < 2 * h + 2; ++k)
+        {
+            float o1L = 0.0f, o1R = 0.0f, o2L = 0.0f, o2R = 0.0f;
+            if (run1)
+            {
+                o1L = osc1Left.tick();
+                o1R = osc1Right.tick();
+            }
+            else
+            {
+                osc1Left.dcwEnvelope.getNextSample();
                 osc1Right.dcwEnvelope.getNextSample();
-        }
-        if (runOsc2)
-        {
-            o2L = osc2Left.tick();
-            o2R = osc2RightShared ? o2L : osc2Right.tick();
-        }
-        else
-        {
-            osc2Left.dcwEnvelope.getNextSample();
-            if (! osc2RightShared)
+            }
+            if (run2)
+            {
+                o2L = osc2Left.tick();
+                o2R = osc2Right.tick();
+            }
+            else
+            {
+                osc2Left.dcwEnvelope.getNextSample();
                 osc2Right.dcwEnvelope.getNextSample();
+            }
+            frames.osc1Left[(size_t) k] = o1L;
+            frames.osc1Right[(size_t) k] = o1R;
+            frames.osc2Left[(size_t) k] = o2L;
+            frames.osc2Right[(size_t) k] = o2R;
         }
+    }
+}
 
-        const float s = c.gSub != 0.0f ? sub.next() * c.gSub : 0.0f;
-        float nL = 0.0f, nR = 0.0f;
-        if (c.noisePre != 0.0f)
-        {
-            nL = noiseLeft.nextOversampled();
-            nR = noiseRight.nextOversampled();
-        }
-
-        // sub routing and feedback position: crossfades from the old route to the new one
-        auto sendNow = c.currentSend;
-        auto bypass = 1.0f - c.currentSend;
-        if (subRoutingSwitch.isFading())
-        {
-            const auto w = subRoutingSwitch.incomingWeight();
-            sendNow = c.currentSend * w + c.previousSend * (1.0f - w);
-            bypass = (1.0f - c.previousSend) * (1.0f - w) + (1.0f - c.currentSend) * w;
-            subRoutingSwitch.advance();
-        }
-
-        // 0 feeds back before the drive, 1 after the filter
-        auto e6 = feedbackPositionSwitch.current() != 0 ? 1.0f : 0.0f;
-        if (feedbackPositionSwitch.isFading())
-        {
-            const auto w = feedbackPositionSwitch.incomingWeight();
-            e6 = (feedbackPositionSwitch.previous() != 0 ? 1.0f - w : 0.0f) + (feedbackPositionSwitch.current() != 0 ? w : 0.0f);
-            feedbackPositionSwitch.advance();
-        }
-
-        auto l = c.noisePre * nL + (c.ring ? (c.g1 * o1L) * (c.g2 * o2L) : c.g1 * o1L + c.g2 * o2L);
-        l = mixDcBlockLeft.process (l);
-        l += sendNow * s;
-
-        if (bothSides)
-        {
-            auto r = c.noisePre * nR + (c.ring ? (c.g1 * o1R) * (c.g2 * o2R) : c.g1 * o1R + c.g2 * o2R);
-            r = mixDcBlockRight.process (r);
-            r += sendNow * s;
-            section.process (l, r, e6);
-            left[j] = l + bypass * s;
-            right[j] = r + bypass * s;
-        }
+void MonoVoice::renderSub (int numSamples)
+{
+    auto* out = frames.sub.data();
+    for (int h = 0; h < numSamples;)
+    {
+        const bool runs = frames.gSub[(size_t) h] != 0.0f;
+        int end = h + 1;
+        while (end < numSamples && (frames.gSub[(size_t) end] != 0.0f) == runs)
+            ++end;
+        if (runs)
+            sub.render (out, h, end, frames.subHz.data(), frames.subDcw.data());
         else
+            std::fill (out + 2 * h, out + 2 * end, 0.0f);
+        h = end;
+    }
+}
+
+// The mix of the sources, its DC blocker and the drive/filter section, one oversampled sample at
+// a time, with the section's settings handed in per host sample as the control step left them.
+void MonoVoice::renderSection (float* left, float* right, int numSamples, const ChunkFlags& flags, bool osc2SharedAtStart)
+{
+    const bool osc1Shared = osc1RightShared;
+    const bool osc1SyncsOsc2 = osc2Left.isSynced(), osc2SyncsOsc1 = osc1Left.isSynced();
+    const auto& f = frames;
+
+    for (int h = 0; h < numSamples; ++h)
+    {
+        const auto i = (size_t) h;
+        // a drive mode fade may switch the mode the makeup and the bands follow at any sample
+        const bool modeFades = section.isDriveModeFading();
+        if (f.settingsMoved[i] != 0 || modeFades)
+            section.setParameters (f.settings[i]);
+        if (f.bandsMoved[i] != 0 || (modeFades && (h == 0 || flags.multibandOn)))
+            section.setMultibandParameters (f.bands[i]);
+
+        const float g1 = f.g1[i], g2 = f.g2[i], gSub = f.gSub[i], noisePre = f.noisePre[i];
+        const bool runOsc1 = g1 != 0.0f || osc1SyncsOsc2;
+        const bool runOsc2 = g2 != 0.0f || osc2SyncsOsc1;
+        const bool osc2Shared = osc2SharedAtStart && (f.osc2HandOver < 0 || h < f.osc2HandOver);
+
+        // The two sides are equal while every source that runs is shared (an oscillator that
+        // does not run is silent on both), no noise enters and the section treats both alike.
+        const bool mono = (! runOsc1 || osc1Shared) && (! runOsc2 || osc2Shared) && noisePre == 0.0f
+                       && section.sidesShareSettings();
+        if (! mono && sidesMirrored)
         {
-            section.processMono (l, e6);
-            left[j] = right[j] = l + bypass * s;
+            mixDcBlockRight = mixDcBlockLeft;
+            section.mirrorLeftToRight();
+            sidesMirrored = false;
+        }
+        const bool bothSides = ! mono || ! sidesMirrored;
+        if (bothSides)
+            chunkMono = false;
+
+        for (int k = 2 * h; k < 2 * h + 2; ++k)
+        {
+            const auto j = (size_t) k;
+            const float o1L = f.osc1Left[j], o2L = f.osc2Left[j];
+            const float s = gSub != 0.0f ? f.sub[j] * gSub : 0.0f;
+            const float sendNow = f.send[j], bypass = f.bypass[j], e6 = f.feedbackPost[j];
+
+            auto l = noisePre * f.noiseLeft[j] + (flags.ring ? (g1 * o1L) * (g2 * o2L) : g1 * o1L + g2 * o2L);
+            l = mixDcBlockLeft.process (l);
+            l += sendNow * s;
+
+            if (bothSides)
+            {
+                const float o1R = f.osc1Right[j], o2R = f.osc2Right[j];
+                auto r = noisePre * f.noiseRight[j] + (flags.ring ? (g1 * o1R) * (g2 * o2R) : g1 * o1R + g2 * o2R);
+                r = mixDcBlockRight.process (r);
+                r += sendNow * s;
+                section.process (l, r, e6);
+                left[k] = l + bypass * s;
+                right[k] = r + bypass * s;
+            }
+            else
+            {
+                section.processMono (l, e6);
+                left[k] = right[k] = l + bypass * s;
+            }
         }
     }
 }

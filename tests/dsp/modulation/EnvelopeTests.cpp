@@ -261,3 +261,53 @@ TEST (EnvelopeSettings, EnvelopesAreSetOnlyWhenAValueMoves)
     EXPECT_TRUE (settings.update (moved, a, b));
     EXPECT_EQ (b.calls, 3);
 }
+
+// A run rendered a segment at a time gives the same values as sample by sample, through every
+// segment, a retrigger blend and the end of the release, in runs that end anywhere.
+TEST (Envelope, RenderingARunMatchesSampleBySample)
+{
+    auto byRuns = prepared ({ 0.001f, 0.002f, 0.3f, 0.003f });
+    auto bySamples = prepared ({ 0.001f, 0.002f, 0.3f, 0.003f });
+    byRuns.setRetriggerBlend (17);
+    bySamples.setRetriggerBlend (17);
+
+    std::vector<float> runs, samples;
+    int runLength = 1;
+    const auto play = [&] (int numSamples)
+    {
+        while (numSamples > 0)
+        {
+            const auto n = std::min (numSamples, runLength);
+            const auto start = runs.size();
+            runs.resize (start + (size_t) n);
+            byRuns.render (runs.data() + start, n);
+            for (int i = 0; i < n; ++i)
+                samples.push_back (bySamples.getNextSample());
+            numSamples -= n;
+            runLength = runLength % 61 + 7;
+        }
+    };
+
+    for (auto* e : { &byRuns, &bySamples })
+        e->noteOn();
+    play (300);
+    for (auto* e : { &byRuns, &bySamples })
+        e->noteOn();
+    play (100);
+    for (auto* e : { &byRuns, &bySamples })
+        e->noteOff();
+    play (300);
+    ASSERT_FALSE (byRuns.isActive());
+
+    ASSERT_EQ (runs.size(), samples.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        ASSERT_EQ (runs[i], samples[i]) << "sample " << i;
+
+    // skipping is rendering without the values
+    for (auto* e : { &byRuns, &bySamples })
+        e->noteOn();
+    byRuns.skip (123);
+    for (int i = 0; i < 123; ++i)
+        bySamples.getNextSample();
+    EXPECT_EQ (byRuns.getNextSample(), bySamples.getNextSample());
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "dsp/maths/FastMath.h"
+
+#include <emmintrin.h>
+
+#include <cmath>
+
+// Four floats side by side in one SSE2 register as a type with its own operators (every x86-64 CPU has it), for the per-sample
+// loops that run the same formula over a run of samples. The scalar overloads beside it let one
+// template hold a formula once for both a single sample and four; each operation gives the same
+// bits in either form (no fused multiply-add, floor exact, selects instead of branches).
+namespace veskand::dsp
+{
+struct Float4Sse
+{
+    __m128 v;
+
+    Float4Sse() noexcept = default;
+    Float4Sse (__m128 x) noexcept : v (x) {}
+    Float4Sse (float x) noexcept : v (_mm_set1_ps (x)) {}
+
+    static Float4Sse load (const float* p) noexcept { return _mm_loadu_ps (p); }
+    void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
+};
+
+// A lane-wise comparison result: all bits set where it holds.
+struct Mask4
+{
+    __m128 v;
+};
+
+inline Float4Sse operator+ (Float4Sse a, Float4Sse b) noexcept { return _mm_add_ps (a.v, b.v); }
+inline Float4Sse operator- (Float4Sse a, Float4Sse b) noexcept { return _mm_sub_ps (a.v, b.v); }
+inline Float4Sse operator* (Float4Sse a, Float4Sse b) noexcept { return _mm_mul_ps (a.v, b.v); }
+inline Float4Sse operator/ (Float4Sse a, Float4Sse b) noexcept { return _mm_div_ps (a.v, b.v); }
+inline Float4Sse operator- (Float4Sse a) noexcept { return _mm_xor_ps (a.v, _mm_set1_ps (-0.0f)); }
+inline Float4Sse& operator+= (Float4Sse& a, Float4Sse b) noexcept { return a = a + b; }
+inline Float4Sse& operator*= (Float4Sse& a, Float4Sse b) noexcept { return a = a * b; }
+
+inline Mask4 operator< (Float4Sse a, Float4Sse b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
+inline Mask4 operator>= (Float4Sse a, Float4Sse b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
+
+namespace simd
+{
+// where ? a : b, lane by lane
+inline Float4Sse select (Mask4 where, Float4Sse a, Float4Sse b) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (where.v, a.v), _mm_andnot_ps (where.v, b.v));
+}
+inline float select (bool where, float a, float b) noexcept { return where ? a : b; }
+
+// As std::min and std::max: the first argument unless the second is smaller (larger).
+inline Float4Sse min (Float4Sse a, Float4Sse b) noexcept { return _mm_min_ps (b.v, a.v); }
+inline Float4Sse max (Float4Sse a, Float4Sse b) noexcept { return _mm_max_ps (b.v, a.v); }
+inline float min (float a, float b) noexcept { return b < a ? b : a; }
+inline float max (float a, float b) noexcept { return a < b ? b : a; }
+
+// As juce::jlimit (low, high, x).
+template <typename V> V clamp (V x, float low, float high) noexcept { return min (max (x, V (low)), V (high)); }
+
+inline Float4Sse abs (Float4Sse a) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v); }
+inline float abs (float a) noexcept { return std::abs (a); }
+
+inline Float4Sse sqrt (Float4Sse a) noexcept { return _mm_sqrt_ps (a.v); }
+inline float sqrt (float a) noexcept { return std::sqrt (a); }
+
+// Exact for |x| < 2^31, which every phase and warp here is.
+inline Float4Sse floor (Float4Sse x) noexcept
+{
+    const __m128 t = _mm_cvtepi32_ps (_mm_cvttps_epi32 (x.v));
+    return _mm_sub_ps (t, _mm_and_ps (_mm_cmpgt_ps (t, x.v), _mm_set1_ps (1.0f)));
+}
+inline float floor (float x) noexcept { return std::floor (x); }
+} // namespace simd
+
+namespace fastmath
+{
+// cos2pi and sin2pi of four phases, the same steps as the single-sample forms.
+inline Float4Sse cos2pi (Float4Sse p) noexcept
+{
+    const Float4Sse a = simd::abs (p - detail::roundNearest (p));
+    return -detail::sinQuarterKernel (a - Float4Sse (0.25f));
+}
+
+inline Float4Sse sin2pi (Float4Sse p) noexcept { return cos2pi (p - Float4Sse (0.25f)); }
+} // namespace fastmath
+} // namespace veskand::dsp

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "dsp/maths/Float4Sse.h"
+
+// The shapes of the ten phase-distortion waves as one template, for one sample (float) or four
+// side by side (Float4Sse); the oscillators, the sub and the editor's wave displays all draw them.
+namespace veskand::dsp
+{
+// Knee warp: 0..mk maps linearly onto 0..0.5 and mk..1 onto 0.5..1.
+template <typename V> inline V kneeWarp (V p, V mk) noexcept
+{
+    return p + simd::min ((0.5f - mk) / (1.0f - mk) * (1.0f - p), (0.5f - mk) / mk * p);
+}
+
+// The ten waves, for one sample (float) or four (Float4Sse): the branches of the shapes are
+// selects, so every lane takes the same steps.
+template <typename V> inline V pdWaveOf (int wave, V p, V dcw, float resonance) noexcept
+{
+    using fastmath::cos2pi;
+    using fastmath::sin2pi;
+    using simd::clamp;
+    using simd::min;
+    using simd::select;
+    const V d = clamp (dcw, 0.0f, 1.0f);
+    const V q = 1.0f - p;
+    const V k = simd::max ((resonance - 1.0f) * d + 1.0f, V (1.0f)) * p;
+    const V f = k - simd::floor (k);
+    const V m = 0.5f - 0.5f * d;
+
+    switch (wave)
+    {
+        case 0: // saw
+            return cos2pi (kneeWarp (p, clamp (m, 0.01f, 0.5f)));
+
+        case 1: // square
+        {
+            const V o = clamp (simd::sqrt (simd::sqrt (d)), 0.0f, 0.999f);
+            const V t = 2.0f * p + 1.0f;
+            const V s = t - simd::floor (t);
+            const V h = select (p >= 0.5f, V (1.0f), V (0.0f));
+            return cos2pi (0.5f * (s - min (o / (1.0f - o) * (1.0f - s), s) + h));
+        }
+
+        case 2: // pulse
+        {
+            const V t = clamp (d, 0.0f, 0.99f);
+            return cos2pi (p - min (t / (1.0f - t) * q, p));
+        }
+
+        case 3: // sinepulse: two cosine periods per cycle
+            return cos2pi (2.0f * kneeWarp (p, clamp (0.5f - 0.49f * d, 0.01f, 0.5f)));
+
+        case 4: // halfsine
+            return cos2pi (select (p < 0.5f, p, min (0.5f + (p - 0.5f) * 0.5f / clamp (m, 0.01f, 0.5f), V (1.0f))));
+
+        case 5: // ressaw
+            return 1.0f - (0.5f - 0.5f * cos2pi (f)) * 2.0f * q;
+
+        case 6: // restriangle
+        {
+            const V a = select (p < 0.5f, 2.0f * p, 2.0f - 2.0f * p);
+            return 2.0f * a * (0.5f * cos2pi (f) + 0.5f) - 1.0f;
+        }
+
+        case 7: // restrapezoid
+            return sin2pi (f) * min (2.0f * q, V (1.0f));
+
+        case 8: // pwm (the oscillator renders its own band-limited pulse)
+            return select (p < 0.5f, V (1.0f), V (-1.0f));
+
+        case 9: // respulse
+            return cos2pi (f) * select (p < 0.5f, 1.0f - 2.0f * p, 2.0f * (p - 0.5f));
+
+        default:
+            return V (0.0f);
+    }
+}
+} // namespace veskand::dsp
