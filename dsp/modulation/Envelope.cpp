@@ -125,6 +125,27 @@ void Envelope::render (float* out, int numSamples) noexcept
         // Each segment runs on a local copy of the level until it ends or the run does (the
         // segment's step is the same double arithmetic as getNextSample's).
         double l = level;
+        // decay and release: down by the rate until the next step would reach the floor, which
+        // getNextSample takes (it also moves on to the next state)
+        const auto fall = [&] (double rate, double floor)
+        {
+            int i = k;
+            for (; i < numSamples && l - rate > floor; ++i)
+            {
+                l -= rate;
+                if (out != nullptr)
+                    out[i] = (float) l;
+            }
+            level = l;
+            k = i;
+            if (k < numSamples)
+            {
+                const auto v = getNextSample();
+                if (out != nullptr)
+                    out[k] = v;
+                ++k;
+            }
+        };
         switch (state)
         {
             case State::idle:
@@ -161,49 +182,12 @@ void Envelope::render (float* out, int numSamples) noexcept
             }
 
             case State::decay:
-            {
-                const double rate = decayRate;
-                const double bottom = parameters.sustain;
-                int i = k;
-                for (; i < numSamples && l - rate > bottom; ++i)
-                {
-                    l -= rate;
-                    if (out != nullptr)
-                        out[i] = (float) l;
-                }
-                level = l;
-                k = i;
-                if (k < numSamples)
-                {
-                    const auto v = getNextSample();
-                    if (out != nullptr)
-                        out[k] = v;
-                    ++k;
-                }
+                fall (decayRate, parameters.sustain);
                 break;
-            }
 
             case State::release:
-            {
-                const double rate = releaseRate;
-                int i = k;
-                for (; i < numSamples && l - rate > 0.0; ++i)
-                {
-                    l -= rate;
-                    if (out != nullptr)
-                        out[i] = (float) l;
-                }
-                level = l;
-                k = i;
-                if (k < numSamples)
-                {
-                    const auto v = getNextSample();
-                    if (out != nullptr)
-                        out[k] = v;
-                    ++k;
-                }
+                fall (releaseRate, 0.0);
                 break;
-            }
         }
     }
 }

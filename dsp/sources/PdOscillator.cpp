@@ -209,15 +209,7 @@ float PdOscillator::tick() noexcept
     {
         const float out = morphedSample (phase, dcw, settings, true, 0.0f) + syncResidual;
         syncResidual = 0.0f;
-        wrapped = false;
-        wrapFraction = 0.0f;
-        phase += increment;
-        if (phase >= 1.0f)
-        {
-            wrapped = true;
-            wrapFraction = increment > 0.0f ? juce::jlimit (0.0f, 1.0f, 1.0f - (phase - 1.0f) / increment) : 0.0f;
-            phase -= std::floor (phase);
-        }
+        advancePhase();
         return out;
     }
 
@@ -376,15 +368,7 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
                 widths[k] = pulseWidth;
                 morphs[k] = morphAmount;
 
-                wrapped = false;
-                wrapFraction = 0.0f;
-                phase += increment;
-                if (phase >= 1.0f)
-                {
-                    wrapped = true;
-                    wrapFraction = increment > 0.0f ? juce::jlimit (0.0f, 1.0f, 1.0f - (phase - 1.0f) / increment) : 0.0f;
-                    phase -= std::floor (phase);
-                }
+                advancePhase();
             }
         }
 

@@ -3,6 +3,7 @@
 #include "dsp/modulation/Envelope.h"
 
 #include <array>
+#include <cmath>
 
 // The phase-distortion oscillator: ten waves shaped by a DCW amount, pulse width, morph towards
 // the next wave, hard sync to a partner and a crossfade that hides restarts and wave changes.
@@ -99,6 +100,20 @@ private:
     // Whether every tick from here on, until the settings are latched again, takes the plain path.
     bool staysPlain() const noexcept;
     void renderPlain (float* out, int begin, int end, const PdOscillatorInputs& inputs) noexcept;
+    // One sample's step of the phase without a sync reset: notes a wrap and how much of the
+    // sample had passed before it.
+    void advancePhase() noexcept
+    {
+        wrapped = false;
+        wrapFraction = 0.0f;
+        phase += increment;
+        if (phase >= 1.0f)
+        {
+            wrapped = true;
+            wrapFraction = increment > 0.0f ? juce::jlimit (0.0f, 1.0f, 1.0f - (phase - 1.0f) / increment) : 0.0f;
+            phase -= std::floor (phase);
+        }
+    }
 
     double sampleRate = 44100.0;
     float inverseSampleRate = 1.0f / 44100.0f;
