@@ -283,31 +283,25 @@ void MonoVoice::renderSyncedSources (int numSamples)
         const bool run2 = frames.g2[(size_t) h] != 0.0f || osc1Left.isSynced();
         for (int k = 2 * h; k < 2 * h + 2; ++k)
         {
-            float o1L = 0.0f, o1R = 0.0f, o2L = 0.0f, o2R = 0.0f;
-            if (run1)
+            // a silent pair only keeps its DCW envelopes' time
+            const auto tickPair = [k] (bool run, PdOscillator& left, PdOscillator& right, std::vector<float>& outLeft, std::vector<float>& outRight)
             {
-                o1L = osc1Left.tick();
-                o1R = osc1Right.tick();
-            }
-            else
-            {
-                osc1Left.dcwEnvelope.getNextSample();
-                osc1Right.dcwEnvelope.getNextSample();
-            }
-            if (run2)
-            {
-                o2L = osc2Left.tick();
-                o2R = osc2Right.tick();
-            }
-            else
-            {
-                osc2Left.dcwEnvelope.getNextSample();
-                osc2Right.dcwEnvelope.getNextSample();
-            }
-            frames.osc1Left[(size_t) k] = o1L;
-            frames.osc1Right[(size_t) k] = o1R;
-            frames.osc2Left[(size_t) k] = o2L;
-            frames.osc2Right[(size_t) k] = o2R;
+                float l = 0.0f, r = 0.0f;
+                if (run)
+                {
+                    l = left.tick();
+                    r = right.tick();
+                }
+                else
+                {
+                    left.dcwEnvelope.getNextSample();
+                    right.dcwEnvelope.getNextSample();
+                }
+                outLeft[(size_t) k] = l;
+                outRight[(size_t) k] = r;
+            };
+            tickPair (run1, osc1Left, osc1Right, frames.osc1Left, frames.osc1Right);
+            tickPair (run2, osc2Left, osc2Right, frames.osc2Left, frames.osc2Right);
         }
     }
 }
