@@ -236,9 +236,20 @@ void PlateReverb::skipRamps() noexcept
 
 void PlateReverb::process (float& left, float& right) noexcept
 {
-    if (! running || predelayLine.empty())
+    process (&left, &right, 1);
+}
+
+void PlateReverb::process (float* left, float* right, int count) noexcept
+{
+    if (predelayLine.empty())
         return;
 
+    for (int i = 0; i < count && running; ++i)
+        processSample (left[i], right[i]);
+}
+
+void PlateReverb::processSample (float& left, float& right) noexcept
+{
     // The switch fades the input as well as the wet part, so a sound already playing enters
     // and leaves the tank without a step.
     const auto fade = onGain.next();

@@ -55,6 +55,8 @@ public:
     // Clears every line and state; settings are kept.
     void reset() noexcept;
     void process (float& left, float& right) noexcept;
+    // The same over `count` samples of both channels, in place.
+    void process (float* left, float* right, int count) noexcept;
 
     void setEnabled (bool shouldBeEnabled) noexcept;
     void setPredelaySeconds (float seconds) noexcept; // 0 .. 0.2
@@ -85,6 +87,7 @@ private:
         float sign;
     };
 
+    void processSample (float& left, float& right) noexcept;
     float runTank (ReverbTank& tank, float input, float modulation) noexcept;
     void updatePredelaySamples() noexcept;
     float sumTaps (const std::array<Tap, 7>& taps) const noexcept;
