@@ -1,5 +1,9 @@
 #include "dsp/effects/MasterFx.h"
 #include "dsp/maths/DspHelpers.h"
+#include "dsp/maths/Float4Sse.h"
+
+#include <limits>
+#include <type_traits>
 
 namespace veskand::dsp
 {
@@ -30,7 +34,11 @@ float unitRandom (uint32_t draw) noexcept
     return (float) (draw & 0xFFFFFFu) * (1.0f / 16777216.0f);
 }
 
-float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+// x where it is finite, 0 elsewhere: one sample or four.
+template <typename V> V finiteOrZero (V x) noexcept
+{
+    return simd::select (V (std::numeric_limits<float>::max()) >= simd::abs (x), x, V (0.0f));
+}
 
 // std::round (halves away from zero) without the library call, to the bit: below 2^23 the
 // truncation is exact and so is the fraction it leaves; from there up every float is whole.
@@ -47,10 +55,40 @@ float roundHalfAway (float v) noexcept
 // Every sample of both channels within +-c (false for a NaN).
 bool peaksStayWithin (const float* left, const float* right, int count, float c) noexcept
 {
-    bool within = true;
-    for (int i = 0; i < count; ++i)
-        within &= (std::abs (left[i]) <= c) & (std::abs (right[i]) <= c);
-    return within;
+    const Float4Sse limit (c), one (1.0f), zero (0.0f);
+    Float4Sse within = one; // 1 in a lane while every sample it saw was within
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        within = simd::min (within, simd::select (limit >= simd::abs (Float4Sse::load (left + i)), one, zero));
+        within = simd::min (within, simd::select (limit >= simd::abs (Float4Sse::load (right + i)), one, zero));
+    }
+    float lanes[4];
+    within.store (lanes);
+    bool all = lanes[0] == 1.0f && lanes[1] == 1.0f && lanes[2] == 1.0f && lanes[3] == 1.0f;
+    for (; i < count; ++i)
+        all = all && std::abs (left[i]) <= c && std::abs (right[i]) <= c;
+    return all;
+}
+
+template <typename V> V loadFrom (const float* p) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+        return *p;
+    else
+        return V::load (p);
+}
+inline void storeTo (float* p, float x) noexcept { *p = x; }
+inline void storeTo (float* p, Float4Sse x) noexcept { x.store (p); }
+
+// Runs step (i, four samples' worth) over i = 0, 4, 8 ... and step (i, one sample) over the rest.
+template <typename Step> void inFours (int count, Step&& step) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        step (i, Float4Sse {});
+    for (; i < count; ++i)
+        step (i, 0.0f);
 }
 
 // Blend that lands exactly on `wet` at amount 1 and on `dry` at 0.
@@ -255,11 +293,14 @@ void MasterFx::process (juce::AudioBuffer<float>& buffer)
         float left[stretchLength], right[stretchLength];
 
         // A broken sample must not live on in the feedback lines and the tank.
-        for (int i = 0; i < count; ++i)
+        const auto* inLeft = leftChannel + start;
+        const auto* inRight = rightChannel != nullptr ? rightChannel + start : inLeft;
+        inFours (count, [&] (int i, auto v)
         {
-            left[i] = finiteOrZero (leftChannel[start + i]);
-            right[i] = finiteOrZero (rightChannel != nullptr ? rightChannel[start + i] : leftChannel[start + i]);
-        }
+            using V = decltype (v);
+            storeTo (left + i, finiteOrZero (loadFrom<V> (inLeft + i)));
+            storeTo (right + i, finiteOrZero (loadFrom<V> (inRight + i)));
+        });
 
         processDelay (left, right, count);
         reverb.process (left, right, count);
@@ -268,19 +309,25 @@ void MasterFx::process (juce::AudioBuffer<float>& buffer)
         processLimiter (left, right, count);
 
         // Whatever happened above, the host never receives a broken sample.
+        auto* outLeft = leftChannel + start;
         if (rightChannel != nullptr)
         {
-            for (int i = 0; i < count; ++i)
+            auto* outRight = rightChannel + start;
+            inFours (count, [&] (int i, auto v)
             {
-                leftChannel[start + i] = finiteOrZero (left[i]);
-                rightChannel[start + i] = finiteOrZero (right[i]);
-            }
+                using V = decltype (v);
+                storeTo (outLeft + i, finiteOrZero (loadFrom<V> (left + i)));
+                storeTo (outRight + i, finiteOrZero (loadFrom<V> (right + i)));
+            });
         }
         else
         {
             // The mean: equal channels pass unchanged and differing ones never jump in level.
-            for (int i = 0; i < count; ++i)
-                leftChannel[start + i] = (finiteOrZero (left[i]) + finiteOrZero (right[i])) * 0.5f;
+            inFours (count, [&] (int i, auto v)
+            {
+                using V = decltype (v);
+                storeTo (outLeft + i, (finiteOrZero (loadFrom<V> (left + i)) + finiteOrZero (loadFrom<V> (right + i))) * V (0.5f));
+            });
         }
     }
 }
@@ -399,11 +446,12 @@ void MasterFx::applyOutputGain (float* left, float* right, int count) noexcept
     }
 
     const auto gain = outputGain.getTargetValue();
-    for (int i = 0; i < count; ++i)
+    inFours (count, [&] (int i, auto v)
     {
-        left[i] *= gain;
-        right[i] *= gain;
-    }
+        using V = decltype (v);
+        storeTo (left + i, loadFrom<V> (left + i) * V (gain));
+        storeTo (right + i, loadFrom<V> (right + i) * V (gain));
+    });
 }
 
 void MasterFx::processLimiter (float* left, float* right, int count) noexcept
