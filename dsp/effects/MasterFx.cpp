@@ -429,7 +429,9 @@ float MasterFx::quantise (float x, float& ditherMemory) noexcept
         ditherMemory = e;
     }
 
-    return juce::jlimit (-1.0f, 1.0f, roundHalfAway (x / step) * step);
+    // Dividing by a power of two is multiplying by its inverse, to the bit.
+    const auto steps = crusher.wholeBits ? x * crusher.levels : x / step;
+    return juce::jlimit (-1.0f, 1.0f, roundHalfAway (steps) * step);
 }
 
 void MasterFx::applyOutputGain (float* left, float* right, int count) noexcept
@@ -518,6 +520,8 @@ void MasterFx::Crusher::setBits (float newBits) noexcept
     bits = newBits;
     levels = std::pow (2.0f, bits - 1.0f); // fractional bit depths allowed
     step = 1.0f / levels;
+    int exponent = 0;
+    wholeBits = std::frexp (levels, &exponent) == 0.5f;
 }
 
 uint32_t MasterFx::Crusher::nextRandom() noexcept

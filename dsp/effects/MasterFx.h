@@ -69,6 +69,7 @@ private:
         bool dither = false;
         float bits = 12.0f;
         float levels = 2048.0f, step = 1.0f / 2048.0f; // 2^(bits - 1) and its inverse
+        bool wholeBits = true; // levels is a power of two
         float rateHz = 22050.0f;
         float holdStep = 0.5f; // rateHz / sampleRate
         float jitter = 0.0f;
