@@ -422,51 +422,48 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
 
 // A synced pair's run of samples: per oversampled sample either the finished output of a step
 // that took the full path (or silence), or the plain step's phase, DCW and settings for the
-// shape pass.
+// shape pass. The plain samples of one render share one wave: inside a render a wave changes
+// only where the crossfade that has run since its start hands over to a waiting change.
 struct PdOscillator::SyncedPass
 {
     static constexpr int runHostSamples = 32;
     static constexpr int runLength = 2 * runHostSamples + 4;
-    static constexpr int8_t finished = -1;
 
     alignas (16) float envelope[runLength];
     alignas (16) float phases[runLength], dcws[runLength], widths[runLength], morphs[runLength];
     float residuals[runLength], outputs[runLength];
-    int8_t waves[runLength]; // the plain sample's wave, or finished
+    bool plain[runLength];
+    int wave = 0;
 
     void finish (int k, float value) noexcept
     {
-        waves[k] = finished;
+        plain[k] = false;
         outputs[k] = value;
         // neutral values for the lanes the shape pass works out and drops
         phases[k] = dcws[k] = morphs[k] = 0.0f;
         widths[k] = 0.5f;
     }
 
-    // The wave shapes of the plain samples, four at a time where the group's plain samples
-    // share one wave (a wave change inside a run takes the samples of its group one by one),
-    // into out[0..n-1]. The same per-lane arithmetic as morphedSample on the plain path.
+    // The wave shapes of the plain samples four at a time, into out[0..n-1]: the same per-lane
+    // arithmetic as morphedSample on the plain path.
     void shape (float* out, int n) const noexcept
     {
+        const float gain = waveGainTable()[(size_t) wave];
+        const int next = (wave + 1) % numPdWaves;
+        const float nextGain = waveGainTable()[(size_t) next];
+
         for (int k = 0; k < n; k += 4)
         {
-            int wave = finished;
-            bool oneWave = true, warped = false, morphing = false;
+            bool anyPlain = false, warped = false, morphing = false;
             for (int j = k; j < k + 4; ++j)
             {
-                if (waves[j] == finished)
-                    continue;
-                oneWave = oneWave && (wave == finished || waves[j] == wave);
-                wave = waves[j];
+                anyPlain = anyPlain || plain[j];
                 warped = warped || widths[j] != 0.5f;
                 morphing = morphing || morphs[j] > 0.0f;
             }
 
             alignas (16) float values[4];
-            if (wave == finished)
-            {
-            }
-            else if (oneWave)
+            if (anyPlain)
             {
                 const auto d = Float4Sse::load (dcws + k);
                 auto p = Float4Sse::load (phases + k);
@@ -475,29 +472,18 @@ struct PdOscillator::SyncedPass
                     const auto pw = Float4Sse::load (widths + k);
                     p = simd::select (p < pw, p * 0.5f / pw, 0.5f + (p - pw) * 0.5f / (1.0f - pw));
                 }
-                auto v = pdWaveOf (wave, p, d, engineResonance) * waveGainTable()[(size_t) wave];
+                auto v = pdWaveOf (wave, p, d, engineResonance) * gain;
                 if (morphing)
                 {
-                    const int next = (wave + 1) % numPdWaves;
-                    const auto u = pdWaveOf (next, p, d, engineResonance) * waveGainTable()[(size_t) next];
+                    const auto u = pdWaveOf (next, p, d, engineResonance) * nextGain;
                     const auto m = Float4Sse::load (morphs + k);
                     v = simd::select (Float4Sse (0.0f) >= m, v, v + (u - v) * m);
                 }
                 v.store (values);
             }
-            else
-            {
-                for (int j = 0; j < 4; ++j)
-                {
-                    const int w = waves[k + j];
-                    if (w != finished)
-                        values[j] = morphedSample (phases[k + j], dcws[k + j],
-                                                   { w, waveGainTable()[(size_t) w], widths[k + j], morphs[k + j] }, true, 0.0f);
-                }
-            }
 
             for (int j = 0; j < 4 && k + j < n; ++j)
-                out[k + j] = waves[k + j] == finished ? outputs[k + j] : values[j] + residuals[k + j];
+                out[k + j] = plain[k + j] ? values[j] + residuals[k + j] : outputs[k + j];
         }
     }
 };
@@ -511,7 +497,8 @@ void PdOscillator::stepInto (SyncedPass& pass, int k) noexcept
         pass.finish (k, out);
         return;
     }
-    pass.waves[k] = (int8_t) wave;
+    pass.plain[k] = true;
+    pass.wave = wave;
     pass.phases[k] = plain.phase;
     pass.dcws[k] = plain.dcw;
     pass.widths[k] = pulseWidth;
