@@ -90,7 +90,11 @@ private:
         float inputToOutput = 0.0f;        // G^4
     };
 
-    struct Cascade
+    // The memory of one cascade. It carries its zero-input response under the step it was taken
+    // with; a filter's own cascades are marked stale when the step changes, while inside a run's
+    // loop (no staleness tracked) the response is always current.
+    template <bool tracksStaleness>
+    struct CascadeMemory
     {
         Float4 s {};           // the four integrator states, first stage in lane 0
         float response = 0.0f; // S of the states under the current step, unless stale
@@ -98,10 +102,13 @@ private:
 
         float zeroInputResponse (const CascadeStep& step) noexcept
         {
-            if (responseStale)
+            if constexpr (tracksStaleness)
             {
-                response = dot (step.response, s);
-                responseStale = false;
+                if (responseStale)
+                {
+                    response = dot (step.response, s);
+                    responseStale = false;
+                }
             }
             return response;
         }
@@ -111,14 +118,16 @@ private:
         float process (float u, const CascadeStep& step) noexcept
         {
             const float y = zeroInputResponse (step) + step.inputToOutput * u;
-            const Float4 fromStates = (step.columns[0] * broadcast (s[0]) + step.columns[1] * broadcast (s[1]))
-                                    + (step.columns[2] * broadcast (s[2]) + step.columns[3] * broadcast (s[3]));
+            const Float4 fromStates = (step.columns[0] * broadcastLane<0> (s) + step.columns[1] * broadcastLane<1> (s))
+                                    + (step.columns[2] * broadcastLane<2> (s) + step.columns[3] * broadcastLane<3> (s));
             response = dot (step.nextResponse, s) + step.nextResponseOfInput * u;
             s = s + (fromStates + step.input * broadcast (u));
             return y;
         }
         float lastState() const noexcept { return s[3]; }
     };
+    using Cascade = CascadeMemory<true>;
+    using FreshCascade = CascadeMemory<false>;
 
     // The three ladders share one prewarped gain g = tan (pi fc / fs), with G = g / (1 + g).
     struct LadderTuning
@@ -140,9 +149,10 @@ private:
         std::array<float, 6> states {};
     };
 
-    static float ladderSample (Cascade& cascade, const CascadeStep& step, float k, float x) noexcept;
-    static float diodeSample (Cascade& cascade, float& lowState, float lowCoefficient, const CascadeStep& step, float k, float x) noexcept;
-    static float stateSample (Cascade& cascade, const CascadeStep& step, float k, float x) noexcept;
+    template <typename C> static float ladderSample (C& cascade, const CascadeStep& step, float k, float x) noexcept;
+    template <typename C>
+    static float diodeSample (C& cascade, float& lowState, float lowCoefficient, const CascadeStep& step, float k, float x) noexcept;
+    template <typename C> static float stateSample (C& cascade, const CascadeStep& step, float k, float x) noexcept;
 
     void updatePhaseCoefficients();
     void tuneLadders (float g) noexcept;
@@ -175,12 +185,13 @@ public:
 
 private:
     CascadeStep step;
-    Cascade cascade;
+    FreshCascade cascade;
     float k = 0.0f;
     float lowState = 0.0f, lowCoefficient = 0.0f;
 };
 // The three ladder models, one sample each, on the memory they are handed.
-inline float MultiModeFilter::ladderSample (Cascade& cascade, const CascadeStep& step, float k, float x) noexcept
+template <typename C>
+inline float MultiModeFilter::ladderSample (C& cascade, const CascadeStep& step, float k, float x) noexcept
 {
     // four poles; the tanh feedback takes the stages' zero-input response (without resonance
     // the feedback term is zero whatever the stages hold)
@@ -188,7 +199,8 @@ inline float MultiModeFilter::ladderSample (Cascade& cascade, const CascadeStep&
     return cascade.process (input, step);
 }
 
-inline float MultiModeFilter::diodeSample (Cascade& cascade, float& lowState, float lowCoefficient, const CascadeStep& step, float k,
+template <typename C>
+inline float MultiModeFilter::diodeSample (C& cascade, float& lowState, float lowCoefficient, const CascadeStep& step, float k,
                                            float x) noexcept
 {
     // softer negative feedback, then a 30 Hz low cut
@@ -204,7 +216,8 @@ inline float MultiModeFilter::diodeSample (Cascade& cascade, float& lowState, fl
     return (y4 - 0.6f * lowState) * 0.95f;
 }
 
-inline float MultiModeFilter::stateSample (Cascade& cascade, const CascadeStep& step, float k, float x) noexcept
+template <typename C>
+inline float MultiModeFilter::stateSample (C& cascade, const CascadeStep& step, float k, float x) noexcept
 {
     // four poles with the feedback taken from the last stage one sample late
     const float input = k != 0.0f ? x - k * fastmath::fastTanh (cascade.lastState()) : x;
@@ -229,37 +242,38 @@ void MultiModeFilter::LadderRun<model>::begin (const MultiModeFilter& filter) no
 {
     static_assert (model >= 0 && model <= 2, "a run holds one of the ladder models");
     step = filter.tuning.step;
+    Cascade own;
     if constexpr (model == 0)
     {
-        cascade = filter.ladder;
+        own = filter.ladder;
         k = filter.ladderK;
     }
     else if constexpr (model == 1)
     {
-        cascade = filter.diode;
+        own = filter.diode;
         k = filter.diodeK;
         lowState = filter.diodeLowState;
         lowCoefficient = filter.diodeLowCoefficient;
     }
     else
     {
-        cascade = filter.state;
+        own = filter.state;
         k = filter.stateK;
     }
+    // taken now under the step the whole run has, as the first sample would take it
+    cascade.response = own.zeroInputResponse (step);
+    cascade.s = own.s;
 }
 
 template <int model>
 void MultiModeFilter::LadderRun<model>::end (MultiModeFilter& filter) const noexcept
 {
-    if constexpr (model == 0)
-        filter.ladder = cascade;
-    else if constexpr (model == 1)
-    {
-        filter.diode = cascade;
+    auto& own = model == 0 ? filter.ladder : model == 1 ? filter.diode : filter.state;
+    own.s = cascade.s;
+    own.response = cascade.response;
+    own.responseStale = false;
+    if constexpr (model == 1)
         filter.diodeLowState = lowState;
-    }
-    else
-        filter.state = cascade;
 }
 
 template <int model>

@@ -388,12 +388,96 @@ void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const 
     end();
 }
 
+// The plainest steady run: no feedback, clean drives and no bands, so that a sample's way is
+// the drive's mix, the filter and its mix. The same operations as run, in the same order: the
+// fed-back parts are exactly +0 (feedback gain 0 and a position in 0..1), a clean drive gives
+// back its input and only its memory follows it, the tone filter still takes every sample.
+template <int lanes, int model, int order>
+void DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int numSamples)
+{
+    MultiModeFilter::LadderRun<model> filters[lanes];
+    float fedBack[lanes];
+    const auto begin = [&]
+    {
+        for (int l = 0; l < lanes; ++l)
+        {
+            filters[l].begin (activeSet.filters[l]);
+            fedBack[l] = feedbackSample[l];
+        }
+    };
+    const auto end = [&]
+    {
+        for (int l = 0; l < lanes; ++l)
+        {
+            filters[l].end (activeSet.filters[l]);
+            feedbackSample[l] = fedBack[l];
+        }
+    };
+    const float gain = outGain, mix = driveMix, amount = filterAmount, tone = toneCoefficient;
+    float driveInput[lanes] {};
+    bool lastFinite = true;
+
+    begin();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float y[lanes];
+        bool finite = true;
+        for (int l = 0; l < lanes; ++l)
+        {
+            float v = samples[l][i] + 0.0f;
+            const auto drive = [&]
+            {
+                driveInput[l] = v;
+                v += (v * gain - v) * mix;
+            };
+            if constexpr (order == preFilter)
+                drive();
+            v += (filters[l].process (v) - v) * amount;
+            if constexpr (order == postFilter)
+                drive();
+            v += 0.0f;
+            fedBack[l] += (v - fedBack[l]) * tone;
+            y[l] = v;
+            finite = finite && std::isfinite (v);
+        }
+        if (! finite)
+        {
+            end();
+            clearRunningState();
+            begin();
+            std::fill (std::begin (y), std::end (y), 0.0f);
+        }
+        lastFinite = finite;
+        for (int l = 0; l < lanes; ++l)
+            samples[l][i] = y[l];
+    }
+    end();
+    // a clean stage's memory is its last input, unless that sample cleared it
+    if (lastFinite)
+        for (int l = 0; l < lanes; ++l)
+            activeSet.drives[l].process (driveInput[l]);
+}
+
 template <int lanes>
 void DriveFilterSection::runSamples (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples)
 {
     bool steady = ! position.isFading();
+    bool plain = fbGain <= 0.0f;
     for (int l = 0; l < lanes; ++l)
+    {
         steady = steady && activeSet.filters[l].isSteadyLadder() && activeSet.filters[l].getModel() == getFilterModel();
+        plain = plain && activeSet.drives[l].isClean() && ! multiband[l].isActive();
+    }
+    if (steady && plain)
+    {
+        const bool pre = position.current() != postFilter;
+        switch (getFilterModel())
+        {
+            case 0: return pre ? runPlainLadder<lanes, 0, preFilter> (samples, numSamples) : runPlainLadder<lanes, 0, postFilter> (samples, numSamples);
+            case 1: return pre ? runPlainLadder<lanes, 1, preFilter> (samples, numSamples) : runPlainLadder<lanes, 1, postFilter> (samples, numSamples);
+            default: return pre ? runPlainLadder<lanes, 2, preFilter> (samples, numSamples) : runPlainLadder<lanes, 2, postFilter> (samples, numSamples);
+        }
+    }
     if (steady)
     {
         switch (getFilterModel())

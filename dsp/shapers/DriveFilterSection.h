@@ -113,6 +113,7 @@ private:
     template <int lanes> void runSamples (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples);
     template <int lanes, int model>
     void runSteadyLadder (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples);
+    template <int lanes, int model, int order> void runPlainLadder (float* const (&samples)[lanes], int numSamples);
     void swapSets();
     void clearRunningState();
 
