@@ -457,53 +457,36 @@ void MonoVoice::setEffectsFromSmoothers (const ChunkFlags& flags, bool chunkStar
     handEffectSettings (fx, flags, chunkStart);
 }
 
-// In passes over the chunk: the amp, the voice effects, the output DC blockers, then mono-low
-// and the sum into the caller's buffer. Each block sees its samples in the same order as one
-// sample at a time; the blocks' states do not depend on each other.
 void MonoVoice::renderOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool tailOnly, const ChunkFlags& flags)
 {
-    auto* workLeft = workBuffer.getWritePointer (0);
-    auto* workRight = workBuffer.getWritePointer (1);
+    const auto* workLeft = workBuffer.getReadPointer (0);
+    const auto* workRight = workBuffer.getReadPointer (1);
     auto* outLeft = buffer.getWritePointer (0, startSample);
     auto* outRight = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, startSample) : nullptr;
-
-    // note-start fade: a 3 ms smoothstep so that even an instant attack starts without a click
-    const int fading = std::min (numSamples, startFadeRemaining);
-    for (int i = 0; i < fading; ++i)
-    {
-        const auto x = 1.0f - (float) startFadeRemaining / (float) startFadeLength;
-        ampGainBuffer[(size_t) i] *= (3.0f - 2.0f * x) * x * x;
-        --startFadeRemaining;
-    }
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto u = ampGainBuffer[(size_t) i];
-        workLeft[i] = (workLeft[i] + noisePostLeft[(size_t) i]) * u;
-        workRight[i] = (workRight[i] + noisePostRight[(size_t) i]) * u;
-    }
+    const auto monoLowLimit = sampleRate > 0.0 ? 0.45f * (float) sampleRate : 20000.0f;
 
     for (int i = 0; i < numSamples; ++i)
     {
+        // note-start fade: a 3 ms smoothstep so that even an instant attack starts without a click
+        auto u = ampGainBuffer[(size_t) i];
+        if (startFadeRemaining > 0)
+        {
+            const auto x = 1.0f - (float) startFadeRemaining / (float) startFadeLength;
+            u *= (3.0f - 2.0f * x) * x * x;
+            --startFadeRemaining;
+        }
+
         if (tailOnly)
             setEffectsFromSmoothers (flags, i == 0);
-        workLeft[i] = postEqLeft.process (modFxLeft.process (workLeft[i]));
-        workRight[i] = postEqRight.process (modFxRight.process (workRight[i]));
-    }
 
-    for (auto [work, dcBlock] : { std::pair (workLeft, &outputDcBlockLeft), std::pair (workRight, &outputDcBlockRight) })
-    {
-        auto blocker = *dcBlock;
-        for (int i = 0; i < numSamples; ++i)
-            work[i] = blocker.process (work[i]);
-        *dcBlock = blocker;
-    }
+        auto l = (workLeft[i] + noisePostLeft[(size_t) i]) * u;
+        auto r = (workRight[i] + noisePostRight[(size_t) i]) * u;
+        l = outputDcBlockLeft.process (postEqLeft.process (modFxLeft.process (l)));
+        r = outputDcBlockRight.process (postEqRight.process (modFxRight.process (r)));
 
-    const auto monoLowLimit = sampleRate > 0.0 ? 0.45f * (float) sampleRate : 20000.0f;
-    for (int i = 0; i < numSamples; ++i)
-    {
         const auto monoLowOn = ramp (Ramp::monoLowOn).getNextValue();
         const auto monoLowHz = juce::jlimit (0.0f, monoLowLimit, ramp (Ramp::monoLowFreq).getNextValue());
-        const auto ms = applyMonoLow (monoLowFilter, workLeft[i], workRight[i], monoLowOn, monoLowHz);
+        const auto ms = applyMonoLow (monoLowFilter, l, r, monoLowOn, monoLowHz);
 
         if (outRight != nullptr)
         {
