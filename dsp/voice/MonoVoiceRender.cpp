@@ -249,8 +249,8 @@ void MonoVoice::renderOscillatorPair (PdOscillator& left, PdOscillator& right, P
     }
 }
 
-// With sync the two oscillators of a side tick in turn, the synced one reading its partner's
-// wrap of the same sample.
+// With sync the two oscillators of a side step in turn, the synced one reading its partner's
+// wrap of the same sample; an oscillator its partner syncs to runs even when silent.
 void MonoVoice::renderSyncedSources (int numSamples)
 {
     if (osc1RightShared)
@@ -261,48 +261,14 @@ void MonoVoice::renderSyncedSources (int numSamples)
         frames.osc2RightHz[0] = frames.osc2LeftHz[0];
     }
 
-    for (int h = 0; h < numSamples; ++h)
-    {
-        for (auto* osc : { &osc1Left, &osc1Right })
-        {
-            osc->setFrequency (frames.osc1Hz[(size_t) h]);
-            osc->setDcwDepth (frames.dcw1[(size_t) h]);
-            osc->setPulseWidth (frames.pw1[(size_t) h]);
-            osc->setMorph (frames.morph[(size_t) h]);
-        }
-        osc2Left.setFrequency (frames.osc2LeftHz[(size_t) h]);
-        osc2Right.setFrequency (frames.osc2RightHz[(size_t) h]);
-        for (auto* osc : { &osc2Left, &osc2Right })
-        {
-            osc->setDcwDepth (frames.dcw2[(size_t) h]);
-            osc->setPulseWidth (frames.pw2[(size_t) h]);
-            osc->setMorph (frames.morph[(size_t) h]);
-        }
-        const bool run1 = frames.g1[(size_t) h] != 0.0f || osc2Left.isSynced();
-        const bool run2 = frames.g2[(size_t) h] != 0.0f || osc1Left.isSynced();
-        for (int k = 2 * h; k < 2 * h + 2; ++k)
-        {
-            // a silent pair only keeps its DCW envelopes' time
-            const auto tickPair = [k] (bool run, PdOscillator& left, PdOscillator& right, std::vector<float>& outLeft, std::vector<float>& outRight)
-            {
-                float l = 0.0f, r = 0.0f;
-                if (run)
-                {
-                    l = left.tick();
-                    r = right.tick();
-                }
-                else
-                {
-                    left.dcwEnvelope.getNextSample();
-                    right.dcwEnvelope.getNextSample();
-                }
-                outLeft[(size_t) k] = l;
-                outRight[(size_t) k] = r;
-            };
-            tickPair (run1, osc1Left, osc1Right, frames.osc1Left, frames.osc1Right);
-            tickPair (run2, osc2Left, osc2Right, frames.osc2Left, frames.osc2Right);
-        }
-    }
+    const bool osc1Runs = osc2Left.isSynced(), osc2Runs = osc1Left.isSynced();
+    const PdOscillatorInputs osc1Inputs { frames.osc1Hz.data(), frames.dcw1.data(), frames.pw1.data(), frames.morph.data() };
+    const PdOscillatorInputs osc2LeftInputs { frames.osc2LeftHz.data(), frames.dcw2.data(), frames.pw2.data(), frames.morph.data() };
+    const PdOscillatorInputs osc2RightInputs { frames.osc2RightHz.data(), frames.dcw2.data(), frames.pw2.data(), frames.morph.data() };
+    PdOscillator::renderSyncedPair ({ &osc1Left, osc1Inputs, frames.g1.data(), osc1Runs, frames.osc1Left.data() },
+                                    { &osc2Left, osc2LeftInputs, frames.g2.data(), osc2Runs, frames.osc2Left.data() }, numSamples);
+    PdOscillator::renderSyncedPair ({ &osc1Right, osc1Inputs, frames.g1.data(), osc1Runs, frames.osc1Right.data() },
+                                    { &osc2Right, osc2RightInputs, frames.g2.data(), osc2Runs, frames.osc2Right.data() }, numSamples);
 }
 
 void MonoVoice::renderSub (int numSamples)
