@@ -88,6 +88,10 @@ public:
     // Whether both sides would turn equal input into equal output (only the phase model's
     // stereo spread tells them apart).
     bool sidesShareSettings() const noexcept;
+    // The same over a run of oversampled samples in which the settings hold, in place, with the
+    // feedback position of each sample: the samples the one-sample calls would give.
+    void process (float* left, float* right, const float* feedbackPostBlend, int numSamples);
+    void processMono (float* samples, const float* feedbackPostBlend, int numSamples);
     void mirrorLeftToRight() noexcept;
 
     // While a drive mode fades, the mode the makeup and the bands follow can change at any sample.
@@ -101,7 +105,15 @@ private:
     // at each step so that the two sides' drive solves run side by side.
     template <int lanes> void run (float (&x)[lanes], float e6);
     template <int lanes> void runChain (DriveFilterSet& set, int order, float (&v)[lanes]);
+    template <int lanes, typename FilterSample>
+    void runChain (DriveFilterSet& set, int order, float (&v)[lanes], FilterSample&& filterSample);
     template <int lanes> void runMultiband (float (&y)[lanes]);
+    template <int lanes> void feedIn (const float (&x)[lanes], float e6, float (&fed)[lanes], float (&y)[lanes]) const;
+    template <int lanes> bool feedOut (const float (&fed)[lanes], float e6, float (&y)[lanes]);
+    template <int lanes> void runSamples (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples);
+    template <int lanes, int model>
+    void runSteadyLadder (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples);
+    template <int lanes, int model, int order> void runPlainLadder (float* const (&samples)[lanes], int numSamples);
     void swapSets();
     void clearRunningState();
 

@@ -186,6 +186,7 @@ private:
     void renderSyncedSources (int numSamples);
     void renderSub (int numSamples);
     void renderSection (float* left, float* right, int numSamples, const ChunkFlags& flags, bool osc2SharedAtStart);
+    void mixSources (float* left, float* right, int h, int end, bool ring, bool bothSides);
     void shareRightOscillators();
     void unshareRightOscillator (PdOscillator& left, PdOscillator& right, PdOscillator& rightPartner, bool& shared);
     ChunkFlags readChunkFlags() const;
