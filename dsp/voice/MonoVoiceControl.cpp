@@ -125,7 +125,30 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
     auto rest = plan;
     rest.pitchFrames = plan.pitch || glideNote != (double) targetNote || control.driftAmount > 0.0f || control.handedOver;
     rest.oversampledSteps = fadesAtStart || plan.send || plan.noise || control.c.noisePre != 0.0f;
-    if (plan.lfoOffsets)
+    // With nothing but the sources moving, what the steps would work out from them (the beat
+    // phase, the cutoff and the amp gain) is worked out in passes of its own.
+    const bool steady = ! (plan.matrix || plan.lfoOffsets || rest.pitchFrames || plan.shapes || plan.levels || plan.section
+                           || plan.bands || plan.effects || plan.output || plan.noise || plan.send || rest.oversampledSteps
+                           || noteValuesGliding || control.noisePost != 0.0f);
+    if (steady)
+    {
+        advanceLfo (1, numSamples);
+        for (int i = 1; i < numSamples; ++i)
+        {
+            control.lastStepBeatPhase = beatPhase;
+            advanceBeatPhase();
+        }
+        const auto* filterEnv = chunkSources.filterEnv.data();
+        for (int i = 1; i < numSamples; ++i)
+        {
+            const auto h = (size_t) i;
+            frames.settingsMoved[h] = updateCutoff (filterEnv[h]);
+            frames.settings[h] = control.settings;
+        }
+        juce::FloatVectorOperations::clear (noisePostLeft.data() + 1, numSamples - 1);
+        juce::FloatVectorOperations::clear (noisePostRight.data() + 1, numSamples - 1);
+    }
+    else if (plan.lfoOffsets)
     {
         for (int i = 1; i < numSamples; ++i)
         {
@@ -230,14 +253,15 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
 // What the steps after the first did not record holds the first sample's value.
 void MonoVoice::holdSteadyFrames (int numSamples, const ChunkPlan& plan)
 {
+    using V = juce::FloatVectorOperations;
     const auto n = (size_t) numSamples;
-    const auto hold = [n] (std::vector<float>& v) { std::fill (v.begin() + 1, v.begin() + (std::ptrdiff_t) n, v[0]); };
+    const auto hold = [numSamples] (std::vector<float>& v) { V::fill (v.data() + 1, v[0], numSamples - 1); };
     if (! plan.pitchFrames)
     {
         for (auto* v : { &frames.osc1Hz, &frames.osc2LeftHz, &frames.subHz })
             hold (*v);
         // after a hand-over at the first sample the right side runs at its own frequency
-        std::fill (frames.osc2RightHz.begin() + 1, frames.osc2RightHz.begin() + (std::ptrdiff_t) n, control.sources.osc2RightHz);
+        V::fill (frames.osc2RightHz.data() + 1, control.sources.osc2RightHz, numSamples - 1);
     }
     if (! plan.shapes)
         for (auto* v : { &frames.dcw1, &frames.dcw2, &frames.pw1, &frames.pw2, &frames.morph, &frames.subDcw })
@@ -265,12 +289,12 @@ void MonoVoice::holdSteadyFrames (int numSamples, const ChunkPlan& plan)
     {
         const auto& c = control.c;
         const auto e6 = feedbackPositionSwitch.current() != 0 ? 1.0f : 0.0f;
-        const auto from = (std::ptrdiff_t) 2, to = (std::ptrdiff_t) (2 * n);
-        std::fill (frames.send.begin() + from, frames.send.begin() + to, c.currentSend);
-        std::fill (frames.bypass.begin() + from, frames.bypass.begin() + to, 1.0f - c.currentSend);
-        std::fill (frames.feedbackPost.begin() + from, frames.feedbackPost.begin() + to, e6);
-        std::fill (frames.noiseLeft.begin() + from, frames.noiseLeft.begin() + to, 0.0f);
-        std::fill (frames.noiseRight.begin() + from, frames.noiseRight.begin() + to, 0.0f);
+        const auto count = 2 * (numSamples - 1);
+        V::fill (frames.send.data() + 2, c.currentSend, count);
+        V::fill (frames.bypass.data() + 2, 1.0f - c.currentSend, count);
+        V::fill (frames.feedbackPost.data() + 2, e6, count);
+        V::clear (frames.noiseLeft.data() + 2, count);
+        V::clear (frames.noiseRight.data() + 2, count);
     }
 }
 
@@ -354,16 +378,11 @@ void MonoVoice::ChunkSources::prepare (int blockSize)
 void MonoVoice::advanceFreeSources (int numSamples)
 {
     auto& c = chunkSources;
-    filterEnvelope.render (c.filterEnv.data(), numSamples);
-    ampEnvelope.render (c.ampEnv.data(), numSamples);
-    dcw1Envelope.render (c.dcw1.data(), numSamples);
-    dcw2Envelope.render (c.dcw2.data(), numSamples);
-
     const auto rampOver = [numSamples] (juce::SmoothedValue<float>& r, std::vector<float>& out)
     {
         if (! r.isSmoothing())
         {
-            std::fill_n (out.begin(), numSamples, r.getTargetValue());
+            juce::FloatVectorOperations::fill (out.data(), r.getTargetValue(), numSamples);
             return;
         }
         for (int i = 0; i < numSamples; ++i)
@@ -372,10 +391,22 @@ void MonoVoice::advanceFreeSources (int numSamples)
     rampOver (ramp (Ramp::modWheel), c.modWheel);
     rampOver (ramp (Ramp::aftertouch), c.aftertouch);
 
-    // smooth random: a new target every hold period, approached by a one-pole glide
+    // The envelopes and the smooth random source are each a chain from sample to sample; run
+    // side by side, one's step does not wait for the other's.
+    auto* filterEnv = c.filterEnv.data();
+    auto* ampEnv = c.ampEnv.data();
+    auto* dcw1 = c.dcw1.data();
+    auto* dcw2 = c.dcw2.data();
+    auto* smoothRandom = c.smoothRandom.data();
     auto value = smoothRandomValue;
     for (int i = 0; i < numSamples; ++i)
     {
+        filterEnv[i] = filterEnvelope.getNextSample();
+        ampEnv[i] = ampEnvelope.getNextSample();
+        dcw1[i] = dcw1Envelope.getNextSample();
+        dcw2[i] = dcw2Envelope.getNextSample();
+
+        // smooth random: a new target every hold period, approached by a one-pole glide
         if (smoothRandomCounter < 1)
         {
             smoothRandomTarget = 2.0f * smoothRandomGenerator.nextFloat() - 1.0f;
@@ -383,7 +414,7 @@ void MonoVoice::advanceFreeSources (int numSamples)
         }
         --smoothRandomCounter;
         value += (smoothRandomTarget - value) * smoothRandomCoefficient;
-        c.smoothRandom[(size_t) i] = value;
+        smoothRandom[i] = value;
     }
     smoothRandomValue = value;
 }
@@ -395,6 +426,30 @@ void MonoVoice::advanceLfo (int from, int to)
     auto& rateRamp = ramp (Ramp::lfoRate);
     auto& phaseRamp = ramp (Ramp::lfoPhase);
     auto& depthRamp = ramp (Ramp::lfoDepth);
+    if (to - from > 1 && ! rateRamp.isSmoothing() && ! phaseRamp.isSmoothing() && ! depthRamp.isSmoothing())
+    {
+        // rate, phase and depth hold: tuned once, then only the phase moves on
+        const auto rate = rateRamp.getTargetValue();
+        updateLfoRate (juce::jlimit (0.001f, 200.0f, rate + lfoRateOffset), rate, phaseRamp.getTargetValue());
+        const auto depthValue = depthRamp.getTargetValue();
+        const auto count = to - from;
+        juce::FloatVectorOperations::fill (c.lfoRate.data() + from, rate, count);
+        juce::FloatVectorOperations::fill (c.lfoDepth.data() + from, depthValue, count);
+        auto* out = c.lfoOut.data();
+        const auto depth = juce::jlimit (0.0f, 1.0f, depthValue + lfoDepthOffset);
+        if (depth > 0.0f)
+        {
+            for (int i = from; i < to; ++i)
+                out[i] = lfo.tick() * depth;
+        }
+        else
+        {
+            juce::FloatVectorOperations::clear (out + from, count);
+            for (int i = from; i < to; ++i)
+                lfo.advance();
+        }
+        return;
+    }
     for (int i = from; i < to; ++i)
     {
         const auto h = (size_t) i;
