@@ -133,17 +133,31 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
     if (steady)
     {
         advanceLfo (1, numSamples);
-        for (int i = 1; i < numSamples; ++i)
+        // both sides of osc 2 at one frequency leave the beat phase where it stands
+        if (control.beatIncrement != 0.0f)
         {
-            control.lastStepBeatPhase = beatPhase;
-            advanceBeatPhase();
+            for (int i = 1; i < numSamples; ++i)
+            {
+                control.lastStepBeatPhase = beatPhase;
+                advanceBeatPhase();
+            }
         }
-        const auto* filterEnv = chunkSources.filterEnv.data();
-        for (int i = 1; i < numSamples; ++i)
+
+        // with no envelope amount the cutoff stands where the first sample put it
+        if (control.envAmount * filterEnvVelocityScale + modulation[D::filterEnv] != 0.0f)
         {
-            const auto h = (size_t) i;
-            frames.settingsMoved[h] = updateCutoff (filterEnv[h]);
-            frames.settings[h] = control.settings;
+            const auto* filterEnv = chunkSources.filterEnv.data();
+            for (int i = 1; i < numSamples; ++i)
+            {
+                const auto h = (size_t) i;
+                frames.settingsMoved[h] = updateCutoff (filterEnv[h]);
+                frames.settings[h] = control.settings;
+            }
+        }
+        else
+        {
+            std::fill (frames.settingsMoved.begin() + 1, frames.settingsMoved.begin() + numSamples, uint8_t { 0 });
+            std::fill (frames.settings.begin() + 1, frames.settings.begin() + numSamples, control.settings);
         }
         juce::FloatVectorOperations::clear (noisePostLeft.data() + 1, numSamples - 1);
         juce::FloatVectorOperations::clear (noisePostRight.data() + 1, numSamples - 1);
@@ -439,14 +453,12 @@ void MonoVoice::advanceLfo (int from, int to)
         const auto depth = juce::jlimit (0.0f, 1.0f, depthValue + lfoDepthOffset);
         if (depth > 0.0f)
         {
-            for (int i = from; i < to; ++i)
-                out[i] = lfo.tick() * depth;
+            lfo.render (out + from, count, depth);
         }
         else
         {
             juce::FloatVectorOperations::clear (out + from, count);
-            for (int i = from; i < to; ++i)
-                lfo.advance();
+            lfo.advance (count);
         }
         return;
     }
