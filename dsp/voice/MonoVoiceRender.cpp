@@ -109,8 +109,7 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
 
         chunkMono = true;
         const auto plan = planChunk (flags);
-        for (int i = 0; i < numSamples; ++i)
-            runControlStep (i, flags, plan);
+        runControlSteps (numSamples, flags, plan);
 
         renderSources (numSamples);
         renderSection (left, right, numSamples, flags, osc2SharedAtStart);
