@@ -223,25 +223,25 @@ void DriveFilterSection::setMultibandParameters (const MultibandSettings& settin
 
 // Drive and filter of one set in the given order, lane by lane at each step; filterSample (l, v)
 // is lane l's filter sample.
-template <int lanes, typename FilterSample>
+template <std::size_t lanes, typename FilterSample>
 forcedinline void DriveFilterSection::runChain (DriveFilterSet& set, int order, float (&v)[lanes], FilterSample&& filterSample)
 {
     const auto driven = [&]
     {
         float d[lanes];
         DriveStage* stages[lanes];
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
         {
             d[l] = v[l];
             stages[l] = &set.drives[l];
         }
         DriveStage::processSideBySide (stages, d, lanes);
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
             v[l] += (d[l] * outGain - v[l]) * driveMix;
     };
     const auto filtered = [&]
     {
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
             v[l] += (filterSample (l, v[l]) - v[l]) * filterAmount;
     };
 
@@ -257,14 +257,14 @@ forcedinline void DriveFilterSection::runChain (DriveFilterSet& set, int order, 
     }
 }
 
-template <int lanes>
+template <std::size_t lanes>
 forcedinline void DriveFilterSection::runChain (DriveFilterSet& set, int order, float (&v)[lanes])
 {
     runChain (set, order, v, [&set] (int l, float x) { return set.filters[l].process (x); });
 }
 
 // The bands of both sides have their drive stages solved side by side.
-template <int lanes>
+template <std::size_t lanes>
 forcedinline void DriveFilterSection::runMultiband (float (&y)[lanes])
 {
     if (lanes == 2 && multiband[0].isActive() && multiband[1].isActive())
@@ -279,16 +279,16 @@ forcedinline void DriveFilterSection::runMultiband (float (&y)[lanes])
         y[lanes - 1] = multiband[1].mixBands (y[lanes - 1], bands[1]);
         return;
     }
-    for (int l = 0; l < lanes; ++l)
+    for (std::size_t l = 0; l < lanes; ++l)
         if (multiband[l].isActive())
             y[l] = multiband[l].process (y[l]);
 }
 
 // The fed-back signal into the input (its part that enters before the drive).
-template <int lanes>
+template <std::size_t lanes>
 forcedinline void DriveFilterSection::feedIn (const float (&x)[lanes], float e6, float (&fed)[lanes], float (&y)[lanes]) const
 {
-    for (int l = 0; l < lanes; ++l)
+    for (std::size_t l = 0; l < lanes; ++l)
     {
         fed[l] = fbGain > 0.0f ? fbGain * limitFedBack (feedbackSample[l]) : 0.0f;
         y[l] = x[l] + fed[l] * (1.0f - e6);
@@ -298,10 +298,10 @@ forcedinline void DriveFilterSection::feedIn (const float (&x)[lanes], float e6,
 // The fed-back part that is added after the filter, the tone filter that takes the next sample's
 // feedback, and the bands. Returns false when a non-finite sample came out: the caller must clear
 // the running state and put out silence.
-template <int lanes>
+template <std::size_t lanes>
 forcedinline bool DriveFilterSection::feedOut (const float (&fed)[lanes], float e6, float (&y)[lanes])
 {
-    for (int l = 0; l < lanes; ++l)
+    for (std::size_t l = 0; l < lanes; ++l)
     {
         y[l] += fed[l] * e6;
         feedbackSample[l] += (y[l] - feedbackSample[l]) * toneCoefficient;
@@ -309,12 +309,12 @@ forcedinline bool DriveFilterSection::feedOut (const float (&fed)[lanes], float 
     runMultiband (y);
 
     bool finite = true;
-    for (int l = 0; l < lanes; ++l)
+    for (std::size_t l = 0; l < lanes; ++l)
         finite = finite && std::isfinite (y[l]);
     return finite;
 }
 
-template <int lanes>
+template <std::size_t lanes>
 forcedinline void DriveFilterSection::run (float (&x)[lanes], float e6)
 {
     float fed[lanes], y[lanes];
@@ -331,7 +331,7 @@ forcedinline void DriveFilterSection::run (float (&x)[lanes], float e6)
         runChain (activeSet, position.previous(), y);
         runChain (fadeSet, position.current(), incoming);
         const float w = position.incomingWeight();
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
             y[l] = (1.0f - w) * y[l] + w * incoming[l];
         // the chain that faded in runs on as the active one
         if (position.isLastStep())
@@ -350,18 +350,18 @@ forcedinline void DriveFilterSection::run (float (&x)[lanes], float e6)
 
 // The same samples as run, one after the other, for a run in which the drive position holds and
 // the active set's filters run one ladder model steadily: their memory stays in registers.
-template <int lanes, int model>
+template <std::size_t lanes, int model>
 void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples)
 {
     MultiModeFilter::LadderRun<model> filters[lanes];
     const auto begin = [&]
     {
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
             filters[l].begin (activeSet.filters[l]);
     };
     const auto end = [&]
     {
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
             filters[l].end (activeSet.filters[l]);
     };
     const int order = position.current();
@@ -371,7 +371,7 @@ void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const 
     {
         const float e6 = std::clamp (feedbackPostBlend[i], 0.0f, 1.0f);
         float x[lanes], fed[lanes], y[lanes];
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
             x[l] = samples[l][i];
         feedIn (x, e6, fed, y);
         runChain (activeSet, order, y, [&filters] (int l, float v) { return filters[l].process (v); });
@@ -382,7 +382,7 @@ void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const 
             begin();
             std::fill (std::begin (y), std::end (y), 0.0f);
         }
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
             samples[l][i] = y[l];
     }
     end();
@@ -392,14 +392,14 @@ void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const 
 // the drive's mix, the filter and its mix. The same operations as run, in the same order: the
 // fed-back parts are exactly +0 (feedback gain 0 and a position in 0..1), a clean drive gives
 // back its input and only its memory follows it, the tone filter still takes every sample.
-template <int lanes, int model, int order>
+template <std::size_t lanes, int model, int order>
 void DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int numSamples)
 {
     MultiModeFilter::LadderRun<model> filters[lanes];
     float fedBack[lanes];
     const auto begin = [&]
     {
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
         {
             filters[l].begin (activeSet.filters[l]);
             fedBack[l] = feedbackSample[l];
@@ -407,7 +407,7 @@ void DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int num
     };
     const auto end = [&]
     {
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
         {
             filters[l].end (activeSet.filters[l]);
             feedbackSample[l] = fedBack[l];
@@ -422,7 +422,7 @@ void DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int num
     {
         float y[lanes];
         bool finite = true;
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
         {
             float v = samples[l][i] + 0.0f;
             const auto drive = [&]
@@ -448,22 +448,22 @@ void DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int num
             std::fill (std::begin (y), std::end (y), 0.0f);
         }
         lastFinite = finite;
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
             samples[l][i] = y[l];
     }
     end();
     // a clean stage's memory is its last input, unless that sample cleared it
     if (lastFinite)
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
             activeSet.drives[l].process (driveInput[l]);
 }
 
-template <int lanes>
+template <std::size_t lanes>
 void DriveFilterSection::runSamples (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples)
 {
     bool steady = ! position.isFading();
     bool plain = fbGain <= 0.0f;
-    for (int l = 0; l < lanes; ++l)
+    for (std::size_t l = 0; l < lanes; ++l)
     {
         steady = steady && activeSet.filters[l].isSteadyLadder() && activeSet.filters[l].getModel() == getFilterModel();
         plain = plain && activeSet.drives[l].isClean() && ! multiband[l].isActive();
@@ -491,10 +491,10 @@ void DriveFilterSection::runSamples (float* const (&samples)[lanes], const float
     for (int i = 0; i < numSamples; ++i)
     {
         float x[lanes];
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
             x[l] = samples[l][i];
         run (x, std::clamp (feedbackPostBlend[i], 0.0f, 1.0f));
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
             samples[l][i] = x[l];
     }
 }

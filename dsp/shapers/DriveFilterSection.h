@@ -103,17 +103,17 @@ public:
 private:
     // The section's one chain, run over one lane (a mono sound) or two (the sides), lane by lane
     // at each step so that the two sides' drive solves run side by side.
-    template <int lanes> void run (float (&x)[lanes], float e6);
-    template <int lanes> void runChain (DriveFilterSet& set, int order, float (&v)[lanes]);
-    template <int lanes, typename FilterSample>
+    template <std::size_t lanes> void run (float (&x)[lanes], float e6);
+    template <std::size_t lanes> void runChain (DriveFilterSet& set, int order, float (&v)[lanes]);
+    template <std::size_t lanes, typename FilterSample>
     void runChain (DriveFilterSet& set, int order, float (&v)[lanes], FilterSample&& filterSample);
-    template <int lanes> void runMultiband (float (&y)[lanes]);
-    template <int lanes> void feedIn (const float (&x)[lanes], float e6, float (&fed)[lanes], float (&y)[lanes]) const;
-    template <int lanes> bool feedOut (const float (&fed)[lanes], float e6, float (&y)[lanes]);
-    template <int lanes> void runSamples (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples);
-    template <int lanes, int model>
+    template <std::size_t lanes> void runMultiband (float (&y)[lanes]);
+    template <std::size_t lanes> void feedIn (const float (&x)[lanes], float e6, float (&fed)[lanes], float (&y)[lanes]) const;
+    template <std::size_t lanes> bool feedOut (const float (&fed)[lanes], float e6, float (&y)[lanes]);
+    template <std::size_t lanes> void runSamples (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples);
+    template <std::size_t lanes, int model>
     void runSteadyLadder (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples);
-    template <int lanes, int model, int order> void runPlainLadder (float* const (&samples)[lanes], int numSamples);
+    template <std::size_t lanes, int model, int order> void runPlainLadder (float* const (&samples)[lanes], int numSamples);
     void swapSets();
     void clearRunningState();
 
