@@ -99,8 +99,7 @@ public:
 
     // Under the history lock: the tree takes a whole new state, as replaceState does (the undo
     // history starts afresh), while its parameters keep their values. Returned are the values the
-    // new state holds for every parameter (its default where the state names it not); an entry
-    // without a value is given that default, so the parameter's first edit reaches the history.
+    // new state holds for every parameter (its default where the state names it not).
     //
     // The tree hands an entry's value to its parameter when it connects the two, unless the
     // parameter already holds it; so each entry shows the parameter's current value for that
@@ -134,18 +133,15 @@ public:
             else
                 entry.setProperty ("value", value, nullptr);
         }
-        for (auto entry : state)
-            if (! entry.hasProperty ("value"))
-                if (auto* parameter = getParameter (entry.getProperty ("id").toString()))
-                    entry.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
         for (auto* each : processor.getParameters())
         {
             auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (each);
             if (parameter == nullptr || getParameter (parameter->getParameterID()) != parameter)
                 continue;
-            const auto value = static_cast<float> (getParameterAsValue (parameter->getParameterID()).getValue());
-            if (std::isfinite (value))
-                held.values.emplace_back (parameter, value);
+            const auto value = getParameterAsValue (parameter->getParameterID()).getValue();
+            const auto plain = value.isVoid() ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : static_cast<float> (value);
+            if (std::isfinite (plain))
+                held.values.emplace_back (parameter, plain);
         }
         held.generation = generation.fetch_add (1, std::memory_order_acq_rel) + 1;
         return held;
@@ -154,6 +150,9 @@ public:
     // Without the lock: each parameter takes its held value, as the tree itself would have given
     // it (a step of the history: only when it differs from the parameter's), and so tells the
     // host. Values of a state that a newer one replaced meanwhile are left: that one tells its own.
+    // After a loaded state's values, an entry the state had no value for takes the value its
+    // parameter now holds: without one, the tree would take the parameter's first edit in without
+    // the undo history, and undo would skip it.
     void release (const HeldValues& held)
     {
         for (const auto& [parameter, value] : held.values)
@@ -164,6 +163,13 @@ public:
             if (held.everyValue || (current != nullptr && value != current->load()))
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         }
+        if (! held.everyValue)
+            return;
+        const juce::ScopedLock lock (historyLock);
+        for (auto entry : state)
+            if (! entry.hasProperty ("value"))
+                if (auto* current = getRawParameterValue (entry.getProperty ("id").toString()))
+                    entry.setProperty ("value", current->load(), nullptr);
     }
 
 private:

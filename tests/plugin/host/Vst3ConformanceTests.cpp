@@ -67,7 +67,7 @@ juce::StringArray mismatches (const HostParameters& parameters, const std::vecto
     juce::StringArray wrong;
     for (size_t i = 0; i < held.size(); ++i)
         if (heard[i] != held[i])
-            wrong.add (parameters.own[(int) i]->getName (64) + " " + juce::String (heard[i], 6) + " instead of " + juce::String (held[i], 6));
+            wrong.add (parameters.own[(int) i]->getName (64) + " " + juce::String (heard[i], 9) + " instead of " + juce::String (held[i], 9));
     return wrong;
 }
 
@@ -306,8 +306,10 @@ TEST (Vst3Conformance, ALearnedControllerBeforeAnEditorIsOpenReachesTheHostFromN
         pumpMessages (150); // several ticks of the plug-in's own timers
         const auto reported = changesReportedByNextBlock (*plugin);
         const auto found = reported.find (cutoff->getParameterID());
-        ASSERT_TRUE (found != reported.end()) << "the next block did not report the learnt value";
-        EXPECT_NEAR (found->second, (float) position / 127.0f, 1.0e-4f);
+        if (found == reported.end())
+            ADD_FAILURE() << "the next block did not report the learnt value";
+        else
+            EXPECT_NEAR (found->second, (float) position / 127.0f, 1.0e-4f);
     }
     EXPECT_EQ (heard.callsFromOtherThreadsThan (std::this_thread::get_id()), 0);
     EXPECT_TRUE (heard.hostAssertions().isEmpty()) << heard.hostAssertions().joinIntoString ("\n");
