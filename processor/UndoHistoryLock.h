@@ -160,7 +160,9 @@ public:
             if (generation.load (std::memory_order_acquire) != held.generation)
                 return;
             auto* current = getRawParameterValue (parameter->getParameterID());
-            if (held.everyValue || (current != nullptr && value != current->load()))
+            if (held.everyValue)
+                parameter->setValueNotifyingHost (normalisedAsHeld (*parameter, value));
+            else if (current != nullptr && value != current->load())
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         }
         if (! held.everyValue)
@@ -173,6 +175,13 @@ public:
     }
 
 private:
+    // The normalised form of the plain value a parameter keeps when given a plain value: what it
+    // reads back, what a state saved from it holds, and so what the host is told, to the last bit.
+    static float normalisedAsHeld (const juce::RangedAudioParameter& parameter, float plain)
+    {
+        return parameter.convertTo0to1 (parameter.convertFrom0to1 (parameter.convertTo0to1 (plain)));
+    }
+
     // This takes the place of the timer callback JUCE's tree declares for itself (a private virtual
     // may be overridden). Copying the state is the tree's public way to write the pending values
     // in; the copy itself is dropped. Copying the whole state ten times a second while nothing
