@@ -150,9 +150,11 @@ public:
     // Without the lock: each parameter takes its held value, as the tree itself would have given
     // it (a step of the history: only when it differs from the parameter's), and so tells the
     // host. Values of a state that a newer one replaced meanwhile are left: that one tells its own.
-    // After a loaded state's values, an entry the state had no value for takes the value its
-    // parameter now holds: without one, the tree would take the parameter's first edit in without
-    // the undo history, and undo would skip it.
+    // After a loaded state's values, the state takes the values as the parameters now hold them
+    // (a parameter keeps a plain value to its own rounding) and the history starts afresh once
+    // more: that is the load, not an edit to undo. An entry the state had no value for takes one
+    // too: without it the tree would take the parameter's first edit in without the undo history,
+    // and undo would skip it.
     void release (const HeldValues& held)
     {
         for (const auto& [parameter, value] : held.values)
@@ -168,10 +170,14 @@ public:
         if (! held.everyValue)
             return;
         const juce::ScopedLock lock (historyLock);
+        if (generation.load (std::memory_order_acquire) != held.generation)
+            return;
+        copyState();
         for (auto entry : state)
             if (! entry.hasProperty ("value"))
                 if (auto* current = getRawParameterValue (entry.getProperty ("id").toString()))
                     entry.setProperty ("value", current->load(), nullptr);
+        undoManager->clearUndoHistory();
     }
 
 private:
