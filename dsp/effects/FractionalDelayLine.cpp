@@ -27,7 +27,7 @@ float FractionalDelayLine::read (float delaySamples) const noexcept
     const auto d = delaySamples > 0.0f ? std::min (delaySamples, (float) (length - 1)) : 0.0f; // NaN reads now
     const auto pos = (float) writeIndex - d;
     const auto i = (int) std::floor (pos);
-    const auto index = (length + (i % length)) & mask;
+    const auto index = i & mask; // the length is a power of two: the mask wraps a negative i too
     const auto a = buffer[(size_t) index];
     const auto b = buffer[(size_t) ((index + 1) & mask)];
     return a + (b - a) * (pos - (float) i);

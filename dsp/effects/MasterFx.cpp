@@ -1,5 +1,9 @@
 #include "dsp/effects/MasterFx.h"
 #include "dsp/maths/DspHelpers.h"
+#include "dsp/maths/Float4Sse.h"
+
+#include <limits>
+#include <type_traits>
 
 namespace veskand::dsp
 {
@@ -22,11 +26,69 @@ constexpr ParameterSpec parameterSpecs[] = {
 };
 
 constexpr double rampSeconds = 0.005;
+constexpr int stretchLength = 64; // samples of both channels held on the stack while the effects run over them
 constexpr uint32_t crusherSeed = 0xC0FFEE;
 
 float unitRandom (uint32_t draw) noexcept
 {
     return (float) (draw & 0xFFFFFFu) * (1.0f / 16777216.0f);
+}
+
+// x where it is finite, 0 elsewhere: one sample or four.
+template <typename V> V finiteOrZero (V x) noexcept
+{
+    return simd::select (V (std::numeric_limits<float>::max()) >= simd::abs (x), x, V (0.0f));
+}
+
+// std::round (halves away from zero) without the library call, to the bit: below 2^23 the
+// truncation is exact and so is the fraction it leaves; from there up every float is whole.
+float roundHalfAway (float v) noexcept
+{
+    if (! (std::abs (v) < 8388608.0f))
+        return v;
+    const auto whole = (float) (int32_t) v;
+    const auto fraction = v - whole;
+    const auto r = fraction >= 0.5f ? whole + 1.0f : (fraction <= -0.5f ? whole - 1.0f : whole);
+    return std::copysign (r, v); // -0.3 rounds to -0
+}
+
+// Every sample of both channels within +-c (false for a NaN).
+bool peaksStayWithin (const float* left, const float* right, int count, float c) noexcept
+{
+    const Float4Sse limit (c), one (1.0f), zero (0.0f);
+    Float4Sse within = one; // 1 in a lane while every sample it saw was within
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        within = simd::min (within, simd::select (limit >= simd::abs (Float4Sse::load (left + i)), one, zero));
+        within = simd::min (within, simd::select (limit >= simd::abs (Float4Sse::load (right + i)), one, zero));
+    }
+    float lanes[4];
+    within.store (lanes);
+    bool all = lanes[0] == 1.0f && lanes[1] == 1.0f && lanes[2] == 1.0f && lanes[3] == 1.0f;
+    for (; i < count; ++i)
+        all = all && std::abs (left[i]) <= c && std::abs (right[i]) <= c;
+    return all;
+}
+
+template <typename V> V loadFrom (const float* p) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+        return *p;
+    else
+        return V::load (p);
+}
+inline void storeTo (float* p, float x) noexcept { *p = x; }
+inline void storeTo (float* p, Float4Sse x) noexcept { x.store (p); }
+
+// Runs step (i, four samples' worth) over i = 0, 4, 8 ... and step (i, one sample) over the rest.
+template <typename Step> void inFours (int count, Step&& step) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        step (i, Float4Sse {});
+    for (; i < count; ++i)
+        step (i, 0.0f);
 }
 
 // Blend that lands exactly on `wet` at amount 1 and on `dry` at 0.
@@ -181,8 +243,9 @@ void MasterFx::updateParameters()
             crusher.restart();
         crushOn.fadeTo (crushEnabled);
     }
-    crusher.bits = juce::jlimit (4.0f, 16.0f, read (crushBitsParam));
+    crusher.setBits (juce::jlimit (4.0f, 16.0f, read (crushBitsParam)));
     crusher.rateHz = juce::jlimit (100.0f, 96000.0f, read (crushRateHzParam));
+    crusher.holdStep = crusher.rateHz / (float) crusher.sampleRate;
     crusher.jitter = juce::jlimit (0.0f, 1.0f, read (crushJitterParam));
     crusher.dither = read (crushDitherParam) > 0.5f;
     crushMix.setTargetValue (juce::jlimit (0.0f, 1.0f, read (crushMixParam)));
@@ -220,43 +283,51 @@ void MasterFx::process (juce::AudioBuffer<float>& buffer)
 
     auto* leftChannel = buffer.getWritePointer (0);
     auto* rightChannel = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+    const auto numSamples = buffer.getNumSamples();
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    // The effects share no state, so each runs over a whole stretch in turn: every sample still
+    // passes them in the same order, and each one's loop stays tight.
+    for (int start = 0; start < numSamples; start += stretchLength)
     {
-        auto left = leftChannel[i];
-        auto right = rightChannel != nullptr ? rightChannel[i] : left;
+        const auto count = std::min (stretchLength, numSamples - start);
+        float left[stretchLength], right[stretchLength];
 
         // A broken sample must not live on in the feedback lines and the tank.
-        if (! std::isfinite (left))
-            left = 0.0f;
-        if (! std::isfinite (right))
-            right = 0.0f;
+        const auto* inLeft = leftChannel + start;
+        const auto* inRight = rightChannel != nullptr ? rightChannel + start : inLeft;
+        inFours (count, [&] (int i, auto v)
+        {
+            using V = decltype (v);
+            storeTo (left + i, finiteOrZero (loadFrom<V> (inLeft + i)));
+            storeTo (right + i, finiteOrZero (loadFrom<V> (inRight + i)));
+        });
 
-        processDelay (left, right);
-        reverb.process (left, right);
-        processCrusher (left, right);
-
-        const auto gain = outputGain.getNextValue();
-        left *= gain;
-        right *= gain;
-
-        processLimiter (left, right);
+        processDelay (left, right, count);
+        reverb.process (left, right, count);
+        processCrusher (left, right, count);
+        applyOutputGain (left, right, count);
+        processLimiter (left, right, count);
 
         // Whatever happened above, the host never receives a broken sample.
-        if (! std::isfinite (left))
-            left = 0.0f;
-        if (! std::isfinite (right))
-            right = 0.0f;
-
+        auto* outLeft = leftChannel + start;
         if (rightChannel != nullptr)
         {
-            leftChannel[i] = left;
-            rightChannel[i] = right;
+            auto* outRight = rightChannel + start;
+            inFours (count, [&] (int i, auto v)
+            {
+                using V = decltype (v);
+                storeTo (outLeft + i, finiteOrZero (loadFrom<V> (left + i)));
+                storeTo (outRight + i, finiteOrZero (loadFrom<V> (right + i)));
+            });
         }
         else
         {
             // The mean: equal channels pass unchanged and differing ones never jump in level.
-            leftChannel[i] = (left + right) * 0.5f;
+            inFours (count, [&] (int i, auto v)
+            {
+                using V = decltype (v);
+                storeTo (outLeft + i, (finiteOrZero (loadFrom<V> (left + i)) + finiteOrZero (loadFrom<V> (right + i))) * V (0.5f));
+            });
         }
     }
 }
@@ -267,79 +338,86 @@ bool MasterFx::restsOnSilence() const noexcept
         && ! outputGain.isSmoothing() && ! ceiling.isSmoothing() && ! limiterOn.isFading() && limiter.gain == 1.0f;
 }
 
-void MasterFx::processDelay (float& left, float& right) noexcept
+void MasterFx::processDelay (float* left, float* right, int count) noexcept
 {
-    if (! delayRunning)
-        return;
-
-    currentDelayLeft += (targetDelayLeft - currentDelayLeft) * delaySmoothing;
-    currentDelayRight += (targetDelayRight - currentDelayRight) * delaySmoothing;
-    const auto g = delayLineLeft.read (currentDelayLeft);
-    const auto h = delayLineRight.read (currentDelayRight);
-
-    // Feedback path: one-pole tone low-pass, 120 Hz DC blocker, tanh saturation.
-    toneStateLeft += (g - toneStateLeft) * delayToneCoefficient;
-    const auto yl = (toneStateLeft + dcOutLeft - dcInLeft) * delayDcCoefficient;
-    dcInLeft = toneStateLeft;
-    dcOutLeft = yl;
-    toneStateRight += (h - toneStateRight) * delayToneCoefficient;
-    const auto yr = (toneStateRight + dcOutRight - dcInRight) * delayDcCoefficient;
-    dcInRight = toneStateRight;
-    dcOutRight = yr;
-
-    // The switch fades what enters as well as what is heard, so the first and the last echo
-    // of a sound already playing start and end without a step.
-    const auto fade = delayOn.next();
-    const auto wl = delayFeedback * std::tanh (yl) + left * fade;
-    const auto wr = delayFeedback * std::tanh (yr) + right * fade;
-    delayLineLeft.write (pingPong ? wr : wl);
-    delayLineRight.write (pingPong ? wl : wr);
-
-    const auto amount = delayMix.getNextValue() * fade;
-    left = blend (left, g, amount);
-    right = blend (right, h, amount);
-
-    if (! delayEnabled && delayOn.isSilent())
+    for (int i = 0; i < count && delayRunning; ++i)
     {
-        // Faded out: clear, so that switching on again never replays an old echo.
-        resetDelay();
-        delayRunning = false;
+        currentDelayLeft += (targetDelayLeft - currentDelayLeft) * delaySmoothing;
+        currentDelayRight += (targetDelayRight - currentDelayRight) * delaySmoothing;
+        const auto g = delayLineLeft.read (currentDelayLeft);
+        const auto h = delayLineRight.read (currentDelayRight);
+
+        // Feedback path: one-pole tone low-pass, 120 Hz DC blocker, tanh saturation.
+        toneStateLeft += (g - toneStateLeft) * delayToneCoefficient;
+        const auto yl = (toneStateLeft + dcOutLeft - dcInLeft) * delayDcCoefficient;
+        dcInLeft = toneStateLeft;
+        dcOutLeft = yl;
+        toneStateRight += (h - toneStateRight) * delayToneCoefficient;
+        const auto yr = (toneStateRight + dcOutRight - dcInRight) * delayDcCoefficient;
+        dcInRight = toneStateRight;
+        dcOutRight = yr;
+
+        // The switch fades what enters as well as what is heard, so the first and the last echo
+        // of a sound already playing start and end without a step.
+        const auto fade = delayOn.next();
+        const auto wl = delayFeedback * std::tanh (yl) + left[i] * fade;
+        const auto wr = delayFeedback * std::tanh (yr) + right[i] * fade;
+        delayLineLeft.write (pingPong ? wr : wl);
+        delayLineRight.write (pingPong ? wl : wr);
+
+        const auto amount = delayMix.getNextValue() * fade;
+        left[i] = blend (left[i], g, amount);
+        right[i] = blend (right[i], h, amount);
+
+        if (! delayEnabled && delayOn.isSilent())
+        {
+            // Faded out: clear, so that switching on again never replays an old echo.
+            resetDelay();
+            delayRunning = false;
+        }
     }
 }
 
-void MasterFx::processCrusher (float& left, float& right) noexcept
+void MasterFx::processCrusher (float* left, float* right, int count) noexcept
 {
-    if (! crusher.enabled && crushOn.isSilent())
-        return;
-
-    auto factor = 1.0f;
-    if (crusher.jitter > 0.0f)
-        factor = (unitRandom (crusher.nextRandom()) - 0.5f) * 1.5f * crusher.jitter + 1.0f;
-
-    crusher.holdPhase += factor * crusher.rateHz / (float) crusher.sampleRate;
-    if (crusher.holdPhase >= 1.0f || ! crusher.hasHeld)
+    for (int i = 0; i < count; ++i)
     {
-        crusher.holdPhase -= std::floor (crusher.holdPhase);
-        crusher.heldLeft = quantise (left, crusher.ditherLeft);
-        crusher.heldRight = quantise (right, crusher.ditherRight);
-        crusher.hasHeld = true;
+        if (! crusher.enabled && crushOn.isSilent())
+            return;
+
+        if (crusher.jitter > 0.0f)
+        {
+            const auto factor = (unitRandom (crusher.nextRandom()) - 0.5f) * 1.5f * crusher.jitter + 1.0f;
+            crusher.holdPhase += factor * crusher.rateHz / (float) crusher.sampleRate;
+        }
+        else
+        {
+            crusher.holdPhase += crusher.holdStep;
+        }
+
+        if (crusher.holdPhase >= 1.0f || ! crusher.hasHeld)
+        {
+            crusher.holdPhase -= std::floor (crusher.holdPhase);
+            crusher.heldLeft = quantise (left[i], crusher.ditherLeft);
+            crusher.heldRight = quantise (right[i], crusher.ditherRight);
+            crusher.hasHeld = true;
+        }
+
+        const auto amount = crushMix.getNextValue() * crushOn.next();
+        left[i] = blend (left[i], crusher.heldLeft, amount);
+        right[i] = blend (right[i], crusher.heldRight, amount);
+
+        if (! crusher.enabled && crushOn.isSilent())
+            crusher.restart();
     }
-
-    const auto amount = crushMix.getNextValue() * crushOn.next();
-    left = blend (left, crusher.heldLeft, amount);
-    right = blend (right, crusher.heldRight, amount);
-
-    if (! crusher.enabled && crushOn.isSilent())
-        crusher.restart();
 }
 
 float MasterFx::quantise (float x, float& ditherMemory) noexcept
 {
-    const auto levels = std::pow (2.0f, crusher.bits - 1.0f); // fractional bit depths allowed
-    if (levels < 1.0f)
+    if (crusher.levels < 1.0f)
         return 0.0f;
 
-    const auto step = 1.0f / levels;
+    const auto step = crusher.step;
 
     if (crusher.dither)
     {
@@ -351,10 +429,54 @@ float MasterFx::quantise (float x, float& ditherMemory) noexcept
         ditherMemory = e;
     }
 
-    return juce::jlimit (-1.0f, 1.0f, std::round (x / step) * step);
+    // Dividing by a power of two is multiplying by its inverse, to the bit.
+    const auto steps = crusher.wholeBits ? x * crusher.levels : x / step;
+    return juce::jlimit (-1.0f, 1.0f, roundHalfAway (steps) * step);
 }
 
-void MasterFx::processLimiter (float& left, float& right) noexcept
+void MasterFx::applyOutputGain (float* left, float* right, int count) noexcept
+{
+    if (outputGain.isSmoothing())
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto gain = outputGain.getNextValue();
+            left[i] *= gain;
+            right[i] *= gain;
+        }
+        return;
+    }
+
+    const auto gain = outputGain.getTargetValue();
+    inFours (count, [&] (int i, auto v)
+    {
+        using V = decltype (v);
+        storeTo (left + i, loadFrom<V> (left + i) * V (gain));
+        storeTo (right + i, loadFrom<V> (right + i) * V (gain));
+    });
+}
+
+void MasterFx::processLimiter (float* left, float* right, int count) noexcept
+{
+    if (! ceiling.isSmoothing() && ! limiterOn.isFading())
+    {
+        // Nothing ramps over the stretch. Switched off, the limiter has nothing to do; switched
+        // fully on with its gain at rest and every peak under the ceiling, the gain stays exactly
+        // 1 and each sample comes out as it went in, so the stretch is left as it is.
+        if (! limiter.enabled && limiterOn.isSilent())
+        {
+            limiter.gain = 1.0f;
+            return;
+        }
+        if (limiter.gain == 1.0f && limiterOn.next() == 1.0f && peaksStayWithin (left, right, count, ceiling.getTargetValue()))
+            return;
+    }
+
+    for (int i = 0; i < count; ++i)
+        limitSample (left[i], right[i]);
+}
+
+void MasterFx::limitSample (float& left, float& right) noexcept
 {
     const auto c = ceiling.getNextValue();
     const auto on = limiterOn.next();
@@ -389,6 +511,17 @@ void MasterFx::Crusher::restart() noexcept
     ditherLeft = ditherRight = 0.0f;
     hasHeld = false;
     randomState = crusherSeed;
+}
+
+void MasterFx::Crusher::setBits (float newBits) noexcept
+{
+    if (newBits == bits)
+        return;
+    bits = newBits;
+    levels = std::pow (2.0f, bits - 1.0f); // fractional bit depths allowed
+    step = 1.0f / levels;
+    int exponent = 0;
+    wholeBits = std::frexp (levels, &exponent) == 0.5f;
 }
 
 uint32_t MasterFx::Crusher::nextRandom() noexcept

@@ -68,7 +68,10 @@ private:
         bool enabled = false;
         bool dither = false;
         float bits = 12.0f;
+        float levels = 2048.0f, step = 1.0f / 2048.0f; // 2^(bits - 1) and its inverse
+        bool wholeBits = true; // levels is a power of two
         float rateHz = 22050.0f;
+        float holdStep = 0.5f; // rateHz / sampleRate
         float jitter = 0.0f;
         float heldLeft = 0.0f, heldRight = 0.0f;
         float holdPhase = 0.0f;
@@ -77,6 +80,7 @@ private:
         uint32_t randomState = 0xC0FFEE;
 
         void restart() noexcept;
+        void setBits (float newBits) noexcept;
         uint32_t nextRandom() noexcept;
     };
 
@@ -98,9 +102,12 @@ private:
     void resetDelay() noexcept;
     void updateDelayCoefficients() noexcept;
     float quantise (float x, float& ditherMemory) noexcept;
-    void processDelay (float& left, float& right) noexcept;
-    void processCrusher (float& left, float& right) noexcept;
-    void processLimiter (float& left, float& right) noexcept;
+    // Each over `count` samples of both channels, in place.
+    void processDelay (float* left, float* right, int count) noexcept;
+    void processCrusher (float* left, float* right, int count) noexcept;
+    void applyOutputGain (float* left, float* right, int count) noexcept;
+    void processLimiter (float* left, float* right, int count) noexcept;
+    void limitSample (float& left, float& right) noexcept;
     void skipRamps() noexcept;
     bool restsOnSilence() const noexcept;
 

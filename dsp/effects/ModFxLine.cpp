@@ -110,14 +110,8 @@ void ModFxLine::setDepth (float amount) noexcept { storeIfMoved (depth, amount, 
 void ModFxLine::setFeedback (float amount) noexcept { storeIfMoved (feedback, amount, 0.0f, 0.95f, 1.0e-6f); }
 void ModFxLine::setMix (float amount) noexcept { storeIfMoved (mix, amount, 0.0f, 1.0f, 1.0e-6f); }
 
-float ModFxLine::process (float x) noexcept
+float ModFxLine::processActive (float x) noexcept
 {
-    if (! active)
-    {
-        tailLevel *= 0.995f;
-        return x;
-    }
-
     tailLevel = std::max (0.995f * tailLevel, std::abs (x));
 
     const auto s = fastmath::sin2pi ((lfoPhase + lfoOffset) * (1.0f / twoPi));

@@ -39,7 +39,16 @@ public:
     void setFeedback (float amount) noexcept; // 0 .. 0.95 (flanger and phaser)
     void setMix (float amount) noexcept;    // 0 .. 1
 
-    float process (float x) noexcept;
+    // Inline for the idle line, which the voice calls every sample as well.
+    float process (float x) noexcept
+    {
+        if (! active)
+        {
+            tailLevel *= 0.995f;
+            return x;
+        }
+        return processActive (x);
+    }
 
     // Decaying peak of input and output: the voice keeps rendering the tail while it is above 1e-5.
     float getTailLevel() const noexcept { return tailLevel; }
@@ -47,6 +56,7 @@ public:
     int getMode() const noexcept { return modeFade.current(); }
 
 private:
+    float processActive (float x) noexcept;
     float processWet (float x, float s, float g) noexcept;
     float modeWet (int whichMode, float x, float s, float g, float& fedIntoLine) noexcept;
     float phaserSample (float x, float s, float g) noexcept;

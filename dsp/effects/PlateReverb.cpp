@@ -53,51 +53,6 @@ void ReverbLine::clear() noexcept
     writeIndex = 0;
 }
 
-float ReverbLine::allpass (float x) noexcept
-{
-    if (buffer.empty())
-        return 0.0f;
-
-    const auto e = buffer[(size_t) ((writeIndex - delay) & mask)];
-    const auto v = x - coefficient * e;
-    buffer[(size_t) writeIndex] = v;
-    writeIndex = (writeIndex + 1) & mask;
-    return v * coefficient + e;
-}
-
-float ReverbLine::delayStep (float x) noexcept
-{
-    if (buffer.empty())
-        return 0.0f;
-
-    buffer[(size_t) writeIndex] = x;
-    writeIndex = (writeIndex + 1) & mask;
-    return buffer[(size_t) ((writeIndex - delay) & mask)];
-}
-
-// Allpass whose delay moves by `modulation` samples, read with linear interpolation.
-float ReverbLine::processModulated (float x, float modulation) noexcept
-{
-    if (buffer.empty())
-        return 0.0f;
-
-    const auto pos = (float) writeIndex - ((float) delay + modulation);
-    const auto fl = std::floor (pos);
-    const auto i = (int) fl & mask;
-    const auto a = buffer[(size_t) i];
-    const auto b = buffer[(size_t) ((i + 1) & mask)];
-    const auto e = a + (b - a) * (pos - fl);
-    const auto v = x - coefficient * e;
-    buffer[(size_t) writeIndex] = v;
-    writeIndex = (writeIndex + 1) & mask;
-    return v * coefficient + e;
-}
-
-float ReverbLine::tap (int offset) const noexcept
-{
-    return buffer.empty() ? 0.0f : buffer[(size_t) ((writeIndex - offset) & mask)];
-}
-
 PlateReverb::PlateReverb()
 {
     for (auto& tank : tanks)
@@ -236,9 +191,20 @@ void PlateReverb::skipRamps() noexcept
 
 void PlateReverb::process (float& left, float& right) noexcept
 {
-    if (! running || predelayLine.empty())
+    process (&left, &right, 1);
+}
+
+void PlateReverb::process (float* left, float* right, int count) noexcept
+{
+    if (predelayLine.empty())
         return;
 
+    for (int i = 0; i < count && running; ++i)
+        processSample (left[i], right[i]);
+}
+
+void PlateReverb::processSample (float& left, float& right) noexcept
+{
     // The switch fades the input as well as the wet part, so a sound already playing enters
     // and leaves the tank without a step.
     const auto fade = onGain.next();

@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 // Plate reverb of the master rack: predelay, input bandwidth filter, four input diffusers and a
@@ -35,6 +36,51 @@ struct ReverbLine
     float tap (int offset) const noexcept;
 };
 
+inline float ReverbLine::allpass (float x) noexcept
+{
+    if (buffer.empty())
+        return 0.0f;
+
+    const auto e = buffer[(size_t) ((writeIndex - delay) & mask)];
+    const auto v = x - coefficient * e;
+    buffer[(size_t) writeIndex] = v;
+    writeIndex = (writeIndex + 1) & mask;
+    return v * coefficient + e;
+}
+
+inline float ReverbLine::delayStep (float x) noexcept
+{
+    if (buffer.empty())
+        return 0.0f;
+
+    buffer[(size_t) writeIndex] = x;
+    writeIndex = (writeIndex + 1) & mask;
+    return buffer[(size_t) ((writeIndex - delay) & mask)];
+}
+
+// Allpass whose delay moves by `modulation` samples, read with linear interpolation.
+inline float ReverbLine::processModulated (float x, float modulation) noexcept
+{
+    if (buffer.empty())
+        return 0.0f;
+
+    const auto pos = (float) writeIndex - ((float) delay + modulation);
+    const auto fl = std::floor (pos);
+    const auto i = (int) fl & mask;
+    const auto a = buffer[(size_t) i];
+    const auto b = buffer[(size_t) ((i + 1) & mask)];
+    const auto e = a + (b - a) * (pos - fl);
+    const auto v = x - coefficient * e;
+    buffer[(size_t) writeIndex] = v;
+    writeIndex = (writeIndex + 1) & mask;
+    return v * coefficient + e;
+}
+
+inline float ReverbLine::tap (int offset) const noexcept
+{
+    return buffer.empty() ? 0.0f : buffer[(size_t) ((writeIndex - offset) & mask)];
+}
+
 struct ReverbTank
 {
     ReverbLine allpass;
@@ -55,6 +101,8 @@ public:
     // Clears every line and state; settings are kept.
     void reset() noexcept;
     void process (float& left, float& right) noexcept;
+    // The same over `count` samples of both channels, in place.
+    void process (float* left, float* right, int count) noexcept;
 
     void setEnabled (bool shouldBeEnabled) noexcept;
     void setPredelaySeconds (float seconds) noexcept; // 0 .. 0.2
@@ -85,6 +133,7 @@ private:
         float sign;
     };
 
+    void processSample (float& left, float& right) noexcept;
     float runTank (ReverbTank& tank, float input, float modulation) noexcept;
     void updatePredelaySamples() noexcept;
     float sumTaps (const std::array<Tap, 7>& taps) const noexcept;

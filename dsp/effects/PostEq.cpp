@@ -50,11 +50,8 @@ void PostEq::setNotchDepth (float amount) noexcept
         updateNotch();
 }
 
-float PostEq::process (float x) noexcept
+float PostEq::processBlended (float x) noexcept
 {
-    if (blend.isSilent())
-        return x;
-
     const auto g = blend.next();
     const auto y = equalise (x);
 

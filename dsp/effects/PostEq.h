@@ -21,7 +21,8 @@ public:
     void setNotchHz (float hz) noexcept;      // 50 .. 12000
     void setNotchDepth (float amount) noexcept; // 0 .. 1 (1 = 18 dB cut)
 
-    float process (float x) noexcept;
+    // Inline for the switched-off equaliser, which the voice calls every sample as well.
+    float process (float x) noexcept { return blend.isSilent() ? x : processBlended (x); }
 
     bool isEnabled() const noexcept { return enabled; }
     float getTiltDb() const noexcept { return tiltDb; }
@@ -31,6 +32,7 @@ public:
 private:
     void updateTilt() noexcept;
     void updateNotch() noexcept;
+    float processBlended (float x) noexcept;
     float equalise (float x) noexcept;
 
     double sampleRate = 44100.0;

@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "dsp/maths/Float4.h"
+
 #include <array>
 
 // The voice's way back from twice the host rate: the polyphase half-band IIR of
@@ -14,7 +16,9 @@ class HalfBandDownsampler
 {
 public:
     static constexpr int numChannels = 2;
-    static constexpr int maxStages = 16;
+    // The design has three all-passes on each path.
+    static constexpr int stagesPerPath = 3;
+    static constexpr int maxStages = 2 * stagesPerPath;
 
     HalfBandDownsampler();
 
@@ -22,6 +26,9 @@ public:
 
     // numSamples host samples of one channel from the 2 numSamples oversampled ones.
     void process (int channel, const float* oversampled, float* output, int numSamples) noexcept;
+    // The same for both channels at once.
+    void process (const float* leftOversampled, const float* rightOversampled, float* leftOutput, float* rightOutput,
+                  int numSamples) noexcept;
     // Flushes near-zero filter memory of every channel, once after the channels of a chunk ran.
     void snapToZero() noexcept;
     // From now on channel `to` continues exactly as channel `from` would.
@@ -33,6 +40,11 @@ private:
         std::array<float, maxStages> v1 {};
         float delay = 0.0f;
     };
+
+    // One channel in the left lanes, or both.
+    template <bool bothChannels>
+    void run (ChannelState& left, ChannelState& right, const float* leftOversampled, const float* rightOversampled,
+              float* leftOutput, float* rightOutput, int numSamples) noexcept;
 
     std::array<float, maxStages> alpha {};
     int numStages = 0;

@@ -13,8 +13,6 @@ constexpr int ladderModel = 0, diodeModel = 1, stateModel = 2, phaseModel = 3;
 
 double validRate (double rate) { return rate > 0.0 ? rate : 44100.0; }
 
-bool isLadder (int model) noexcept { return model >= ladderModel && model <= stateModel; }
-
 } // namespace
 
 float filterResponseGain (int model, float cutoffHz, float resonance, float phaseMix, float phaseNotch, float frequencyHz)
@@ -233,7 +231,7 @@ void MultiModeFilter::endModelFade()
 void MultiModeFilter::startModel (int incoming, int outgoing) noexcept
 {
     const auto cascadeOf = [this] (int model) -> Cascade* { return model == ladderModel ? &ladder : model == diodeModel ? &diode : &state; };
-    if (! (isLadder (incoming) && isLadder (outgoing)))
+    if (! (isLadderModel (incoming) && isLadderModel (outgoing)))
     {
         clearModel (incoming);
         return;
@@ -246,7 +244,7 @@ void MultiModeFilter::startModel (int incoming, int outgoing) noexcept
 // One model back at rest.
 void MultiModeFilter::clearModel (int model) noexcept
 {
-    if (isLadder (model))
+    if (isLadderModel (model))
     {
         auto& cascade = model == ladderModel ? ladder : model == diodeModel ? diode : state;
         cascade = Cascade {};

@@ -59,6 +59,12 @@ public:
     float processModel (int whichModel, float x);
     float process (float x) { return modelFade.isFading() ? processFading (x) : processModel (modelFade.current(), x); }
 
+    // Whether the filter runs one ladder model (0..2) with no fade, as a LadderRun takes it.
+    bool isSteadyLadder() const noexcept { return ! modelFade.isFading() && isLadderModel (modelFade.current()); }
+    static constexpr bool isLadderModel (int model) noexcept { return model >= 0 && model <= 2; }
+
+    template <int model> class LadderRun;
+
 private:
     float processFading (float x);
     float processPhase (float x);
@@ -84,7 +90,11 @@ private:
         float inputToOutput = 0.0f;        // G^4
     };
 
-    struct Cascade
+    // The memory of one cascade. It carries its zero-input response under the step it was taken
+    // with; a filter's own cascades are marked stale when the step changes, while inside a run's
+    // loop (no staleness tracked) the response is always current.
+    template <bool tracksStaleness>
+    struct CascadeMemory
     {
         Float4 s {};           // the four integrator states, first stage in lane 0
         float response = 0.0f; // S of the states under the current step, unless stale
@@ -92,10 +102,13 @@ private:
 
         float zeroInputResponse (const CascadeStep& step) noexcept
         {
-            if (responseStale)
+            if constexpr (tracksStaleness)
             {
-                response = dot (step.response, s);
-                responseStale = false;
+                if (responseStale)
+                {
+                    response = dot (step.response, s);
+                    responseStale = false;
+                }
             }
             return response;
         }
@@ -105,14 +118,16 @@ private:
         float process (float u, const CascadeStep& step) noexcept
         {
             const float y = zeroInputResponse (step) + step.inputToOutput * u;
-            const Float4 fromStates = (step.columns[0] * broadcast (s[0]) + step.columns[1] * broadcast (s[1]))
-                                    + (step.columns[2] * broadcast (s[2]) + step.columns[3] * broadcast (s[3]));
+            const Float4 fromStates = (step.columns[0] * broadcastLane<0> (s) + step.columns[1] * broadcastLane<1> (s))
+                                    + (step.columns[2] * broadcastLane<2> (s) + step.columns[3] * broadcastLane<3> (s));
             response = dot (step.nextResponse, s) + step.nextResponseOfInput * u;
             s = s + (fromStates + step.input * broadcast (u));
             return y;
         }
         float lastState() const noexcept { return s[3]; }
     };
+    using Cascade = CascadeMemory<true>;
+    using FreshCascade = CascadeMemory<false>;
 
     // The three ladders share one prewarped gain g = tan (pi fc / fs), with G = g / (1 + g).
     struct LadderTuning
@@ -134,6 +149,11 @@ private:
         std::array<float, 6> states {};
     };
 
+    template <typename C> static float ladderSample (C& cascade, const CascadeStep& step, float k, float x) noexcept;
+    template <typename C>
+    static float diodeSample (C& cascade, float& lowState, float lowCoefficient, const CascadeStep& step, float k, float x) noexcept;
+    template <typename C> static float stateSample (C& cascade, const CascadeStep& step, float k, float x) noexcept;
+
     void updatePhaseCoefficients();
     void tuneLadders (float g) noexcept;
     void markResponsesStale() noexcept;
@@ -151,41 +171,119 @@ private:
     // the phase corners cost six tangents; they are brought up to date only when the phase model runs
     bool phaseCoefficientsDirty = true;
 };
+
+// A steady ladder model over a run of samples in which the tuning holds: its memory and step sit
+// in locals between begin and end, so that a loop over the run keeps them in registers. Each
+// sample is the one process would give.
+template <int model>
+class MultiModeFilter::LadderRun
+{
+public:
+    void begin (const MultiModeFilter& filter) noexcept;
+    void end (MultiModeFilter& filter) const noexcept;
+    float process (float x) noexcept;
+
+private:
+    CascadeStep step;
+    FreshCascade cascade;
+    float k = 0.0f;
+    float lowState = 0.0f, lowCoefficient = 0.0f;
+};
+// The three ladder models, one sample each, on the memory they are handed.
+template <typename C>
+inline float MultiModeFilter::ladderSample (C& cascade, const CascadeStep& step, float k, float x) noexcept
+{
+    // four poles; the tanh feedback takes the stages' zero-input response (without resonance
+    // the feedback term is zero whatever the stages hold)
+    const float input = k != 0.0f ? (1.0f + 0.5f * k) * x - k * fastmath::fastTanh (cascade.zeroInputResponse (step)) : x;
+    return cascade.process (input, step);
+}
+
+template <typename C>
+inline float MultiModeFilter::diodeSample (C& cascade, float& lowState, float lowCoefficient, const CascadeStep& step, float k,
+                                           float x) noexcept
+{
+    // softer negative feedback, then a 30 Hz low cut
+    float input = x;
+    if (k != 0.0f)
+    {
+        const float S = cascade.zeroInputResponse (step);
+        const float c = S >= 0.0f ? fastmath::fastTanh (S) : 0.85f * fastmath::fastTanh (S / 0.85f);
+        input = x - k * c;
+    }
+    const float y4 = cascade.process (input, step);
+    lowState += (y4 - lowState) * lowCoefficient;
+    return (y4 - 0.6f * lowState) * 0.95f;
+}
+
+template <typename C>
+inline float MultiModeFilter::stateSample (C& cascade, const CascadeStep& step, float k, float x) noexcept
+{
+    // four poles with the feedback taken from the last stage one sample late
+    const float input = k != 0.0f ? x - k * fastmath::fastTanh (cascade.lastState()) : x;
+    return 0.85f * cascade.process (input, step);
+}
+
 inline float MultiModeFilter::processModel (int whichModel, float x)
 {
     const auto& step = tuning.step;
     switch (whichModel)
     {
-        case 0: // ladder: four poles, the tanh feedback takes the stages' zero-input response
-        {
-            // without resonance the feedback term is zero whatever the stages hold
-            const float input = ladderK != 0.0f
-                                  ? (1.0f + 0.5f * ladderK) * x - ladderK * fastmath::fastTanh (ladder.zeroInputResponse (step))
-                                  : x;
-            return ladder.process (input, step);
-        }
-        case 1: // diode ladder: softer negative feedback, then a 30 Hz low cut
-        {
-            float input = x;
-            if (diodeK != 0.0f)
-            {
-                const float S = diode.zeroInputResponse (step);
-                const float c = S >= 0.0f ? fastmath::fastTanh (S) : 0.85f * fastmath::fastTanh (S / 0.85f);
-                input = x - diodeK * c;
-            }
-            const float y4 = diode.process (input, step);
-            diodeLowState += (y4 - diodeLowState) * diodeLowCoefficient;
-            return (y4 - 0.6f * diodeLowState) * 0.95f;
-        }
-        case 2: // state: four poles with the feedback taken from the last stage one sample late
-        {
-            const float input = stateK != 0.0f ? x - stateK * fastmath::fastTanh (state.lastState()) : x;
-            return 0.85f * state.process (input, step);
-        }
-        case 3:
-            return processPhase (x);
-        default:
-            return x;
+        case 0: return ladderSample (ladder, step, ladderK, x);
+        case 1: return diodeSample (diode, diodeLowState, diodeLowCoefficient, step, diodeK, x);
+        case 2: return stateSample (state, step, stateK, x);
+        case 3: return processPhase (x);
+        default: return x;
     }
+}
+
+template <int model>
+void MultiModeFilter::LadderRun<model>::begin (const MultiModeFilter& filter) noexcept
+{
+    static_assert (model >= 0 && model <= 2, "a run holds one of the ladder models");
+    step = filter.tuning.step;
+    Cascade own;
+    if constexpr (model == 0)
+    {
+        own = filter.ladder;
+        k = filter.ladderK;
+    }
+    else if constexpr (model == 1)
+    {
+        own = filter.diode;
+        k = filter.diodeK;
+        lowState = filter.diodeLowState;
+        lowCoefficient = filter.diodeLowCoefficient;
+    }
+    else
+    {
+        own = filter.state;
+        k = filter.stateK;
+    }
+    // taken now under the step the whole run has, as the first sample would take it
+    cascade.response = own.zeroInputResponse (step);
+    cascade.s = own.s;
+}
+
+template <int model>
+void MultiModeFilter::LadderRun<model>::end (MultiModeFilter& filter) const noexcept
+{
+    auto& own = model == 0 ? filter.ladder : model == 1 ? filter.diode : filter.state;
+    own.s = cascade.s;
+    own.response = cascade.response;
+    own.responseStale = false;
+    if constexpr (model == 1)
+        filter.diodeLowState = lowState;
+}
+
+template <int model>
+float MultiModeFilter::LadderRun<model>::process (float x) noexcept
+{
+    if constexpr (model == 0)
+        return ladderSample (cascade, step, k, x);
+    else if constexpr (model == 1)
+        return diodeSample (cascade, lowState, lowCoefficient, step, k, x);
+    else
+        return stateSample (cascade, step, k, x);
 }
 } // namespace veskand::dsp

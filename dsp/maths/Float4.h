@@ -13,6 +13,14 @@ typedef float Float4 __attribute__ ((vector_size (16)));
 inline Float4 float4 (float a, float b, float c, float d) noexcept { return Float4 { a, b, c, d }; }
 inline Float4 broadcast (float v) noexcept { return Float4 { v, v, v, v }; }
 inline float lane (Float4 v, int k) noexcept { return v[k]; }
+// The lanes of v in the order given (lane a first), as one shuffle within the register.
+template <int a, int b, int c, int d> inline Float4 shuffle (Float4 v) noexcept
+{
+    typedef int Int4 __attribute__ ((vector_size (16)));
+    return __builtin_shuffle (v, Int4 { a, b, c, d });
+}
+// Lane k of v in all four lanes.
+template <int k> inline Float4 broadcastLane (Float4 v) noexcept { return shuffle<k, k, k, k> (v); }
 inline void setLane (Float4& v, int k, float value) noexcept { v[k] = value; }
 // The sum of the lanes of a times b: lanes 0 + 2 and 1 + 3 first, then the two sums.
 inline float dot (Float4 a, Float4 b) noexcept

@@ -91,4 +91,16 @@ void Lfo::advance() noexcept
             heldValue = drawHeldValue();
     }
 }
+
+void Lfo::render (float* out, int numSamples, float gain) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = tick() * gain;
+}
+
+void Lfo::advance (int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        advance();
+}
 } // namespace veskand::dsp

@@ -61,6 +61,9 @@ public:
     float tick() noexcept;
     // One host sample whose value nobody hears (the depth is 0): it moves on as tick() does.
     void advance() noexcept;
+    // numSamples calls of tick(), each value times gain into out; numSamples calls of advance().
+    void render (float* out, int numSamples, float gain) noexcept;
+    void advance (int numSamples) noexcept;
 
     int getShape() const noexcept { return shape; }
     bool isSynced() const noexcept { return synced; }

@@ -153,7 +153,7 @@ void ModulationResults::clearTouched() noexcept
 void ModRouting::build (const ModSlot (&matrixSlots)[numMatrixSlots], const ModSlot (&macroSlots)[numMacros]) noexcept
 {
     numLiveSlots = numAdditive = numAmp = numAbsolute = numOutputs = 0;
-    touched = 0;
+    touched = absoluteWritten = 0;
     sourcesRead = 0;
 
     for (int index = 0; index < numSlots; ++index)
@@ -184,6 +184,7 @@ void ModRouting::build (const ModSlot (&matrixSlots)[numMatrixSlots], const ModS
                 {
                     absolute[numAbsolute++] = { index, d };
                     written |= bit (d);
+                    absoluteWritten |= bit (d);
                     continue;
                 }
             }
@@ -239,30 +240,64 @@ void shapeSlotValues (const ModRouting& routing, const float (&sourceValues)[num
     }
 }
 
-void applyRoutes (const ModRouting& routing, const float (&shaped)[ModRouting::numSlots], ModulationResults& r) noexcept
+namespace
 {
-    r.clearTouched();
-
-    for (int k = 0; k < routing.numAdditive; ++k)
+// Adds, multiplies and sets what the listed routes give, in their order, onto cleared results.
+template <typename Routes>
+void runRoutes (const Routes& routes, const float (&shaped)[ModRouting::numSlots], ModulationResults& r) noexcept
+{
+    for (int k = 0; k < routes.numAdditive; ++k)
     {
-        const auto& route = routing.additive[k];
+        const auto& route = routes.additive[k];
         r.sum[route.accumulator] += route.scale * (route.depth * shaped[route.slot]);
     }
 
     // A route pulls the level towards the source (or its complement for negative depths).
-    for (int k = 0; k < routing.numAmp; ++k)
+    for (int k = 0; k < routes.numAmp; ++k)
     {
-        const auto v = shaped[routing.amp[k].slot];
-        const auto a = routing.amp[k].depth * v;
+        const auto v = shaped[routes.amp[k].slot];
+        const auto a = routes.amp[k].depth * v;
         const auto m = std::min (std::abs (a), 1.0f);
         r.sum[ampId] *= (1.0f - m) + m * (a >= 0.0f ? v : 1.0f - v);
     }
 
     // a later route (or slot) overwrites an earlier one
-    for (int k = 0; k < routing.numAbsolute; ++k)
-        r.absolute[routing.absolute[k].destination] = std::clamp (shaped[routing.absolute[k].slot], 0.0f, 1.0f);
+    for (int k = 0; k < routes.numAbsolute; ++k)
+        r.absolute[routes.absolute[k].destination] = std::clamp (shaped[routes.absolute[k].slot], 0.0f, 1.0f);
+}
+} // namespace
 
+void ModRouteSelection::select (const ModRouting& routing, uint64_t destinationBits) noexcept
+{
+    destinations = destinationBits;
+    numAdditive = numAmp = numAbsolute = 0;
+    for (int k = 0; k < routing.numAdditive; ++k)
+        if ((destinationBits & bit (routing.additive[k].accumulator)) != 0)
+            additive[numAdditive++] = routing.additive[k];
+    if ((destinationBits & bit (ampId)) != 0)
+        for (int k = 0; k < routing.numAmp; ++k)
+            amp[numAmp++] = routing.amp[k];
+    for (int k = 0; k < routing.numAbsolute; ++k)
+        if ((destinationBits & bit (routing.absolute[k].destination)) != 0)
+            absolute[numAbsolute++] = routing.absolute[k];
+}
+
+void applyRoutes (const ModRouting& routing, const float (&shaped)[ModRouting::numSlots], ModulationResults& r) noexcept
+{
+    r.clearTouched();
+    runRoutes (routing, shaped, r);
     r.touched = routing.touched;
+}
+
+void applyRoutes (const ModRouteSelection& selection, const float (&shaped)[ModRouting::numSlots], ModulationResults& r) noexcept
+{
+    for (auto bits = selection.destinations; bits != 0; bits &= bits - 1)
+    {
+        const auto d = __builtin_ctzll (bits);
+        r.sum[d] = d == ampId ? 1.0f : 0.0f;
+        r.absolute[d] = -1.0f;
+    }
+    runRoutes (selection, shaped, r);
 }
 
 void computeSlotOutputs (const ModRouting& routing, const float (&shaped)[ModRouting::numSlots], float (&slotOutputs)[numMatrixSlots]) noexcept
@@ -288,16 +323,28 @@ void evaluateModulation (const ModSlot (&matrixSlots)[numMatrixSlots],
     computeSlotOutputs (routing, shaped, results.slotOutputs);
 }
 
+namespace
+{
+using D = ModDestination;
+constexpr D oscillatorPairs[][2] = {
+    { D::osc1Dcw, D::osc2Dcw },       { D::osc1Pw, D::osc2Pw },         { D::osc1Level, D::osc2Level },
+    { D::osc1Semi, D::osc2Semi },     { D::osc1DcwAtk, D::osc2DcwAtk }, { D::osc1DcwDec, D::osc2DcwDec },
+    { D::osc1DcwSus, D::osc2DcwSus }, { D::osc1DcwRel, D::osc2DcwRel },
+};
+} // namespace
+
+uint64_t withOscillatorPartners (uint64_t destinations) noexcept
+{
+    auto bits = destinations;
+    for (const auto& pair : oscillatorPairs)
+        if ((destinations & (bit ((int) pair[0]) | bit ((int) pair[1]))) != 0)
+            bits |= bit ((int) pair[0]) | bit ((int) pair[1]);
+    return bits;
+}
+
 void copyOsc1ModulationToOsc2 (ModulationResults& r) noexcept
 {
-    using D = ModDestination;
-    constexpr D pairs[][2] = {
-        { D::osc1Dcw, D::osc2Dcw },       { D::osc1Pw, D::osc2Pw },         { D::osc1Level, D::osc2Level },
-        { D::osc1Semi, D::osc2Semi },     { D::osc1DcwAtk, D::osc2DcwAtk }, { D::osc1DcwDec, D::osc2DcwDec },
-        { D::osc1DcwSus, D::osc2DcwSus }, { D::osc1DcwRel, D::osc2DcwRel },
-    };
-
-    for (const auto& pair : pairs)
+    for (const auto& pair : oscillatorPairs)
     {
         const auto from = (int) pair[0], to = (int) pair[1];
         if ((r.touched & (bit (from) | bit (to))) == 0)
@@ -308,19 +355,35 @@ void copyOsc1ModulationToOsc2 (ModulationResults& r) noexcept
     }
 }
 
-void boundModulationSums (ModulationResults& r) noexcept
+namespace
 {
-    for (auto bits = r.touched; bits != 0; bits &= bits - 1)
+void boundSums (ModulationResults& r, uint64_t destinations) noexcept
+{
+    for (auto bits = destinations & ~bit (ampId); bits != 0; bits &= bits - 1)
     {
         const auto d = __builtin_ctzll (bits);
-        if (d == ampId)
-            continue;
-
         const auto limit = 2.0f * routeScale[d];
         r.sum[d] = std::isfinite (r.sum[d]) ? std::clamp (r.sum[d], -limit, limit) : 0.0f;
     }
+}
 
-    // One amp route scales by -1..2 (a bipolar source can invert); two give -2..4.
+// One amp route scales by -1..2 (a bipolar source can invert); two give -2..4.
+void boundAmp (ModulationResults& r) noexcept
+{
     r.sum[ampId] = std::isfinite (r.sum[ampId]) ? std::clamp (r.sum[ampId], -2.0f, 4.0f) : 1.0f;
+}
+} // namespace
+
+void boundModulationSums (ModulationResults& r) noexcept
+{
+    boundSums (r, r.touched);
+    boundAmp (r);
+}
+
+void boundModulationSums (ModulationResults& r, uint64_t destinations) noexcept
+{
+    boundSums (r, destinations);
+    if ((destinations & bit (ampId)) != 0)
+        boundAmp (r);
 }
 } // namespace veskand::dsp

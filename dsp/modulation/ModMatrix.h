@@ -99,10 +99,29 @@ struct ModRouting
     uint32_t sourcesRead = 0;
     uint64_t slotDestinations[numSlots] {};
 
+    // Destinations an absolute route writes.
+    uint64_t absoluteWritten = 0;
+
     void build (const ModSlot (&matrixSlots)[numMatrixSlots], const ModSlot (&macroSlots)[numMacros]) noexcept;
     bool anyLive() const noexcept { return numLiveSlots > 0; }
     // The destinations written by the acting slots that read any of the given sources.
     uint64_t destinationsReading (uint32_t sources) const noexcept;
+};
+
+// The routes that write some of the destinations, in their order: when only some slots' sources
+// move, only the destinations they reach are worked out again, from every route that writes them,
+// so each sum adds up in the same order as the whole evaluation's.
+struct ModRouteSelection
+{
+    ModRouting::Additive additive[ModRouting::maxRoutes] {};
+    int numAdditive = 0;
+    ModRouting::AmpRoute amp[ModRouting::maxRoutes] {};
+    int numAmp = 0;
+    ModRouting::Absolute absolute[ModRouting::maxRoutes] {};
+    int numAbsolute = 0;
+    uint64_t destinations = 0;
+
+    void select (const ModRouting& routing, uint64_t destinationBits) noexcept;
 };
 
 // The shaped value of the listed slots (by default every acting slot) from the 17 source values.
@@ -115,6 +134,8 @@ inline void shapeSlotValues (const ModRouting& routing, const float (&sourceValu
 // One sample's sums, amp multiplier and absolute values from the shaped slot values (in the order
 // the slots and their targets come, so that stacked routes add up the same way every time).
 void applyRoutes (const ModRouting& routing, const float (&shaped)[ModRouting::numSlots], ModulationResults& results) noexcept;
+// The same for the selected destinations only; the others keep what the last evaluation left.
+void applyRoutes (const ModRouteSelection& selection, const float (&shaped)[ModRouting::numSlots], ModulationResults& results) noexcept;
 // The eight matrix slot outputs the monitor shows.
 void computeSlotOutputs (const ModRouting& routing, const float (&shaped)[ModRouting::numSlots], float (&slotOutputs)[numMatrixSlots]) noexcept;
 
@@ -128,8 +149,12 @@ void evaluateModulation (const ModSlot (&matrixSlots)[numMatrixSlots],
 // With osc 2 following osc 1, osc 2 takes osc 1's modulation (DCW, pulse width, level, pitch,
 // their absolute values and the DCW envelope offsets).
 void copyOsc1ModulationToOsc2 (ModulationResults& results) noexcept;
+// The destinations with their partners on the other oscillator, the ones that copy joins.
+uint64_t withOscillatorPartners (uint64_t destinations) noexcept;
 
 // Keeps every sum within what two full-depth routes can give, so that any number of stacked
 // routes leaves the exponential consumers (pitch, levels, times) finite.
 void boundModulationSums (ModulationResults& results) noexcept;
+// The same for the given destinations only (bounding a bounded sum again leaves it as it is).
+void boundModulationSums (ModulationResults& results, uint64_t destinations) noexcept;
 } // namespace veskand::dsp

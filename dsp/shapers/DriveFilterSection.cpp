@@ -221,27 +221,28 @@ void DriveFilterSection::setMultibandParameters (const MultibandSettings& settin
         bands.setParameters (band);
 }
 
-// Drive and filter of one set in the given order, lane by lane at each step.
-template <int lanes>
-forcedinline void DriveFilterSection::runChain (DriveFilterSet& set, int order, float (&v)[lanes])
+// Drive and filter of one set in the given order, lane by lane at each step; filterSample (l, v)
+// is lane l's filter sample.
+template <std::size_t lanes, typename FilterSample>
+forcedinline void DriveFilterSection::runChain (DriveFilterSet& set, int order, float (&v)[lanes], FilterSample&& filterSample)
 {
     const auto driven = [&]
     {
         float d[lanes];
         DriveStage* stages[lanes];
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
         {
             d[l] = v[l];
             stages[l] = &set.drives[l];
         }
         DriveStage::processSideBySide (stages, d, lanes);
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
             v[l] += (d[l] * outGain - v[l]) * driveMix;
     };
     const auto filtered = [&]
     {
-        for (int l = 0; l < lanes; ++l)
-            v[l] += (set.filters[l].process (v[l]) - v[l]) * filterAmount;
+        for (std::size_t l = 0; l < lanes; ++l)
+            v[l] += (filterSample (l, v[l]) - v[l]) * filterAmount;
     };
 
     if (order == postFilter)
@@ -256,8 +257,14 @@ forcedinline void DriveFilterSection::runChain (DriveFilterSet& set, int order, 
     }
 }
 
+template <std::size_t lanes>
+forcedinline void DriveFilterSection::runChain (DriveFilterSet& set, int order, float (&v)[lanes])
+{
+    runChain (set, order, v, [&set] (int l, float x) { return set.filters[l].process (x); });
+}
+
 // The bands of both sides have their drive stages solved side by side.
-template <int lanes>
+template <std::size_t lanes>
 forcedinline void DriveFilterSection::runMultiband (float (&y)[lanes])
 {
     if (lanes == 2 && multiband[0].isActive() && multiband[1].isActive())
@@ -272,20 +279,46 @@ forcedinline void DriveFilterSection::runMultiband (float (&y)[lanes])
         y[lanes - 1] = multiband[1].mixBands (y[lanes - 1], bands[1]);
         return;
     }
-    for (int l = 0; l < lanes; ++l)
+    for (std::size_t l = 0; l < lanes; ++l)
         if (multiband[l].isActive())
             y[l] = multiband[l].process (y[l]);
 }
 
-template <int lanes>
-forcedinline void DriveFilterSection::run (float (&x)[lanes], float e6)
+// The fed-back signal into the input (its part that enters before the drive).
+template <std::size_t lanes>
+forcedinline void DriveFilterSection::feedIn (const float (&x)[lanes], float e6, float (&fed)[lanes], float (&y)[lanes]) const
 {
-    float fed[lanes], y[lanes];
-    for (int l = 0; l < lanes; ++l)
+    for (std::size_t l = 0; l < lanes; ++l)
     {
         fed[l] = fbGain > 0.0f ? fbGain * limitFedBack (feedbackSample[l]) : 0.0f;
         y[l] = x[l] + fed[l] * (1.0f - e6);
     }
+}
+
+// The fed-back part that is added after the filter, the tone filter that takes the next sample's
+// feedback, and the bands. Returns false when a non-finite sample came out: the caller must clear
+// the running state and put out silence.
+template <std::size_t lanes>
+forcedinline bool DriveFilterSection::feedOut (const float (&fed)[lanes], float e6, float (&y)[lanes])
+{
+    for (std::size_t l = 0; l < lanes; ++l)
+    {
+        y[l] += fed[l] * e6;
+        feedbackSample[l] += (y[l] - feedbackSample[l]) * toneCoefficient;
+    }
+    runMultiband (y);
+
+    bool finite = true;
+    for (std::size_t l = 0; l < lanes; ++l)
+        finite = finite && std::isfinite (y[l]);
+    return finite;
+}
+
+template <std::size_t lanes>
+forcedinline void DriveFilterSection::run (float (&x)[lanes], float e6)
+{
+    float fed[lanes], y[lanes];
+    feedIn (x, e6, fed, y);
 
     if (! position.isFading())
     {
@@ -298,7 +331,7 @@ forcedinline void DriveFilterSection::run (float (&x)[lanes], float e6)
         runChain (activeSet, position.previous(), y);
         runChain (fadeSet, position.current(), incoming);
         const float w = position.incomingWeight();
-        for (int l = 0; l < lanes; ++l)
+        for (std::size_t l = 0; l < lanes; ++l)
             y[l] = (1.0f - w) * y[l] + w * incoming[l];
         // the chain that faded in runs on as the active one
         if (position.isLastStep())
@@ -306,23 +339,164 @@ forcedinline void DriveFilterSection::run (float (&x)[lanes], float e6)
         position.advance();
     }
 
-    for (int l = 0; l < lanes; ++l)
-    {
-        y[l] += fed[l] * e6;
-        feedbackSample[l] += (y[l] - feedbackSample[l]) * toneCoefficient;
-    }
-    runMultiband (y);
-
     // a non-finite input must not poison the loop and the filter states for the rest of the note
-    bool finite = true;
-    for (int l = 0; l < lanes; ++l)
-        finite = finite && std::isfinite (y[l]);
-    if (! finite)
+    if (! feedOut (fed, e6, y))
     {
         clearRunningState();
         std::fill (std::begin (y), std::end (y), 0.0f);
     }
     std::copy (std::begin (y), std::end (y), std::begin (x));
+}
+
+// The same samples as run, one after the other, for a run in which the drive position holds and
+// the active set's filters run one ladder model steadily: their memory stays in registers.
+template <std::size_t lanes, int model>
+void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples)
+{
+    MultiModeFilter::LadderRun<model> filters[lanes];
+    const auto begin = [&]
+    {
+        for (std::size_t l = 0; l < lanes; ++l)
+            filters[l].begin (activeSet.filters[l]);
+    };
+    const auto end = [&]
+    {
+        for (std::size_t l = 0; l < lanes; ++l)
+            filters[l].end (activeSet.filters[l]);
+    };
+    const int order = position.current();
+
+    begin();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float e6 = std::clamp (feedbackPostBlend[i], 0.0f, 1.0f);
+        float x[lanes], fed[lanes], y[lanes];
+        for (std::size_t l = 0; l < lanes; ++l)
+            x[l] = samples[l][i];
+        feedIn (x, e6, fed, y);
+        runChain (activeSet, order, y, [&filters] (int l, float v) { return filters[l].process (v); });
+        if (! feedOut (fed, e6, y))
+        {
+            end();
+            clearRunningState();
+            begin();
+            std::fill (std::begin (y), std::end (y), 0.0f);
+        }
+        for (std::size_t l = 0; l < lanes; ++l)
+            samples[l][i] = y[l];
+    }
+    end();
+}
+
+// The plainest steady run: no feedback, clean drives and no bands, so that a sample's way is
+// the drive's mix, the filter and its mix. The same operations as run, in the same order: the
+// fed-back parts are exactly +0 (feedback gain 0 and a position in 0..1), a clean drive gives
+// back its input and only its memory follows it, the tone filter still takes every sample.
+template <std::size_t lanes, int model, int order>
+void DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int numSamples)
+{
+    MultiModeFilter::LadderRun<model> filters[lanes];
+    float fedBack[lanes];
+    const auto begin = [&]
+    {
+        for (std::size_t l = 0; l < lanes; ++l)
+        {
+            filters[l].begin (activeSet.filters[l]);
+            fedBack[l] = feedbackSample[l];
+        }
+    };
+    const auto end = [&]
+    {
+        for (std::size_t l = 0; l < lanes; ++l)
+        {
+            filters[l].end (activeSet.filters[l]);
+            feedbackSample[l] = fedBack[l];
+        }
+    };
+    const float gain = outGain, mix = driveMix, amount = filterAmount, tone = toneCoefficient;
+    float driveInput[lanes] {};
+    bool lastFinite = true;
+
+    begin();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float y[lanes];
+        bool finite = true;
+        for (std::size_t l = 0; l < lanes; ++l)
+        {
+            float v = samples[l][i] + 0.0f;
+            const auto drive = [&]
+            {
+                driveInput[l] = v;
+                v += (v * gain - v) * mix;
+            };
+            if constexpr (order == preFilter)
+                drive();
+            v += (filters[l].process (v) - v) * amount;
+            if constexpr (order == postFilter)
+                drive();
+            v += 0.0f;
+            fedBack[l] += (v - fedBack[l]) * tone;
+            y[l] = v;
+            finite = finite && std::isfinite (v);
+        }
+        if (! finite)
+        {
+            end();
+            clearRunningState();
+            begin();
+            std::fill (std::begin (y), std::end (y), 0.0f);
+        }
+        lastFinite = finite;
+        for (std::size_t l = 0; l < lanes; ++l)
+            samples[l][i] = y[l];
+    }
+    end();
+    // a clean stage's memory is its last input, unless that sample cleared it
+    if (lastFinite)
+        for (std::size_t l = 0; l < lanes; ++l)
+            activeSet.drives[l].process (driveInput[l]);
+}
+
+template <std::size_t lanes>
+void DriveFilterSection::runSamples (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples)
+{
+    bool steady = ! position.isFading();
+    bool plain = fbGain <= 0.0f;
+    for (std::size_t l = 0; l < lanes; ++l)
+    {
+        steady = steady && activeSet.filters[l].isSteadyLadder() && activeSet.filters[l].getModel() == getFilterModel();
+        plain = plain && activeSet.drives[l].isClean() && ! multiband[l].isActive();
+    }
+    if (steady && plain)
+    {
+        const bool pre = position.current() != postFilter;
+        switch (getFilterModel())
+        {
+            case 0: return pre ? runPlainLadder<lanes, 0, preFilter> (samples, numSamples) : runPlainLadder<lanes, 0, postFilter> (samples, numSamples);
+            case 1: return pre ? runPlainLadder<lanes, 1, preFilter> (samples, numSamples) : runPlainLadder<lanes, 1, postFilter> (samples, numSamples);
+            default: return pre ? runPlainLadder<lanes, 2, preFilter> (samples, numSamples) : runPlainLadder<lanes, 2, postFilter> (samples, numSamples);
+        }
+    }
+    if (steady)
+    {
+        switch (getFilterModel())
+        {
+            case 0: return runSteadyLadder<lanes, 0> (samples, feedbackPostBlend, numSamples);
+            case 1: return runSteadyLadder<lanes, 1> (samples, feedbackPostBlend, numSamples);
+            default: return runSteadyLadder<lanes, 2> (samples, feedbackPostBlend, numSamples);
+        }
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float x[lanes];
+        for (std::size_t l = 0; l < lanes; ++l)
+            x[l] = samples[l][i];
+        run (x, std::clamp (feedbackPostBlend[i], 0.0f, 1.0f));
+        for (std::size_t l = 0; l < lanes; ++l)
+            samples[l][i] = x[l];
+    }
 }
 
 void DriveFilterSection::process (float& left, float& right, float feedbackPostBlend)
@@ -338,6 +512,18 @@ void DriveFilterSection::processMono (float& sample, float feedbackPostBlend)
     float x[1] { sample };
     run (x, std::clamp (feedbackPostBlend, 0.0f, 1.0f));
     sample = x[0];
+}
+
+void DriveFilterSection::process (float* left, float* right, const float* feedbackPostBlend, int numSamples)
+{
+    float* const samples[2] { left, right };
+    runSamples (samples, feedbackPostBlend, numSamples);
+}
+
+void DriveFilterSection::processMono (float* samples, const float* feedbackPostBlend, int numSamples)
+{
+    float* const lane[1] { samples };
+    runSamples (lane, feedbackPostBlend, numSamples);
 }
 
 bool DriveFilterSection::sidesShareSettings() const noexcept

@@ -88,6 +88,10 @@ public:
     // Whether both sides would turn equal input into equal output (only the phase model's
     // stereo spread tells them apart).
     bool sidesShareSettings() const noexcept;
+    // The same over a run of oversampled samples in which the settings hold, in place, with the
+    // feedback position of each sample: the samples the one-sample calls would give.
+    void process (float* left, float* right, const float* feedbackPostBlend, int numSamples);
+    void processMono (float* samples, const float* feedbackPostBlend, int numSamples);
     void mirrorLeftToRight() noexcept;
 
     // While a drive mode fades, the mode the makeup and the bands follow can change at any sample.
@@ -99,9 +103,17 @@ public:
 private:
     // The section's one chain, run over one lane (a mono sound) or two (the sides), lane by lane
     // at each step so that the two sides' drive solves run side by side.
-    template <int lanes> void run (float (&x)[lanes], float e6);
-    template <int lanes> void runChain (DriveFilterSet& set, int order, float (&v)[lanes]);
-    template <int lanes> void runMultiband (float (&y)[lanes]);
+    template <std::size_t lanes> void run (float (&x)[lanes], float e6);
+    template <std::size_t lanes> void runChain (DriveFilterSet& set, int order, float (&v)[lanes]);
+    template <std::size_t lanes, typename FilterSample>
+    void runChain (DriveFilterSet& set, int order, float (&v)[lanes], FilterSample&& filterSample);
+    template <std::size_t lanes> void runMultiband (float (&y)[lanes]);
+    template <std::size_t lanes> void feedIn (const float (&x)[lanes], float e6, float (&fed)[lanes], float (&y)[lanes]) const;
+    template <std::size_t lanes> bool feedOut (const float (&fed)[lanes], float e6, float (&y)[lanes]);
+    template <std::size_t lanes> void runSamples (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples);
+    template <std::size_t lanes, int model>
+    void runSteadyLadder (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples);
+    template <std::size_t lanes, int model, int order> void runPlainLadder (float* const (&samples)[lanes], int numSamples);
     void swapSets();
     void clearRunningState();
 

@@ -57,42 +57,4 @@ void NoiseGenerator::reset() noexcept
     oversampledLane.clear();
 }
 
-float NoiseGenerator::nextWhite() noexcept
-{
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return (float) (int32_t) state * (1.0f / 2147483648.0f);
-}
-
-float NoiseGenerator::colourise (Lane& lane, float w) noexcept
-{
-    switch (colour)
-    {
-        case white:
-            return w;
-
-        case pink:
-        {
-            auto& b = lane.pinkState;
-            for (size_t i = 0; i < lane.pinkPole.size(); ++i)
-                b[i] = lane.pinkPole[i] * b[i] + lane.pinkGain[i] * w;
-            // the last two terms shape the top octave of the original fit
-            b[5] = -0.7616f * b[5] - 0.016898f * w;
-            const float y = (b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + 0.5362f * w) * 0.11f * lane.pinkScale;
-            b[6] = 0.115926f * w;
-            return y;
-        }
-
-        case brown:
-        {
-            const float y = juce::jlimit (-1.0f, 1.0f, lane.brownState + (w - lane.brownState) * lane.brownCoefficient + lane.brownInputGain * w);
-            lane.brownState = y;
-            return y;
-        }
-
-        default:
-            return 0.0f;
-    }
-}
 } // namespace veskand::dsp

@@ -52,8 +52,36 @@ private:
         float brownInputGain = 0.0f;
     };
 
-    float nextWhite() noexcept;
-    float colourise (Lane& lane, float w) noexcept;
+    // Inline: the oversampled loop draws every sample.
+    float nextWhite() noexcept
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return (float) (int32_t) state * (1.0f / 2147483648.0f);
+    }
+
+    float colourise (Lane& lane, float w) noexcept
+    {
+        if (colour == pink)
+        {
+            auto& b = lane.pinkState;
+            for (size_t i = 0; i < lane.pinkPole.size(); ++i)
+                b[i] = lane.pinkPole[i] * b[i] + lane.pinkGain[i] * w;
+            // the last two terms shape the top octave of the original fit
+            b[5] = -0.7616f * b[5] - 0.016898f * w;
+            const float y = (b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + 0.5362f * w) * 0.11f * lane.pinkScale;
+            b[6] = 0.115926f * w;
+            return y;
+        }
+        if (colour == brown)
+        {
+            const float y = juce::jlimit (-1.0f, 1.0f, lane.brownState + (w - lane.brownState) * lane.brownCoefficient + lane.brownInputGain * w);
+            lane.brownState = y;
+            return y;
+        }
+        return colour == white ? w : 0.0f;
+    }
 
     uint32_t state = 0xC0FFEE13u;
     int colour = white;

@@ -183,6 +183,15 @@ float PdOscillator::waveSample (int w, float p, float d, float pw, float g, bool
 
 float PdOscillator::tick() noexcept
 {
+    float out;
+    PlainStep plain;
+    if (step (dcwEnvelope.getNextSample(), out, plain))
+        return out;
+    return morphedSample (plain.phase, plain.dcw, currentSettings(), true, 0.0f) + plain.residual;
+}
+
+bool PdOscillator::step (float envelopeValue, float& out, PlainStep& plain) noexcept
+{
     increment = std::isfinite (frequency) ? juce::jlimit (0.0f, 0.5f, frequency * inverseSampleRate) : 0.0f;
 
     if (requestedWave != wave && declickRemaining == 0)
@@ -195,7 +204,7 @@ float PdOscillator::tick() noexcept
         gain = waveGainTable()[(size_t) wave];
     }
 
-    const float e = juce::jlimit (0.0f, 1.0f, dcwEnvelope.getNextSample() * dcwDepth);
+    const float e = juce::jlimit (0.0f, 1.0f, envelopeValue * dcwDepth);
     // no distortion at or above 1/60 of the rate: the waves' edges would alias
     const float limit = juce::jlimit (0.0f, 1.0f, 1.0f - 60.0f * increment);
     const float dcw = std::min (limit, e);
@@ -207,10 +216,10 @@ float PdOscillator::tick() noexcept
     // arithmetic as below with every correction left out.
     if (declickRemaining == 0 && ! (hardSync && syncPartner != nullptr && syncPartner->wrapped) && pwmWeight (settings) == 0.0f)
     {
-        const float out = morphedSample (phase, dcw, settings, true, 0.0f) + syncResidual;
+        plain = { phase, dcw, syncResidual };
         syncResidual = 0.0f;
         advancePhase();
-        return out;
+        return false;
     }
 
     const float fade = declickRemaining > 0 ? smoothstep (1.0f - (float) declickRemaining / (float) declickLength) : 1.0f;
@@ -228,7 +237,7 @@ float PdOscillator::tick() noexcept
     };
     const float edgeWeight = fade * pwmWeight (settings) + (fadingOnPhase ? (1.0f - fade) * pwmWeight (outgoing) : 0.0f);
 
-    float out = running (phase) + syncResidual;
+    out = running (phase) + syncResidual;
     syncResidual = 0.0f;
 
     if (declickRemaining > 0)
@@ -300,7 +309,7 @@ float PdOscillator::tick() noexcept
         }
     }
 
-    return out;
+    return true;
 }
 
 void PdOscillator::takeInputs (const PdOscillatorInputs& inputs, int h) noexcept
@@ -409,5 +418,132 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
     // the step a crossfade or sync left for the next sample
     out[2 * begin] += syncResidual;
     syncResidual = 0.0f;
+}
+
+// A synced pair's run of samples: per oversampled sample either the finished output of a step
+// that took the full path (or silence), or the plain step's phase, DCW and settings for the
+// shape pass. The plain samples of one render share one wave: inside a render a wave changes
+// only where the crossfade that has run since its start hands over to a waiting change.
+struct PdOscillator::SyncedPass
+{
+    static constexpr int runHostSamples = 32;
+    static constexpr int runLength = 2 * runHostSamples + 4;
+
+    alignas (16) float envelope[runLength];
+    alignas (16) float phases[runLength], dcws[runLength], widths[runLength], morphs[runLength];
+    float residuals[runLength], outputs[runLength];
+    bool plain[runLength];
+    int wave = 0;
+
+    void finish (int k, float value) noexcept
+    {
+        plain[k] = false;
+        outputs[k] = value;
+        // neutral values for the lanes the shape pass works out and drops
+        phases[k] = dcws[k] = morphs[k] = 0.0f;
+        widths[k] = 0.5f;
+    }
+
+    // The wave shapes of the plain samples four at a time, into out[0..n-1]: the same per-lane
+    // arithmetic as morphedSample on the plain path.
+    void shape (float* out, int n) const noexcept
+    {
+        const float gain = waveGainTable()[(size_t) wave];
+        const int next = (wave + 1) % numPdWaves;
+        const float nextGain = waveGainTable()[(size_t) next];
+
+        for (int k = 0; k < n; k += 4)
+        {
+            bool anyPlain = false, warped = false, morphing = false;
+            for (int j = k; j < k + 4; ++j)
+            {
+                anyPlain = anyPlain || plain[j];
+                warped = warped || widths[j] != 0.5f;
+                morphing = morphing || morphs[j] > 0.0f;
+            }
+
+            alignas (16) float values[4];
+            if (anyPlain)
+            {
+                const auto d = Float4Sse::load (dcws + k);
+                auto p = Float4Sse::load (phases + k);
+                if (warped)
+                {
+                    const auto pw = Float4Sse::load (widths + k);
+                    p = simd::select (p < pw, p * 0.5f / pw, 0.5f + (p - pw) * 0.5f / (1.0f - pw));
+                }
+                auto v = pdWaveOf (wave, p, d, engineResonance) * gain;
+                if (morphing)
+                {
+                    const auto u = pdWaveOf (next, p, d, engineResonance) * nextGain;
+                    const auto m = Float4Sse::load (morphs + k);
+                    v = simd::select (Float4Sse (0.0f) >= m, v, v + (u - v) * m);
+                }
+                v.store (values);
+            }
+
+            for (int j = 0; j < 4 && k + j < n; ++j)
+                out[k + j] = plain[k + j] ? values[j] + residuals[k + j] : outputs[k + j];
+        }
+    }
+};
+
+void PdOscillator::stepInto (SyncedPass& pass, int k) noexcept
+{
+    float out;
+    PlainStep plain;
+    if (step (pass.envelope[k], out, plain))
+    {
+        pass.finish (k, out);
+        return;
+    }
+    pass.plain[k] = true;
+    pass.wave = wave;
+    pass.phases[k] = plain.phase;
+    pass.dcws[k] = plain.dcw;
+    pass.widths[k] = pulseWidth;
+    pass.morphs[k] = morphAmount;
+    pass.residuals[k] = plain.residual;
+}
+
+void PdOscillator::renderSyncedPair (const PdSyncedMember& first, const PdSyncedMember& second, int numSamples) noexcept
+{
+    SyncedPass passes[2];
+    const PdSyncedMember* members[2] { &first, &second };
+
+    for (int begin = 0; begin < numSamples; begin += SyncedPass::runHostSamples)
+    {
+        const int hosts = std::min (SyncedPass::runHostSamples, numSamples - begin);
+        const int n = 2 * hosts;
+        for (int m = 0; m < 2; ++m)
+        {
+            members[m]->oscillator->dcwEnvelope.render (passes[m].envelope, n);
+            // a run that ends half way through a group of four
+            for (int k = n; k < ((n + 3) & ~3); ++k)
+                passes[m].finish (k, 0.0f);
+        }
+
+        for (int h = 0; h < hosts; ++h)
+        {
+            bool runs[2];
+            for (int m = 0; m < 2; ++m)
+            {
+                const auto& member = *members[m];
+                member.oscillator->takeInputs (member.inputs, begin + h);
+                runs[m] = member.gains[begin + h] != 0.0f || member.alwaysRuns;
+            }
+            for (int k = 2 * h; k < 2 * h + 2; ++k)
+                for (int m = 0; m < 2; ++m)
+                {
+                    if (runs[m])
+                        members[m]->oscillator->stepInto (passes[m], k);
+                    else
+                        passes[m].finish (k, 0.0f);
+                }
+        }
+
+        for (int m = 0; m < 2; ++m)
+            passes[m].shape (members[m]->out + 2 * begin, n);
+    }
 }
 } // namespace veskand::dsp

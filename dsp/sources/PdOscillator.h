@@ -3,6 +3,7 @@
 #include "dsp/modulation/Envelope.h"
 
 #include <array>
+#include <cstdint>
 #include <cmath>
 
 // The phase-distortion oscillator: ten waves shaped by a DCW amount, pulse width, morph towards
@@ -42,6 +43,20 @@ struct PdOscillatorInputs
     const float* morph = nullptr;
 };
 
+// One oscillator of a synced pair, for PdOscillator::renderSyncedPair: its values per host
+// sample, its gains (it runs where its gain is not 0, and always when its partner syncs to it)
+// and where its output goes, two oversampled samples per host sample.
+class PdOscillator;
+
+struct PdSyncedMember
+{
+    PdOscillator* oscillator = nullptr;
+    PdOscillatorInputs inputs;
+    const float* gains = nullptr;
+    bool alwaysRuns = false;
+    float* out = nullptr;
+};
+
 class PdOscillator
 {
 public:
@@ -76,6 +91,13 @@ public:
     // host sample; runs without a crossfade, sync or pulse edges go four samples at a time.
     void render (float* out, int begin, int end, const PdOscillatorInputs& inputs) noexcept;
 
+    // The two oscillators of one side, one of them synced to the other (or each to the other),
+    // over host samples 0..numSamples-1. The same as setting both oscillators' values and ticking
+    // first then second twice per host sample, where they run (a silent one gives zeros and only
+    // its DCW envelope keeps time): the phases step one sample at a time, the wave shapes of
+    // the plain samples go four at a time after them.
+    static void renderSyncedPair (const PdSyncedMember& first, const PdSyncedMember& second, int numSamples) noexcept;
+
     // The oscillator's own DCW envelope; the voice sets, starts and releases it.
     Envelope dcwEnvelope;
 
@@ -95,7 +117,19 @@ public:
     float waveSample (int wave, float phase, float dcw, float pulseWidth, float gain, bool bandLimited) const noexcept;
 
 private:
+    struct SyncedPass;
+    // What the plain path of a step leaves for its wave shape: the phase and DCW it is taken at,
+    // and the step an earlier sample left to add on.
+    struct PlainStep
+    {
+        float phase, dcw, residual;
+    };
+
     WaveSettings currentSettings() const noexcept { return { wave, gain, pulseWidth, morphAmount }; }
+    // tick() with the DCW envelope's value given: returns true with the sample in out, or, on the
+    // plain path, false with what its wave shape needs in plain (the state has stepped either way).
+    bool step (float envelopeValue, float& out, PlainStep& plain) noexcept;
+    void stepInto (SyncedPass& pass, int k) noexcept;
     void takeInputs (const PdOscillatorInputs& inputs, int hostSample) noexcept;
     // Whether every tick from here on, until the settings are latched again, takes the plain path.
     bool staysPlain() const noexcept;

@@ -146,8 +146,18 @@ private:
         float filterEnv = 0.0f, ampEnv = 0.0f, dcw1 = 0.0f, dcw2 = 0.0f;
         float modWheel = 0.0f, aftertouch = 0.0f;
         float lfoRate = 0.0f, lfoPhase = 0.0f, lfoDepth = 0.0f, lfoOut = 0.0f;
+        float smoothRandom = 0.0f;
         float beatPhase = 0.0f; // as the previous sample left it
-        bool glideMoved = false;
+    };
+    // The sources of every host sample of the chunk. None of them reads the matrix (the LFO only
+    // through its rate and depth offsets), so each is advanced over the whole chunk in a loop of
+    // its own before the control steps read them. Sized in prepare.
+    struct ChunkSources
+    {
+        void prepare (int blockSize);
+
+        std::vector<float> filterEnv, ampEnv, dcw1, dcw2, modWheel, aftertouch;
+        std::vector<float> lfoRate, lfoDepth, lfoOut, smoothRandom;
     };
     // Which parts of the control step can change within a chunk: a part whose ramps rest, whose
     // modulation comes only from slots that read still sources, and that has nothing else moving
@@ -156,12 +166,22 @@ private:
     {
         bool matrix = true, pitch = true, shapes = true, levels = true, section = true, bands = true;
         bool effects = true, output = true, lfoOffsets = true, noise = true, send = true;
+        // Known after the first sample: whether the oscillators' frequencies can still change (the
+        // pitch part, a glide, drift or osc 2's hand-over), and whether the oversampled steps'
+        // values (sub send, feedback position, noise before the section) do.
+        bool pitchFrames = true, oversampledSteps = true;
     };
     ChunkPlan planChunk (const ChunkFlags& flags);
+    void runControlSteps (int numSamples, const ChunkFlags& flags, const ChunkPlan& plan);
     void runControlStep (int i, const ChunkFlags& flags, const ChunkPlan& plan);
-    SampleSources advanceSources();
+    void advanceFreeSources (int numSamples);
+    void advanceLfo (int from, int to);
+    SampleSources sourcesAt (int i) const noexcept;
+    bool advanceGlide() noexcept;
     void fillSourceValues (const SampleSources& s);
     void evaluateMatrix (const SampleSources& s, bool follow, bool allSlots);
+    void takeMatrixChunkResults();
+    void holdSteadyFrames (int numSamples, const ChunkPlan& plan);
     void updatePitch (const ChunkFlags& flags);
     void advanceBeatPhase() noexcept;
     void updateShapes (const ChunkFlags& flags);
@@ -177,7 +197,9 @@ private:
 
     // ---- rendering (MonoVoiceRender.cpp)
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
-    void recordFrame (int i);
+    void recordPitchFrame (int i);
+    void recordShapeFrame (int i);
+    void recordLevelFrame (int i);
     void recordOversampledSteps (int i);
     void renderSources (int numSamples);
     void renderOscillatorPair (PdOscillator& left, PdOscillator& right, PdOscillator& rightPartner, bool& shared,
@@ -186,6 +208,7 @@ private:
     void renderSyncedSources (int numSamples);
     void renderSub (int numSamples);
     void renderSection (float* left, float* right, int numSamples, const ChunkFlags& flags, bool osc2SharedAtStart);
+    void mixSources (float* left, float* right, int h, int end, bool ring, bool bothSides);
     void shareRightOscillators();
     void unshareRightOscillator (PdOscillator& left, PdOscillator& right, PdOscillator& rightPartner, bool& shared);
     ChunkFlags readChunkFlags() const;
@@ -273,9 +296,13 @@ private:
     float shapedSlots[ModRouting::numSlots] {};
     int32_t movingSlots[ModRouting::numSlots] {};
     int numMovingSlots = 0;
+    // the routes to the destinations the moving slots reach, evaluated again every sample
+    ModRouteSelection movingRoutes;
     // The results hold nothing (sums 0, amp 1, no absolute values, no envelope offsets): with no
     // slot acting, evaluating the matrix again would leave them so.
     bool modulationAtRest = false;
+    // whether the matrix was evaluated in this chunk (its envelope offsets are then taken at its end)
+    bool matrixEvaluated = false;
     struct SlotPointers
     {
         std::atomic<float>* source = nullptr;
@@ -307,6 +334,7 @@ private:
         EffectSettings fx;
         SampleSources sampleSources;
         float beatIncrement = 0.0f;
+        float lastStepBeatPhase = 0.0f; // the beat phase the chunk's last step read
         float cutoffBase = 20000.0f, envAmount = 0.0f;
         float outputFactor = 1.0f, absoluteAmp = 1.0f;
         float noisePost = 0.0f, send = 0.0f, driftAmount = 0.0f;
@@ -334,6 +362,7 @@ private:
     bool sidesMirrored = true, downsamplerMirrored = true, chunkMono = true;
 
     ChunkFrames frames;
+    ChunkSources chunkSources;
     juce::AudioBuffer<float> workBuffer, oversampledBuffer;
     std::vector<float> ampGainBuffer, noisePostLeft, noisePostRight;
 

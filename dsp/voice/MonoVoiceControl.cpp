@@ -61,6 +61,7 @@ MonoVoice::ChunkPlan MonoVoice::planChunk (const ChunkFlags& flags)
             movingSlots[numMovingSlots++] = slot;
     }
     const auto modulated = routing.destinationsReading (moving);
+    movingRoutes.select (routing, flags.follow ? withOscillatorPartners (modulated) : modulated);
 
     const auto smoothing = [this] (std::initializer_list<Ramp> list)
     {
@@ -83,12 +84,15 @@ MonoVoice::ChunkPlan MonoVoice::planChunk (const ChunkFlags& flags)
     plan.levels = smoothing ({ Ramp::osc1Level, Ramp::osc2Level, Ramp::subLevel })
                || touched (destinations ({ D::osc1Level, D::osc2Level, D::subLevel }));
     // the velocity scales of drive and filter envelope glide with the note values; the makeup
-    // follows the drive mode, which a fade with a waiting change switches within the chunk
+    // follows the drive mode, which a fade with a waiting change switches within the chunk; the
+    // cutoff's and the filter envelope's sums are taken every sample by the cutoff, their
+    // absolute values only here
     plan.section = smoothing ({ Ramp::drive, Ramp::driveGain, Ramp::driveMix, Ramp::filterOn, Ramp::filterEnvAmount,
                                 Ramp::resonance, Ramp::phaseMix, Ramp::phaseNotch, Ramp::phaseStereo, Ramp::feedbackAmount,
                                 Ramp::feedbackTone })
                 || cutoffRamp.isSmoothing() || noteValuesGliding || driveModeFades
-                || touched (destinations ({ D::drive, D::cutoff, D::filterEnv, D::resonance, D::phaseMix, D::phaseNotch, D::feedback }));
+                || touched (destinations ({ D::drive, D::resonance, D::phaseMix, D::phaseNotch, D::feedback }))
+                || touched (destinations ({ D::cutoff, D::filterEnv }) & routing.absoluteWritten);
     // switched-off bands still let their ramps run, so that they stand where they should when
     // the bands come on
     plan.bands = smoothing ({ Ramp::mbdMix, Ramp::mbdLow, Ramp::mbdMid, Ramp::mbdHigh })
@@ -104,62 +108,211 @@ MonoVoice::ChunkPlan MonoVoice::planChunk (const ChunkFlags& flags)
     return plan;
 }
 
+// The chunk's control steps in passes: the sources first, each over the whole chunk, then the step
+// of each host sample, which records only the frames that can change after the first sample; the
+// others hold the first sample's values, filled in at the end.
+void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const ChunkPlan& plan)
+{
+    matrixEvaluated = false;
+    advanceFreeSources (numSamples);
+
+    // the first sample's LFO takes the offsets the previous chunk left; its matrix sets them for
+    // the rest of the chunk, and again for every next sample when they move
+    advanceLfo (0, 1);
+    const auto fadesAtStart = subRoutingSwitch.isFading() || feedbackPositionSwitch.isFading();
+    runControlStep (0, flags, plan);
+
+    auto rest = plan;
+    rest.pitchFrames = plan.pitch || glideNote != (double) targetNote || control.driftAmount > 0.0f || control.handedOver;
+    rest.oversampledSteps = fadesAtStart || plan.send || plan.noise || control.c.noisePre != 0.0f;
+    // With nothing but the sources moving, what the steps would work out from them (the beat
+    // phase, the cutoff and the amp gain) is worked out in passes of its own.
+    const bool steady = ! (plan.matrix || plan.lfoOffsets || rest.pitchFrames || plan.shapes || plan.levels || plan.section
+                           || plan.bands || plan.effects || plan.output || plan.noise || plan.send || rest.oversampledSteps
+                           || noteValuesGliding || control.noisePost != 0.0f);
+    if (steady)
+    {
+        advanceLfo (1, numSamples);
+        // both sides of osc 2 at one frequency leave the beat phase where it stands
+        if (control.beatIncrement != 0.0f)
+        {
+            for (int i = 1; i < numSamples; ++i)
+            {
+                control.lastStepBeatPhase = beatPhase;
+                advanceBeatPhase();
+            }
+        }
+
+        // with no envelope amount the cutoff stands where the first sample put it
+        if (control.envAmount * filterEnvVelocityScale + modulation[D::filterEnv] != 0.0f)
+        {
+            const auto* filterEnv = chunkSources.filterEnv.data();
+            for (int i = 1; i < numSamples; ++i)
+            {
+                const auto h = (size_t) i;
+                frames.settingsMoved[h] = updateCutoff (filterEnv[h]);
+                frames.settings[h] = control.settings;
+            }
+        }
+        else
+        {
+            std::fill (frames.settingsMoved.begin() + 1, frames.settingsMoved.begin() + numSamples, uint8_t { 0 });
+            std::fill (frames.settings.begin() + 1, frames.settings.begin() + numSamples, control.settings);
+        }
+        juce::FloatVectorOperations::clear (noisePostLeft.data() + 1, numSamples - 1);
+        juce::FloatVectorOperations::clear (noisePostRight.data() + 1, numSamples - 1);
+    }
+    else if (plan.lfoOffsets)
+    {
+        for (int i = 1; i < numSamples; ++i)
+        {
+            advanceLfo (i, i + 1);
+            runControlStep (i, flags, rest);
+        }
+    }
+    else
+    {
+        advanceLfo (1, numSamples);
+        for (int i = 1; i < numSamples; ++i)
+            runControlStep (i, flags, rest);
+    }
+
+    holdSteadyFrames (numSamples, rest);
+    control.sampleSources = sourcesAt (numSamples - 1);
+    control.sampleSources.beatPhase = control.lastStepBeatPhase;
+    takeMatrixChunkResults();
+}
+
 void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan& plan)
 {
     const bool first = i == 0;
-    const auto s = advanceSources();
-    control.sampleSources = s;
+    const auto h = (size_t) i;
+    if (noteValuesGliding)
+        advanceNoteValues();
+    const bool glideMoved = advanceGlide();
+    const auto s = sourcesAt (i);
 
     if (first || plan.matrix)
         evaluateMatrix (s, flags.follow, first);
 
-    if (first || plan.pitch || s.glideMoved || control.driftAmount > 0.0f || control.handedOver)
+    if (first || plan.pitch || glideMoved || control.driftAmount > 0.0f || control.handedOver)
         updatePitch (flags);
+    control.lastStepBeatPhase = beatPhase;
     advanceBeatPhase();
+    if (first || plan.pitchFrames)
+        recordPitchFrame (i);
 
     if (first || plan.shapes)
+    {
         updateShapes (flags);
+        recordShapeFrame (i);
+    }
     if (first || plan.levels)
+    {
         updateLevels (flags);
+        recordLevelFrame (i);
+    }
 
     // The section takes these when its pass reaches this sample; a drive mode fade that runs
     // then makes it take them again (the mode the makeup and the bands follow may switch there).
     const bool sectionMoves = first || plan.section;
     if (sectionMoves)
         updateSectionSettings (flags);
-    frames.settingsMoved[(size_t) i] = updateCutoff (s.filterEnv) || sectionMoves;
-    frames.settings[(size_t) i] = control.settings;
+    frames.settingsMoved[h] = updateCutoff (s.filterEnv) || sectionMoves;
+    frames.settings[h] = control.settings;
 
-    const bool bandsMove = first || plan.bands;
-    if (bandsMove)
+    if (first || plan.bands)
+    {
         updateBands (flags);
-    frames.bandsMoved[(size_t) i] = bandsMove && (first || flags.multibandOn);
-    frames.bands[(size_t) i] = control.bands;
+        frames.bandsMoved[h] = first || flags.multibandOn;
+        frames.bands[h] = control.bands;
+    }
 
     if (first || plan.effects)
         updateEffects (flags, first);
 
     if (first || plan.output)
+    {
         updateOutputFactors();
-    ampGainBuffer[(size_t) i] = control.outputFactor * s.ampEnv * control.absoluteAmp * modulation[D::amp];
+        ampGainBuffer[h] = control.outputFactor * s.ampEnv * control.absoluteAmp * modulation[D::amp];
+    }
 
     if (first || plan.lfoOffsets)
         carryLfoOffsets (s);
 
     if (first || plan.noise)
+    {
         updateNoiseLevels();
-    noisePostLeft[(size_t) i] = control.noisePost != 0.0f ? noiseLeft.next() * control.noisePost : 0.0f;
-    noisePostRight[(size_t) i] = control.noisePost != 0.0f ? noiseRight.next() * control.noisePost : 0.0f;
+        frames.noisePre[h] = control.c.noisePre;
+    }
+    if (control.noisePost != 0.0f)
+    {
+        noisePostLeft[h] = noiseLeft.next() * control.noisePost;
+        noisePostRight[h] = noiseRight.next() * control.noisePost;
+    }
+    else
+    {
+        noisePostLeft[h] = noisePostRight[h] = 0.0f;
+    }
 
     if (first || plan.send)
         control.send = juce::jlimit (0.0f, 1.0f, ramp (Ramp::subDriveSend).getNextValue());
-    updateSend();
-
-    recordFrame (i);
-    recordOversampledSteps (i);
+    if (first || plan.oversampledSteps)
+    {
+        updateSend();
+        recordOversampledSteps (i);
+    }
 }
 
-void MonoVoice::recordFrame (int i)
+// What the steps after the first did not record holds the first sample's value.
+void MonoVoice::holdSteadyFrames (int numSamples, const ChunkPlan& plan)
+{
+    using V = juce::FloatVectorOperations;
+    const auto n = (size_t) numSamples;
+    const auto hold = [numSamples] (std::vector<float>& v) { V::fill (v.data() + 1, v[0], numSamples - 1); };
+    if (! plan.pitchFrames)
+    {
+        for (auto* v : { &frames.osc1Hz, &frames.osc2LeftHz, &frames.subHz })
+            hold (*v);
+        // after a hand-over at the first sample the right side runs at its own frequency
+        V::fill (frames.osc2RightHz.data() + 1, control.sources.osc2RightHz, numSamples - 1);
+    }
+    if (! plan.shapes)
+        for (auto* v : { &frames.dcw1, &frames.dcw2, &frames.pw1, &frames.pw2, &frames.morph, &frames.subDcw })
+            hold (*v);
+    if (! plan.levels)
+        for (auto* v : { &frames.g1, &frames.g2, &frames.gSub })
+            hold (*v);
+    if (! plan.noise)
+        hold (frames.noisePre);
+    if (! plan.bands)
+    {
+        std::fill (frames.bandsMoved.begin() + 1, frames.bandsMoved.begin() + (std::ptrdiff_t) n, uint8_t { 0 });
+        std::fill (frames.bands.begin() + 1, frames.bands.begin() + (std::ptrdiff_t) n, control.bands);
+    }
+    if (! plan.output)
+    {
+        // the amp envelope times the factors the first sample worked out, in the step's order
+        const auto outputFactor = control.outputFactor, absoluteAmp = control.absoluteAmp, amp = modulation[D::amp];
+        const auto* env = chunkSources.ampEnv.data();
+        auto* gain = ampGainBuffer.data();
+        for (size_t h = 1; h < n; ++h)
+            gain[h] = outputFactor * env[h] * absoluteAmp * amp;
+    }
+    if (! plan.oversampledSteps)
+    {
+        const auto& c = control.c;
+        const auto e6 = feedbackPositionSwitch.current() != 0 ? 1.0f : 0.0f;
+        const auto count = 2 * (numSamples - 1);
+        V::fill (frames.send.data() + 2, c.currentSend, count);
+        V::fill (frames.bypass.data() + 2, 1.0f - c.currentSend, count);
+        V::fill (frames.feedbackPost.data() + 2, e6, count);
+        V::clear (frames.noiseLeft.data() + 2, count);
+        V::clear (frames.noiseRight.data() + 2, count);
+    }
+}
+
+void MonoVoice::recordPitchFrame (int i)
 {
     const auto h = (size_t) i;
     const auto& o = control.sources;
@@ -169,18 +322,28 @@ void MonoVoice::recordFrame (int i)
     // the next sample on
     frames.osc2RightHz[h] = control.handedOver ? o.osc2LeftHz : o.osc2RightHz;
     frames.subHz[h] = o.subHz;
+    if (control.handedOver)
+        frames.osc2HandOver = i;
+}
+
+void MonoVoice::recordShapeFrame (int i)
+{
+    const auto h = (size_t) i;
+    const auto& o = control.sources;
     frames.dcw1[h] = o.dcw1;
     frames.dcw2[h] = o.dcw2;
     frames.pw1[h] = o.pw1;
     frames.pw2[h] = o.pw2;
     frames.morph[h] = o.morph;
     frames.subDcw[h] = o.subDcw;
+}
+
+void MonoVoice::recordLevelFrame (int i)
+{
+    const auto h = (size_t) i;
     frames.g1[h] = control.c.g1;
     frames.g2[h] = control.c.g2;
     frames.gSub[h] = control.c.gSub;
-    frames.noisePre[h] = control.c.noisePre;
-    if (control.handedOver)
-        frames.osc2HandOver = i;
 }
 
 // The switch fades of the sub routing and the feedback position, and the noise that enters before
@@ -218,46 +381,135 @@ void MonoVoice::recordOversampledSteps (int i)
     }
 }
 
-// Glide, envelopes, wheels, the LFO (with the rate and depth offsets the previous sample's matrix
-// left) and the smooth random source.
-MonoVoice::SampleSources MonoVoice::advanceSources()
+void MonoVoice::ChunkSources::prepare (int blockSize)
 {
-    SampleSources s;
-    if (noteValuesGliding)
-        advanceNoteValues();
-    const auto glideBefore = glideNote;
-    glideNote += ((double) targetNote - glideNote) * glideCoefficient;
-    s.glideMoved = glideNote != glideBefore;
+    for (auto* v : { &filterEnv, &ampEnv, &dcw1, &dcw2, &modWheel, &aftertouch, &lfoRate, &lfoDepth, &lfoOut, &smoothRandom })
+        v->assign ((size_t) blockSize, 0.0f);
+}
 
-    s.filterEnv = filterEnvelope.getNextSample();
-    s.ampEnv = ampEnvelope.getNextSample();
-    s.modWheel = ramp (Ramp::modWheel).getNextValue();
-    s.aftertouch = ramp (Ramp::aftertouch).getNextValue();
-    s.dcw1 = dcw1Envelope.getNextSample();
-    s.dcw2 = dcw2Envelope.getNextSample();
-
-    s.lfoRate = ramp (Ramp::lfoRate).getNextValue();
-    s.lfoPhase = ramp (Ramp::lfoPhase).getNextValue();
-    updateLfoRate (juce::jlimit (0.001f, 200.0f, s.lfoRate + lfoRateOffset), s.lfoRate, s.lfoPhase);
-    s.lfoDepth = ramp (Ramp::lfoDepth).getNextValue();
-    // at no depth the shape is not worked out (its sine is most of the LFO's cost)
-    const auto lfoDepth = juce::jlimit (0.0f, 1.0f, s.lfoDepth + lfoDepthOffset);
-    if (lfoDepth > 0.0f)
-        s.lfoOut = lfo.tick() * lfoDepth;
-    else
-        lfo.advance();
-
-    // smooth random: a new target every hold period, approached by a one-pole glide
-    if (smoothRandomCounter < 1)
+// The envelopes, the wheels and the smooth random source over the chunk: none of them depends on
+// anything the control step works out.
+void MonoVoice::advanceFreeSources (int numSamples)
+{
+    auto& c = chunkSources;
+    const auto rampOver = [numSamples] (juce::SmoothedValue<float>& r, std::vector<float>& out)
     {
-        smoothRandomTarget = 2.0f * smoothRandomGenerator.nextFloat() - 1.0f;
-        smoothRandomCounter = smoothRandomHoldSamples;
-    }
-    --smoothRandomCounter;
-    smoothRandomValue += (smoothRandomTarget - smoothRandomValue) * smoothRandomCoefficient;
+        if (! r.isSmoothing())
+        {
+            juce::FloatVectorOperations::fill (out.data(), r.getTargetValue(), numSamples);
+            return;
+        }
+        for (int i = 0; i < numSamples; ++i)
+            out[(size_t) i] = r.getNextValue();
+    };
+    rampOver (ramp (Ramp::modWheel), c.modWheel);
+    rampOver (ramp (Ramp::aftertouch), c.aftertouch);
 
+    // The envelopes and the smooth random source are each a chain from sample to sample; run
+    // side by side, one's step does not wait for the other's.
+    auto* filterEnv = c.filterEnv.data();
+    auto* ampEnv = c.ampEnv.data();
+    auto* dcw1 = c.dcw1.data();
+    auto* dcw2 = c.dcw2.data();
+    auto* smoothRandom = c.smoothRandom.data();
+    auto value = smoothRandomValue;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        filterEnv[i] = filterEnvelope.getNextSample();
+        ampEnv[i] = ampEnvelope.getNextSample();
+        dcw1[i] = dcw1Envelope.getNextSample();
+        dcw2[i] = dcw2Envelope.getNextSample();
+
+        // smooth random: a new target every hold period, approached by a one-pole glide
+        if (smoothRandomCounter < 1)
+        {
+            smoothRandomTarget = 2.0f * smoothRandomGenerator.nextFloat() - 1.0f;
+            smoothRandomCounter = smoothRandomHoldSamples;
+        }
+        --smoothRandomCounter;
+        value += (smoothRandomTarget - value) * smoothRandomCoefficient;
+        smoothRandom[i] = value;
+    }
+    smoothRandomValue = value;
+}
+
+// The LFO over [from, to), with the rate and depth offsets the matrix last left.
+void MonoVoice::advanceLfo (int from, int to)
+{
+    auto& c = chunkSources;
+    auto& rateRamp = ramp (Ramp::lfoRate);
+    auto& phaseRamp = ramp (Ramp::lfoPhase);
+    auto& depthRamp = ramp (Ramp::lfoDepth);
+    if (to - from > 1 && ! rateRamp.isSmoothing() && ! phaseRamp.isSmoothing() && ! depthRamp.isSmoothing())
+    {
+        // rate, phase and depth hold: tuned once, then only the phase moves on
+        const auto rate = rateRamp.getTargetValue();
+        updateLfoRate (juce::jlimit (0.001f, 200.0f, rate + lfoRateOffset), rate, phaseRamp.getTargetValue());
+        const auto depthValue = depthRamp.getTargetValue();
+        const auto count = to - from;
+        juce::FloatVectorOperations::fill (c.lfoRate.data() + from, rate, count);
+        juce::FloatVectorOperations::fill (c.lfoDepth.data() + from, depthValue, count);
+        auto* out = c.lfoOut.data();
+        const auto depth = juce::jlimit (0.0f, 1.0f, depthValue + lfoDepthOffset);
+        if (depth > 0.0f)
+        {
+            lfo.render (out + from, count, depth);
+        }
+        else
+        {
+            juce::FloatVectorOperations::clear (out + from, count);
+            lfo.advance (count);
+        }
+        return;
+    }
+    for (int i = from; i < to; ++i)
+    {
+        const auto h = (size_t) i;
+        const auto rate = rateRamp.getNextValue();
+        const auto phase = phaseRamp.getNextValue();
+        updateLfoRate (juce::jlimit (0.001f, 200.0f, rate + lfoRateOffset), rate, phase);
+        const auto depthValue = depthRamp.getNextValue();
+        c.lfoRate[h] = rate;
+        c.lfoDepth[h] = depthValue;
+        // at no depth the shape is not worked out (its sine is most of the LFO's cost)
+        const auto depth = juce::jlimit (0.0f, 1.0f, depthValue + lfoDepthOffset);
+        if (depth > 0.0f)
+        {
+            c.lfoOut[h] = lfo.tick() * depth;
+        }
+        else
+        {
+            c.lfoOut[h] = 0.0f;
+            lfo.advance();
+        }
+    }
+}
+
+MonoVoice::SampleSources MonoVoice::sourcesAt (int i) const noexcept
+{
+    const auto h = (size_t) i;
+    const auto& c = chunkSources;
+    SampleSources s;
+    s.filterEnv = c.filterEnv[h];
+    s.ampEnv = c.ampEnv[h];
+    s.dcw1 = c.dcw1[h];
+    s.dcw2 = c.dcw2[h];
+    s.modWheel = c.modWheel[h];
+    s.aftertouch = c.aftertouch[h];
+    s.lfoRate = c.lfoRate[h];
+    s.lfoDepth = c.lfoDepth[h];
+    s.lfoOut = c.lfoOut[h];
+    s.smoothRandom = c.smoothRandom[h];
     s.beatPhase = beatPhase;
     return s;
+}
+
+// One sample of the glide towards the target note; returns whether the pitch moved.
+bool MonoVoice::advanceGlide() noexcept
+{
+    const auto glideBefore = glideNote;
+    glideNote += ((double) targetNote - glideNote) * glideCoefficient;
+    return glideNote != glideBefore;
 }
 
 void MonoVoice::fillSourceValues (const SampleSources& s)
@@ -274,7 +526,7 @@ void MonoVoice::fillSourceValues (const SampleSources& s)
     v[(int) ModSource::filterEnv] = s.filterEnv;
     v[(int) ModSource::ampEnv] = s.ampEnv;
     v[(int) ModSource::noteRandom] = noteRandomValue;
-    v[(int) ModSource::smoothRandom] = smoothRandomValue;
+    v[(int) ModSource::smoothRandom] = s.smoothRandom;
     // its sine is only worked out when a slot reads it (the monitor gets it once per chunk)
     if ((routing.sourcesRead & sourceBit (ModSource::beatPhase)) != 0)
         v[(int) ModSource::beatPhase] = std::sin (juce::MathConstants<float>::twoPi * s.beatPhase);
@@ -290,14 +542,31 @@ void MonoVoice::evaluateMatrix (const SampleSources& s, bool follow, bool allSlo
 
     fillSourceValues (s);
     if (allSlots)
+    {
         shapeSlotValues (routing, sourceValues, shapedSlots);
+        applyRoutes (routing, shapedSlots, modulation);
+        if (follow)
+            copyOsc1ModulationToOsc2 (modulation);
+        boundModulationSums (modulation);
+    }
     else
+    {
+        // the other destinations hold what the whole evaluation gave them
         shapeSlotValues (routing, sourceValues, shapedSlots, movingSlots, numMovingSlots);
-    applyRoutes (routing, shapedSlots, modulation);
-    if (follow)
-        copyOsc1ModulationToOsc2 (modulation);
-    boundModulationSums (modulation);
+        applyRoutes (movingRoutes, shapedSlots, modulation);
+        if (follow)
+            copyOsc1ModulationToOsc2 (modulation);
+        boundModulationSums (modulation, movingRoutes.destinations);
+    }
+    matrixEvaluated = true;
+}
 
+// What the matrix hands on between chunks (the envelope times, osc 2's start phase) is what its
+// last evaluation left.
+void MonoVoice::takeMatrixChunkResults()
+{
+    if (! matrixEvaluated)
+        return;
     osc2PhaseModulation = modulation[D::osc2Phase];
     const D firstOffsets[4] = { D::osc1DcwAtk, D::osc2DcwAtk, D::ampAtk, D::filterAtk };
     for (int g = 0; g < 4; ++g)

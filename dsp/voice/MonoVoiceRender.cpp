@@ -109,8 +109,7 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
 
         chunkMono = true;
         const auto plan = planChunk (flags);
-        for (int i = 0; i < numSamples; ++i)
-            runControlStep (i, flags, plan);
+        runControlSteps (numSamples, flags, plan);
 
         renderSources (numSamples);
         renderSection (left, right, numSamples, flags, osc2SharedAtStart);
@@ -127,8 +126,7 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
             if (downsamplerMirrored)
                 downsampler.copyChannel (0, 1);
             downsamplerMirrored = false;
-            downsampler.process (0, left, downLeft, numSamples);
-            downsampler.process (1, right, downRight, numSamples);
+            downsampler.process (left, right, downLeft, downRight, numSamples);
         }
         downsampler.snapToZero();
         publishMonitor();
@@ -250,8 +248,8 @@ void MonoVoice::renderOscillatorPair (PdOscillator& left, PdOscillator& right, P
     }
 }
 
-// With sync the two oscillators of a side tick in turn, the synced one reading its partner's
-// wrap of the same sample.
+// With sync the two oscillators of a side step in turn, the synced one reading its partner's
+// wrap of the same sample; an oscillator its partner syncs to runs even when silent.
 void MonoVoice::renderSyncedSources (int numSamples)
 {
     if (osc1RightShared)
@@ -262,48 +260,14 @@ void MonoVoice::renderSyncedSources (int numSamples)
         frames.osc2RightHz[0] = frames.osc2LeftHz[0];
     }
 
-    for (int h = 0; h < numSamples; ++h)
-    {
-        for (auto* osc : { &osc1Left, &osc1Right })
-        {
-            osc->setFrequency (frames.osc1Hz[(size_t) h]);
-            osc->setDcwDepth (frames.dcw1[(size_t) h]);
-            osc->setPulseWidth (frames.pw1[(size_t) h]);
-            osc->setMorph (frames.morph[(size_t) h]);
-        }
-        osc2Left.setFrequency (frames.osc2LeftHz[(size_t) h]);
-        osc2Right.setFrequency (frames.osc2RightHz[(size_t) h]);
-        for (auto* osc : { &osc2Left, &osc2Right })
-        {
-            osc->setDcwDepth (frames.dcw2[(size_t) h]);
-            osc->setPulseWidth (frames.pw2[(size_t) h]);
-            osc->setMorph (frames.morph[(size_t) h]);
-        }
-        const bool run1 = frames.g1[(size_t) h] != 0.0f || osc2Left.isSynced();
-        const bool run2 = frames.g2[(size_t) h] != 0.0f || osc1Left.isSynced();
-        for (int k = 2 * h; k < 2 * h + 2; ++k)
-        {
-            // a silent pair only keeps its DCW envelopes' time
-            const auto tickPair = [k] (bool run, PdOscillator& left, PdOscillator& right, std::vector<float>& outLeft, std::vector<float>& outRight)
-            {
-                float l = 0.0f, r = 0.0f;
-                if (run)
-                {
-                    l = left.tick();
-                    r = right.tick();
-                }
-                else
-                {
-                    left.dcwEnvelope.getNextSample();
-                    right.dcwEnvelope.getNextSample();
-                }
-                outLeft[(size_t) k] = l;
-                outRight[(size_t) k] = r;
-            };
-            tickPair (run1, osc1Left, osc1Right, frames.osc1Left, frames.osc1Right);
-            tickPair (run2, osc2Left, osc2Right, frames.osc2Left, frames.osc2Right);
-        }
-    }
+    const bool osc1Runs = osc2Left.isSynced(), osc2Runs = osc1Left.isSynced();
+    const PdOscillatorInputs osc1Inputs { frames.osc1Hz.data(), frames.dcw1.data(), frames.pw1.data(), frames.morph.data() };
+    const PdOscillatorInputs osc2LeftInputs { frames.osc2LeftHz.data(), frames.dcw2.data(), frames.pw2.data(), frames.morph.data() };
+    const PdOscillatorInputs osc2RightInputs { frames.osc2RightHz.data(), frames.dcw2.data(), frames.pw2.data(), frames.morph.data() };
+    PdOscillator::renderSyncedPair ({ &osc1Left, osc1Inputs, frames.g1.data(), osc1Runs, frames.osc1Left.data() },
+                                    { &osc2Left, osc2LeftInputs, frames.g2.data(), osc2Runs, frames.osc2Left.data() }, numSamples);
+    PdOscillator::renderSyncedPair ({ &osc1Right, osc1Inputs, frames.g1.data(), osc1Runs, frames.osc1Right.data() },
+                                    { &osc2Right, osc2RightInputs, frames.g2.data(), osc2Runs, frames.osc2Right.data() }, numSamples);
 }
 
 void MonoVoice::renderSub (int numSamples)
@@ -323,15 +287,28 @@ void MonoVoice::renderSub (int numSamples)
     }
 }
 
-// The mix of the sources, its DC blocker and the drive/filter section, one oversampled sample at
-// a time, with the section's settings handed in per host sample as the control step left them.
+// The mix of the sources, its DC blocker and the drive/filter section, in runs of host samples
+// over which the section's settings hold and the sides stay as they are (equal or apart): per
+// run the mix first, then the section over the run, then the sub's bypassed part. The settings
+// are handed in per host sample as the control step left them.
 void MonoVoice::renderSection (float* left, float* right, int numSamples, const ChunkFlags& flags, bool osc2SharedAtStart)
 {
     const bool osc1Shared = osc1RightShared;
     const bool osc1SyncsOsc2 = osc2Left.isSynced(), osc2SyncsOsc1 = osc1Left.isSynced();
     const auto& f = frames;
 
-    for (int h = 0; h < numSamples; ++h)
+    // The two sides are equal while every source that runs is shared (an oscillator that does
+    // not run is silent on both), no noise enters and the section treats both alike.
+    const auto monoAt = [&] (int h)
+    {
+        const auto i = (size_t) h;
+        const bool runOsc1 = f.g1[i] != 0.0f || osc1SyncsOsc2;
+        const bool runOsc2 = f.g2[i] != 0.0f || osc2SyncsOsc1;
+        const bool osc2Shared = osc2SharedAtStart && (f.osc2HandOver < 0 || h < f.osc2HandOver);
+        return (! runOsc1 || osc1Shared) && (! runOsc2 || osc2Shared) && f.noisePre[i] == 0.0f && section.sidesShareSettings();
+    };
+
+    for (int h = 0; h < numSamples;)
     {
         const auto i = (size_t) h;
         // a drive mode fade may switch the mode the makeup and the bands follow at any sample
@@ -341,53 +318,66 @@ void MonoVoice::renderSection (float* left, float* right, int numSamples, const 
         if (f.bandsMoved[i] != 0 || (modeFades && (h == 0 || flags.multibandOn)))
             section.setMultibandParameters (f.bands[i]);
 
-        const float g1 = f.g1[i], g2 = f.g2[i], gSub = f.gSub[i], noisePre = f.noisePre[i];
-        const bool runOsc1 = g1 != 0.0f || osc1SyncsOsc2;
-        const bool runOsc2 = g2 != 0.0f || osc2SyncsOsc1;
-        const bool osc2Shared = osc2SharedAtStart && (f.osc2HandOver < 0 || h < f.osc2HandOver);
-
-        // The two sides are equal while every source that runs is shared (an oscillator that
-        // does not run is silent on both), no noise enters and the section treats both alike.
-        const bool mono = (! runOsc1 || osc1Shared) && (! runOsc2 || osc2Shared) && noisePre == 0.0f
-                       && section.sidesShareSettings();
-        if (! mono && sidesMirrored)
+        if (! monoAt (h) && sidesMirrored)
         {
             mixDcBlockRight = mixDcBlockLeft;
             section.mirrorLeftToRight();
             sidesMirrored = false;
         }
-        const bool bothSides = ! mono || ! sidesMirrored;
+        const bool bothSides = ! sidesMirrored;
         if (bothSides)
             chunkMono = false;
 
-        for (int k = 2 * h; k < 2 * h + 2; ++k)
+        // the run goes on while nothing is handed to the section and the sides stay as they are
+        // (a fading drive mode hands the settings in again at every sample)
+        int end = h + 1;
+        if (! modeFades)
+            while (end < numSamples && f.settingsMoved[(size_t) end] == 0 && f.bandsMoved[(size_t) end] == 0
+                   && (bothSides || monoAt (end)))
+                ++end;
+
+        mixSources (left, right, h, end, flags.ring, bothSides);
+        const int first = 2 * h, count = 2 * (end - h);
+        if (bothSides)
+            section.process (left + first, right + first, f.feedbackPost.data() + first, count);
+        else
+            section.processMono (left + first, f.feedbackPost.data() + first, count);
+
+        for (int k = first; k < first + count; ++k)
         {
-            const auto j = (size_t) k;
-            const float o1L = f.osc1Left[j], o2L = f.osc2Left[j];
-            const float s = gSub != 0.0f ? f.sub[j] * gSub : 0.0f;
-            const float sendNow = f.send[j], bypass = f.bypass[j], e6 = f.feedbackPost[j];
-
-            auto l = noisePre * f.noiseLeft[j] + (flags.ring ? (g1 * o1L) * (g2 * o2L) : g1 * o1L + g2 * o2L);
-            l = mixDcBlockLeft.process (l);
-            l += sendNow * s;
-
-            if (bothSides)
-            {
-                const float o1R = f.osc1Right[j], o2R = f.osc2Right[j];
-                auto r = noisePre * f.noiseRight[j] + (flags.ring ? (g1 * o1R) * (g2 * o2R) : g1 * o1R + g2 * o2R);
-                r = mixDcBlockRight.process (r);
-                r += sendNow * s;
-                section.process (l, r, e6);
-                left[k] = l + bypass * s;
-                right[k] = r + bypass * s;
-            }
-            else
-            {
-                section.processMono (l, e6);
-                left[k] = right[k] = l + bypass * s;
-            }
+            const float gSub = f.gSub[(size_t) (k / 2)];
+            const float s = gSub != 0.0f ? f.sub[(size_t) k] * gSub : 0.0f;
+            const float bypass = f.bypass[(size_t) k];
+            left[k] = left[k] + bypass * s;
+            right[k] = bothSides ? right[k] + bypass * s : left[k];
         }
+        h = end;
     }
+}
+
+// The oversampled samples of host samples [h, end) that enter the section: the sources mixed (or
+// ring-modulated) with the noise, DC-blocked, and the sub's send added. One side only while the
+// sides are equal.
+void MonoVoice::mixSources (float* left, float* right, int h, int end, bool ring, bool bothSides)
+{
+    const auto& f = frames;
+    const auto mixSide = [&] (float* out, DcBlocker& dcBlock, const float* osc1, const float* osc2, const float* noise)
+    {
+        auto blocker = dcBlock;
+        for (int k = 2 * h; k < 2 * end; ++k)
+        {
+            const auto i = (size_t) (k / 2), j = (size_t) k;
+            const float g1 = f.g1[i], g2 = f.g2[i], gSub = f.gSub[i], noisePre = f.noisePre[i];
+            const float s = gSub != 0.0f ? f.sub[j] * gSub : 0.0f;
+            auto x = noisePre * noise[j] + (ring ? (g1 * osc1[j]) * (g2 * osc2[j]) : g1 * osc1[j] + g2 * osc2[j]);
+            x = blocker.process (x);
+            out[k] = x + f.send[j] * s;
+        }
+        dcBlock = blocker;
+    };
+    mixSide (left, mixDcBlockLeft, f.osc1Left.data(), f.osc2Left.data(), f.noiseLeft.data());
+    if (bothSides)
+        mixSide (right, mixDcBlockRight, f.osc1Right.data(), f.osc2Right.data(), f.noiseRight.data());
 }
 
 // A switched-off effect only needs its settings once per chunk, for the moment it comes on.

@@ -46,8 +46,13 @@ TEST (HalfBandDownsampler, MatchesJuceOversamplingToTheBit)
             std::copy_n (input.getReadPointer (ch, 2 * blockSize * b), 2 * blockSize, up.getChannelPointer ((size_t) ch));
         reference.processSamplesDown (block);
 
-        for (int ch = 0; ch < 2; ++ch)
-            downsampler.process (ch, input.getReadPointer (ch, 2 * blockSize * b), actual.getWritePointer (ch), blockSize);
+        // both channels at once and one at a time, by turns
+        if (b % 2 == 0)
+            downsampler.process (input.getReadPointer (0, 2 * blockSize * b), input.getReadPointer (1, 2 * blockSize * b),
+                                 actual.getWritePointer (0), actual.getWritePointer (1), blockSize);
+        else
+            for (int ch = 0; ch < 2; ++ch)
+                downsampler.process (ch, input.getReadPointer (ch, 2 * blockSize * b), actual.getWritePointer (ch), blockSize);
         downsampler.snapToZero();
 
         for (int ch = 0; ch < 2; ++ch)

@@ -150,3 +150,28 @@ TEST (Lfo, ResetStartsTheSampleAndHoldSequenceOver)
     lfo.reset();
     EXPECT_EQ (render (lfo, 10000), afterPrepare);
 }
+
+TEST (Lfo, RunsMatchTickingSampleBySample)
+{
+    for (int shape = 0; shape < 4; ++shape)
+    {
+        // fast enough that the sample-and-hold draws several times within the runs
+        auto byRuns = prepared (shape, false, 370.0f, 45.0f);
+        auto bySamples = prepared (shape, false, 370.0f, 45.0f);
+        constexpr float gain = 0.37f;
+        for (int runLength = 1; runLength < 200; runLength += 37)
+        {
+            std::vector<float> run ((size_t) runLength);
+            byRuns.render (run.data(), runLength, gain);
+            for (int i = 0; i < runLength; ++i)
+                ASSERT_EQ (run[(size_t) i], bySamples.tick() * gain) << "shape " << shape << ", run of " << runLength;
+
+            // a run nobody hears moves on as the same number of advances
+            byRuns.advance (runLength);
+            for (int i = 0; i < runLength; ++i)
+                bySamples.advance();
+            ASSERT_EQ (byRuns.getPhase(), bySamples.getPhase());
+            ASSERT_EQ (byRuns.getHeldValue(), bySamples.getHeldValue());
+        }
+    }
+}

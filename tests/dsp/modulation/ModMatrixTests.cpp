@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace veskand::dsp;
 
 namespace
@@ -210,4 +212,63 @@ TEST (ModMatrix, StackedRoutesStayWithinTwoFullRoutes)
     EXPECT_FLOAT_EQ (m.results[D::pitch], 96.0f);
     EXPECT_FLOAT_EQ (m.results[D::osc1Level], 120.0f);
     EXPECT_FLOAT_EQ (m.results[D::amp], 4.0f);
+}
+
+// When only some slots' sources move, the voice works out again only the destinations they reach
+// (from every route that writes them, in order); every result must be the whole evaluation's.
+TEST (ModMatrix, EvaluatingOnlyTheMovingDestinationsGivesTheWholeEvaluation)
+{
+    Matrix m;
+    m.slot (0, S::lfo1, ModMode::bidir).targets[0] = { (int) D::cutoff, 0.3f };
+    m.slots[0].targets[1] = { (int) D::amp, -0.6f };
+    m.slots[0].targets[2] = { (int) D::osc1Dcw, 0.4f };
+    m.slot (1, S::velocity).targets[0] = { (int) D::cutoff, -0.7f };
+    m.slots[1].targets[1] = { (int) D::amp, 0.5f };
+    m.slots[1].targets[2] = { (int) D::drive, 0.5f };
+    m.slot (2, S::smoothRandom, ModMode::abs).targets[0] = { (int) D::resonance, 1.0f };
+    m.slot (3, S::key, ModMode::abs).targets[0] = { (int) D::resonance, 1.0f };
+    m.slots[3].targets[1] = { (int) D::osc2Dcw, 0.9f };
+    m.macros[0].targets[0] = { (int) D::cutoff, 0.25f };
+    m.sources[(int) S::velocity] = 0.8f;
+    m.sources[(int) S::key] = 0.4f;
+    m.sources[(int) S::macro1] = 0.6f;
+
+    ModRouting routing;
+    routing.build (m.slots, m.macros);
+    const auto moving = (1u << (int) S::lfo1) | (1u << (int) S::smoothRandom);
+    const int32_t movingSlots[] = { 0, 2 };
+    ModRouteSelection selection;
+    selection.select (routing, withOscillatorPartners (routing.destinationsReading (moving)));
+
+    float shapedWhole[ModRouting::numSlots] {}, shapedSelected[ModRouting::numSlots] {};
+    ModulationResults whole, selected;
+    for (int step = 0; step < 40; ++step)
+    {
+        m.sources[(int) S::lfo1] = std::sin (0.7f * (float) step);
+        m.sources[(int) S::smoothRandom] = std::cos (1.3f * (float) step);
+        // the whole evaluation every step; the selected one after a whole first step
+        shapeSlotValues (routing, m.sources, shapedWhole);
+        applyRoutes (routing, shapedWhole, whole);
+        copyOsc1ModulationToOsc2 (whole);
+        boundModulationSums (whole);
+        if (step == 0)
+        {
+            shapeSlotValues (routing, m.sources, shapedSelected);
+            applyRoutes (routing, shapedSelected, selected);
+            copyOsc1ModulationToOsc2 (selected);
+            boundModulationSums (selected);
+        }
+        else
+        {
+            shapeSlotValues (routing, m.sources, shapedSelected, movingSlots, 2);
+            applyRoutes (selection, shapedSelected, selected);
+            copyOsc1ModulationToOsc2 (selected);
+            boundModulationSums (selected, selection.destinations);
+        }
+        for (int d = 0; d < numModDestinations; ++d)
+        {
+            ASSERT_EQ (selected.sum[d], whole.sum[d]) << "destination " << d << ", step " << step;
+            ASSERT_EQ (selected.absolute[d], whole.absolute[d]) << "destination " << d << ", step " << step;
+        }
+    }
 }
