@@ -3,7 +3,8 @@
 #include <cmath>
 
 // MIDI from the host or a device, the monophonic held-note stack and MIDI learn. The handlers run
-// on the audio thread; learned values reach the host and the parameter tree through the timer.
+// on the audio thread; learned values reach the host and the parameter tree through the timer
+// (or, where the timer's thread is not the host's, a thread of ours that it wakes).
 
 namespace
 {
@@ -147,7 +148,34 @@ bool VeskandAudioProcessor::isMidiLearnArmed (const juce::String& parameterID) c
     return index >= 0 && index == armedLearnParameter.load (std::memory_order_relaxed);
 }
 
+// The plug-in client tells the host of a parameter change at once when it comes on the client's
+// message thread, and with the next block's parameter changes when it comes on any other. On Linux,
+// until a host attaches an editor, that message thread is one JUCE started for the plug-in, which is
+// neither the host's UI thread nor its audio thread: a value reported there would reach the host
+// from it. So there the values are reported from a thread of ours, which the client takes as
+// changes for the next block. The host's own message thread (and the standalone's) is never one
+// JUCE started.
 void VeskandAudioProcessor::timerCallback()
+{
+    if (juce::Thread::getCurrentThread() == nullptr)
+        reportLearnedValues();
+    else if (hasPendingLearnedValues())
+        learnReports.wake();
+}
+
+bool VeskandAudioProcessor::hasPendingLearnedValues() const
+{
+    if (pendingLearnFlags == nullptr)
+        return false;
+    for (int64_t i = 0; i < pendingLearnCount; ++i)
+        if (pendingLearnFlags[(size_t) i].load (std::memory_order_relaxed) != 0)
+            return true;
+    return false;
+}
+
+// Each pending value is taken by one report only, so the timer and the report thread may both run
+// this while the message thread moves to the host's.
+void VeskandAudioProcessor::reportLearnedValues()
 {
     if (pendingLearnValues == nullptr || pendingLearnFlags == nullptr)
         return;

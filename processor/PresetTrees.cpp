@@ -34,25 +34,28 @@ bool VeskandAudioProcessor::applyPresetTree (const juce::XmlElement& xml)
             appendParamChild (tree, id, 0.0);
     }
 
-    // a host's program change arrives on the host's thread while the editor may be undoing
-    const juce::ScopedLock lock (undoHistoryLock);
-    loadingState.store (true, std::memory_order_relaxed);
-    apvts.replaceState (tree);
-    takeStoredValues();
-    writeMissingParameterValues();
+    // A host's program change arrives on the host's thread while the editor may be undoing, so the
+    // tree takes the preset under the history lock; the parameters, and so the host, hear its
+    // values only once the lock is let go (a host may wait in that call for a save on another
+    // thread, and the save takes the lock).
+    veskand::LockedParameterTree::HeldValues values;
+    {
+        const juce::ScopedLock lock (undoHistoryLock);
+        loadingState.store (true, std::memory_order_relaxed);
+        values = apvts.replaceStateHoldingValues (tree);
+        readMacros (apvts.state);
+        readPattern (apvts.state);
+    }
+    apvts.release (values);
     loadingState.store (false, std::memory_order_relaxed);
     presetDirty.store (false, std::memory_order_relaxed);
-    undoManager.clearUndoHistory();
 
-    readMacros (apvts.state);
     for (int k = 0; k < numMacroSlots; ++k)
     {
         macroValues[k].store (0.0f, std::memory_order_relaxed);
         macroTouched[k].store (false, std::memory_order_relaxed);
     }
     macrosChanged.sendChangeMessage();
-
-    readPattern (apvts.state);
     patternChanged.sendChangeMessage();
     return true;
 }

@@ -117,15 +117,42 @@ void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInByt
     sanitiseState (tree);
 
     // From here on the tree is the live state, which the editor's undo and the tree's timer write
-    // from the message thread while a host restores from its own.
-    const juce::ScopedLock lock (undoHistoryLock);
-    loadingState.store (true, std::memory_order_relaxed);
-    apvts.replaceState (tree);
-    takeStoredValues();
-    writeMissingParameterValues();
+    // from the message thread while a host restores from its own. The parameters, and so the host,
+    // hear the restored values only once the history lock is let go: whoever listens may wait in
+    // that call for a save on another thread, and the save takes the lock.
+    veskand::LockedParameterTree::HeldValues values;
+    {
+        const juce::ScopedLock lock (undoHistoryLock);
+        loadingState.store (true, std::memory_order_relaxed);
+        values = apvts.replaceStateHoldingValues (tree);
+        restoreSessionParts (tree);
+    }
+    apvts.release (values);
     loadingState.store (false, std::memory_order_relaxed);
-    undoManager.clearUndoHistory();
 
+    // the macros' positions are the parameters' values, which they hold only now
+    for (int k = 0; k < numMacroSlots; ++k)
+    {
+        float v = 0.0f;
+        if (auto* parameter = macroValueParameters[(size_t) k])
+            v = parameter->getValue();
+        else if (auto* raw = macroValueRaw[(size_t) k])
+            v = raw->load (std::memory_order_relaxed);
+        v = std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.0f;
+        macroValues[k].store (v, std::memory_order_relaxed);
+        macroTouched[k].store (v > 0.0f, std::memory_order_relaxed);
+    }
+    macrosChanged.sendChangeMessage();
+    patternChanged.sendChangeMessage();
+
+    // no note, hold or running sequence may survive a restore
+    resetPending.store (true);
+}
+
+// The parts of a restored state outside the parameters: the MIDI-learn map, the editor's view
+// state and the preset's identity, the macro slots and the pattern.
+void VeskandAudioProcessor::restoreSessionParts (const juce::ValueTree& tree)
+{
     for (auto& entry : midiLearnMap)
         entry.store (-1, std::memory_order_relaxed);
     const auto midiLearn = tree.getChildWithName (midiLearnType);
@@ -151,43 +178,7 @@ void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInByt
                            std::memory_order_relaxed);
 
     readMacros (tree);
-    for (int k = 0; k < numMacroSlots; ++k)
-    {
-        float v = 0.0f;
-        if (auto* parameter = macroValueParameters[(size_t) k])
-            v = parameter->getValue();
-        else if (auto* raw = macroValueRaw[(size_t) k])
-            v = raw->load (std::memory_order_relaxed);
-        v = std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.0f;
-        macroValues[k].store (v, std::memory_order_relaxed);
-        macroTouched[k].store (v > 0.0f, std::memory_order_relaxed);
-    }
-    macrosChanged.sendChangeMessage();
-
     readPattern (tree);
-    patternChanged.sendChangeMessage();
-
-    // no note, hold or running sequence may survive a restore
-    resetPending.store (true);
-}
-
-// The parameter tree hands a stored value to its parameter only when the plain value differs from
-// the one the parameter already has. A toggle that a host left at 0.22 is "off" in plain terms, so a
-// restored "off" never reaches it and the host goes on showing and automating from 0.22; a host that
-// sent a value between two choices is never told which one the loaded sound holds. So after every
-// load each parameter takes the normalised form of its stored value (its default where the
-// document names it not, as the tree does), and the host hears it even when nothing audible changes.
-void VeskandAudioProcessor::takeStoredValues()
-{
-    for (auto* parameter : parameterList)
-    {
-        if (parameter == nullptr)
-            continue;
-        const auto stored = apvts.getParameterAsValue (parameter->getParameterID()).getValue();
-        const auto plain = stored.isVoid() ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : static_cast<float> (stored);
-        if (std::isfinite (plain))
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
 }
 
 void VeskandAudioProcessor::sanitiseState (juce::ValueTree& tree)
@@ -266,17 +257,6 @@ juce::ValueTree VeskandAudioProcessor::findParamChild (const juce::ValueTree& tr
 void VeskandAudioProcessor::appendParamChild (juce::ValueTree& tree, const juce::String& id, double value)
 {
     tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
-}
-
-// A state or preset without some parameter leaves that parameter's entry in the tree without a
-// value; the tree then takes the parameter's first edit in without the undo manager, and undo
-// skips it. Every entry gets the value the parameter holds (after takeStoredValues, its default).
-void VeskandAudioProcessor::writeMissingParameterValues()
-{
-    for (auto child : apvts.state)
-        if (child.hasProperty ("id") && ! child.hasProperty ("value"))
-            if (auto* raw = apvts.getRawParameterValue (child.getProperty ("id").toString()))
-                child.setProperty ("value", raw->load (std::memory_order_relaxed), nullptr);
 }
 
 // Stray text inside a hand-edited document has no place in a value tree: it is dropped rather

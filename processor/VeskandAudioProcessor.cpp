@@ -73,6 +73,7 @@ VeskandAudioProcessor::VeskandAudioProcessor()
 VeskandAudioProcessor::~VeskandAudioProcessor()
 {
     stopTimer();
+    learnReports.stop();
     for (auto* parameter : parameterList)
         if (parameter != nullptr)
             apvts.removeParameterListener (parameter->getParameterID(), &dirtyTracker);

@@ -6,6 +6,7 @@
 #include "processor/PerformSequencer.h"
 #include "processor/UiEventQueue.h"
 #include "processor/UndoHistoryLock.h"
+#include "processor/WakeableJob.h"
 #include "processor/presets/Catalogue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -115,8 +116,8 @@ public:
     veskand::LockedParameterTree apvts;
     // a copy of the tree's state with every parameter's latest value, taken under the lock
     juce::ValueTree copyParameterState();
-    // true while a restore or a preset load sets the parameters; it holds the lock meanwhile and
-    // clears the undo history before letting go
+    // true while a restore or a preset load replaces the state and sets the parameters; it replaces
+    // the state and clears the undo history under the lock, and sets the parameters after it
     bool isLoadingState() const { return loadingState.load(); }
 
     // ---- members the editor reads directly
@@ -155,6 +156,8 @@ private:
     void resetPerformance();
     void handleMidiMessage (const juce::MidiMessage& message);
     void handleController (int controller, float value);
+    bool hasPendingLearnedValues() const;
+    void reportLearnedValues();
     void reportLearnedValue (size_t index, float normalisedValue);
     void handleNoteOn (int note, float velocity);
     void handleNoteOff (int note);
@@ -164,14 +167,13 @@ private:
 
     // state
     void sanitiseState (juce::ValueTree& tree);
-    void takeStoredValues();
+    void restoreSessionParts (const juce::ValueTree& tree);
     void migrateState (juce::ValueTree& tree);
     void migrateModSlotsFromV1 (juce::ValueTree& tree);
     static juce::ValueTree findParamChild (const juce::ValueTree& tree, const juce::String& id);
     static void appendParamChild (juce::ValueTree& tree, const juce::String& id, double value);
     static void writeStateVersion (juce::ValueTree& tree);
     static juce::ValueTree treeFromXml (const juce::XmlElement& xml);
-    void writeMissingParameterValues();
     void readMacros (const juce::ValueTree& tree);
     void writeMacros (juce::ValueTree& tree);
     void readPattern (const juce::ValueTree& tree);
@@ -203,6 +205,8 @@ private:
     std::unique_ptr<std::atomic<float>[]> pendingLearnValues;
     std::unique_ptr<std::atomic<uint8_t>[]> pendingLearnFlags;
     int64_t pendingLearnCount = 0;
+    // reports learned values when the timer runs on a message thread that is not the host's
+    veskand::WakeableJob learnReports { "Veskand learn reports", [this] { reportLearnedValues(); } };
 
     UiEventQueue uiEvents;
 

@@ -135,10 +135,11 @@ EditorActions::~EditorActions() { stopListeningToEveryParameter (processor, *thi
 // Every gesture the editor begins starts a new step of the undo history, so undo takes back one
 // knob turn, not everything since the preset was loaded.
 //
-// This runs under the parameter's own listener lock. A host thread restoring a state holds the
-// history lock while it sets parameters, and so waits for that same listener lock: the history
-// lock is waited for only while no restore is under way. A restore ends by clearing the history,
-// so a gesture that begins during one needs no step of its own.
+// This runs under the parameter's own listener lock, and a host thread restoring a state or
+// loading a program holds the history lock meanwhile; a parameter written under it (automation
+// racing the load into the tree) would wait for that same listener lock. So the history lock is
+// waited for only while no load is under way. A load clears the history, so a gesture that begins
+// during one needs no step of its own.
 void EditorActions::parameterGestureChanged (int, bool starting)
 {
     if (! starting || batchDepth != 0 || ! juce::MessageManager::existsAndIsCurrentThread())

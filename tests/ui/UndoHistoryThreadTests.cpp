@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <utility>
 
 using veskand::ui::EditorActions;
 
@@ -194,23 +196,37 @@ struct HostWaitingForItsSave : public juce::AudioProcessorListener
 
 TEST (UndoHistoryAcrossThreads, AHostWaitingInItsParameterCallForASaveOnAnotherThreadGetsIt)
 {
+    // Everything on the message thread that tells the host of values the history lock guards:
+    // the editor's undo and redo, a preset loaded from the editor, and a restore.
     const veskand::test::ScopedSettingsHome home (true);
     VeskandAudioProcessor p;
     EditorActions actions (p);
     auto& cutoff = *p.apvts.getParameter ("filterCutoff");
     turnKnob (cutoff, cutoff.getValue() < 0.5f ? 0.9f : 0.1f);
     const auto turned = cutoff.getValue();
+    const auto saved = saveOf (p);
+    const auto preset = veskand::presets::loadResourceXml ("acid_ladder.xml");
+    ASSERT_NE (preset, nullptr);
 
+    const std::pair<const char*, std::function<bool()>> steps[] {
+        { "undo", [&] { return actions.undo() && cutoff.getValue() != turned; } },
+        { "redo", [&] { return actions.redo() && cutoff.getValue() == turned; } },
+        { "a preset loaded from the editor", [&] { return p.applyPresetTree (*preset) && cutoff.getValue() != turned; } },
+        { "a restore", [&]
+          {
+              p.setStateInformation (saved.getData(), (int) saved.getSize());
+              return cutoff.getValue() == turned;
+          } },
+    };
     HostWaitingForItsSave host (p);
-    for (const auto forward : { false, true })
+    for (const auto& [name, step] : steps)
     {
-        SCOPED_TRACE (forward ? "redo" : "undo");
+        SCOPED_TRACE (name);
         host.armed = true;
         host.savedInTime = false;
-        ASSERT_TRUE (forward ? actions.redo() : actions.undo());
+        EXPECT_TRUE (step());
         host.finish();
         EXPECT_FALSE (host.armed) << "the host heard no parameter change";
         EXPECT_TRUE (host.savedInTime) << "the save waited for the undo history while the host waited for the save";
     }
-    EXPECT_EQ (cutoff.getValue(), turned);
 }

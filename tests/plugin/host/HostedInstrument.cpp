@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 namespace veskand::test
@@ -139,6 +140,19 @@ void settle (juce::AudioPluginInstance& plugin)
     pumpMessages (20);
 }
 
+namespace
+{
+// Where the instrument's own document starts inside the component's state bytes.
+std::optional<size_t> instrumentDocumentAt (const juce::MemoryBlock& component)
+{
+    const char magic[] = { 'V', 'C', '2', '!' };
+    for (size_t i = 0; i + 8 <= component.getSize(); ++i)
+        if (std::memcmp (static_cast<const char*> (component.getData()) + i, magic, 4) == 0)
+            return i;
+    return std::nullopt;
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> instrumentState (juce::AudioPluginInstance& p)
 {
     juce::MemoryBlock hostBlob;
@@ -148,11 +162,38 @@ std::unique_ptr<juce::XmlElement> instrumentState (juce::AudioPluginInstance& p)
         return nullptr;
     juce::MemoryBlock component;
     component.fromBase64Encoding (hostState->getChildByName ("IComponent")->getAllSubText());
-    const char magic[] = { 'V', 'C', '2', '!' };
-    for (size_t i = 0; i + 8 <= component.getSize(); ++i)
-        if (std::memcmp (static_cast<const char*> (component.getData()) + i, magic, 4) == 0)
-            return juce::AudioProcessor::getXmlFromBinary (static_cast<const char*> (component.getData()) + i, (int) (component.getSize() - i));
+    if (const auto at = instrumentDocumentAt (component))
+        return juce::AudioProcessor::getXmlFromBinary (static_cast<const char*> (component.getData()) + *at, (int) (component.getSize() - *at));
     return nullptr;
+}
+
+juce::MemoryBlock withInstrumentState (const juce::MemoryBlock& hostBlob, const juce::XmlElement& document)
+{
+    auto hostState = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
+    auto* componentXml = hostState != nullptr ? hostState->getChildByName ("IComponent") : nullptr;
+    if (componentXml == nullptr)
+        return hostBlob;
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (componentXml->getAllSubText());
+    const auto at = instrumentDocumentAt (component);
+    if (! at)
+        return hostBlob;
+
+    // the document's length follows its magic, and a terminating zero follows the document
+    const auto* bytes = static_cast<const char*> (component.getData());
+    const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + *at + 4);
+    const auto end = juce::jmin (component.getSize(), *at + 8 + length + 1);
+    juce::MemoryBlock replaced (bytes, *at);
+    juce::MemoryBlock own;
+    juce::AudioProcessor::copyXmlToBinary (document, own);
+    replaced.append (own.getData(), own.getSize());
+    replaced.append (bytes + end, component.getSize() - end);
+
+    componentXml->deleteAllTextElements();
+    componentXml->addTextElement (replaced.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*hostState, result);
+    return result;
 }
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)

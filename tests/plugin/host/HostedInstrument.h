@@ -22,6 +22,10 @@ void settle (juce::AudioPluginInstance& plugin);
 // The instrument's own state document as the host stores it inside the component's state.
 std::unique_ptr<juce::XmlElement> instrumentState (juce::AudioPluginInstance& plugin);
 
+// A host's saved state with the instrument's own document inside it replaced, the VST3 client's
+// trailer kept.
+juce::MemoryBlock withInstrumentState (const juce::MemoryBlock& hostState, const juce::XmlElement& document);
+
 // Plays one block through the plug-in's processor directly, as a VST3 host's audio thread does, and
 // returns what the processor reported of its own parameter changes in it, by the host parameter's
 // id. A host passes these on to the plug-in's controller and shows them; JUCE's hosting class

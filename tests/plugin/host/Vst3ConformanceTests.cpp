@@ -67,7 +67,7 @@ juce::StringArray mismatches (const HostParameters& parameters, const std::vecto
     juce::StringArray wrong;
     for (size_t i = 0; i < held.size(); ++i)
         if (heard[i] != held[i])
-            wrong.add (parameters.own[(int) i]->getName (64) + " " + juce::String (heard[i], 6) + " instead of " + juce::String (held[i], 6));
+            wrong.add (parameters.own[(int) i]->getName (64) + " " + juce::String (heard[i], 9) + " instead of " + juce::String (held[i], 9));
     return wrong;
 }
 
@@ -269,6 +269,47 @@ TEST (Vst3Conformance, AProgramChosenBeforeAnEditorIsOpenReachesTheHostFromNoOth
         plugin->setCurrentProgram (program);
         settle (*plugin);
         pumpMessages (150); // several ticks of the plug-in's own timers
+    }
+    EXPECT_EQ (heard.callsFromOtherThreadsThan (std::this_thread::get_id()), 0);
+    EXPECT_TRUE (heard.hostAssertions().isEmpty()) << heard.hostAssertions().joinIntoString ("\n");
+}
+
+TEST (Vst3Conformance, ALearnedControllerBeforeAnEditorIsOpenReachesTheHostFromNoOtherThread)
+{
+    // A controller learnt in an earlier session moves the cutoff. The plug-in's own message thread
+    // (see above) must not tell the host; the value reaches it with the next block's changes.
+    auto plugin = loadInstrument (rate, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (rate, 512);
+    auto document = instrumentState (*plugin);
+    ASSERT_NE (document, nullptr);
+    auto* learn = document->createNewChildElement ("MIDILEARN");
+    auto* map = learn->createNewChildElement ("MAP");
+    map->setAttribute ("cc", 74);
+    map->setAttribute ("param", "filterCutoff");
+    const auto state = withInstrumentState (stateOf (*plugin), *document);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    settle (*plugin);
+    const auto learnt = instrumentState (*plugin);
+    ASSERT_TRUE (learnt != nullptr && learnt->getChildByName ("MIDILEARN") != nullptr) << "the learnt controller did not travel";
+
+    auto* cutoff = dynamic_cast<juce::HostedAudioProcessorParameter*> (findParameter (*plugin, "cutoff"));
+    ASSERT_NE (cutoff, nullptr);
+    HostCallbackThreads heard (*plugin);
+    for (const auto position : { 20, 100, 64 })
+    {
+        SCOPED_TRACE (position);
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, position), 0);
+        plugin->processBlock (block, midi);
+        pumpMessages (150); // several ticks of the plug-in's own timers
+        const auto reported = changesReportedByNextBlock (*plugin);
+        const auto found = reported.find (cutoff->getParameterID());
+        if (found == reported.end())
+            ADD_FAILURE() << "the next block did not report the learnt value";
+        else
+            EXPECT_NEAR (found->second, (float) position / 127.0f, 1.0e-4f);
     }
     EXPECT_EQ (heard.callsFromOtherThreadsThan (std::this_thread::get_id()), 0);
     EXPECT_TRUE (heard.hostAssertions().isEmpty()) << heard.hostAssertions().joinIntoString ("\n");
