@@ -126,8 +126,9 @@ TEST_F (OscCardTest, FollowingOscillator1DimsAndLocksCard2UntilSwitchedBack)
     {
         SCOPED_TRACE ("relation " + juce::String (relation));
         matrix::setChoiceIndex (tree, "oscRelation", relation);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         const auto follows = relation == followRelation;
+        // the card hears the relation through a listener posted to the message thread
+        ASSERT_TRUE (waitFor ([&] { return c2->isFollowing() == follows; }));
 
         EXPECT_EQ (c2->isFollowing(), follows);
         EXPECT_FALSE (c1->isFollowing());
