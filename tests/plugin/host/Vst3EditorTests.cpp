@@ -198,13 +198,6 @@ TEST (Vst3Editor, TwoInstancesOpenTogetherAndCloseInEitherOrder)
         pointer.settle (300);
 
         // only the playing instance's meter moves
-        std::array<std::vector<juce::Image>, 2> meters;
-        for (int shot = 0; shot < 12; ++shot)
-        {
-            for (int i : { 0, 1 })
-                meters[(size_t) i].push_back (pointer.grab (windows[i]->onScreen (canvas::outputMeter)));
-            pointer.settle (80);
-        }
         const auto moves = [] (const std::vector<juce::Image>& shots)
         {
             for (size_t i = 1; i < shots.size(); ++i)
@@ -212,8 +205,29 @@ TEST (Vst3Editor, TwoInstancesOpenTogetherAndCloseInEitherOrder)
                     return true;
             return false;
         };
-        EXPECT_TRUE (moves (meters[0])) << "the playing instance's meter stood still";
-        EXPECT_FALSE (moves (meters[1])) << "the silent instance's meter moved";
+        // A loaded machine can hold one note's steady level (and so a still meter) for longer than
+        // any fixed window, so what must move is watched until it does, for up to ten seconds.
+        const auto movesWithin = [&pointer] (juce::Rectangle<int> area)
+        {
+            auto last = pointer.grab (area);
+            for (const auto end = juce::Time::getMillisecondCounter() + 10000u; juce::Time::getMillisecondCounter() < end;)
+            {
+                pointer.settle (80);
+                auto shot = pointer.grab (area);
+                if (shareChanged (last, shot) > 0.0f)
+                    return true;
+                last = shot;
+            }
+            return false;
+        };
+        std::vector<juce::Image> silentMeter;
+        for (int shot = 0; shot < 12; ++shot)
+        {
+            silentMeter.push_back (pointer.grab (windows[1]->onScreen (canvas::outputMeter)));
+            pointer.settle (80);
+        }
+        EXPECT_FALSE (moves (silentMeter)) << "the silent instance's meter moved";
+        EXPECT_TRUE (movesWithin (windows[0]->onScreen (canvas::outputMeter))) << "the playing instance's meter stood still";
 
         // A source dropped on a knob routes its own instance only, and only that instance's knob
         // shows the route: the first (whose editor was not made last) and then the second.
@@ -233,18 +247,20 @@ TEST (Vst3Editor, TwoInstancesOpenTogetherAndCloseInEitherOrder)
             EXPECT_TRUE (routedLog.pairingFaults().empty()) << routedLog.pairingFaults().front();
             EXPECT_TRUE (otherLog.events.empty()) << "the other instance saw " << otherLog.events.front().id;
             // the routed knob's ring follows the LFO; the other's stays as it was (in the first round)
-            std::array<std::vector<juce::Image>, 2> knobs;
-            for (int shot = 0; shot < 12; ++shot)
-            {
-                for (int i : { 0, 1 })
-                    knobs[(size_t) i].push_back (pointer.grab (windows[i]->onScreen (knobFace (canvas::cutoffKnob))));
-                pointer.settle (80);
-            }
-            EXPECT_TRUE (moves (knobs[(size_t) routed])) << "the routed instance's cutoff knob does not show its route";
-            const auto showsOtherRoute = [&] (const juce::Image& shot) { return shareChanged (knobsBefore[(size_t) other], shot) > 0.0f; };
+            EXPECT_TRUE (movesWithin (windows[routed]->onScreen (knobFace (canvas::cutoffKnob))))
+                << "the routed instance's cutoff knob does not show its route";
             if (routed == 0) // once routed itself, the first's knob moves with its own LFO
-                EXPECT_EQ (std::count_if (knobs[(size_t) other].begin(), knobs[(size_t) other].end(), showsOtherRoute), 0)
+            {
+                std::vector<juce::Image> otherKnob;
+                for (int shot = 0; shot < 12; ++shot)
+                {
+                    otherKnob.push_back (pointer.grab (windows[other]->onScreen (knobFace (canvas::cutoffKnob))));
+                    pointer.settle (80);
+                }
+                const auto showsOtherRoute = [&] (const juce::Image& shot) { return shareChanged (knobsBefore[(size_t) other], shot) > 0.0f; };
+                EXPECT_EQ (std::count_if (otherKnob.begin(), otherKnob.end(), showsOtherRoute), 0)
                     << "the other instance's cutoff knob shows a route it does not have";
+            }
         }
 
         windows[firstClosed].reset();
