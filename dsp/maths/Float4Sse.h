@@ -62,6 +62,14 @@ template <typename V> V clamp (V x, float low, float high) noexcept { return min
 inline Float4Sse abs (Float4Sse a) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v); }
 inline float abs (float a) noexcept { return std::abs (a); }
 
+// x where it is finite, fallback where it is infinite or NaN (as finiteOr, lane by lane).
+inline Float4Sse finiteOr (Float4Sse x, Float4Sse fallback) noexcept { return select ((x - x) >= Float4Sse (0.0f), x, fallback); }
+
+// Lanes 0, 0, 1, 1 and lanes 2, 2, 3, 3 of x: values held for two samples each, as a base-rate
+// value is over its two oversampled samples.
+inline Float4Sse repeatLowLanes (Float4Sse x) noexcept { return _mm_unpacklo_ps (x.v, x.v); }
+inline Float4Sse repeatHighLanes (Float4Sse x) noexcept { return _mm_unpackhi_ps (x.v, x.v); }
+
 inline Float4Sse sqrt (Float4Sse a) noexcept { return _mm_sqrt_ps (a.v); }
 inline float sqrt (float a) noexcept { return std::sqrt (a); }
 

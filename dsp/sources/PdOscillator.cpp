@@ -55,6 +55,74 @@ float morphedSample (float p, float d, const WaveSettings& s, bool bandLimited, 
     const float u = shapeSample (next, p, d, s.pulseWidth, waveGainTable()[(size_t) next], bandLimited, dt);
     return v + (u - v) * s.morph;
 }
+// The plain samples of a run: where each sample's phase, DCW, pulse width and morph are.
+struct PlainRun
+{
+    const float* phases;
+    const float* dcws;
+    const float* widths;
+    const float* morphs;
+    // Whether any width is not 0.5 (at 0.5 the warp is the identity to the bit, so a run without
+    // one skips it) and whether any morph is above 0 (a lane at 0 keeps the plain wave, as
+    // morphedSample does).
+    bool warped, morphing;
+};
+
+// The wave shapes of a run's plain samples four at a time into values[0..n-1] (n a multiple of
+// four): per lane the arithmetic of morphedSample on the plain path, with the wave fixed for the
+// whole run.
+template <int wave>
+void shapePlainRun (const PlainRun& run, int n, float* values) noexcept
+{
+    if constexpr (wave < 0)
+    {
+        std::fill_n (values, n, 0.0f);
+    }
+    else
+    {
+        constexpr int next = (wave + 1) % numPdWaves;
+        const Float4Sse gain (waveGainTable()[(size_t) wave]), nextGain (waveGainTable()[(size_t) next]);
+        for (int k = 0; k < n; k += 4)
+        {
+            const auto d = Float4Sse::load (run.dcws + k);
+            auto p = Float4Sse::load (run.phases + k);
+            if (run.warped)
+            {
+                const auto pw = Float4Sse::load (run.widths + k);
+                p = simd::select (p < pw, p * 0.5f / pw, 0.5f + (p - pw) * 0.5f / (1.0f - pw));
+            }
+            auto v = pdWaveOf (wave, p, d, engineResonance) * gain;
+            if (run.morphing)
+            {
+                const auto u = pdWaveOf (next, p, d, engineResonance) * nextGain;
+                const auto m = Float4Sse::load (run.morphs + k);
+                v = simd::select (Float4Sse (0.0f) >= m, v, v + (u - v) * m);
+            }
+            v.store (values + k);
+        }
+    }
+}
+
+void shapePlainRun (int wave, const PlainRun& run, int n, float* values) noexcept
+{
+    withPdWave (wave, [&] (auto w) { shapePlainRun<decltype (w)::value> (run, n, values); });
+}
+
+bool anyWarped (const float* widths, int n) noexcept
+{
+    bool warped = false;
+    for (int k = 0; k < n; ++k)
+        warped = warped || widths[k] != 0.5f;
+    return warped;
+}
+
+bool anyMorphing (const float* morphs, int n) noexcept
+{
+    bool morphing = false;
+    for (int k = 0; k < n; ++k)
+        morphing = morphing || ! (morphs[k] <= 0.0f);
+    return morphing;
+}
 } // namespace
 
 float pdWaveSample (int wave, float phase, float dcw, float resonance) noexcept
@@ -339,79 +407,101 @@ void PdOscillator::render (float* out, int begin, int end, const PdOscillatorInp
         renderPlain (out, h, end, inputs);
 }
 
-// The plain path of tick() in passes per run: the DCW envelope's run of values; the phase,
-// which carries from sample to sample, one by one; then the DCW amounts and the wave shapes,
-// which depend only on those, four at a time.
+// The plain path of tick() in passes per run: the DCW envelope's run of values; the host
+// samples' increments, limits and settings four at a time; the phase, which carries from sample
+// to sample, one by one; then the DCW amounts and the wave shapes, which depend only on those,
+// four at a time.
 void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillatorInputs& inputs) noexcept
 {
     constexpr int runHostSamples = 32;
-    constexpr int runLength = 2 * runHostSamples + 4;
-    alignas (16) float phases[runLength], envelope[runLength], depths[runLength], limits[runLength];
-    alignas (16) float widths[runLength], morphs[runLength], values[runLength];
-
-    const int next = (wave + 1) % numPdWaves;
-    const float nextGain = waveGainTable()[(size_t) next];
+    constexpr int runLength = 2 * runHostSamples;
+    alignas (16) float hz[runHostSamples], depths[runHostSamples], increments[runHostSamples], limits[runHostSamples];
+    alignas (16) float hostWidths[runHostSamples], hostMorphs[runHostSamples];
+    alignas (16) float phases[runLength], envelope[runLength], dcws[runLength], widths[runLength], morphs[runLength];
+    alignas (16) float values[runLength];
 
     for (int first = begin; first < end; first += runHostSamples)
     {
         const int hosts = std::min (runHostSamples, end - first);
+        const int paddedHosts = (hosts + 3) & ~3;
         const int n = 2 * hosts;
-        bool warped = false, morphing = false;
+        const int paddedN = 2 * paddedHosts;
 
         dcwEnvelope.render (envelope, n);
+        std::fill (envelope + n, envelope + paddedN, envelope[n - 1]);
 
+        // a run whose length is not a multiple of four repeats its last host sample
+        const auto take = [&] (const float* from, float* to)
+        {
+            std::copy_n (from + first, hosts, to);
+            std::fill (to + hosts, to + paddedHosts, from[first + hosts - 1]);
+        };
+        take (inputs.frequency, hz);
+        take (inputs.dcwDepth, depths);
+        take (inputs.pulseWidth, hostWidths);
+        take (inputs.morph, hostMorphs);
+
+        // what takeInputs and step work out per host sample; each value holds for two samples
+        for (int h = 0; h < paddedHosts; h += 4)
+        {
+            const auto increment4 = simd::clamp (simd::finiteOr (Float4Sse::load (hz + h), 0.0f) * inverseSampleRate, 0.0f, 0.5f);
+            // no distortion at or above 1/60 of the rate: the waves' edges would alias
+            const auto limit4 = simd::clamp (1.0f - 60.0f * increment4, 0.0f, 1.0f);
+            const auto depth4 = simd::clamp (Float4Sse::load (depths + h), 0.0f, 1.0f);
+            const auto width4 = simd::clamp (Float4Sse::load (hostWidths + h), 0.05f, 0.95f);
+            const auto morph4 = simd::clamp (Float4Sse::load (hostMorphs + h), 0.0f, 1.0f);
+            increment4.store (increments + h);
+            limit4.store (limits + h);
+            depth4.store (depths + h);
+            width4.store (hostWidths + h);
+            morph4.store (hostMorphs + h);
+
+            const int k = 2 * h;
+            const auto dcwOf = [&] (int at, Float4Sse depth, Float4Sse limit)
+            {
+                const auto e = simd::clamp (Float4Sse::load (envelope + at) * depth, 0.0f, 1.0f);
+                simd::min (limit, e).store (dcws + at);
+            };
+            dcwOf (k, simd::repeatLowLanes (depth4), simd::repeatLowLanes (limit4));
+            dcwOf (k + 4, simd::repeatHighLanes (depth4), simd::repeatHighLanes (limit4));
+            simd::repeatLowLanes (width4).store (widths + k);
+            simd::repeatHighLanes (width4).store (widths + k + 4);
+            simd::repeatLowLanes (morph4).store (morphs + k);
+            simd::repeatHighLanes (morph4).store (morphs + k + 4);
+        }
+
+        // the phase as advancePhase steps it; only the run's last sample leaves its wrap behind
+        float p = phase;
+        int lastWrap = -1;
         for (int h = 0; h < hosts; ++h)
         {
-            takeInputs (inputs, first + h);
-            increment = std::isfinite (frequency) ? juce::jlimit (0.0f, 0.5f, frequency * inverseSampleRate) : 0.0f;
-            // no distortion at or above 1/60 of the rate: the waves' edges would alias
-            const float limit = juce::jlimit (0.0f, 1.0f, 1.0f - 60.0f * increment);
-            warped = warped || pulseWidth != 0.5f;
-            morphing = morphing || morphAmount > 0.0f;
-
+            const float stepSize = increments[h];
             for (int k = 2 * h; k < 2 * h + 2; ++k)
             {
-                phases[k] = phase;
-                depths[k] = dcwDepth;
-                limits[k] = limit;
-                widths[k] = pulseWidth;
-                morphs[k] = morphAmount;
-
-                advancePhase();
+                phases[k] = p;
+                p += stepSize;
+                if (p >= 1.0f)
+                {
+                    p -= std::floor (p);
+                    lastWrap = k;
+                }
             }
         }
+        std::fill (phases + n, phases + paddedN, phases[n - 1]);
 
-        // a run of an odd number of host samples ends half way through a group of four
-        for (int k = n; k < ((n + 3) & ~3); ++k)
-        {
-            phases[k] = phases[n - 1];
-            envelope[k] = envelope[n - 1];
-            depths[k] = depths[n - 1];
-            limits[k] = limits[n - 1];
-            widths[k] = widths[n - 1];
-            morphs[k] = 0.0f;
-        }
+        const int last = hosts - 1;
+        increment = increments[last];
+        wrapped = lastWrap == n - 1;
+        wrapFraction = wrapped && increment > 0.0f ? juce::jlimit (0.0f, 1.0f, 1.0f - (phases[n - 1] + increment - 1.0f) / increment) : 0.0f;
+        phase = p;
+        frequency = hz[last];
+        dcwDepth = depths[last];
+        pulseWidth = hostWidths[last];
+        morphAmount = hostMorphs[last];
+        lastDcw = dcws[n - 1];
 
-        for (int k = 0; k < n; k += 4)
-        {
-            const auto e = simd::clamp (Float4Sse::load (envelope + k) * Float4Sse::load (depths + k), 0.0f, 1.0f);
-            const auto d = simd::min (Float4Sse::load (limits + k), e);
-            auto p = Float4Sse::load (phases + k);
-            if (warped)
-            {
-                const auto pw = Float4Sse::load (widths + k);
-                p = simd::select (p < pw, p * 0.5f / pw, 0.5f + (p - pw) * 0.5f / (1.0f - pw));
-            }
-            auto v = pdWaveOf (wave, p, d, engineResonance) * gain;
-            if (morphing)
-            {
-                const auto u = pdWaveOf (next, p, d, engineResonance) * nextGain;
-                v = v + (u - v) * Float4Sse::load (morphs + k);
-            }
-            v.store (values + k);
-        }
-
-        lastDcw = std::min (limits[n - 1], juce::jlimit (0.0f, 1.0f, envelope[n - 1] * depths[n - 1]));
+        const PlainRun run { phases, dcws, widths, morphs, anyWarped (hostWidths, hosts), anyMorphing (hostMorphs, hosts) };
+        shapePlainRun (wave, run, (n + 3) & ~3, values);
         std::copy_n (values, n, out + 2 * first);
     }
 
@@ -444,47 +534,20 @@ struct PdOscillator::SyncedPass
         widths[k] = 0.5f;
     }
 
-    // The wave shapes of the plain samples four at a time, into out[0..n-1]: the same per-lane
-    // arithmetic as morphedSample on the plain path.
+    // The wave shapes of the plain samples into out[0..n-1], beside the finished ones.
     void shape (float* out, int n) const noexcept
     {
-        const float gain = waveGainTable()[(size_t) wave];
-        const int next = (wave + 1) % numPdWaves;
-        const float nextGain = waveGainTable()[(size_t) next];
+        const int paddedN = (n + 3) & ~3;
+        bool anyPlain = false;
+        for (int k = 0; k < paddedN; ++k)
+            anyPlain = anyPlain || plain[k];
 
-        for (int k = 0; k < n; k += 4)
-        {
-            bool anyPlain = false, warped = false, morphing = false;
-            for (int j = k; j < k + 4; ++j)
-            {
-                anyPlain = anyPlain || plain[j];
-                warped = warped || widths[j] != 0.5f;
-                morphing = morphing || morphs[j] > 0.0f;
-            }
+        alignas (16) float values[runLength];
+        if (anyPlain)
+            shapePlainRun (wave, { phases, dcws, widths, morphs, anyWarped (widths, paddedN), anyMorphing (morphs, paddedN) }, paddedN, values);
 
-            alignas (16) float values[4];
-            if (anyPlain)
-            {
-                const auto d = Float4Sse::load (dcws + k);
-                auto p = Float4Sse::load (phases + k);
-                if (warped)
-                {
-                    const auto pw = Float4Sse::load (widths + k);
-                    p = simd::select (p < pw, p * 0.5f / pw, 0.5f + (p - pw) * 0.5f / (1.0f - pw));
-                }
-                auto v = pdWaveOf (wave, p, d, engineResonance) * gain;
-                if (morphing)
-                {
-                    const auto u = pdWaveOf (next, p, d, engineResonance) * nextGain;
-                    const auto m = Float4Sse::load (morphs + k);
-                    v = simd::select (Float4Sse (0.0f) >= m, v, v + (u - v) * m);
-                }
-                v.store (values);
-            }
-
-            for (int j = 0; j < 4 && k + j < n; ++j)
-                out[k + j] = plain[k + j] ? values[j] + residuals[k + j] : outputs[k + j];
-        }
+        for (int k = 0; k < n; ++k)
+            out[k] = plain[k] ? values[k] + residuals[k] : outputs[k];
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include "dsp/maths/Float4Sse.h"
 
+#include <type_traits>
+
 // The shapes of the ten phase-distortion waves as one template, for one sample (float) or four
 // side by side (Float4Sse); the oscillators, the sub and the editor's wave displays all draw them.
 namespace veskand::dsp
@@ -73,6 +75,27 @@ template <typename V> inline V pdWaveOf (int wave, V p, V dcw, float resonance) 
 
         default:
             return V (0.0f);
+    }
+}
+
+// Calls f with the wave 0..9 as a compile-time constant (a std::integral_constant; any other
+// index as -1, whose shape is 0), so that a loop over a run of samples takes the shape's switch
+// once rather than once per group of four.
+template <typename F> inline void withPdWave (int wave, F&& f) noexcept
+{
+    switch (wave)
+    {
+        case 0: f (std::integral_constant<int, 0> {}); break;
+        case 1: f (std::integral_constant<int, 1> {}); break;
+        case 2: f (std::integral_constant<int, 2> {}); break;
+        case 3: f (std::integral_constant<int, 3> {}); break;
+        case 4: f (std::integral_constant<int, 4> {}); break;
+        case 5: f (std::integral_constant<int, 5> {}); break;
+        case 6: f (std::integral_constant<int, 6> {}); break;
+        case 7: f (std::integral_constant<int, 7> {}); break;
+        case 8: f (std::integral_constant<int, 8> {}); break;
+        case 9: f (std::integral_constant<int, 9> {}); break;
+        default: f (std::integral_constant<int, -1> {}); break;
     }
 }
 } // namespace veskand::dsp
