@@ -131,42 +131,69 @@ void SubOscillator::render (float* out, int begin, int end, const float* hz, con
         renderSteady (out, h, end, hz, dcwValues);
 }
 
-// Without a crossfade the phase is a running sum and the shape depends on nothing else, so the
-// phases go first, one by one, and the shapes follow four at a time.
+// Without a crossfade the phase is a running sum and the shape depends on nothing else: the
+// host samples' increments and DCW amounts go four at a time, the phases one by one, then the
+// shapes four at a time with the mode and wave taken once per run.
 void SubOscillator::renderSteady (float* out, int begin, int end, const float* hz, const float* dcwValues) noexcept
 {
     constexpr int runHostSamples = 32;
     constexpr int runLength = 2 * runHostSamples;
+    alignas (16) float increments[runHostSamples], hostDcws[runHostSamples];
     alignas (16) float phases[runLength], dcws[runLength], values[runLength];
 
     for (int first = begin; first < end; first += runHostSamples)
     {
         const int hosts = std::min (runHostSamples, end - first);
+        const int paddedHosts = (hosts + 3) & ~3;
         const int n = 2 * hosts;
-        for (int h = 0; h < hosts; ++h)
+
+        // a run whose length is not a multiple of four repeats its last host sample
+        std::copy_n (hz + first, hosts, increments);
+        std::fill (increments + hosts, increments + paddedHosts, hz[first + hosts - 1]);
+        std::copy_n (dcwValues + first, hosts, hostDcws);
+        std::fill (hostDcws + hosts, hostDcws + paddedHosts, dcwValues[first + hosts - 1]);
+
+        // setFrequency and setDcw of each host sample; each value holds for two samples
+        for (int h = 0; h < paddedHosts; h += 4)
         {
-            setFrequency (hz[first + h]);
-            setDcw (dcwValues[first + h]);
-            for (int k = 2 * h; k < 2 * h + 2; ++k)
-            {
-                phases[k] = phase;
-                dcws[k] = dcw;
-                phase += increment;
-                if (phase >= 1.0f)
-                    phase -= std::floor (phase);
-            }
-        }
-        for (int k = n; k < ((n + 3) & ~3); ++k)
-        {
-            phases[k] = phases[n - 1];
-            dcws[k] = dcws[n - 1];
+            simd::clamp (simd::finiteOr (Float4Sse::load (increments + h), 0.0f) * inverseSampleRate, 0.0f, 0.5f).store (increments + h);
+            const auto dcw4 = simd::clamp (Float4Sse::load (hostDcws + h), 0.0f, 1.0f);
+            dcw4.store (hostDcws + h);
+            simd::repeatLowLanes (dcw4).store (dcws + 2 * h);
+            simd::repeatHighLanes (dcw4).store (dcws + 2 * h + 4);
         }
 
-        for (int k = 0; k < n; k += 4)
+        float p = phase;
+        for (int h = 0; h < hosts; ++h)
         {
-            const auto p = Float4Sse::load (phases + k);
-            const auto v = mode == sineMode ? fastmath::sin2pi (p) : pdWaveOf (wave, p, Float4Sse::load (dcws + k), 16.0f) * gain;
-            v.store (values + k);
+            const float stepSize = increments[h];
+            for (int k = 2 * h; k < 2 * h + 2; ++k)
+            {
+                phases[k] = p;
+                p += stepSize;
+                if (p >= 1.0f)
+                    p -= std::floor (p);
+            }
+        }
+        const int shaped = (n + 3) & ~3;
+        std::fill (phases + n, phases + shaped, phases[n - 1]);
+        phase = p;
+        increment = increments[hosts - 1];
+        dcw = hostDcws[hosts - 1];
+
+        if (mode == sineMode)
+        {
+            for (int k = 0; k < shaped; k += 4)
+                fastmath::sin2pi (Float4Sse::load (phases + k)).store (values + k);
+        }
+        else
+        {
+            const Float4Sse g (gain);
+            withPdWave (wave, [&] (auto w)
+            {
+                for (int k = 0; k < shaped; k += 4)
+                    (pdWaveOf (decltype (w)::value, Float4Sse::load (phases + k), Float4Sse::load (dcws + k), 16.0f) * g).store (values + k);
+            });
         }
         std::copy_n (values, n, out + 2 * first);
     }
