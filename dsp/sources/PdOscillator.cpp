@@ -9,7 +9,7 @@ constexpr int pwmWave = 8;
 constexpr float engineResonance = 16.0f;
 
 float fractionalPart (float x) noexcept { return x - std::floor (x); }
-float smoothstep (float x) noexcept { return (3.0f - 2.0f * x) * x * x; }
+template <typename V> V smoothstep (V x) noexcept { return (3.0f - 2.0f * x) * x * x; }
 
 // The pulse-width warp: the first half of the cycle spans 0..pw.
 float pulseWidthWarp (float p, float pw) noexcept
@@ -394,24 +394,44 @@ bool PdOscillator::staysPlain() const noexcept
     return declickRemaining == 0 && requestedWave == wave && ! hardSync && wave != pwmWave && wave != pwmWave - 1;
 }
 
+bool PdOscillator::fadesPlainly() const noexcept
+{
+    // a restart crossfade between two waves without pulse edges, for at least one host sample
+    const auto edgeFree = [] (int w) { return w != pwmWave && w != pwmWave - 1; };
+    return declickRemaining >= 2 && ! declickFollowsPhase && requestedWave == wave && ! hardSync && edgeFree (wave)
+        && edgeFree (oldSettings.wave);
+}
+
 void PdOscillator::render (float* out, int begin, int end, const PdOscillatorInputs& inputs) noexcept
 {
-    int h = begin;
-    for (; h < end && ! staysPlain(); ++h)
+    for (int h = begin; h < end;)
     {
+        if (staysPlain())
+        {
+            renderPlain (out, h, end, inputs, false);
+            return;
+        }
+        if (fadesPlainly())
+        {
+            const int hosts = std::min (end - h, declickRemaining / 2);
+            renderPlain (out, h, h + hosts, inputs, true);
+            h += hosts;
+            continue;
+        }
         takeInputs (inputs, h);
         out[2 * h] = tick();
         out[2 * h + 1] = tick();
+        ++h;
     }
-    if (h < end)
-        renderPlain (out, h, end, inputs);
 }
 
 // The plain path of tick() in passes per run: the DCW envelope's run of values; the host
 // samples' increments, limits and settings four at a time; the phase, which carries from sample
 // to sample, one by one; then the DCW amounts and the wave shapes, which depend only on those,
-// four at a time.
-void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillatorInputs& inputs) noexcept
+// four at a time. With restartFade the run lies inside a restart crossfade (fadesPlainly()): the
+// outgoing cycle's phase steps beside the new one, its shapes follow with its settings held, and
+// the two mix as step() mixes them.
+void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillatorInputs& inputs, bool restartFade) noexcept
 {
     constexpr int runHostSamples = 32;
     constexpr int runLength = 2 * runHostSamples;
@@ -419,6 +439,18 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
     alignas (16) float hostWidths[runHostSamples], hostMorphs[runHostSamples];
     alignas (16) float phases[runLength], envelope[runLength], dcws[runLength], widths[runLength], morphs[runLength];
     alignas (16) float values[runLength];
+    alignas (16) float oldPhases[runLength], oldDcws[runLength], oldWidths[runLength], oldMorphs[runLength];
+    alignas (16) float oldValues[runLength], remaining[runLength], residuals[runLength];
+
+    if (restartFade)
+    {
+        std::fill_n (oldDcws, runLength, oldDcw);
+        std::fill_n (oldWidths, runLength, oldSettings.pulseWidth);
+        std::fill_n (oldMorphs, runLength, oldSettings.morph);
+        std::fill_n (residuals, runLength, 0.0f);
+        residuals[0] = syncResidual;
+        syncResidual = 0.0f;
+    }
 
     for (int first = begin; first < end; first += runHostSamples)
     {
@@ -489,6 +521,21 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
         }
         std::fill (phases + n, phases + paddedN, phases[n - 1]);
 
+        if (restartFade)
+        {
+            float o = oldPhase;
+            for (int k = 0; k < n; ++k)
+            {
+                oldPhases[k] = o;
+                o = fractionalPart (o + oldIncrement);
+                remaining[k] = (float) (declickRemaining - k);
+            }
+            std::fill (oldPhases + n, oldPhases + paddedN, 0.0f);
+            std::fill (remaining + n, remaining + paddedN, 1.0f);
+            oldPhase = o;
+            declickRemaining -= n;
+        }
+
         const int last = hosts - 1;
         increment = increments[last];
         wrapped = lastWrap == n - 1;
@@ -501,12 +548,28 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
         lastDcw = dcws[n - 1];
 
         const PlainRun run { phases, dcws, widths, morphs, anyWarped (hostWidths, hosts), anyMorphing (hostMorphs, hosts) };
-        shapePlainRun (wave, run, (n + 3) & ~3, values);
+        const int shaped = (n + 3) & ~3;
+        shapePlainRun (wave, run, shaped, values);
+
+        if (restartFade)
+        {
+            const PlainRun outgoing { oldPhases, oldDcws, oldWidths, oldMorphs, oldSettings.pulseWidth != 0.5f, ! (oldSettings.morph <= 0.0f) };
+            shapePlainRun (oldSettings.wave, outgoing, shaped, oldValues);
+            const Float4Sse length ((float) declickLength);
+            for (int k = 0; k < shaped; k += 4)
+            {
+                const auto fade = smoothstep (1.0f - Float4Sse::load (remaining + k) / length);
+                const auto incoming = fade * Float4Sse::load (values + k) + Float4Sse::load (residuals + k);
+                (incoming + (1.0f - fade) * Float4Sse::load (oldValues + k)).store (values + k);
+            }
+            residuals[0] = 0.0f;
+        }
         std::copy_n (values, n, out + 2 * first);
     }
 
-    // the step a crossfade or sync left for the next sample
-    out[2 * begin] += syncResidual;
+    // the step a crossfade or sync left for the next sample (a restart crossfade took it in above)
+    if (! restartFade)
+        out[2 * begin] += syncResidual;
     syncResidual = 0.0f;
 }
 

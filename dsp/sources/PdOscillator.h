@@ -133,7 +133,10 @@ private:
     void takeInputs (const PdOscillatorInputs& inputs, int hostSample) noexcept;
     // Whether every tick from here on, until the settings are latched again, takes the plain path.
     bool staysPlain() const noexcept;
-    void renderPlain (float* out, int begin, int end, const PdOscillatorInputs& inputs) noexcept;
+    // Whether the next host sample lies inside a restart crossfade whose two waves both take the
+    // plain arithmetic (no pulse edges, no sync).
+    bool fadesPlainly() const noexcept;
+    void renderPlain (float* out, int begin, int end, const PdOscillatorInputs& inputs, bool restartFade) noexcept;
     // One sample's step of the phase without a sync reset: notes a wrap and how much of the
     // sample had passed before it.
     void advancePhase() noexcept

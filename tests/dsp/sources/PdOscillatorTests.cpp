@@ -323,61 +323,66 @@ TEST (PdOscillator, WithoutARateItStandsStill)
 
 // The run renderer takes four samples at a time where tick() takes one; both must give the same
 // bits for every wave, with the pitch, DCW, pulse width and morph moving every host sample, a
-// moving DCW envelope, a wave change and a restart crossfade inside the run, and a run whose
-// length is odd.
+// moving DCW envelope, a wave change, a restart crossfade from one wave into another that ends
+// inside a run, and runs whose length is odd; at a rate whose crossfade is an odd number of
+// samples long too.
 TEST (PdOscillator, RenderingARunMatchesTickingSampleBySample)
 {
-    constexpr int hosts = 301;
+    constexpr int hosts = 461;
     std::vector<float> hz (hosts), depth (hosts), width (hosts), morph (hosts);
     for (int h = 0; h < hosts; ++h)
     {
         hz[(size_t) h] = 55.0f * std::exp2 ((float) h / 97.0f);
         depth[(size_t) h] = 0.5f + 0.5f * std::sin ((float) h * 0.05f);
-        width[(size_t) h] = h < 150 ? 0.5f : 0.3f + 0.001f * (float) h;
-        morph[(size_t) h] = h < 100 ? 0.0f : 0.002f * (float) (h - 100);
+        width[(size_t) h] = h < 150 ? 0.5f : 0.3f + 0.001f * (float) (h % 300);
+        morph[(size_t) h] = h < 100 ? 0.0f : 0.002f * (float) ((h - 100) % 400);
     }
     const PdOscillatorInputs inputs { hz.data(), depth.data(), width.data(), morph.data() };
 
-    for (int wave = 0; wave < numPdWaves; ++wave)
-    {
-        PdOscillator rendered, ticked;
-        for (auto* osc : { &rendered, &ticked })
+    for (const double rate : { oversampledRate, 88200.0 })
+        for (int wave = 0; wave < numPdWaves; ++wave)
         {
-            osc->prepare (oversampledRate);
-            osc->dcwEnvelope.setParameters ({ 0.002f, 0.004f, 0.4f, 0.01f });
-            osc->setWave (wave);
-            osc->reset();
-            osc->dcwEnvelope.noteOn();
-        }
-
-        std::vector<float> fromRender (2 * hosts), fromTicks (2 * hosts);
-        const auto step = [&] (int begin, int end)
-        {
-            rendered.render (fromRender.data(), begin, end, inputs);
-            for (int h = begin; h < end; ++h)
+            PdOscillator rendered, ticked;
+            for (auto* osc : { &rendered, &ticked })
             {
-                ticked.setFrequency (hz[(size_t) h]);
-                ticked.setDcwDepth (depth[(size_t) h]);
-                ticked.setPulseWidth (width[(size_t) h]);
-                ticked.setMorph (morph[(size_t) h]);
-                fromTicks[(size_t) (2 * h)] = ticked.tick();
-                fromTicks[(size_t) (2 * h + 1)] = ticked.tick();
+                osc->prepare (rate);
+                osc->dcwEnvelope.setParameters ({ 0.002f, 0.004f, 0.4f, 0.01f });
+                osc->setWave (wave);
+                osc->reset();
+                osc->dcwEnvelope.noteOn();
             }
-        };
-        step (0, 77);
-        for (auto* osc : { &rendered, &ticked })
-            osc->setWave ((wave + 3) % numPdWaves);
-        step (77, 160);
-        for (auto* osc : { &rendered, &ticked })
-        {
-            osc->restart (0.25f);
-            osc->dcwEnvelope.noteOff();
-        }
-        step (160, hosts);
 
-        for (size_t k = 0; k < fromRender.size(); ++k)
-            ASSERT_EQ (fromRender[k], fromTicks[k]) << waveNames[wave] << " at sample " << k;
-    }
+            std::vector<float> fromRender (2 * hosts), fromTicks (2 * hosts);
+            const auto step = [&] (int begin, int end)
+            {
+                rendered.render (fromRender.data(), begin, end, inputs);
+                for (int h = begin; h < end; ++h)
+                {
+                    ticked.setFrequency (hz[(size_t) h]);
+                    ticked.setDcwDepth (depth[(size_t) h]);
+                    ticked.setPulseWidth (width[(size_t) h]);
+                    ticked.setMorph (morph[(size_t) h]);
+                    fromTicks[(size_t) (2 * h)] = ticked.tick();
+                    fromTicks[(size_t) (2 * h + 1)] = ticked.tick();
+                }
+            };
+            step (0, 77);
+            for (auto* osc : { &rendered, &ticked })
+                osc->setWave ((wave + 3) % numPdWaves);
+            step (77, 160);
+            // the restart crossfade runs from the wave playing into the first one
+            for (auto* osc : { &rendered, &ticked })
+            {
+                osc->restart (0.25f);
+                osc->setWave (wave);
+                osc->dcwEnvelope.noteOff();
+            }
+            step (160, 233);
+            step (233, hosts);
+
+            for (size_t k = 0; k < fromRender.size(); ++k)
+                ASSERT_EQ (fromRender[k], fromTicks[k]) << waveNames[wave] << " at " << rate << " Hz, sample " << k;
+        }
 }
 
 // The synced pair's renderer steps the phases one by one and shapes the plain samples four at a
