@@ -40,6 +40,8 @@ inline Float4Sse& operator*= (Float4Sse& a, Float4Sse b) noexcept { return a = a
 
 inline Mask4 operator< (Float4Sse a, Float4Sse b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
 inline Mask4 operator>= (Float4Sse a, Float4Sse b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
+// True where the lanes differ or either is NaN, as the scalar !=.
+inline Mask4 operator!= (Float4Sse a, Float4Sse b) noexcept { return { _mm_cmpneq_ps (a.v, b.v) }; }
 
 namespace simd
 {
@@ -61,6 +63,9 @@ template <typename V> V clamp (V x, float low, float high) noexcept { return min
 
 inline Float4Sse abs (Float4Sse a) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v); }
 inline float abs (float a) noexcept { return std::abs (a); }
+
+// Bit k set where lane k of the mask holds.
+inline int laneBits (Mask4 m) noexcept { return _mm_movemask_ps (m.v); }
 
 // x where it is finite, fallback where it is infinite or NaN (as finiteOr, lane by lane).
 inline Float4Sse finiteOr (Float4Sse x, Float4Sse fallback) noexcept { return select ((x - x) >= Float4Sse (0.0f), x, fallback); }

@@ -1,5 +1,6 @@
 #include "dsp/voice/MonoVoice.h"
 #include "dsp/effects/MonoLow.h"
+#include "dsp/maths/Float4Sse.h"
 
 #include <cmath>
 
@@ -14,6 +15,21 @@ namespace veskand::dsp
 namespace
 {
 constexpr float tailThreshold = 1.0e-5f;
+
+// The end of the run of host samples from `from` on (before limit) whose gains are all 0 or all
+// not 0, four gains at a time.
+int endOfRun (const float* gains, int from, int limit) noexcept
+{
+    const bool runs = gains[from] != 0.0f;
+    const int allAlike = runs ? 0xf : 0;
+    int end = from + 1;
+    for (; end + 4 <= limit; end += 4)
+        if (const int differing = simd::laneBits (Float4Sse::load (gains + end) != Float4Sse (0.0f)) ^ allAlike)
+            return end + __builtin_ctz ((unsigned) differing);
+    while (end < limit && (gains[end] != 0.0f) == runs)
+        ++end;
+    return end;
+}
 } // namespace
 
 void MonoVoice::ChunkFrames::prepare (int blockSize)
@@ -223,10 +239,7 @@ void MonoVoice::renderOscillatorPair (PdOscillator& left, PdOscillator& right, P
 
         // up to the next change of running, or the hand-over
         const bool runs = gains[h] != 0.0f;
-        int end = h + 1;
-        const int limit = shared && handOver > h ? handOver : numSamples;
-        while (end < limit && (gains[end] != 0.0f) == runs)
-            ++end;
+        const int end = endOfRun (gains, h, shared && handOver > h ? handOver : numSamples);
 
         if (runs)
         {
@@ -276,9 +289,7 @@ void MonoVoice::renderSub (int numSamples)
     for (int h = 0; h < numSamples;)
     {
         const bool runs = frames.gSub[(size_t) h] != 0.0f;
-        int end = h + 1;
-        while (end < numSamples && (frames.gSub[(size_t) end] != 0.0f) == runs)
-            ++end;
+        const int end = endOfRun (frames.gSub.data(), h, numSamples);
         if (runs)
             sub.render (out, h, end, frames.subHz.data(), frames.subDcw.data());
         else
