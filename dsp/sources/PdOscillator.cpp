@@ -55,6 +55,7 @@ float morphedSample (float p, float d, const WaveSettings& s, bool bandLimited, 
     const float u = shapeSample (next, p, d, s.pulseWidth, waveGainTable()[(size_t) next], bandLimited, dt);
     return v + (u - v) * s.morph;
 }
+
 // The plain samples of a run: where each sample's phase, DCW, pulse width and morph are.
 struct PlainRun
 {
@@ -435,7 +436,7 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
 {
     constexpr int runHostSamples = 32;
     constexpr int runLength = 2 * runHostSamples;
-    alignas (16) float hz[runHostSamples], depths[runHostSamples], increments[runHostSamples], limits[runHostSamples];
+    alignas (16) float hz[runHostSamples], depths[runHostSamples], increments[runHostSamples];
     alignas (16) float hostWidths[runHostSamples], hostMorphs[runHostSamples];
     alignas (16) float phases[runLength], envelope[runLength], dcws[runLength], widths[runLength], morphs[runLength];
     alignas (16) float values[runLength];
@@ -483,7 +484,6 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
             const auto width4 = simd::clamp (Float4Sse::load (hostWidths + h), 0.05f, 0.95f);
             const auto morph4 = simd::clamp (Float4Sse::load (hostMorphs + h), 0.0f, 1.0f);
             increment4.store (increments + h);
-            limit4.store (limits + h);
             depth4.store (depths + h);
             width4.store (hostWidths + h);
             morph4.store (hostMorphs + h);
