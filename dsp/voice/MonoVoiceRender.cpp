@@ -555,20 +555,25 @@ void MonoVoice::renderPlainOutput (float* outLeft, float* outRight, int numSampl
     followMonoLowCorner (monoLowFilter, monoLowHz);
     auto sideFilter = monoLowFilter;
 
-    const auto sample = [&] (int i, float u)
+    // out is the caller's right channel, or null for a mono fold
+    const auto sample = [&] (int i, float u, float* out)
     {
         auto l = (workLeft[i] + noiseLeft[i]) * u;
         auto r = (workRight[i] + noiseRight[i]) * u;
         l = dcLeft.process (l);
         r = dcRight.process (r);
-        addToOutput (outLeft, outRight, i, monoLowSample (sideFilter, l, r, monoLowOn));
+        addToOutput (outLeft, out, i, monoLowSample (sideFilter, l, r, monoLowOn));
     };
 
     const int fading = std::min (numSamples, startFadeRemaining);
     for (int i = 0; i < fading; ++i)
-        sample (i, gains[i] * nextStartFadeGain());
-    for (int i = fading; i < numSamples; ++i)
-        sample (i, gains[i]);
+        sample (i, gains[i] * nextStartFadeGain(), outRight);
+    if (outRight != nullptr)
+        for (int i = fading; i < numSamples; ++i)
+            sample (i, gains[i], outRight);
+    else
+        for (int i = fading; i < numSamples; ++i)
+            sample (i, gains[i], nullptr);
 
     outputDcBlockLeft = dcLeft;
     outputDcBlockRight = dcRight;
