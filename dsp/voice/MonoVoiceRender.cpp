@@ -1,6 +1,7 @@
 #include "dsp/voice/MonoVoice.h"
 #include "dsp/effects/MonoLow.h"
 
+#include <algorithm>
 #include <cmath>
 
 // The render loop: per chunk the switched parameters, smoother targets and the matrix snapshot;
@@ -366,24 +367,34 @@ void MonoVoice::renderSection (float* left, float* right, int numSamples, const 
 void MonoVoice::addBypassedSub (float* left, float* right, int h, int end, bool bothSides) noexcept
 {
     const auto& f = frames;
-    const auto bypassed = [&f] (size_t i, size_t j) { return f.bypass[j] * subAtLevel (f.sub[j], f.gSub[i]); };
-    if (bothSides)
+    // a sub silent over the whole run adds bypass times +0 to every sample: a loop without the
+    // choice, which the compiler turns into vector steps
+    const bool silent = std::all_of (f.gSub.begin() + h, f.gSub.begin() + end, [] (float g) { return g == 0.0f; });
+    const auto add = [&] (auto bypassed)
     {
-        for (auto j = (size_t) (2 * h); j < (size_t) (2 * end); ++j)
+        const auto first = (size_t) (2 * h), last = (size_t) (2 * end);
+        if (bothSides)
         {
-            const float b = bypassed (j / 2, j);
-            left[j] = left[j] + b;
-            right[j] = right[j] + b;
+            for (auto j = first; j < last; ++j)
+            {
+                const float b = bypassed (j);
+                left[j] = left[j] + b;
+                right[j] = right[j] + b;
+            }
         }
-    }
+        else
+        {
+            for (auto j = first; j < last; ++j)
+            {
+                left[j] = left[j] + bypassed (j);
+                right[j] = left[j];
+            }
+        }
+    };
+    if (silent)
+        add ([&f] (size_t j) { return f.bypass[j] * 0.0f; });
     else
-    {
-        for (auto j = (size_t) (2 * h); j < (size_t) (2 * end); ++j)
-        {
-            left[j] = left[j] + bypassed (j / 2, j);
-            right[j] = left[j];
-        }
-    }
+        add ([&f] (size_t j) { return f.bypass[j] * subAtLevel (f.sub[j], f.gSub[j / 2]); });
 }
 
 // The oversampled samples of host samples [h, end) that enter the section: the sources mixed (or
