@@ -27,6 +27,17 @@ float levelFactor (float db) noexcept { return db != 0.0f ? dbgain (db) : 1.0f; 
 
 float semitoneRatio (float semitones) noexcept { return semitones != 0.0f ? std::exp2 (semitones / 12.0f) : 1.0f; }
 
+// Copies of one value into [first, last), each stored from the local copy: filling from the
+// member itself, the compiler copied it anew from memory for every element (a string move per
+// element, most of a steady chunk's control cost).
+template <typename T>
+void fillWith (std::vector<T>& v, int first, int last, const T value) noexcept
+{
+    auto* out = v.data();
+    for (int i = first; i < last; ++i)
+        out[i] = value;
+}
+
 constexpr uint32_t sourceBit (ModSource s) noexcept { return 1u << (int) s; }
 constexpr uint64_t destinationBit (D d) noexcept { return uint64_t { 1 } << (int) d; }
 
@@ -146,18 +157,21 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
         // with no envelope amount the cutoff stands where the first sample put it
         if (control.envAmount * filterEnvVelocityScale + modulation[D::filterEnv] != 0.0f)
         {
+            // only the cutoff moves: the rest is stored from a local copy (see fillWith)
             const auto* filterEnv = chunkSources.filterEnv.data();
+            auto settings = control.settings;
             for (int i = 1; i < numSamples; ++i)
             {
                 const auto h = (size_t) i;
                 frames.settingsMoved[h] = updateCutoff (filterEnv[h]);
-                frames.settings[h] = control.settings;
+                settings.cutoffHz = control.settings.cutoffHz;
+                frames.settings[h] = settings;
             }
         }
         else
         {
             std::fill (frames.settingsMoved.begin() + 1, frames.settingsMoved.begin() + numSamples, uint8_t { 0 });
-            std::fill (frames.settings.begin() + 1, frames.settings.begin() + numSamples, control.settings);
+            fillWith (frames.settings, 1, numSamples, control.settings);
         }
         juce::FloatVectorOperations::clear (noisePostLeft.data() + 1, numSamples - 1);
         juce::FloatVectorOperations::clear (noisePostRight.data() + 1, numSamples - 1);
@@ -288,7 +302,7 @@ void MonoVoice::holdSteadyFrames (int numSamples, const ChunkPlan& plan)
     if (! plan.bands)
     {
         std::fill (frames.bandsMoved.begin() + 1, frames.bandsMoved.begin() + (std::ptrdiff_t) n, uint8_t { 0 });
-        std::fill (frames.bands.begin() + 1, frames.bands.begin() + (std::ptrdiff_t) n, control.bands);
+        fillWith (frames.bands, 1, numSamples, control.bands);
     }
     if (! plan.output)
     {
