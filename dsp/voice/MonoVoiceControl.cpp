@@ -419,22 +419,18 @@ void MonoVoice::advanceFreeSources (int numSamples)
     rampOver (ramp (Ramp::modWheel), c.modWheel);
     rampOver (ramp (Ramp::aftertouch), c.aftertouch);
 
-    // The envelopes and the smooth random source are each a chain from sample to sample; run
-    // side by side, one's step does not wait for the other's.
-    auto* filterEnv = c.filterEnv.data();
-    auto* ampEnv = c.ampEnv.data();
-    auto* dcw1 = c.dcw1.data();
-    auto* dcw2 = c.dcw2.data();
+    // Each envelope renders the chunk segment by segment (a held one is one fill); the smooth
+    // random source is a chain from sample to sample.
+    filterEnvelope.render (c.filterEnv.data(), numSamples);
+    ampEnvelope.render (c.ampEnv.data(), numSamples);
+    dcw1Envelope.render (c.dcw1.data(), numSamples);
+    dcw2Envelope.render (c.dcw2.data(), numSamples);
+
     auto* smoothRandom = c.smoothRandom.data();
     auto value = smoothRandomValue;
     for (int i = 0; i < numSamples; ++i)
     {
-        filterEnv[i] = filterEnvelope.getNextSample();
-        ampEnv[i] = ampEnvelope.getNextSample();
-        dcw1[i] = dcw1Envelope.getNextSample();
-        dcw2[i] = dcw2Envelope.getNextSample();
-
-        // smooth random: a new target every hold period, approached by a one-pole glide
+        // a new target every hold period, approached by a one-pole glide
         if (smoothRandomCounter < 1)
         {
             smoothRandomTarget = 2.0f * smoothRandomGenerator.nextFloat() - 1.0f;
