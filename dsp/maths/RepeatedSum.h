@@ -74,6 +74,18 @@ struct RepeatedSum
         return run;
     }
 
+    // x after each of the first n steps (n <= count), converted to Out, into out[0 .. n)
+    template <typename Out>
+    void write (Out* out, int n) const noexcept
+    {
+        auto b = bits;
+        for (int k = 0; k < n; ++k)
+        {
+            b += (Bits) delta;
+            out[k] = (Out) std::bit_cast<Float> (b);
+        }
+    }
+
     // x after k of the run's steps (k <= count)
     Float after (int k) const noexcept { return std::bit_cast<Float> ((Bits) (bits + (Bits) ((Steps) k * delta))); }
 };

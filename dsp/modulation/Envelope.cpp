@@ -137,8 +137,7 @@ void Envelope::render (float* out, int numSamples) noexcept
                 if (run.count > 0)
                 {
                     if (out != nullptr)
-                        for (int j = 1; j <= run.count; ++j)
-                            out[i + j - 1] = (float) run.after (j);
+                        run.write (out + i, run.count);
                     l = run.after (run.count);
                     i += run.count;
                 }

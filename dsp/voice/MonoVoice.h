@@ -4,6 +4,7 @@
 #include "dsp/shapers/DriveFilterSection.h"
 #include "dsp/modulation/Envelope.h"
 #include "dsp/modulation/EnvelopeSettings.h"
+#include "dsp/voice/HeldFill.h"
 #include "dsp/filters/HalfBandDownsampler.h"
 #include "dsp/modulation/Lfo.h"
 #include "dsp/voice/MacroValueSource.h"
@@ -78,6 +79,7 @@ private:
     struct ChunkFrames
     {
         void prepare (int blockSize);
+        void forgetHeldFills() noexcept;
 
         // per host sample
         std::vector<float> osc1Hz, osc2LeftHz, osc2RightHz, subHz, dcw1, dcw2, pw1, pw2, morph, subDcw;
@@ -93,6 +95,17 @@ private:
         // and whether the control step may still hand it over.
         int osc2HandOver = -1;
         bool osc2Shared = true;
+
+        // The held fills of the control step's groups, so that steady chunks after steady
+        // chunks leave the arrays as they are. Only the control step writes these arrays past
+        // the first sample (the sources read them).
+        HeldFill<float, 4> heldPitch;
+        HeldFill<float, 6> heldShapes;
+        HeldFill<float, 3> heldLevels;
+        HeldFill<float, 1> heldNoise;
+        HeldFill<DriveFilterSection::Settings, 1> heldSettings;
+        HeldFill<DriveFilterSection::MultibandSettings, 1> heldBands;
+        HeldFill<float, 3> heldOversampled;
     };
 
     // Switches and settings read once per chunk, like every other parameter change.

@@ -158,6 +158,7 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
         if (control.envAmount * filterEnvVelocityScale + modulation[D::filterEnv] != 0.0f)
         {
             // only the cutoff moves: the rest is stored from a local copy (see fillWith)
+            frames.heldSettings.forget();
             const auto* filterEnv = chunkSources.filterEnv.data();
             auto settings = control.settings;
             for (int i = 1; i < numSamples; ++i)
@@ -168,7 +169,7 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
                 frames.settings[h] = settings;
             }
         }
-        else
+        else if (! frames.heldSettings.inPlace ({ control.settings }, numSamples))
         {
             std::fill (frames.settingsMoved.begin() + 1, frames.settingsMoved.begin() + numSamples, uint8_t { 0 });
             fillWith (frames.settings, 1, numSamples, control.settings);
@@ -178,6 +179,7 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
     }
     else if (plan.lfoOffsets)
     {
+        frames.heldSettings.forget();
         for (int i = 1; i < numSamples; ++i)
         {
             advanceLfo (i, i + 1);
@@ -186,6 +188,7 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
     }
     else
     {
+        frames.heldSettings.forget();
         advanceLfo (1, numSamples);
         for (int i = 1; i < numSamples; ++i)
             runControlStep (i, flags, rest);
@@ -278,31 +281,44 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
     }
 }
 
-// What the steps after the first did not record holds the first sample's value.
+// What the steps after the first did not record holds the first sample's value. A group that
+// held the same values in the chunk before is in place already; one the steps recorded is not.
 void MonoVoice::holdSteadyFrames (int numSamples, const ChunkPlan& plan)
 {
     using V = juce::FloatVectorOperations;
     const auto n = (size_t) numSamples;
     const auto hold = [numSamples] (std::vector<float>& v) { V::fill (v.data() + 1, v[0], numSamples - 1); };
-    if (! plan.pitchFrames)
+    auto& f = frames;
+    // after a hand-over at the first sample the right side runs at its own frequency
+    const auto rightHz = control.sources.osc2RightHz;
+    if (plan.pitchFrames)
+        f.heldPitch.forget();
+    else if (! f.heldPitch.inPlace ({ f.osc1Hz[0], f.osc2LeftHz[0], f.subHz[0], rightHz }, numSamples))
     {
-        for (auto* v : { &frames.osc1Hz, &frames.osc2LeftHz, &frames.subHz })
+        for (auto* v : { &f.osc1Hz, &f.osc2LeftHz, &f.subHz })
             hold (*v);
-        // after a hand-over at the first sample the right side runs at its own frequency
-        V::fill (frames.osc2RightHz.data() + 1, control.sources.osc2RightHz, numSamples - 1);
+        V::fill (f.osc2RightHz.data() + 1, rightHz, numSamples - 1);
     }
-    if (! plan.shapes)
-        for (auto* v : { &frames.dcw1, &frames.dcw2, &frames.pw1, &frames.pw2, &frames.morph, &frames.subDcw })
+    if (plan.shapes)
+        f.heldShapes.forget();
+    else if (! f.heldShapes.inPlace ({ f.dcw1[0], f.dcw2[0], f.pw1[0], f.pw2[0], f.morph[0], f.subDcw[0] }, numSamples))
+        for (auto* v : { &f.dcw1, &f.dcw2, &f.pw1, &f.pw2, &f.morph, &f.subDcw })
             hold (*v);
-    if (! plan.levels)
-        for (auto* v : { &frames.g1, &frames.g2, &frames.gSub })
+    if (plan.levels)
+        f.heldLevels.forget();
+    else if (! f.heldLevels.inPlace ({ f.g1[0], f.g2[0], f.gSub[0] }, numSamples))
+        for (auto* v : { &f.g1, &f.g2, &f.gSub })
             hold (*v);
-    if (! plan.noise)
-        hold (frames.noisePre);
-    if (! plan.bands)
+    if (plan.noise)
+        f.heldNoise.forget();
+    else if (! f.heldNoise.inPlace ({ f.noisePre[0] }, numSamples))
+        hold (f.noisePre);
+    if (plan.bands)
+        f.heldBands.forget();
+    else if (! f.heldBands.inPlace ({ control.bands }, numSamples))
     {
-        std::fill (frames.bandsMoved.begin() + 1, frames.bandsMoved.begin() + (std::ptrdiff_t) n, uint8_t { 0 });
-        fillWith (frames.bands, 1, numSamples, control.bands);
+        std::fill (f.bandsMoved.begin() + 1, f.bandsMoved.begin() + (std::ptrdiff_t) n, uint8_t { 0 });
+        fillWith (f.bands, 1, numSamples, control.bands);
     }
     if (! plan.output)
     {
@@ -313,17 +329,30 @@ void MonoVoice::holdSteadyFrames (int numSamples, const ChunkPlan& plan)
         for (size_t h = 1; h < n; ++h)
             gain[h] = outputFactor * env[h] * absoluteAmp * amp;
     }
-    if (! plan.oversampledSteps)
+    const auto& c = control.c;
+    const auto e6 = feedbackPositionSwitch.current() != 0 ? 1.0f : 0.0f;
+    if (plan.oversampledSteps)
+        f.heldOversampled.forget();
+    else if (! f.heldOversampled.inPlace ({ c.currentSend, 1.0f - c.currentSend, e6 }, numSamples))
     {
-        const auto& c = control.c;
-        const auto e6 = feedbackPositionSwitch.current() != 0 ? 1.0f : 0.0f;
         const auto count = 2 * (numSamples - 1);
-        V::fill (frames.send.data() + 2, c.currentSend, count);
-        V::fill (frames.bypass.data() + 2, 1.0f - c.currentSend, count);
-        V::fill (frames.feedbackPost.data() + 2, e6, count);
-        V::clear (frames.noiseLeft.data() + 2, count);
-        V::clear (frames.noiseRight.data() + 2, count);
+        V::fill (f.send.data() + 2, c.currentSend, count);
+        V::fill (f.bypass.data() + 2, 1.0f - c.currentSend, count);
+        V::fill (f.feedbackPost.data() + 2, e6, count);
+        V::clear (f.noiseLeft.data() + 2, count);
+        V::clear (f.noiseRight.data() + 2, count);
     }
+}
+
+void MonoVoice::ChunkFrames::forgetHeldFills() noexcept
+{
+    heldPitch.forget();
+    heldShapes.forget();
+    heldLevels.forget();
+    heldNoise.forget();
+    heldSettings.forget();
+    heldBands.forget();
+    heldOversampled.forget();
 }
 
 void MonoVoice::recordPitchFrame (int i)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 using veskand::dsp::RepeatedSum;
 
@@ -30,10 +31,13 @@ void holdAgainstPlainSums (Float x, Float step, int numSteps, Float floor, const
         else
         {
             // every point inside the run, not only its end
+            std::vector<Float> written ((size_t) run.count);
+            run.write (written.data(), run.count);
             for (int k = 1; k <= run.count; ++k)
             {
                 plain += step;
                 ASSERT_EQ (run.after (k), plain) << what << ": x " << x << ", step " << step << ", after " << done + k;
+                ASSERT_EQ (written[(size_t) k - 1], plain) << what;
                 if (step < Float (0) && floor > Float (0))
                     ASSERT_GT (run.after (k), floor) << what;
             }
