@@ -183,6 +183,9 @@ private:
         // pitch part, a glide, drift or osc 2's hand-over), and whether the oversampled steps'
         // values (sub send, feedback position, noise before the section) do.
         bool pitchFrames = true, oversampledSteps = true;
+        // A drive mode fade running at the chunk's start: the section takes its settings at
+        // every sample, moved or not.
+        bool sectionFades = true;
     };
     ChunkPlan planChunk (const ChunkFlags& flags);
     void runControlSteps (int numSamples, const ChunkFlags& flags, const ChunkPlan& plan);

@@ -1,5 +1,6 @@
 #include "dsp/voice/MonoVoice.h"
 
+#include <bit>
 #include <cmath>
 
 // The control step of one host sample: the sources move on, the matrix runs, and every value the
@@ -36,6 +37,17 @@ void fillWith (std::vector<T>& v, int first, int last, const T value) noexcept
     auto* out = v.data();
     for (int i = first; i < last; ++i)
         out[i] = value;
+}
+
+// The same settings to the last bit (a sign of zero or a NaN counts as a move).
+bool sameSettings (const DriveFilterSection::Settings& a, const DriveFilterSection::Settings& b) noexcept
+{
+    const auto same = [] (float x, float y) { return std::bit_cast<uint32_t> (x) == std::bit_cast<uint32_t> (y); };
+    return a.autoMakeup == b.autoMakeup && same (a.driveDb, b.driveDb) && same (a.driveGain, b.driveGain)
+        && same (a.driveMix, b.driveMix) && same (a.filterAmount, b.filterAmount) && same (a.cutoffHz, b.cutoffHz)
+        && same (a.resonance, b.resonance) && same (a.phaseMix, b.phaseMix) && same (a.phaseNotch, b.phaseNotch)
+        && same (a.phaseStereo, b.phaseStereo) && same (a.feedbackAmount, b.feedbackAmount)
+        && same (a.feedbackToneHz, b.feedbackToneHz);
 }
 
 constexpr uint32_t sourceBit (ModSource s) noexcept { return 1u << (int) s; }
@@ -116,6 +128,7 @@ MonoVoice::ChunkPlan MonoVoice::planChunk (const ChunkFlags& flags)
     plan.lfoOffsets = smoothing ({ Ramp::lfoRate, Ramp::lfoDepth }) || touched (destinations ({ D::lfo1Rate, D::lfo1Depth }));
     plan.noise = smoothing ({ Ramp::noiseRouting, Ramp::noiseLevel }) || touched (destinations ({ D::noiseLevel }));
     plan.send = smoothing ({ Ramp::subDriveSend });
+    plan.sectionFades = driveModeFades;
     return plan;
 }
 
@@ -230,12 +243,16 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
         recordLevelFrame (i);
     }
 
-    // The section takes these when its pass reaches this sample; a drive mode fade that runs
-    // then makes it take them again (the mode the makeup and the bands follow may switch there).
+    // The section takes these when its pass reaches this sample, if they differ from the
+    // sample before's (a gliding velocity scale of a drive at 0 dB moves nothing); a drive mode
+    // fade that runs then makes it take them again (the mode the makeup and the bands follow may
+    // switch there).
     const bool sectionMoves = first || plan.section;
     if (sectionMoves)
         updateSectionSettings (flags);
-    frames.settingsMoved[h] = updateCutoff (s.filterEnv) || sectionMoves;
+    const bool cutoffMoved = updateCutoff (s.filterEnv);
+    frames.settingsMoved[h] = first || plan.sectionFades || cutoffMoved
+                           || (sectionMoves && ! sameSettings (control.settings, frames.settings[h - 1]));
     frames.settings[h] = control.settings;
 
     if (first || plan.bands)
