@@ -171,6 +171,9 @@ private:
 
         std::vector<float> filterEnv, ampEnv, dcw1, dcw2, modWheel, aftertouch;
         std::vector<float> lfoRate, lfoDepth, lfoOut, smoothRandom;
+        // held fills as in ChunkFrames: the wheels over the whole chunk, the LFO's from its
+        // second sample on
+        HeldFill<float, 1> heldModWheel, heldAftertouch, heldLfoRate, heldLfoDepth, heldLfoOut;
     };
     // Which parts of the control step can change within a chunk: a part whose ramps rest, whose
     // modulation comes only from slots that read still sources, and that has nothing else moving
@@ -306,6 +309,10 @@ private:
 
     ModSlot matrixSlots[numMatrixSlots] {};
     ModSlot macroModSlots[numMacros] {};
+    // the slots the routing was last built from: a chunk whose snapshot equals them keeps it
+    ModSlot builtMatrixSlots[numMatrixSlots] {};
+    ModSlot builtMacroSlots[numMacros] {};
+    bool routingBuilt = false;
     // The acting routes of the chunk's snapshot, the shaped value of each slot, and the slots
     // whose source moves within the chunk (only these are shaped again after its first sample).
     ModRouting routing;

@@ -445,6 +445,8 @@ void MonoVoice::ChunkSources::prepare (int blockSize)
 {
     for (auto* v : { &filterEnv, &ampEnv, &dcw1, &dcw2, &modWheel, &aftertouch, &lfoRate, &lfoDepth, &lfoOut, &smoothRandom })
         v->assign ((size_t) blockSize, 0.0f);
+    for (auto* held : { &heldModWheel, &heldAftertouch, &heldLfoRate, &heldLfoDepth, &heldLfoOut })
+        held->forget();
 }
 
 // The envelopes, the wheels and the smooth random source over the chunk: none of them depends on
@@ -452,18 +454,20 @@ void MonoVoice::ChunkSources::prepare (int blockSize)
 void MonoVoice::advanceFreeSources (int numSamples)
 {
     auto& c = chunkSources;
-    const auto rampOver = [numSamples] (juce::SmoothedValue<float>& r, std::vector<float>& out)
+    const auto rampOver = [numSamples] (juce::SmoothedValue<float>& r, std::vector<float>& out, HeldFill<float, 1>& held)
     {
         if (! r.isSmoothing())
         {
-            juce::FloatVectorOperations::fill (out.data(), r.getTargetValue(), numSamples);
+            if (! held.inPlace ({ r.getTargetValue() }, numSamples))
+                juce::FloatVectorOperations::fill (out.data(), r.getTargetValue(), numSamples);
             return;
         }
+        held.forget();
         for (int i = 0; i < numSamples; ++i)
             out[(size_t) i] = r.getNextValue();
     };
-    rampOver (ramp (Ramp::modWheel), c.modWheel);
-    rampOver (ramp (Ramp::aftertouch), c.aftertouch);
+    rampOver (ramp (Ramp::modWheel), c.modWheel, c.heldModWheel);
+    rampOver (ramp (Ramp::aftertouch), c.aftertouch, c.heldAftertouch);
 
     // Each envelope renders the chunk segment by segment (a held one is one fill); the smooth
     // random source is a chain from sample to sample.
@@ -503,21 +507,34 @@ void MonoVoice::advanceLfo (int from, int to)
         updateLfoRate (juce::jlimit (0.001f, 200.0f, rate + lfoRateOffset), rate, phaseRamp.getTargetValue());
         const auto depthValue = depthRamp.getTargetValue();
         const auto count = to - from;
-        juce::FloatVectorOperations::fill (c.lfoRate.data() + from, rate, count);
-        juce::FloatVectorOperations::fill (c.lfoDepth.data() + from, depthValue, count);
-        auto* out = c.lfoOut.data();
+        // the held fills only know stretches from the second sample on
+        const auto fill = [from, to] (HeldFill<float, 1>& held, std::vector<float>& v, float value)
+        {
+            if (from != 1)
+                held.forget();
+            else if (held.inPlace ({ value }, to))
+                return;
+            juce::FloatVectorOperations::fill (v.data() + from, value, to - from);
+        };
+        fill (c.heldLfoRate, c.lfoRate, rate);
+        fill (c.heldLfoDepth, c.lfoDepth, depthValue);
         const auto depth = juce::jlimit (0.0f, 1.0f, depthValue + lfoDepthOffset);
         if (depth > 0.0f)
         {
-            lfo.render (out + from, count, depth);
+            c.heldLfoOut.forget();
+            lfo.render (c.lfoOut.data() + from, count, depth);
         }
         else
         {
-            juce::FloatVectorOperations::clear (out + from, count);
+            fill (c.heldLfoOut, c.lfoOut, 0.0f);
             lfo.advance (count);
         }
         return;
     }
+    // sample by sample: the held fills no longer hold past the first sample
+    if (to > 1)
+        for (auto* held : { &c.heldLfoRate, &c.heldLfoDepth, &c.heldLfoOut })
+            held->forget();
     for (int i = from; i < to; ++i)
     {
         const auto h = (size_t) i;
