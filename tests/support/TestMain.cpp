@@ -1,4 +1,5 @@
 #include "support/JuceAssertionLogger.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,8 +18,7 @@ public:
         juce::Logger::setCurrentLogger (&veskand::test::JuceAssertionLogger::instance());
         // No test reads or writes the user's own editor settings; a test about the settings file
         // points the variable at a folder of its own.
-        settingsHome = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("veskand-test-settings", {});
-        settingsHome.createDirectory();
+        settingsHome = veskand::test::makeScratchFolder ("veskand-test-settings");
         setenv ("VARRIN_SETTINGS_HOME", settingsHome.getFullPathName().toRawUTF8(), 1);
     }
 

@@ -2,6 +2,7 @@
 // same palette, and the guards a file from outside passes before anything parses it.
 
 #include "PaintProbe.h"
+#include "tests/support/ScratchFolder.h"
 #include "ui/BuiltInThemes.h"
 #include "ui/ThemeFiles.h"
 #include "ui/ThemePalette.h"
@@ -30,9 +31,8 @@ juce::String refusedKeys (const std::vector<RefusedColour>& refused)
 // A temporary folder that goes with the test.
 struct Scratch
 {
-    Scratch() { folder.createDirectory(); }
     ~Scratch() { folder.deleteRecursively(); }
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("veskand-theme-files", {});
+    juce::File folder = veskand::test::makeScratchFolder ("veskand-theme-files");
 };
 } // namespace
 

@@ -1,6 +1,7 @@
 // Loads the built Veskand.vst3 through JUCE's VST3 hosting, the path a DAW takes, and checks what
 // the host sees: identity, parameters, buses, MIDI input and block processing.
 #include "HostedInstrument.h"
+#include "../../support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -199,8 +200,7 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     tolerateXErrors();
     // the plug-in's editors read and write their settings in a folder of this run, not the user's
-    const auto settingsHome = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("veskand-host-settings", {});
-    settingsHome.createDirectory();
+    const auto settingsHome = veskand::test::makeScratchFolder ("veskand-host-settings");
     setenv ("VARRIN_SETTINGS_HOME", settingsHome.getFullPathName().toRawUTF8(), 1);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     const auto result = RUN_ALL_TESTS();

@@ -4,6 +4,7 @@
 // test's own; and what the settings file holds on disk.
 
 #include "processor/VeskandAudioProcessor.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/ui/support/MessageLoop.h"
 #include "ui/Editor.h"
 #include "ui/EditorSettings.h"
@@ -20,7 +21,7 @@ class ScopedSettingsHome
 {
 public:
     explicit ScopedSettingsHome (bool alsoHome = false)
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("veskand-settings-test", {}))
+        : root (makeScratchFolder ("veskand-settings-test"))
     {
         root.getChildFile ("settings").createDirectory();
         root.getChildFile ("home").createDirectory();
