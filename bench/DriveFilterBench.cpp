@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -87,7 +88,37 @@ void MonoLadder (benchmark::State& benchState, float resonance)
     }
 }
 
+// The section over runs of a chunk, as the voice hands them in: one side, clean drive, no
+// feedback, the cutoff held (the init and minimal scenes' plainest runs).
+void MonoLadderRuns (benchmark::State& benchState, float resonance)
+{
+    DriveFilterSection section;
+    section.prepare (2.0 * hostRate);
+    section.snapAtNoteOn (0, 0, 0);
+    DriveFilterSection::Settings settings;
+    settings.filterAmount = 1.0f;
+    settings.resonance = resonance;
+    settings.cutoffHz = 1200.0f;
+    section.setParameters (settings);
+
+    constexpr int runLength = 1024;
+    std::vector<float> saw ((size_t) runLength), samples ((size_t) runLength), feedbackPost ((size_t) runLength, 0.0f);
+    for (size_t i = 0; i < saw.size(); ++i)
+        saw[i] = 2.0f * std::fmod (0.00114f * (float) i, 1.0f) - 1.0f;
+    for (auto _ : benchState)
+    {
+        for (int c = 0; c < (int) hostRate / (runLength / 2); ++c)
+        {
+            std::copy (saw.begin(), saw.end(), samples.begin());
+            section.processMono (samples.data(), feedbackPost.data(), runLength);
+            benchmark::DoNotOptimize (samples.data());
+        }
+    }
+}
+
 void MonoLadderResonant (benchmark::State& s) { MonoLadder (s, 0.3f); }
+void MonoLadderRunsResonant (benchmark::State& s) { MonoLadderRuns (s, 0.3f); }
+void MonoLadderRunsOpen (benchmark::State& s) { MonoLadderRuns (s, 0.0f); }
 void MonoLadderOpen (benchmark::State& s) { MonoLadder (s, 0.0f); }
 void SoftLadder (benchmark::State& s) { runSection (s, 0, 0, false, false, false); }
 void DiodeDiode (benchmark::State& s) { runSection (s, 1, 1, false, false, false); }
@@ -97,6 +128,8 @@ void HeavyScene (benchmark::State& s) { runSection (s, 1, 0, true, true, true); 
 
 BENCHMARK (MonoLadderResonant)->Unit (benchmark::kMillisecond);
 BENCHMARK (MonoLadderOpen)->Unit (benchmark::kMillisecond);
+BENCHMARK (MonoLadderRunsResonant)->Unit (benchmark::kMillisecond);
+BENCHMARK (MonoLadderRunsOpen)->Unit (benchmark::kMillisecond);
 BENCHMARK (SoftLadder)->Unit (benchmark::kMillisecond);
 BENCHMARK (DiodeDiode)->Unit (benchmark::kMillisecond);
 BENCHMARK (FoldPhase)->Unit (benchmark::kMillisecond);

@@ -49,6 +49,14 @@ public:
         }
         return processActive (x);
     }
+    // Whether process gives its input back (switched off and faded out); then skipIdle (n) does
+    // what n calls of process would.
+    bool isIdle() const noexcept { return ! active; }
+    void skipIdle (int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples && tailLevel != 0.0f; ++i)
+            tailLevel *= 0.995f;
+    }
 
     // Decaying peak of input and output: the voice keeps rendering the tail while it is above 1e-5.
     float getTailLevel() const noexcept { return tailLevel; }

@@ -23,6 +23,8 @@ public:
 
     // Inline for the switched-off equaliser, which the voice calls every sample as well.
     float process (float x) noexcept { return blend.isSilent() ? x : processBlended (x); }
+    // Whether process gives its input back; only a switch turned on changes that.
+    bool isIdle() const noexcept { return blend.isSilent(); }
 
     bool isEnabled() const noexcept { return enabled; }
     float getTiltDb() const noexcept { return tiltDb; }

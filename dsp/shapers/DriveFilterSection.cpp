@@ -175,12 +175,12 @@ void DriveFilterSection::setParameters (const Settings& settings)
     for (auto* filter : { &activeSet.filters[1], &fadeSet.filters[0], &fadeSet.filters[1] })
         filter->shareTuningOf (leadFilter, cutoffMoved, resonanceMoved);
 
+    // a spread that holds (nearly always) costs a comparison: the filter would keep it as it is
     const float stereo = std::clamp (settings.phaseStereo, 0.0f, 1.0f);
     for (auto* set : { &activeSet, &fadeSet })
-    {
-        set->filters[0].setPhaseStereoOffset (-stereo);
-        set->filters[1].setPhaseStereoOffset (stereo);
-    }
+        for (auto [filter, offset] : { std::pair (&set->filters[0], -stereo), std::pair (&set->filters[1], stereo) })
+            if (filter->getPhaseStereoOffset() != offset)
+                filter->setPhaseStereoOffset (offset);
 
     // makeup follows the drive the stages really get (0..24 dB), not the modulated value
     const float wantedMakeupDb = (settings.autoMakeup && dB > 0.01f) ? makeupSlope (getDriveMode()) * dB : 0.0f;

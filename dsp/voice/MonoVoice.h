@@ -9,6 +9,7 @@
 #include "dsp/modulation/Lfo.h"
 #include "dsp/voice/MacroValueSource.h"
 #include "dsp/effects/ModFxLine.h"
+#include "dsp/effects/MonoLow.h"
 #include "dsp/modulation/ModMatrix.h"
 #include "dsp/modulation/ModulationMonitor.h"
 #include "dsp/voice/MonoVoiceParameters.h"
@@ -228,10 +229,15 @@ private:
     void renderSub (int numSamples);
     void renderSection (float* left, float* right, int numSamples, const ChunkFlags& flags, bool osc2SharedAtStart);
     void mixSources (float* left, float* right, int h, int end, bool ring, bool bothSides);
+    template <bool ring> void mixSources (float* left, float* right, int h, int end, bool bothSides);
+    void addBypassedSub (float* left, float* right, int h, int end, bool bothSides) noexcept;
     void shareRightOscillators();
     void unshareRightOscillator (PdOscillator& left, PdOscillator& right, PdOscillator& rightPartner, bool& shared);
     ChunkFlags readChunkFlags() const;
     void renderOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool tailOnly, const ChunkFlags& flags);
+    void renderPlainOutput (float* outLeft, float* outRight, int numSamples, float monoLowOn, float monoLowHz) noexcept;
+    float nextStartFadeGain() noexcept;
+    static void addToOutput (float* outLeft, float* outRight, int i, MidSide ms) noexcept;
     struct EffectSettings
     {
         float rate = 0.6f, depth = 0.5f, feedback = 0.0f, mix = 0.5f;

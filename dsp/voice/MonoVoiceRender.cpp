@@ -1,6 +1,7 @@
 #include "dsp/voice/MonoVoice.h"
 #include "dsp/effects/MonoLow.h"
 
+#include <algorithm>
 #include <cmath>
 
 // The render loop: per chunk the switched parameters, smoother targets and the matrix snapshot;
@@ -14,6 +15,14 @@ namespace veskand::dsp
 namespace
 {
 constexpr float tailThreshold = 1.0e-5f;
+
+// The sub at its level (a silent sub is +0 however its samples were left): both sides of the
+// choice are computed, so that a loop over it needs no branch.
+forcedinline float subAtLevel (float sample, float gSub) noexcept
+{
+    const float scaled = sample * gSub;
+    return gSub != 0.0f ? scaled : 0.0f;
+}
 } // namespace
 
 void MonoVoice::ChunkFrames::prepare (int blockSize)
@@ -298,14 +307,16 @@ void MonoVoice::renderSection (float* left, float* right, int numSamples, const 
     const auto& f = frames;
 
     // The two sides are equal while every source that runs is shared (an oscillator that does
-    // not run is silent on both), no noise enters and the section treats both alike.
+    // not run is silent on both), no noise enters and the section treats both alike (which only
+    // settings handed in can change).
+    bool sectionShares = section.sidesShareSettings();
     const auto monoAt = [&] (int h)
     {
         const auto i = (size_t) h;
         const bool runOsc1 = f.g1[i] != 0.0f || osc1SyncsOsc2;
         const bool runOsc2 = f.g2[i] != 0.0f || osc2SyncsOsc1;
         const bool osc2Shared = osc2SharedAtStart && (f.osc2HandOver < 0 || h < f.osc2HandOver);
-        return (! runOsc1 || osc1Shared) && (! runOsc2 || osc2Shared) && f.noisePre[i] == 0.0f && section.sidesShareSettings();
+        return (! runOsc1 || osc1Shared) && (! runOsc2 || osc2Shared) && f.noisePre[i] == 0.0f && sectionShares;
     };
 
     for (int h = 0; h < numSamples;)
@@ -314,7 +325,10 @@ void MonoVoice::renderSection (float* left, float* right, int numSamples, const 
         // a drive mode fade may switch the mode the makeup and the bands follow at any sample
         const bool modeFades = section.isDriveModeFading();
         if (f.settingsMoved[i] != 0 || modeFades)
+        {
             section.setParameters (f.settings[i]);
+            sectionShares = section.sidesShareSettings();
+        }
         if (f.bandsMoved[i] != 0 || (modeFades && (h == 0 || flags.multibandOn)))
             section.setMultibandParameters (f.bands[i]);
 
@@ -343,16 +357,44 @@ void MonoVoice::renderSection (float* left, float* right, int numSamples, const 
         else
             section.processMono (left + first, f.feedbackPost.data() + first, count);
 
-        for (int k = first; k < first + count; ++k)
-        {
-            const float gSub = f.gSub[(size_t) (k / 2)];
-            const float s = gSub != 0.0f ? f.sub[(size_t) k] * gSub : 0.0f;
-            const float bypass = f.bypass[(size_t) k];
-            left[k] = left[k] + bypass * s;
-            right[k] = bothSides ? right[k] + bypass * s : left[k];
-        }
+        addBypassedSub (left, right, h, end, bothSides);
         h = end;
     }
+}
+
+// The sub's part that bypasses the section, added to its output over host samples [h, end); a
+// side that mirrors the left one takes its samples.
+void MonoVoice::addBypassedSub (float* left, float* right, int h, int end, bool bothSides) noexcept
+{
+    const auto& f = frames;
+    // a sub silent over the whole run adds bypass times +0 to every sample: a loop without the
+    // choice, which the compiler turns into vector steps
+    const bool silent = std::all_of (f.gSub.begin() + h, f.gSub.begin() + end, [] (float g) { return g == 0.0f; });
+    const auto add = [&] (auto bypassed)
+    {
+        const auto first = (size_t) (2 * h), last = (size_t) (2 * end);
+        if (bothSides)
+        {
+            for (auto j = first; j < last; ++j)
+            {
+                const float b = bypassed (j);
+                left[j] = left[j] + b;
+                right[j] = right[j] + b;
+            }
+        }
+        else
+        {
+            for (auto j = first; j < last; ++j)
+            {
+                left[j] = left[j] + bypassed (j);
+                right[j] = left[j];
+            }
+        }
+    };
+    if (silent)
+        add ([&f] (size_t j) { return f.bypass[j] * 0.0f; });
+    else
+        add ([&f] (size_t j) { return f.bypass[j] * subAtLevel (f.sub[j], f.gSub[j / 2]); });
 }
 
 // The oversampled samples of host samples [h, end) that enter the section: the sources mixed (or
@@ -360,24 +402,48 @@ void MonoVoice::renderSection (float* left, float* right, int numSamples, const 
 // sides are equal.
 void MonoVoice::mixSources (float* left, float* right, int h, int end, bool ring, bool bothSides)
 {
+    if (ring)
+        mixSources<true> (left, right, h, end, bothSides);
+    else
+        mixSources<false> (left, right, h, end, bothSides);
+}
+
+// Both sides' DC blockers step in the same loop, so that their chains overlap.
+template <bool ring>
+void MonoVoice::mixSources (float* left, float* right, int h, int end, bool bothSides)
+{
     const auto& f = frames;
-    const auto mixSide = [&] (float* out, DcBlocker& dcBlock, const float* osc1, const float* osc2, const float* noise)
+    const auto mixed = [&f] (size_t i, size_t j, const float* osc1, const float* osc2, const float* noise)
     {
-        auto blocker = dcBlock;
-        for (int k = 2 * h; k < 2 * end; ++k)
-        {
-            const auto i = (size_t) (k / 2), j = (size_t) k;
-            const float g1 = f.g1[i], g2 = f.g2[i], gSub = f.gSub[i], noisePre = f.noisePre[i];
-            const float s = gSub != 0.0f ? f.sub[j] * gSub : 0.0f;
-            auto x = noisePre * noise[j] + (ring ? (g1 * osc1[j]) * (g2 * osc2[j]) : g1 * osc1[j] + g2 * osc2[j]);
-            x = blocker.process (x);
-            out[k] = x + f.send[j] * s;
-        }
-        dcBlock = blocker;
+        const float g1 = f.g1[i], g2 = f.g2[i];
+        if constexpr (ring)
+            return f.noisePre[i] * noise[j] + (g1 * osc1[j]) * (g2 * osc2[j]);
+        else
+            return f.noisePre[i] * noise[j] + (g1 * osc1[j] + g2 * osc2[j]);
     };
-    mixSide (left, mixDcBlockLeft, f.osc1Left.data(), f.osc2Left.data(), f.noiseLeft.data());
+    const auto sendAt = [&f] (size_t i, size_t j) { return f.send[j] * subAtLevel (f.sub[j], f.gSub[i]); };
+
+    auto blockLeft = mixDcBlockLeft, blockRight = mixDcBlockRight;
     if (bothSides)
-        mixSide (right, mixDcBlockRight, f.osc1Right.data(), f.osc2Right.data(), f.noiseRight.data());
+    {
+        for (auto j = (size_t) (2 * h); j < (size_t) (2 * end); ++j)
+        {
+            const auto i = j / 2;
+            const float send = sendAt (i, j);
+            left[j] = blockLeft.process (mixed (i, j, f.osc1Left.data(), f.osc2Left.data(), f.noiseLeft.data())) + send;
+            right[j] = blockRight.process (mixed (i, j, f.osc1Right.data(), f.osc2Right.data(), f.noiseRight.data())) + send;
+        }
+        mixDcBlockRight = blockRight;
+    }
+    else
+    {
+        for (auto j = (size_t) (2 * h); j < (size_t) (2 * end); ++j)
+        {
+            const auto i = j / 2;
+            left[j] = blockLeft.process (mixed (i, j, f.osc1Left.data(), f.osc2Left.data(), f.noiseLeft.data())) + sendAt (i, j);
+        }
+    }
+    mixDcBlockLeft = blockLeft;
 }
 
 // A switched-off effect only needs its settings once per chunk, for the moment it comes on.
@@ -422,6 +488,26 @@ void MonoVoice::setEffectsFromSmoothers (const ChunkFlags& flags, bool chunkStar
     handEffectSettings (fx, flags, chunkStart);
 }
 
+float MonoVoice::nextStartFadeGain() noexcept
+{
+    const auto x = 1.0f - (float) startFadeRemaining / (float) startFadeLength;
+    --startFadeRemaining;
+    return (3.0f - 2.0f * x) * x * x;
+}
+
+forcedinline void MonoVoice::addToOutput (float* outLeft, float* outRight, int i, MidSide ms) noexcept
+{
+    if (outRight != nullptr)
+    {
+        outLeft[i] += ms.mid + ms.side;
+        outRight[i] += ms.mid - ms.side;
+    }
+    else
+    {
+        outLeft[i] += 2.0f * ms.mid * 0.7071068f;
+    }
+}
+
 void MonoVoice::renderOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool tailOnly, const ChunkFlags& flags)
 {
     const auto* workLeft = workBuffer.getReadPointer (0);
@@ -430,16 +516,25 @@ void MonoVoice::renderOutputStage (juce::AudioBuffer<float>& buffer, int startSa
     auto* outRight = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, startSample) : nullptr;
     const auto monoLowLimit = sampleRate > 0.0 ? 0.45f * (float) sampleRate : 20000.0f;
 
+    // Switched-off effects whose fades are over give their input back for the whole chunk (only
+    // a chunk's settings switch them on; a tail chunk hands settings in per sample): they cost a
+    // test per chunk. With mono-low's ramps at rest as well, the samples run without a call.
+    const bool effectsIdle = ! tailOnly && modFxLeft.isIdle() && modFxRight.isIdle() && postEqLeft.isIdle() && postEqRight.isIdle();
+    if (effectsIdle && ! ramp (Ramp::monoLowOn).isSmoothing() && ! ramp (Ramp::monoLowFreq).isSmoothing())
+    {
+        modFxLeft.skipIdle (numSamples);
+        modFxRight.skipIdle (numSamples);
+        renderPlainOutput (outLeft, outRight, numSamples, ramp (Ramp::monoLowOn).getTargetValue(),
+                           juce::jlimit (0.0f, monoLowLimit, ramp (Ramp::monoLowFreq).getTargetValue()));
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         // note-start fade: a 3 ms smoothstep so that even an instant attack starts without a click
         auto u = ampGainBuffer[(size_t) i];
         if (startFadeRemaining > 0)
-        {
-            const auto x = 1.0f - (float) startFadeRemaining / (float) startFadeLength;
-            u *= (3.0f - 2.0f * x) * x * x;
-            --startFadeRemaining;
-        }
+            u *= nextStartFadeGain();
 
         if (tailOnly)
             setEffectsFromSmoothers (flags, i == 0);
@@ -452,16 +547,48 @@ void MonoVoice::renderOutputStage (juce::AudioBuffer<float>& buffer, int startSa
         const auto monoLowOn = ramp (Ramp::monoLowOn).getNextValue();
         const auto monoLowHz = juce::jlimit (0.0f, monoLowLimit, ramp (Ramp::monoLowFreq).getNextValue());
         const auto ms = applyMonoLow (monoLowFilter, l, r, monoLowOn, monoLowHz);
-
-        if (outRight != nullptr)
-        {
-            outLeft[i] += ms.mid + ms.side;
-            outRight[i] += ms.mid - ms.side;
-        }
-        else
-        {
-            outLeft[i] += 2.0f * ms.mid * 0.7071068f;
-        }
+        addToOutput (outLeft, outRight, i, ms);
     }
 }
+
+// The output stage's samples with the effects idle and mono-low held: the same operations as the
+// loop above without the effects, whose states stay in registers.
+void MonoVoice::renderPlainOutput (float* outLeft, float* outRight, int numSamples, float monoLowOn, float monoLowHz) noexcept
+{
+    const auto* workLeft = workBuffer.getReadPointer (0);
+    const auto* workRight = workBuffer.getReadPointer (1);
+    const auto* gains = ampGainBuffer.data();
+    const auto* noiseLeft = noisePostLeft.data();
+    const auto* noiseRight = noisePostRight.data();
+
+    auto dcLeft = outputDcBlockLeft, dcRight = outputDcBlockRight;
+    // the corner the loop above hands in every sample moves at most once while it holds
+    followMonoLowCorner (monoLowFilter, monoLowHz);
+    auto sideFilter = monoLowFilter;
+
+    // out is the caller's right channel, or null for a mono fold
+    const auto sample = [&] (int i, float u, float* out)
+    {
+        auto l = (workLeft[i] + noiseLeft[i]) * u;
+        auto r = (workRight[i] + noiseRight[i]) * u;
+        l = dcLeft.process (l);
+        r = dcRight.process (r);
+        addToOutput (outLeft, out, i, monoLowSample (sideFilter, l, r, monoLowOn));
+    };
+
+    const int fading = std::min (numSamples, startFadeRemaining);
+    for (int i = 0; i < fading; ++i)
+        sample (i, gains[i] * nextStartFadeGain(), outRight);
+    if (outRight != nullptr)
+        for (int i = fading; i < numSamples; ++i)
+            sample (i, gains[i], outRight);
+    else
+        for (int i = fading; i < numSamples; ++i)
+            sample (i, gains[i], nullptr);
+
+    outputDcBlockLeft = dcLeft;
+    outputDcBlockRight = dcRight;
+    monoLowFilter = sideFilter;
+}
+
 } // namespace veskand::dsp

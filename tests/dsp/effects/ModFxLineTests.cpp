@@ -160,6 +160,36 @@ TEST (ModFxLine, DisabledLinePassesItsInputUnchanged)
     EXPECT_EQ (run (line, in), in);
 }
 
+TEST (ModFxLine, AnIdleLineSkipsAStretchAsItWouldProcessIt)
+{
+    // The voice skips an idle line's samples a chunk at a time: once switched off and faded out
+    // it gives its input back, and skipping n samples leaves the tail where n calls would.
+    for (int mode : { (int) ModFxLine::chorus, (int) ModFxLine::phaser })
+    {
+        auto line = makeLine (mode, 0.7f, 3.0f, 0.8f);
+        run (line, makeNoise (2048, 0.8f));
+        EXPECT_FALSE (line.isIdle());
+        line.setEnabled (false);
+        int fading = 0;
+        while (! line.isIdle() && fading < (int) rate)
+        {
+            line.process (0.1f);
+            ++fading;
+        }
+        ASSERT_TRUE (line.isIdle()) << "mode " << mode;
+        EXPECT_GT (fading, 0);
+
+        auto skipped = line, stepped = line;
+        skipped.skipIdle (300);
+        const auto in = makeNoise (300);
+        EXPECT_EQ (run (stepped, in), in);
+        EXPECT_EQ (skipped.getTailLevel(), stepped.getTailLevel()) << "mode " << mode;
+
+        line.setEnabled (true);
+        EXPECT_FALSE (line.isIdle());
+    }
+}
+
 TEST (ModFxLine, TailLevelCoversEverythingStillSounding)
 {
     // The voice stops rendering once the tail level falls to 1e-5: nothing audible may follow.

@@ -122,6 +122,29 @@ TEST (PostEq, SwitchedOffAndOnStartsFromRest)
     EXPECT_EQ (run (used, in), run (fresh, in));
 }
 
+TEST (PostEq, IdleOnlyOnceSwitchedOffAndFadedOut)
+{
+    // The voice leaves out an idle equaliser's calls: it must give its input back whenever it
+    // says it is idle, and not say so while it still fades.
+    auto eq = makeEq (44100.0, 9.0f, 300.0f, 1.0f);
+    EXPECT_FALSE (eq.isIdle());
+    run (eq, makeNoise (512));
+    eq.setEnabled (false);
+    EXPECT_FALSE (eq.isIdle());
+    int fading = 0;
+    while (! eq.isIdle() && fading < 44100)
+    {
+        eq.process (0.1f);
+        ++fading;
+    }
+    ASSERT_TRUE (eq.isIdle());
+    EXPECT_GT (fading, 0);
+    const auto in = makeNoise (512);
+    EXPECT_EQ (run (eq, in), in);
+    eq.setEnabled (true);
+    EXPECT_FALSE (eq.isIdle());
+}
+
 TEST (PostEq, SwitchingInTheMiddleOfANoteDoesNotClick)
 {
     constexpr double rate = 44100.0;

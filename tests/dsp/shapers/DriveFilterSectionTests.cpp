@@ -381,3 +381,85 @@ TEST (DriveFilterSection, FuzzedSettingsStayFinite)
     EXPECT_EQ (counts.allocations, 0);
     EXPECT_EQ (counts.locks, 0);
 }
+
+TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
+{
+    // The voice hands the section runs of samples over which the settings hold; the run paths
+    // (a steady ladder's memory in registers, the plainest runs without drive or feedback) must
+    // give what the one-sample calls give, to the bit, on one side and on two.
+    struct Case
+    {
+        const char* name;
+        int driveMode, filterModel, position;
+        float driveDb, resonance, feedback, stereo;
+        bool multiband;
+    };
+    const Case cases[] = {
+        { "plain open ladder", soft, 0, preFilter, 0.0f, 0.0f, 0.0f, 0.0f, false },
+        { "plain resonant ladder", soft, 0, preFilter, 0.0f, 0.5f, 0.0f, 0.0f, false },
+        { "plain diode after", soft, 1, postFilter, 0.0f, 0.6f, 0.0f, 0.0f, false },
+        { "plain state", soft, 2, preFilter, 0.0f, 0.4f, 0.0f, 0.0f, false },
+        { "driven ladder", diode, 0, preFilter, 12.0f, 0.5f, 0.0f, 0.0f, false },
+        { "feedback", soft, 1, postFilter, 6.0f, 0.3f, 0.4f, 0.0f, false },
+        { "bands", fold, 2, preFilter, 9.0f, 0.3f, 0.2f, 0.0f, true },
+        { "phase spread", soft, phase, preFilter, 3.0f, 0.5f, 0.0f, 0.3f, false },
+    };
+    const auto x = bassTone (1200);
+    const int runLengths[] = { 2, 74, 160, 6, 330, 48 }; // oversampled samples, two per host sample
+
+    for (const auto& c : cases)
+    {
+        for (const bool bothSides : { true, false })
+        {
+            if (! bothSides && c.stereo != 0.0f)
+                continue; // one side only while the sides are treated alike
+            DriveFilterSection one, runs;
+            for (auto* s : { &one, &runs })
+            {
+                s->prepare (rate);
+                s->snapAtNoteOn (c.driveMode, c.filterModel, c.position);
+            }
+            DriveFilterSection::Settings settings;
+            settings.driveDb = c.driveDb;
+            settings.filterAmount = 1.0f;
+            settings.resonance = c.resonance;
+            settings.feedbackAmount = c.feedback;
+            settings.phaseStereo = c.stereo;
+            DriveFilterSection::MultibandSettings bands;
+            bands.enabled = c.multiband;
+            bands.lowDb = bands.midDb = bands.highDb = 9.0f;
+
+            Samples left (x.size()), right (x.size()), runLeft (x), runRight (x);
+            const Samples feedbackPost (x.size(), 0.0f);
+            size_t start = 0;
+            for (int r = 0; start < x.size(); ++r)
+            {
+                const auto n = std::min ((size_t) runLengths[r % 6], x.size() - start);
+                settings.cutoffHz = 300.0f + 250.0f * (float) r;
+                for (auto* s : { &one, &runs })
+                {
+                    s->latch (c.driveMode, c.filterModel, c.position);
+                    s->setParameters (settings);
+                    s->setMultibandParameters (bands);
+                }
+                for (size_t i = start; i < start + n; ++i)
+                {
+                    left[i] = right[i] = x[i];
+                    if (bothSides)
+                        one.process (left[i], right[i], 0.0f);
+                    else
+                        one.processMono (left[i], 0.0f);
+                }
+                if (bothSides)
+                    runs.process (runLeft.data() + start, runRight.data() + start, feedbackPost.data(), (int) n);
+                else
+                    runs.processMono (runLeft.data() + start, feedbackPost.data(), (int) n);
+                start += n;
+            }
+            EXPECT_EQ (runLeft, left) << c.name << (bothSides ? ", both sides" : ", one side");
+            if (bothSides)
+                EXPECT_EQ (runRight, right) << c.name;
+        }
+    }
+}
+
