@@ -1,4 +1,5 @@
 #include "dsp/modulation/Envelope.h"
+#include "dsp/maths/RepeatedSum.h"
 
 namespace veskand::dsp
 {
@@ -123,18 +124,34 @@ void Envelope::render (float* out, int numSamples) noexcept
         }
 
         // Each segment runs on a local copy of the level until it ends or the run does (the
-        // segment's step is the same double arithmetic as getNextSample's).
+        // segment's step is the same double arithmetic as getNextSample's): while it passes
+        // goesOn, by runs within one binade at once (RepeatedSum) and by single steps between
+        // them; the step that fails goesOn is getNextSample's (it moves on to the next state).
         double l = level;
-        // decay and release: down by the rate until the next step would reach the floor, which
-        // getNextSample takes (it also moves on to the next state)
-        const auto fall = [&] (double rate, double floor)
+        const auto segment = [&] (double step, double floor, auto goesOn)
         {
             int i = k;
-            for (; i < numSamples && l - rate > floor; ++i)
+            while (i < numSamples)
             {
-                l -= rate;
-                if (out != nullptr)
-                    out[i] = (float) l;
+                const auto run = RepeatedSum<double>::from (l, step, numSamples - i, floor);
+                if (run.count > 0)
+                {
+                    if (out != nullptr)
+                        run.write (out + i, run.count);
+                    l = run.after (run.count);
+                    i += run.count;
+                }
+                else if (goesOn (l + step))
+                {
+                    l += step;
+                    if (out != nullptr)
+                        out[i] = (float) l;
+                    ++i;
+                }
+                else
+                {
+                    break;
+                }
             }
             level = l;
             k = i;
@@ -146,6 +163,8 @@ void Envelope::render (float* out, int numSamples) noexcept
                 ++k;
             }
         };
+        // decay and release: down by the rate until the next step would reach the floor
+        const auto fall = [&] (double rate, double floor) { segment (-rate, floor, [floor] (double next) { return next > floor; }); };
         switch (state)
         {
             case State::idle:
@@ -160,26 +179,9 @@ void Envelope::render (float* out, int numSamples) noexcept
                 return;
 
             case State::attack:
-            {
-                const double rate = attackRate;
-                int i = k;
-                for (; i < numSamples && l + rate < 1.0; ++i)
-                {
-                    l += rate;
-                    if (out != nullptr)
-                        out[i] = (float) l;
-                }
-                level = l;
-                k = i;
-                if (k < numSamples)
-                {
-                    const auto v = getNextSample(); // the step that reaches the top
-                    if (out != nullptr)
-                        out[k] = v;
-                    ++k;
-                }
+                // up by the rate until the next step would reach the top
+                segment (attackRate, 0.0, [] (double next) { return next < 1.0; });
                 break;
-            }
 
             case State::decay:
                 fall (decayRate, parameters.sustain);

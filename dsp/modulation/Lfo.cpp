@@ -1,4 +1,5 @@
 #include "dsp/modulation/Lfo.h"
+#include "dsp/maths/RepeatedSum.h"
 
 namespace veskand::dsp
 {
@@ -98,9 +99,23 @@ void Lfo::render (float* out, int numSamples, float gain) noexcept
         out[i] = tick() * gain;
 }
 
+// The phase moves on a binade at a time (RepeatedSum); the steps into the next binade and the
+// wraps, with their sample-and-hold draws, are taken one at a time.
 void Lfo::advance (int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        advance();
+    for (int left = numSamples; left > 0;)
+    {
+        const auto run = RepeatedSum<float>::from (phase, increment, left);
+        if (run.count > 0)
+        {
+            phase = run.after (run.count);
+            left -= run.count;
+        }
+        else
+        {
+            advance();
+            --left;
+        }
+    }
 }
 } // namespace veskand::dsp

@@ -95,6 +95,7 @@ void MonoVoice::prepare (double newSampleRate, int maxBlockSize)
     blockSize = std::max (maxBlockSize, 64);
     oversampledBuffer.setSize (2, 2 * blockSize, false, true, true);
     frames.prepare (blockSize);
+    frames.forgetHeldFills();
     chunkSources.prepare (blockSize);
     downsampler.reset();
     sidesMirrored = downsamplerMirrored = true;

@@ -4,6 +4,7 @@
 #include "dsp/shapers/DriveFilterSection.h"
 #include "dsp/modulation/Envelope.h"
 #include "dsp/modulation/EnvelopeSettings.h"
+#include "dsp/voice/HeldFill.h"
 #include "dsp/filters/HalfBandDownsampler.h"
 #include "dsp/modulation/Lfo.h"
 #include "dsp/voice/MacroValueSource.h"
@@ -79,6 +80,7 @@ private:
     struct ChunkFrames
     {
         void prepare (int blockSize);
+        void forgetHeldFills() noexcept;
 
         // per host sample
         std::vector<float> osc1Hz, osc2LeftHz, osc2RightHz, subHz, dcw1, dcw2, pw1, pw2, morph, subDcw;
@@ -94,6 +96,17 @@ private:
         // and whether the control step may still hand it over.
         int osc2HandOver = -1;
         bool osc2Shared = true;
+
+        // The held fills of the control step's groups, so that steady chunks after steady
+        // chunks leave the arrays as they are. Only the control step writes these arrays past
+        // the first sample (the sources read them).
+        HeldFill<float, 4> heldPitch;
+        HeldFill<float, 6> heldShapes;
+        HeldFill<float, 3> heldLevels;
+        HeldFill<float, 1> heldNoise;
+        HeldFill<DriveFilterSection::Settings, 1> heldSettings;
+        HeldFill<DriveFilterSection::MultibandSettings, 1> heldBands;
+        HeldFill<float, 3> heldOversampled;
     };
 
     // Switches and settings read once per chunk, like every other parameter change.
@@ -159,6 +172,9 @@ private:
 
         std::vector<float> filterEnv, ampEnv, dcw1, dcw2, modWheel, aftertouch;
         std::vector<float> lfoRate, lfoDepth, lfoOut, smoothRandom;
+        // held fills as in ChunkFrames: the wheels over the whole chunk, the LFO's from its
+        // second sample on
+        HeldFill<float, 1> heldModWheel, heldAftertouch, heldLfoRate, heldLfoDepth, heldLfoOut;
     };
     // Which parts of the control step can change within a chunk: a part whose ramps rest, whose
     // modulation comes only from slots that read still sources, and that has nothing else moving
@@ -171,6 +187,9 @@ private:
         // pitch part, a glide, drift or osc 2's hand-over), and whether the oversampled steps'
         // values (sub send, feedback position, noise before the section) do.
         bool pitchFrames = true, oversampledSteps = true;
+        // A drive mode fade running at the chunk's start: the section takes its settings at
+        // every sample, moved or not.
+        bool sectionFades = true;
     };
     ChunkPlan planChunk (const ChunkFlags& flags);
     void runControlSteps (int numSamples, const ChunkFlags& flags, const ChunkPlan& plan);
@@ -296,6 +315,10 @@ private:
 
     ModSlot matrixSlots[numMatrixSlots] {};
     ModSlot macroModSlots[numMacros] {};
+    // the slots the routing was last built from: a chunk whose snapshot equals them keeps it
+    ModSlot builtMatrixSlots[numMatrixSlots] {};
+    ModSlot builtMacroSlots[numMacros] {};
+    bool routingBuilt = false;
     // The acting routes of the chunk's snapshot, the shaped value of each slot, and the slots
     // whose source moves within the chunk (only these are shaped again after its first sample).
     ModRouting routing;

@@ -1,5 +1,6 @@
 #include "dsp/voice/MonoVoice.h"
 
+#include <bit>
 #include <cmath>
 
 // The control step of one host sample: the sources move on, the matrix runs, and every value the
@@ -26,6 +27,28 @@ float dbgain (float db) noexcept { return db > -90.0f ? std::pow (10.0f, db / 20
 float levelFactor (float db) noexcept { return db != 0.0f ? dbgain (db) : 1.0f; }
 
 float semitoneRatio (float semitones) noexcept { return semitones != 0.0f ? std::exp2 (semitones / 12.0f) : 1.0f; }
+
+// Copies of one value into [first, last), each stored from the local copy: filling from the
+// member itself, the compiler copied it anew from memory for every element (a string move per
+// element, most of a steady chunk's control cost).
+template <typename T>
+void fillWith (std::vector<T>& v, int first, int last, const T value) noexcept
+{
+    auto* out = v.data();
+    for (int i = first; i < last; ++i)
+        out[i] = value;
+}
+
+// The same settings to the last bit (a sign of zero or a NaN counts as a move).
+bool sameSettings (const DriveFilterSection::Settings& a, const DriveFilterSection::Settings& b) noexcept
+{
+    const auto same = [] (float x, float y) { return std::bit_cast<uint32_t> (x) == std::bit_cast<uint32_t> (y); };
+    return a.autoMakeup == b.autoMakeup && same (a.driveDb, b.driveDb) && same (a.driveGain, b.driveGain)
+        && same (a.driveMix, b.driveMix) && same (a.filterAmount, b.filterAmount) && same (a.cutoffHz, b.cutoffHz)
+        && same (a.resonance, b.resonance) && same (a.phaseMix, b.phaseMix) && same (a.phaseNotch, b.phaseNotch)
+        && same (a.phaseStereo, b.phaseStereo) && same (a.feedbackAmount, b.feedbackAmount)
+        && same (a.feedbackToneHz, b.feedbackToneHz);
+}
 
 constexpr uint32_t sourceBit (ModSource s) noexcept { return 1u << (int) s; }
 constexpr uint64_t destinationBit (D d) noexcept { return uint64_t { 1 } << (int) d; }
@@ -105,6 +128,7 @@ MonoVoice::ChunkPlan MonoVoice::planChunk (const ChunkFlags& flags)
     plan.lfoOffsets = smoothing ({ Ramp::lfoRate, Ramp::lfoDepth }) || touched (destinations ({ D::lfo1Rate, D::lfo1Depth }));
     plan.noise = smoothing ({ Ramp::noiseRouting, Ramp::noiseLevel }) || touched (destinations ({ D::noiseLevel }));
     plan.send = smoothing ({ Ramp::subDriveSend });
+    plan.sectionFades = driveModeFades;
     return plan;
 }
 
@@ -146,24 +170,29 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
         // with no envelope amount the cutoff stands where the first sample put it
         if (control.envAmount * filterEnvVelocityScale + modulation[D::filterEnv] != 0.0f)
         {
+            // only the cutoff moves: the rest is stored from a local copy (see fillWith)
+            frames.heldSettings.forget();
             const auto* filterEnv = chunkSources.filterEnv.data();
+            auto settings = control.settings;
             for (int i = 1; i < numSamples; ++i)
             {
                 const auto h = (size_t) i;
                 frames.settingsMoved[h] = updateCutoff (filterEnv[h]);
-                frames.settings[h] = control.settings;
+                settings.cutoffHz = control.settings.cutoffHz;
+                frames.settings[h] = settings;
             }
         }
-        else
+        else if (! frames.heldSettings.inPlace ({ control.settings }, numSamples))
         {
             std::fill (frames.settingsMoved.begin() + 1, frames.settingsMoved.begin() + numSamples, uint8_t { 0 });
-            std::fill (frames.settings.begin() + 1, frames.settings.begin() + numSamples, control.settings);
+            fillWith (frames.settings, 1, numSamples, control.settings);
         }
         juce::FloatVectorOperations::clear (noisePostLeft.data() + 1, numSamples - 1);
         juce::FloatVectorOperations::clear (noisePostRight.data() + 1, numSamples - 1);
     }
     else if (plan.lfoOffsets)
     {
+        frames.heldSettings.forget();
         for (int i = 1; i < numSamples; ++i)
         {
             advanceLfo (i, i + 1);
@@ -172,6 +201,7 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
     }
     else
     {
+        frames.heldSettings.forget();
         advanceLfo (1, numSamples);
         for (int i = 1; i < numSamples; ++i)
             runControlStep (i, flags, rest);
@@ -213,12 +243,16 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
         recordLevelFrame (i);
     }
 
-    // The section takes these when its pass reaches this sample; a drive mode fade that runs
-    // then makes it take them again (the mode the makeup and the bands follow may switch there).
+    // The section takes these when its pass reaches this sample, if they differ from the
+    // sample before's (a gliding velocity scale of a drive at 0 dB moves nothing); a drive mode
+    // fade that runs then makes it take them again (the mode the makeup and the bands follow may
+    // switch there).
     const bool sectionMoves = first || plan.section;
     if (sectionMoves)
         updateSectionSettings (flags);
-    frames.settingsMoved[h] = updateCutoff (s.filterEnv) || sectionMoves;
+    const bool cutoffMoved = updateCutoff (s.filterEnv);
+    frames.settingsMoved[h] = first || plan.sectionFades || cutoffMoved
+                           || (sectionMoves && ! sameSettings (control.settings, frames.settings[h - 1]));
     frames.settings[h] = control.settings;
 
     if (first || plan.bands)
@@ -264,31 +298,44 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
     }
 }
 
-// What the steps after the first did not record holds the first sample's value.
+// What the steps after the first did not record holds the first sample's value. A group that
+// held the same values in the chunk before is in place already; one the steps recorded is not.
 void MonoVoice::holdSteadyFrames (int numSamples, const ChunkPlan& plan)
 {
     using V = juce::FloatVectorOperations;
     const auto n = (size_t) numSamples;
     const auto hold = [numSamples] (std::vector<float>& v) { V::fill (v.data() + 1, v[0], numSamples - 1); };
-    if (! plan.pitchFrames)
+    auto& f = frames;
+    // after a hand-over at the first sample the right side runs at its own frequency
+    const auto rightHz = control.sources.osc2RightHz;
+    if (plan.pitchFrames)
+        f.heldPitch.forget();
+    else if (! f.heldPitch.inPlace ({ f.osc1Hz[0], f.osc2LeftHz[0], f.subHz[0], rightHz }, numSamples))
     {
-        for (auto* v : { &frames.osc1Hz, &frames.osc2LeftHz, &frames.subHz })
+        for (auto* v : { &f.osc1Hz, &f.osc2LeftHz, &f.subHz })
             hold (*v);
-        // after a hand-over at the first sample the right side runs at its own frequency
-        V::fill (frames.osc2RightHz.data() + 1, control.sources.osc2RightHz, numSamples - 1);
+        V::fill (f.osc2RightHz.data() + 1, rightHz, numSamples - 1);
     }
-    if (! plan.shapes)
-        for (auto* v : { &frames.dcw1, &frames.dcw2, &frames.pw1, &frames.pw2, &frames.morph, &frames.subDcw })
+    if (plan.shapes)
+        f.heldShapes.forget();
+    else if (! f.heldShapes.inPlace ({ f.dcw1[0], f.dcw2[0], f.pw1[0], f.pw2[0], f.morph[0], f.subDcw[0] }, numSamples))
+        for (auto* v : { &f.dcw1, &f.dcw2, &f.pw1, &f.pw2, &f.morph, &f.subDcw })
             hold (*v);
-    if (! plan.levels)
-        for (auto* v : { &frames.g1, &frames.g2, &frames.gSub })
+    if (plan.levels)
+        f.heldLevels.forget();
+    else if (! f.heldLevels.inPlace ({ f.g1[0], f.g2[0], f.gSub[0] }, numSamples))
+        for (auto* v : { &f.g1, &f.g2, &f.gSub })
             hold (*v);
-    if (! plan.noise)
-        hold (frames.noisePre);
-    if (! plan.bands)
+    if (plan.noise)
+        f.heldNoise.forget();
+    else if (! f.heldNoise.inPlace ({ f.noisePre[0] }, numSamples))
+        hold (f.noisePre);
+    if (plan.bands)
+        f.heldBands.forget();
+    else if (! f.heldBands.inPlace ({ control.bands }, numSamples))
     {
-        std::fill (frames.bandsMoved.begin() + 1, frames.bandsMoved.begin() + (std::ptrdiff_t) n, uint8_t { 0 });
-        std::fill (frames.bands.begin() + 1, frames.bands.begin() + (std::ptrdiff_t) n, control.bands);
+        std::fill (f.bandsMoved.begin() + 1, f.bandsMoved.begin() + (std::ptrdiff_t) n, uint8_t { 0 });
+        fillWith (f.bands, 1, numSamples, control.bands);
     }
     if (! plan.output)
     {
@@ -299,17 +346,30 @@ void MonoVoice::holdSteadyFrames (int numSamples, const ChunkPlan& plan)
         for (size_t h = 1; h < n; ++h)
             gain[h] = outputFactor * env[h] * absoluteAmp * amp;
     }
-    if (! plan.oversampledSteps)
+    const auto& c = control.c;
+    const auto e6 = feedbackPositionSwitch.current() != 0 ? 1.0f : 0.0f;
+    if (plan.oversampledSteps)
+        f.heldOversampled.forget();
+    else if (! f.heldOversampled.inPlace ({ c.currentSend, 1.0f - c.currentSend, e6 }, numSamples))
     {
-        const auto& c = control.c;
-        const auto e6 = feedbackPositionSwitch.current() != 0 ? 1.0f : 0.0f;
         const auto count = 2 * (numSamples - 1);
-        V::fill (frames.send.data() + 2, c.currentSend, count);
-        V::fill (frames.bypass.data() + 2, 1.0f - c.currentSend, count);
-        V::fill (frames.feedbackPost.data() + 2, e6, count);
-        V::clear (frames.noiseLeft.data() + 2, count);
-        V::clear (frames.noiseRight.data() + 2, count);
+        V::fill (f.send.data() + 2, c.currentSend, count);
+        V::fill (f.bypass.data() + 2, 1.0f - c.currentSend, count);
+        V::fill (f.feedbackPost.data() + 2, e6, count);
+        V::clear (f.noiseLeft.data() + 2, count);
+        V::clear (f.noiseRight.data() + 2, count);
     }
+}
+
+void MonoVoice::ChunkFrames::forgetHeldFills() noexcept
+{
+    heldPitch.forget();
+    heldShapes.forget();
+    heldLevels.forget();
+    heldNoise.forget();
+    heldSettings.forget();
+    heldBands.forget();
+    heldOversampled.forget();
 }
 
 void MonoVoice::recordPitchFrame (int i)
@@ -385,6 +445,8 @@ void MonoVoice::ChunkSources::prepare (int blockSize)
 {
     for (auto* v : { &filterEnv, &ampEnv, &dcw1, &dcw2, &modWheel, &aftertouch, &lfoRate, &lfoDepth, &lfoOut, &smoothRandom })
         v->assign ((size_t) blockSize, 0.0f);
+    for (auto* held : { &heldModWheel, &heldAftertouch, &heldLfoRate, &heldLfoDepth, &heldLfoOut })
+        held->forget();
 }
 
 // The envelopes, the wheels and the smooth random source over the chunk: none of them depends on
@@ -392,35 +454,33 @@ void MonoVoice::ChunkSources::prepare (int blockSize)
 void MonoVoice::advanceFreeSources (int numSamples)
 {
     auto& c = chunkSources;
-    const auto rampOver = [numSamples] (juce::SmoothedValue<float>& r, std::vector<float>& out)
+    const auto rampOver = [numSamples] (juce::SmoothedValue<float>& r, std::vector<float>& out, HeldFill<float, 1>& held)
     {
         if (! r.isSmoothing())
         {
-            juce::FloatVectorOperations::fill (out.data(), r.getTargetValue(), numSamples);
+            if (! held.inPlace ({ r.getTargetValue() }, numSamples))
+                juce::FloatVectorOperations::fill (out.data(), r.getTargetValue(), numSamples);
             return;
         }
+        held.forget();
         for (int i = 0; i < numSamples; ++i)
             out[(size_t) i] = r.getNextValue();
     };
-    rampOver (ramp (Ramp::modWheel), c.modWheel);
-    rampOver (ramp (Ramp::aftertouch), c.aftertouch);
+    rampOver (ramp (Ramp::modWheel), c.modWheel, c.heldModWheel);
+    rampOver (ramp (Ramp::aftertouch), c.aftertouch, c.heldAftertouch);
 
-    // The envelopes and the smooth random source are each a chain from sample to sample; run
-    // side by side, one's step does not wait for the other's.
-    auto* filterEnv = c.filterEnv.data();
-    auto* ampEnv = c.ampEnv.data();
-    auto* dcw1 = c.dcw1.data();
-    auto* dcw2 = c.dcw2.data();
+    // Each envelope renders the chunk segment by segment (a held one is one fill); the smooth
+    // random source is a chain from sample to sample.
+    filterEnvelope.render (c.filterEnv.data(), numSamples);
+    ampEnvelope.render (c.ampEnv.data(), numSamples);
+    dcw1Envelope.render (c.dcw1.data(), numSamples);
+    dcw2Envelope.render (c.dcw2.data(), numSamples);
+
     auto* smoothRandom = c.smoothRandom.data();
     auto value = smoothRandomValue;
     for (int i = 0; i < numSamples; ++i)
     {
-        filterEnv[i] = filterEnvelope.getNextSample();
-        ampEnv[i] = ampEnvelope.getNextSample();
-        dcw1[i] = dcw1Envelope.getNextSample();
-        dcw2[i] = dcw2Envelope.getNextSample();
-
-        // smooth random: a new target every hold period, approached by a one-pole glide
+        // a new target every hold period, approached by a one-pole glide
         if (smoothRandomCounter < 1)
         {
             smoothRandomTarget = 2.0f * smoothRandomGenerator.nextFloat() - 1.0f;
@@ -447,21 +507,34 @@ void MonoVoice::advanceLfo (int from, int to)
         updateLfoRate (juce::jlimit (0.001f, 200.0f, rate + lfoRateOffset), rate, phaseRamp.getTargetValue());
         const auto depthValue = depthRamp.getTargetValue();
         const auto count = to - from;
-        juce::FloatVectorOperations::fill (c.lfoRate.data() + from, rate, count);
-        juce::FloatVectorOperations::fill (c.lfoDepth.data() + from, depthValue, count);
-        auto* out = c.lfoOut.data();
+        // the held fills only know stretches from the second sample on
+        const auto fill = [from, to] (HeldFill<float, 1>& held, std::vector<float>& v, float value)
+        {
+            if (from != 1)
+                held.forget();
+            else if (held.inPlace ({ value }, to))
+                return;
+            juce::FloatVectorOperations::fill (v.data() + from, value, to - from);
+        };
+        fill (c.heldLfoRate, c.lfoRate, rate);
+        fill (c.heldLfoDepth, c.lfoDepth, depthValue);
         const auto depth = juce::jlimit (0.0f, 1.0f, depthValue + lfoDepthOffset);
         if (depth > 0.0f)
         {
-            lfo.render (out + from, count, depth);
+            c.heldLfoOut.forget();
+            lfo.render (c.lfoOut.data() + from, count, depth);
         }
         else
         {
-            juce::FloatVectorOperations::clear (out + from, count);
+            fill (c.heldLfoOut, c.lfoOut, 0.0f);
             lfo.advance (count);
         }
         return;
     }
+    // sample by sample: the held fills no longer hold past the first sample
+    if (to > 1)
+        for (auto* held : { &c.heldLfoRate, &c.heldLfoDepth, &c.heldLfoOut })
+            held->forget();
     for (int i = from; i < to; ++i)
     {
         const auto h = (size_t) i;

@@ -1,5 +1,7 @@
 #include "dsp/voice/MonoVoice.h"
 
+#include <cstring>
+
 #include <cmath>
 
 // The voice's modulation side: where the smoothed base values get their targets, the per-chunk
@@ -141,7 +143,14 @@ void MonoVoice::snapshotModulation()
         readTargets (macroPointers[k], slot);
     }
 
+    // the routing is a function of the slots alone
+    if (routingBuilt && std::memcmp (matrixSlots, builtMatrixSlots, sizeof (matrixSlots)) == 0
+        && std::memcmp (macroModSlots, builtMacroSlots, sizeof (macroModSlots)) == 0)
+        return;
     routing.build (matrixSlots, macroModSlots);
+    std::memcpy (builtMatrixSlots, matrixSlots, sizeof (matrixSlots));
+    std::memcpy (builtMacroSlots, macroModSlots, sizeof (macroModSlots));
+    routingBuilt = true;
 }
 
 void MonoVoice::readMacroValues()

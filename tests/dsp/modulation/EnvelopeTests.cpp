@@ -311,3 +311,49 @@ TEST (Envelope, RenderingARunMatchesSampleBySample)
         bySamples.getNextSample();
     EXPECT_EQ (byRuns.getNextSample(), bySamples.getNextSample());
 }
+
+// Seconds-long segments at the oversampled rate, rendered and skipped in long runs, give the same
+// values as sample by sample: the runs step most of their way a binade at a time.
+TEST (Envelope, LongSegmentsInLongRunsMatchSampleBySample)
+{
+    const Envelope::Parameters settings[] = {
+        { 0.003f, 1.7f, 0.0f, 2.5f },  // a DCW sweep falling to nothing
+        { 0.5f, 0.8f, 0.62f, 4.0f },   // a slow pad
+        { 0.0f, 0.37f, 0.001f, 0.0f }, // instant attack, falls almost to silence, cut at release
+        { 1.3f, 0.0f, 0.4f, 0.9f },    // no decay: the attack ends in the sustain
+    };
+    for (const auto& p : settings)
+    {
+        Envelope byRuns, bySamples;
+        for (auto* e : { &byRuns, &bySamples })
+        {
+            e->setSampleRate (96000.0);
+            e->setParameters (p);
+            e->noteOn();
+        }
+        std::vector<float> run;
+        int runLength = 5;
+        for (int i = 0; i < 80; ++i)
+        {
+            if (i == 50)
+                for (auto* e : { &byRuns, &bySamples })
+                    e->noteOff();
+            run.resize ((size_t) runLength);
+            if (i % 3 == 2)
+            {
+                byRuns.skip (runLength);
+                for (int j = 0; j < runLength; ++j)
+                    bySamples.getNextSample();
+            }
+            else
+            {
+                byRuns.render (run.data(), runLength);
+                for (int j = 0; j < runLength; ++j)
+                    ASSERT_EQ (run[(size_t) j], bySamples.getNextSample()) << "attack " << p.attack << ", run " << i << ", sample " << j;
+            }
+            ASSERT_EQ (byRuns.isActive(), bySamples.isActive());
+            runLength = runLength * 7 % 9001 + 1;
+        }
+        EXPECT_EQ (byRuns.getNextSample(), bySamples.getNextSample());
+    }
+}

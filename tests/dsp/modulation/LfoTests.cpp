@@ -175,3 +175,37 @@ TEST (Lfo, RunsMatchTickingSampleBySample)
         }
     }
 }
+
+// Long stretches nobody hears, at rates from crawling to fast, land on the same phase and held
+// value as advancing sample by sample (one rate's step lies exactly halfway between two of the
+// phase's neighbours near the top of the cycle).
+TEST (Lfo, LongSilentStretchesMatchAdvancingSampleBySample)
+{
+    struct Case
+    {
+        double sampleRate;
+        float hz;
+        int shape;
+    };
+    const Case cases[] = { { 48000.0, 0.05f, Lfo::sine },      { 44100.0, 1.0f, Lfo::sampleAndHold }, { 96000.0, 7.3f, Lfo::triangle },
+                           { 48000.0, 200.0f, Lfo::square },   { 65536.0, 1.001953125f, Lfo::sine },  { 192000.0, 0.001f, Lfo::sine } };
+    for (const auto& c : cases)
+    {
+        Lfo byStretches, bySamples;
+        for (auto* lfo : { &byStretches, &bySamples })
+        {
+            lfo->setRateRange (rateKnob());
+            lfo->updateRate (c.hz, c.hz, 0.0f, c.shape, false);
+            lfo->prepare (c.sampleRate);
+        }
+        for (int stretch = 1; stretch < 40000; stretch = stretch * 3 + 1)
+        {
+            byStretches.advance (stretch);
+            for (int i = 0; i < stretch; ++i)
+                bySamples.advance();
+            ASSERT_EQ (byStretches.getPhase(), bySamples.getPhase()) << c.hz << " Hz at " << c.sampleRate << ", stretch of " << stretch;
+            ASSERT_EQ (byStretches.getHeldValue(), bySamples.getHeldValue()) << c.hz << " Hz";
+            ASSERT_EQ (byStretches.tick(), bySamples.tick()) << c.hz << " Hz";
+        }
+    }
+}
