@@ -57,16 +57,24 @@ void runSection (benchmark::State& benchState, int driveMode, int filterModel, b
     }
 }
 
-// The minimal scene's section: one side (processMono), no drive, a resonant ladder whose cutoff
-// moves every host sample.
-void MonoLadder (benchmark::State& benchState, float resonance)
+// A section at the oversampled rate with the filter full in and nothing else: the settings the
+// ladder benches start from.
+DriveFilterSection::Settings prepareLadderOnly (DriveFilterSection& section, float resonance)
 {
-    DriveFilterSection section;
     section.prepare (2.0 * hostRate);
     section.snapAtNoteOn (0, 0, 0);
     DriveFilterSection::Settings settings;
     settings.filterAmount = 1.0f;
     settings.resonance = resonance;
+    return settings;
+}
+
+// The minimal scene's section: one side (processMono), no drive, a resonant ladder whose cutoff
+// moves every host sample.
+void MonoLadder (benchmark::State& benchState, float resonance)
+{
+    DriveFilterSection section;
+    auto settings = prepareLadderOnly (section, resonance);
 
     float phase = 0.0f;
     for (auto _ : benchState)
@@ -93,11 +101,7 @@ void MonoLadder (benchmark::State& benchState, float resonance)
 void MonoLadderRuns (benchmark::State& benchState, float resonance)
 {
     DriveFilterSection section;
-    section.prepare (2.0 * hostRate);
-    section.snapAtNoteOn (0, 0, 0);
-    DriveFilterSection::Settings settings;
-    settings.filterAmount = 1.0f;
-    settings.resonance = resonance;
+    auto settings = prepareLadderOnly (section, resonance);
     settings.cutoffHz = 1200.0f;
     section.setParameters (settings);
 
