@@ -124,9 +124,21 @@ private:
     void bindParameters();
     void bindModulation();
     void bindLfoParameters();
-    float read (VoiceParam p, float missing) const noexcept;
-    int readInt (VoiceParam p, int missing) const noexcept;
-    bool readSwitch (VoiceParam p, bool missing) const noexcept;
+    // Every read has a default: a parameter that is missing, or holds a non-finite value, gives
+    // it. Inline: every chunk reads some hundred values, and a host's controllers cut its blocks
+    // into several chunks.
+    float read (VoiceParam p, float missing) const noexcept
+    {
+        if (auto* value = parameters[(size_t) p])
+        {
+            const auto v = value->load (std::memory_order_relaxed);
+            if (std::isfinite (v))
+                return v;
+        }
+        return missing;
+    }
+    int readInt (VoiceParam p, int missing) const noexcept { return (int) juce::jlimit (-1.0e6f, 1.0e6f, read (p, (float) missing)); }
+    bool readSwitch (VoiceParam p, bool missing) const noexcept { return read (p, missing ? 1.0f : 0.0f) > 0.5f; }
     static float measureDownsamplingDelay();
 
     // ---- smoothing and the matrix (MonoVoiceModulation.cpp)

@@ -51,6 +51,19 @@ bool sameSettings (const DriveFilterSection::Settings& a, const DriveFilterSecti
         && same (a.feedbackToneHz, b.feedbackToneHz);
 }
 
+// The ramp's next values into out[0, n): stepped while it moves, then its target in one fill.
+// Stepped on a local copy, which stays in registers (the member's steps went through memory).
+void rampInto (juce::SmoothedValue<float>& r, float* out, int n) noexcept
+{
+    auto local = r;
+    int i = 0;
+    for (; i < n && local.isSmoothing(); ++i)
+        out[i] = local.getNextValue();
+    r = local;
+    if (i < n)
+        juce::FloatVectorOperations::fill (out + i, r.getTargetValue(), n - i);
+}
+
 // One host sample's value, or four side by side.
 void storeAt (float* to, float value) noexcept { *to = value; }
 void storeAt (float* to, Float4Sse values) noexcept { values.store (to); }
@@ -478,8 +491,7 @@ void MonoVoice::advanceFreeSources (int numSamples)
             return;
         }
         held.forget();
-        for (int i = 0; i < numSamples; ++i)
-            out[(size_t) i] = r.getNextValue();
+        rampInto (r, out.data(), numSamples);
     };
     rampOver (ramp (Ramp::modWheel), c.modWheel, c.heldModWheel);
     rampOver (ramp (Ramp::aftertouch), c.aftertouch, c.heldAftertouch);
@@ -795,13 +807,18 @@ void MonoVoice::runPitchPass (int numSamples)
 {
     auto& f = frames;
     auto* noteHz = f.noteHz.data();
-    auto& bend = ramp (Ramp::pitchBend);
+    // the bend's values first; a bend and a note that hold cost a comparison per sample
+    rampInto (ramp (Ramp::pitchBend), noteHz + 1, numSamples - 1);
     const auto bendOffset = modulation[D::pitch];
-    for (int i = 1; i < numSamples; ++i)
-    {
-        advanceGlide();
-        noteHz[i] = bentNoteHz (bend.getNextValue() + bendOffset);
-    }
+    if (glideNote != (double) targetNote)
+        for (int i = 1; i < numSamples; ++i)
+        {
+            advanceGlide();
+            noteHz[i] = bentNoteHz (noteHz[i] + bendOffset);
+        }
+    else
+        for (int i = 1; i < numSamples; ++i)
+            noteHz[i] = bentNoteHz (noteHz[i] + bendOffset);
 
     // the first sample from which osc 2's two sides differ, or -1
     int firstApart = -1;
