@@ -82,6 +82,16 @@ TEST (ControlPath, ChunksGiveTheSamplesOfOneStepPerChunkWhileTheWheelsMove)
               rig.route (6, (int) S::aftertouch, 1, (int) D::osc1Dcw, 0.5f);
           } },
         { "pressure on the pitch", [] (EngineRig& rig) { rig.route (6, (int) S::aftertouch, 1, (int) D::pitch, 0.2f); } },
+        { "velocity on the pitch and osc 1's semitones", [] (EngineRig& rig)
+          {
+              rig.route (6, (int) S::velocity, 1, (int) D::pitch, 0.1f);
+              rig.route (6, (int) S::velocity, 2, (int) D::osc1Semi, -0.3f);
+          } },
+        { "drift", [] (EngineRig& rig)
+          {
+              rig.set ("oscDrift", 0.6f);
+              rig.set ("osc2Level", -6.0f);
+          } },
         { "cents detune, beat and spread on osc 2, glide", [] (EngineRig& rig)
           {
               rig.set ("osc2Level", -3.0f);
