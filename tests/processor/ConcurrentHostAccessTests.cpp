@@ -10,6 +10,9 @@
 #include <cmath>
 #include <thread>
 
+namespace concurrent_host_access_tests
+{
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -258,3 +261,5 @@ TEST (ConcurrentHostAccess, HostThreadStateCallsMeetTheTreeTimerOnTheMessageThre
     audio.stop();
     EXPECT_TRUE (audio.allFinite());
 }
+
+} // namespace concurrent_host_access_tests

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace host_program_tests
+{
+
 using Access = VeskandStateTestAccess;
 
 namespace
@@ -129,3 +132,5 @@ TEST (HostPrograms, RenamingAProgramIsIgnored)
     p.changeProgramName (3, "mine now");
     EXPECT_EQ (p.getProgramName (3), before);
 }
+
+} // namespace host_program_tests

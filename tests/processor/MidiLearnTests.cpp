@@ -6,6 +6,9 @@
 
 #include <functional>
 
+namespace midi_learn_tests
+{
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -173,3 +176,5 @@ TEST (MidiLearn, ArmingFollowsTheEditorsRequests)
     EXPECT_FALSE (p.isMidiLearnArmed ("drive"));
     EXPECT_TRUE (p.isMidiLearnArmed ("filterCutoff")) << "the later arm replaces the earlier";
 }
+
+} // namespace midi_learn_tests

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace preset_tree_tests
+{
+
 using Access = VeskandStateTestAccess;
 
 namespace
@@ -234,3 +237,5 @@ TEST (PresetTrees, InitPresetNamingFallsBackAndAMissingInitChangesNothing)
         EXPECT_EQ (p.getPresetSource(), c.withInit ? "factory:init_clean.xml" : "user:/before.xml");
     }
 }
+
+} // namespace preset_tree_tests

@@ -8,6 +8,9 @@
 #include <limits>
 #include <map>
 
+namespace state_blob_tests
+{
+
 using Access = VeskandStateTestAccess;
 
 namespace
@@ -516,3 +519,5 @@ TEST (StateBlob, ADeepDocumentIsRefusedEvenOnASmallStack)
     ASSERT_TRUE (loader.waitForThreadToExit (10000));
     EXPECT_TRUE (save (p) == before);
 }
+
+} // namespace state_blob_tests

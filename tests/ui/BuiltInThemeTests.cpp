@@ -6,6 +6,9 @@
 #include "ui/ThemeLayers.h"
 #include "ui/ThemePalette.h"
 
+namespace built_in_theme_tests
+{
+
 using namespace veskand::ui;
 using P = ThemePalette;
 
@@ -225,3 +228,5 @@ TEST_F (BuiltInThemeTest, ALibraryThemeFillsThePaletteAndLeavesWhatItCannotName)
     // the theme itself is the library's now
     EXPECT_EQ (hex (varrin::currentTheme().colour (R::accentLive)), hex (theme.colour (R::accentLive)));
 }
+
+} // namespace built_in_theme_tests

@@ -1,6 +1,9 @@
 #include "PaintProbe.h"
 #include "ui/CanonicalButtons.h"
 
+namespace canonical_button_tests
+{
+
 using namespace veskand::ui;
 using namespace veskand::ui::primitives::canonical;
 using veskand::test::coloursMatch;
@@ -212,3 +215,5 @@ TEST (CanonicalButtons, AToggleChipsSwitchKnobMovesRightWhenOn)
     const auto image = paintInto (90, 24, [&] (juce::Graphics& g) { plain.paintButton (g, false, false); }, juce::Colours::black);
     EXPECT_TRUE (coloursMatch (image.getPixelAt (8, 12), image.getPixelAt (15, 12), 2));
 }
+
+} // namespace canonical_button_tests

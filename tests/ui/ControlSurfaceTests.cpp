@@ -1,6 +1,9 @@
 #include "PaintProbe.h"
 #include "ui/ControlSurfaces.h"
 
+namespace control_surface_tests
+{
+
 using namespace veskand::ui;
 using veskand::test::coloursMatch;
 using veskand::test::paintInto;
@@ -227,3 +230,5 @@ TEST (HierarchyTiers, ApplyingATierAgainAfterAThemeChangeTakesTheNewColours)
     EXPECT_EQ (hex (frame.getFillColour()), "FF351E1B");
     EXPECT_EQ (hex (frame.getBorderColour()), "578C6CBF");
 }
+
+} // namespace control_surface_tests

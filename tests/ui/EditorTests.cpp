@@ -10,6 +10,9 @@
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/ScrubField.h"
 
+namespace editor_tests
+{
+
 using namespace veskand;
 using namespace veskand::test;
 using ui::MainPage;
@@ -578,3 +581,5 @@ TEST_F (Editor, TheEndOfADragClearsEveryDropHighlight)
     EXPECT_FALSE (knob.highlighted());
     EXPECT_FALSE (field.highlighted());
 }
+
+} // namespace editor_tests

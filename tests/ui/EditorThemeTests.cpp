@@ -11,6 +11,9 @@
 #include "ui/views/WorkspaceHost.h"
 #include "varrin/widgets/SectionFrame.h"
 
+namespace editor_theme_tests
+{
+
 using namespace veskand;
 using namespace veskand::test;
 using ui::MainPage;
@@ -465,3 +468,5 @@ TEST_F (EditorThemes, ScaleTooltipsAndThemeChosenInThePanelComeBackInTheNextEdit
     EXPECT_TRUE (shown.getTooltipsOffTab().getToggleState());
     EXPECT_EQ (shown.getThemeBox().getText(), "Violet Phase");
 }
+
+} // namespace editor_theme_tests

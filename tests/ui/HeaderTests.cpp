@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace header_tests
+{
+
 using veskand::ui::Header;
 
 namespace
@@ -140,3 +143,5 @@ TEST_F (HeaderTest, UnsetCallbacksDoNothingAndSetOnesAreCalled)
     EXPECT_EQ (header.getMenuButton().getTitle(), "Workflow & settings");
     EXPECT_EQ (header.getMenuButton().getTooltip(), "Workflow menu");
 }
+
+} // namespace header_tests

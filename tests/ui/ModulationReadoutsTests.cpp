@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+namespace modulation_readouts_tests
+{
+
 using namespace veskand::test;
 
 namespace
@@ -132,3 +135,5 @@ TEST_F (ModulationReadouts, DestroyedKnobsAreDroppedAndNeverTouched)
     EXPECT_EQ (registry.knobs.size(), 1u);
     EXPECT_NEAR (kept.getModulationPosition(), 0.6, 1.0e-5);
 }
+
+} // namespace modulation_readouts_tests

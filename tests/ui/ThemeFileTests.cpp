@@ -7,6 +7,9 @@
 #include "ui/ThemeFiles.h"
 #include "ui/ThemePalette.h"
 
+namespace theme_file_tests
+{
+
 using namespace veskand::ui;
 using P = ThemePalette;
 
@@ -263,3 +266,5 @@ TEST_F (ThemeFileTest, FilesAreReadOnlyWhenTheyAreFilesOfSaneSize)
         EXPECT_EQ (text, "untouched");
     }
 }
+
+} // namespace theme_file_tests

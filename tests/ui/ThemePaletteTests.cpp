@@ -1,6 +1,9 @@
 #include "PaintProbe.h"
 #include "ui/ThemePalette.h"
 
+namespace theme_palette_tests
+{
+
 using namespace veskand::ui;
 
 namespace
@@ -163,3 +166,5 @@ TEST_F (ThemePaletteTest, WritingAnEntryMovesItsLookupsButNotTheSubRolesDerivedF
     *paletteEntry (38) = juce::Colour (0x80112233);
     EXPECT_EQ (hex (ThemePalette::controlValueBg), "80112233");
 }
+
+} // namespace theme_palette_tests

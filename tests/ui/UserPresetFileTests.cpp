@@ -9,6 +9,9 @@
 
 #include <unistd.h>
 
+namespace user_preset_file_tests
+{
+
 using veskand::ui::EditorActions;
 
 namespace
@@ -360,3 +363,5 @@ TEST_F (UserPresetFileTest, OnlyFilesInsideTheUserFolderAreUserPresets)
     EXPECT_FALSE (EditorActions::isUserPresetFile (folder().getFullPathName()));
     previousWorkingFolder.setAsCurrentWorkingDirectory();
 }
+
+} // namespace user_preset_file_tests

@@ -9,6 +9,9 @@
 
 #include <functional>
 
+namespace master_fx_tests
+{
+
 using namespace veskand::test;
 using veskand::dsp::MasterFx;
 
@@ -526,3 +529,5 @@ TEST (MasterFx, ARackUsedBeforePrepareStaysSafe)
     EXPECT_TRUE (allFinite (channel (buffer, 0)) && allFinite (channel (buffer, 1)));
     EXPECT_LE (peak (channel (buffer, 0)), 1.0f);
 }
+
+} // namespace master_fx_tests

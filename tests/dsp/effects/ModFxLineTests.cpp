@@ -7,6 +7,9 @@
 
 #include <complex>
 
+namespace mod_fx_line_tests
+{
+
 using namespace veskand::test;
 using veskand::dsp::ModFxLine;
 
@@ -281,3 +284,5 @@ TEST (ModFxLine, ALineUsedBeforePrepareStaysSafe)
         EXPECT_TRUE (allFinite (run (line, makeNoise (2048)))) << mode;
     }
 }
+
+} // namespace mod_fx_line_tests

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace plate_reverb_tests
+{
+
 using namespace veskand::test;
 using veskand::dsp::PlateReverb;
 
@@ -223,3 +226,5 @@ TEST (PlateReverb, SwitchingInTheMiddleOfANoteDoesNotClick)
         EXPECT_LT (around, 2.0f * steady) << "switch at " << at;
     }
 }
+
+} // namespace plate_reverb_tests

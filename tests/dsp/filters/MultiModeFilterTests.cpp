@@ -13,6 +13,9 @@
 #include <type_traits>
 #include <vector>
 
+namespace multi_mode_filter_tests
+{
+
 using namespace veskand::test;
 using veskand::dsp::MultiModeFilter;
 
@@ -436,3 +439,5 @@ TEST (FilterResponseGain, DrawsALowPassWithItsPeakAndThePhaseModelsNotches)
             EXPECT_TRUE (std::isfinite (filterResponseGain (model, 1000, 0.5f, 0.5f, 1, bad))) << model;
         }
 }
+
+} // namespace multi_mode_filter_tests

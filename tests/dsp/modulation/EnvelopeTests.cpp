@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace envelope_tests
+{
+
 using namespace veskand::dsp;
 
 namespace
@@ -357,3 +360,5 @@ TEST (Envelope, LongSegmentsInLongRunsMatchSampleBySample)
         EXPECT_EQ (byRuns.getNextSample(), bySamples.getNextSample());
     }
 }
+
+} // namespace envelope_tests

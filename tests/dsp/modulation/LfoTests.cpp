@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace lfo_tests
+{
+
 using namespace veskand::dsp;
 using namespace veskand::test;
 
@@ -209,3 +212,5 @@ TEST (Lfo, LongSilentStretchesMatchAdvancingSampleBySample)
         }
     }
 }
+
+} // namespace lfo_tests

@@ -8,6 +8,9 @@
 
 #include <functional>
 
+namespace drive_filter_section_tests
+{
+
 using namespace veskand::test;
 using veskand::dsp::DriveFilterSection;
 using veskand::dsp::SwitchCrossfade;
@@ -463,3 +466,4 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
     }
 }
 
+} // namespace drive_filter_section_tests

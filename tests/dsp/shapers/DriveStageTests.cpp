@@ -9,6 +9,9 @@
 #include <functional>
 #include <vector>
 
+namespace drive_stage_tests
+{
+
 using namespace veskand::test;
 using veskand::dsp::DriveStage;
 using veskand::dsp::driveTransferCurve;
@@ -346,3 +349,5 @@ TEST (DriveStage, SideBySideMatchesOneCallEach)
         }
     }
 }
+
+} // namespace drive_stage_tests

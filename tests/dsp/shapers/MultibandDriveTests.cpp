@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace multiband_drive_tests
+{
+
 using namespace veskand::test;
 using veskand::dsp::MultibandDrive;
 
@@ -175,3 +178,5 @@ TEST (MultibandDrive, TheFirstSettingsAfterPrepareOrResetStartTheBandsInTheirMod
         EXPECT_TRUE (multiband.getBandStage (1).isFading());
     }
 }
+
+} // namespace multiband_drive_tests

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
+namespace pd_oscillator_tests
+{
+
 using namespace veskand::dsp;
 using namespace veskand::test;
 
@@ -495,3 +498,5 @@ TEST (PdOscillator, RenderingASyncedPairMatchesTickingSampleBySample)
                 }
         }
 }
+
+} // namespace pd_oscillator_tests

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace sub_oscillator_tests
+{
+
 using namespace veskand::dsp;
 using namespace veskand::test;
 
@@ -156,3 +159,5 @@ TEST (SubOscillator, RenderingARunMatchesSampleBySample)
             ASSERT_EQ (fromRender[k], fromNext[k]) << "wave " << wave << " at sample " << k;
     }
 }
+
+} // namespace sub_oscillator_tests

@@ -13,6 +13,9 @@
 
 #include <functional>
 
+namespace switch_smoothness_tests
+{
+
 namespace
 {
 using veskand::scenes::set;
@@ -193,3 +196,5 @@ TEST (SwitchSmoothness, EveryModelModeAndPositionSwitchIsAsSmoothAsAWaveSwitch)
     }
     std::cout << "wave: click " << wave.clickAboveSteadyDb << " dB, bump " << wave.bumpDb << " dB\n";
 }
+
+} // namespace switch_smoothness_tests

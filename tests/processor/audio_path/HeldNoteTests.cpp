@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+namespace held_note_tests
+{
+
 using namespace veskand::test;
 
 namespace
@@ -292,3 +295,5 @@ TEST (HeldNotes, BypassLetsEveryNoteGoAndKeepsFollowingTheControls)
     EXPECT_EQ (fixture.calls (Kind::NoteOn)[0].note, 67);
     EXPECT_FALSE (fixture.calls (Kind::NoteOn)[0].legato);
 }
+
+} // namespace held_note_tests

@@ -2,6 +2,9 @@
 // generated notes before the first sample, the engine rendered in one piece between them.
 #include "support/engine_double/RecordingProcessorFixture.h"
 
+namespace sample_accuracy_tests
+{
+
 using namespace veskand::test;
 
 namespace
@@ -189,3 +192,5 @@ TEST (SampleAccuracy, PendingResetRunsBeforeTheBlockIsRendered)
     fixture.runBlock (256);
     EXPECT_TRUE (fixture.calls (Kind::Reset).empty()) << "a reset request is consumed once";
 }
+
+} // namespace sample_accuracy_tests

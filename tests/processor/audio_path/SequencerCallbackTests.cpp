@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+namespace sequencer_callback_tests
+{
+
 using namespace veskand::test;
 
 namespace
@@ -199,3 +202,5 @@ TEST (SequencerCallback, ABlockPlaysAtMost64GeneratedEvents)
     for (size_t i = 1; i < calls.size(); ++i)
         EXPECT_GE (calls[i].time, calls[i - 1].time);
 }
+
+} // namespace sequencer_callback_tests

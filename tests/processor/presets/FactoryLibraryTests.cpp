@@ -9,6 +9,9 @@
 #include <cmath>
 #include <map>
 
+namespace factory_library_tests
+{
+
 namespace
 {
 using veskand::presets::Catalogue;
@@ -247,3 +250,5 @@ TEST (FactoryLibrary, EveryPresetSoundsHealthyAndDistinct)
             EXPECT_GT (largest, 1.0f) << presets[a].entry.displayName << " and " << presets[b].entry.displayName << " sound the same";
         }
 }
+
+} // namespace factory_library_tests

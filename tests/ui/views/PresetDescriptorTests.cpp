@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+namespace preset_descriptor_tests
+{
+
 using veskand::presets::PresetEntry;
 using veskand::ui::views::describePreset;
 using veskand::ui::views::PresetDescriptor;
@@ -225,3 +228,5 @@ TEST (PresetDescriptor, EveryFactoryPresetIsReadable)
         EXPECT_FALSE (d.signalFlow.empty()) << entry->xml;
     }
 }
+
+} // namespace preset_descriptor_tests

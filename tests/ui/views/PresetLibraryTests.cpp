@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace preset_library_tests
+{
+
 using veskand::presets::PresetEntry;
 using veskand::ui::views::PresetLibrary;
 
@@ -348,3 +351,5 @@ TEST_F (UserFolder, AfterEveryChangeTheKeptLibraryEqualsAFreshOne)
         EXPECT_EQ (kept.filter (source, {}, "BASS").size(), fresh.filter (freshSource, {}, "BASS").size()) << "step " << step;
     }
 }
+
+} // namespace preset_library_tests

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+namespace fx_page_tests
+{
+
 using namespace veskand::ui::widgets;
 
 // a component keeps its alpha in eight bits
@@ -197,3 +200,5 @@ TEST (FxRackSection, ARackNarrowerThanItsInsetsLaysEverythingOutAtZeroWidth)
     EXPECT_EQ (rack.getTitleLabel().getWidth(), 0);
     rack.setCards ({});
 }
+
+} // namespace fx_page_tests

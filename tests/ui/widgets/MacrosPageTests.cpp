@@ -7,6 +7,9 @@
 #include "ui/support/MatrixFixture.h"
 #include "ui/widgets/MacrosSlideOut.h"
 
+namespace macros_page_tests
+{
+
 using namespace veskand::ui::widgets;
 using namespace veskand::ui::matrix;
 using veskand::test::GestureLog;
@@ -216,3 +219,5 @@ TEST_F (MacrosPage, AtItsNormalSizeEveryCardAndTargetHasRoomToBeUsed)
         EXPECT_TRUE (row.getLocalBounds().contains (row.getNameLabel().getBounds()));
     }
 }
+
+} // namespace macros_page_tests

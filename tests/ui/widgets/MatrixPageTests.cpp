@@ -12,6 +12,9 @@
 #include "varrin/apvts/ChoiceMenu.h"
 #include "varrin/widgets/Knob.h"
 
+namespace matrix_page_tests
+{
+
 using namespace veskand::ui::widgets;
 using namespace veskand::ui::matrix;
 using veskand::test::GestureLog;
@@ -357,3 +360,5 @@ TEST_F (MatrixPageTest, AFactorySoundWithEverySlotInUseShowsItsEightRoutesInSlot
     }
     EXPECT_EQ (page->getRow (1).countOtherTargets(), 0);
 }
+
+} // namespace matrix_page_tests

@@ -14,6 +14,9 @@
 
 #include <thread>
 
+namespace osc_card_tests
+{
+
 using namespace veskand::ui::widgets;
 using veskand::test::GestureLog;
 namespace matrix = veskand::ui::matrix;
@@ -246,3 +249,5 @@ TEST_F (OscCardTest, TheCellsShowAWaveSetFromAnywhereByTheNextTick)
     EXPECT_EQ (cellsOn (*c), 1);
     EXPECT_TRUE (c->waveCell (4).getToggleState());
 }
+
+} // namespace osc_card_tests

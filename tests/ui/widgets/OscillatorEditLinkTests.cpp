@@ -12,6 +12,9 @@
 
 #include <thread>
 
+namespace oscillator_edit_link_tests
+{
+
 using veskand::test::GestureLog;
 using veskand::ui::BulkParameterEdit;
 using veskand::ui::widgets::OscillatorEditLink;
@@ -263,3 +266,5 @@ TEST_F (OscillatorEditLinkTest, ALinkGoneInTheMiddleOfAnEditEndsItsGesture)
     EXPECT_EQ (log.count ("osc2Level", Kind::end), 1);
     EXPECT_FLOAT_EQ (param ("osc2Level").getValue(), 0.4f);
 }
+
+} // namespace oscillator_edit_link_tests

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+namespace browser_window_tests
+{
+
 using veskand::ui::Editor;
 using veskand::ui::OverlayMode;
 using veskand::ui::views::BrowseView;
@@ -163,3 +166,5 @@ TEST_F (BrowserWindow, AClickedRowLoadsWithReturn)
     EXPECT_EQ (processor.getPresetSource(), "factory:" + chosen.xml);
     EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
 }
+
+} // namespace browser_window_tests

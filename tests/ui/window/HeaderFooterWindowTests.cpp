@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+namespace header_footer_window_tests
+{
+
 using veskand::test::GestureLog;
 using veskand::test::alertButton;
 using veskand::test::openAlert;
@@ -261,3 +264,5 @@ TEST_F (EditorWindow, AFailedSaveIsReportedAndTheEditedMarkStays)
     input.click (*ok, ok->getLocalBounds().getCentre());
     EXPECT_TRUE (waitFor ([] { return openAlert() == nullptr; }));
 }
+
+} // namespace header_footer_window_tests

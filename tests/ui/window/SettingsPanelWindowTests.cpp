@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+namespace settings_panel_window_tests
+{
+
 using veskand::ui::OverlayMode;
 using varrin::test::FakeInput;
 
@@ -156,3 +159,5 @@ TEST_F (SettingsPanelWindow, ThePointerWorksEveryPartOfThePanel)
     EXPECT_FALSE (panel.isVisible());
     EXPECT_TRUE (problems.isEmpty());
 }
+
+} // namespace settings_panel_window_tests
