@@ -40,8 +40,12 @@ inline Float4Sse& operator*= (Float4Sse& a, Float4Sse b) noexcept { return a = a
 
 inline Mask4 operator< (Float4Sse a, Float4Sse b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
 inline Mask4 operator>= (Float4Sse a, Float4Sse b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
+inline Mask4 operator<= (Float4Sse a, Float4Sse b) noexcept { return { _mm_cmple_ps (a.v, b.v) }; }
+inline Mask4 operator> (Float4Sse a, Float4Sse b) noexcept { return { _mm_cmpgt_ps (a.v, b.v) }; }
 // True where the lanes differ or either is NaN, as the scalar !=.
 inline Mask4 operator!= (Float4Sse a, Float4Sse b) noexcept { return { _mm_cmpneq_ps (a.v, b.v) }; }
+inline Mask4 operator& (Mask4 a, Mask4 b) noexcept { return { _mm_and_ps (a.v, b.v) }; }
+inline Mask4 operator| (Mask4 a, Mask4 b) noexcept { return { _mm_or_ps (a.v, b.v) }; }
 
 namespace simd
 {
