@@ -1,5 +1,6 @@
 #include "dsp/effects/ModFxLine.h"
 #include "dsp/maths/DspHelpers.h"
+#include "dsp/maths/Float4Sse.h"
 
 namespace veskand::dsp
 {
@@ -28,6 +29,7 @@ void ModFxLine::reset() noexcept
     line.reset();
     clearModeState();
     lfoPhase = 0.0f;
+    dropAhead();
     tailLevel = 0.0f;
     modeFade.finish();
     active = enabled;
@@ -61,6 +63,7 @@ void ModFxLine::setLfoOffset (float radians) noexcept
 {
     if (std::isfinite (radians))
         lfoOffset = radians;
+    dropAhead();
 }
 
 void ModFxLine::setEnabled (bool shouldBeEnabled) noexcept
@@ -95,6 +98,7 @@ void ModFxLine::setEnabled (bool shouldBeEnabled) noexcept
 
 void ModFxLine::setMode (int newMode) noexcept
 {
+    dropAhead();
     if (! active)
     {
         modeFade.snap (newMode);
@@ -105,8 +109,18 @@ void ModFxLine::setMode (int newMode) noexcept
         clearStateOf (newMode);
 }
 
-void ModFxLine::setRate (float hz) noexcept { storeIfMoved (rate, hz, 0.05f, 8.0f, 1.0e-6f); }
-void ModFxLine::setDepth (float amount) noexcept { storeIfMoved (depth, amount, 0.0f, 1.0f, 1.0e-6f); }
+void ModFxLine::setRate (float hz) noexcept
+{
+    if (storeIfMoved (rate, hz, 0.05f, 8.0f, 1.0e-6f))
+        dropAhead();
+}
+
+void ModFxLine::setDepth (float amount) noexcept
+{
+    if (storeIfMoved (depth, amount, 0.0f, 1.0f, 1.0e-6f))
+        dropAhead();
+}
+
 void ModFxLine::setFeedback (float amount) noexcept { storeIfMoved (feedback, amount, 0.0f, 0.95f, 1.0e-6f); }
 void ModFxLine::setMix (float amount) noexcept { storeIfMoved (mix, amount, 0.0f, 1.0f, 1.0e-6f); }
 
@@ -114,7 +128,9 @@ float ModFxLine::processActive (float x) noexcept
 {
     tailLevel = std::max (0.995f * tailLevel, std::abs (x));
 
-    const auto s = fastmath::sin2pi ((lfoPhase + lfoOffset) * (1.0f / twoPi));
+    if (ahead.next == LfoAhead::length)
+        fillAhead();
+    const auto s = ahead.values[ahead.next++];
     lfoPhase += twoPi * rate / (float) sampleRate;
     if (lfoPhase >= twoPi)
         lfoPhase -= twoPi;
@@ -202,11 +218,54 @@ float ModFxLine::modeWet (int whichMode, float x, float s, float g, float& fedIn
     }
 }
 
+// The LFO's phase stepped as processActive steps it, its values four at a time, and for a
+// phaser (current, or fading out) its stages' coefficients as phaserSample works them out.
+void ModFxLine::fillAhead() noexcept
+{
+    alignas (16) float arguments[LfoAhead::length];
+    float p = lfoPhase;
+    for (auto& argument : arguments)
+    {
+        argument = (p + lfoOffset) * (1.0f / twoPi);
+        p += twoPi * rate / (float) sampleRate;
+        if (p >= twoPi)
+            p -= twoPi;
+    }
+
+    ahead.phaser = modeFade.current() == phaser || (modeFade.isFading() && modeFade.previous() == phaser);
+    for (int j = 0; j < LfoAhead::length; j += 4)
+    {
+        const auto s = fastmath::sin2pi (Float4Sse::load (arguments + j));
+        s.store (ahead.values + j);
+        if (! ahead.phaser)
+            continue;
+        alignas (16) float centres[4];
+        fastmath::fastExp (1.2450001f * depth * s + 6.7650003f).store (centres);
+        for (int k = 0; k < 4; ++k)
+        {
+            const Float4 a = AllpassStage::coefficientsFor (phaserStages, centres[k] * float4 (0.5f, 0.85f, 1.2f, 1.6f));
+            for (int stage = 0; stage < 4; ++stage)
+                ahead.coefficients[j + k][stage] = lane (a, stage);
+        }
+    }
+    ahead.next = 0;
+}
+
 float ModFxLine::phaserSample (float x, float s, float g) noexcept
 {
-    // Centre about 868 Hz; at full depth the sweep spans about 250 Hz to 3 kHz.
-    const auto c = fastmath::fastExp (1.2450001f * depth * s + 6.7650003f);
-    AllpassStage::setFrequencies (phaserStages, c * float4 (0.5f, 0.85f, 1.2f, 1.6f));
+    if (ahead.phaser)
+    {
+        // worked out ahead for the sample processActive took last
+        const auto& a = ahead.coefficients[ahead.next - 1];
+        for (int stage = 0; stage < 4; ++stage)
+            phaserStages[(size_t) stage].coefficient = a[stage];
+    }
+    else
+    {
+        // Centre about 868 Hz; at full depth the sweep spans about 250 Hz to 3 kHz.
+        const auto c = fastmath::fastExp (1.2450001f * depth * s + 6.7650003f);
+        AllpassStage::setFrequencies (phaserStages, c * float4 (0.5f, 0.85f, 1.2f, 1.6f));
+    }
 
     auto v = x + feedback * g * phaserFeedbackState;
     for (auto& stage : phaserStages)

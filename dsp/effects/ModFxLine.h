@@ -68,6 +68,8 @@ private:
     float processWet (float x, float s, float g) noexcept;
     float modeWet (int whichMode, float x, float s, float g, float& fedIntoLine) noexcept;
     float phaserSample (float x, float s, float g) noexcept;
+    void fillAhead() noexcept;
+    void dropAhead() noexcept { ahead.next = LfoAhead::length; }
     void clearModeState() noexcept;
     void clearStateOf (int whichMode) noexcept;
     void finishFadeOut() noexcept;
@@ -86,6 +88,19 @@ private:
     float chorusToneCoefficient = 0.0f;
     FractionalDelayLine line;
     std::array<AllpassStage, 4> phaserStages;
+
+    // The LFO's values, and in phaser mode the stages' coefficients, worked out four samples at
+    // a time for the next few samples (processActive takes them from next on); a new rate,
+    // depth, mode or offset, or a reset, drops them.
+    struct LfoAhead
+    {
+        static constexpr int length = 8;
+        alignas (16) float values[length];
+        float coefficients[length][4];
+        bool phaser = false; // whether the coefficients were worked out
+        int next = length;
+    };
+    LfoAhead ahead;
 
     // The wet part's fade: an off switch takes effect once it has reached 0.
     SwitchFade wetGain;

@@ -30,12 +30,17 @@ struct AllpassStage
     // what setFrequency (its lane of hz) would give it.
     static void setFrequencies (std::array<AllpassStage, 4>& stages, Float4 hz) noexcept
     {
+        const Float4 a = coefficientsFor (stages, hz);
+        for (int k = 0; k < 4; ++k)
+            stages[(size_t) k].coefficient = lane (a, k);
+    }
+    // What setFrequencies would set, without setting it.
+    static Float4 coefficientsFor (const std::array<AllpassStage, 4>& stages, Float4 hz) noexcept
+    {
         const auto& s = stages[0];
         const Float4 kept = hz < s.highestHz ? hz : broadcast (s.highestHz);
         const Float4 f = hz > 20.0f ? kept : broadcast (20.0f); // NaN sits at 20 Hz
-        const Float4 a = fastmath::fastTan (0.785398163f - s.piOverRate * f);
-        for (int k = 0; k < 4; ++k)
-            stages[(size_t) k].coefficient = lane (a, k);
+        return fastmath::fastTan (0.785398163f - s.piOverRate * f);
     }
 
     float process (float x) noexcept

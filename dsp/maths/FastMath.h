@@ -48,9 +48,9 @@ template <typename V> inline V roundNearest (V x) noexcept
 inline float powerOfTwo (float n) noexcept { return fromBits ((uint32_t) ((int32_t) n + 127) << 23); }
 
 // e^f for |f| <= ln 2 / 2 (minimax, Cephes' expf kernel).
-inline float expKernel (float f) noexcept
+template <typename V> inline V expKernel (V f) noexcept
 {
-    const float p = ((((1.9875691500e-4f * f + 1.3981999507e-3f) * f + 8.3334519073e-3f) * f + 4.1665795894e-2f) * f
+    const V p = ((((1.9875691500e-4f * f + 1.3981999507e-3f) * f + 8.3334519073e-3f) * f + 4.1665795894e-2f) * f
                      + 1.6666665459e-1f) * f + 5.0000001201e-1f;
     return p * (f * f) + f + 1.0f;
 }

@@ -40,8 +40,12 @@ inline Float4Sse& operator*= (Float4Sse& a, Float4Sse b) noexcept { return a = a
 
 inline Mask4 operator< (Float4Sse a, Float4Sse b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
 inline Mask4 operator>= (Float4Sse a, Float4Sse b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
+inline Mask4 operator<= (Float4Sse a, Float4Sse b) noexcept { return { _mm_cmple_ps (a.v, b.v) }; }
+inline Mask4 operator> (Float4Sse a, Float4Sse b) noexcept { return { _mm_cmpgt_ps (a.v, b.v) }; }
 // True where the lanes differ or either is NaN, as the scalar !=.
 inline Mask4 operator!= (Float4Sse a, Float4Sse b) noexcept { return { _mm_cmpneq_ps (a.v, b.v) }; }
+inline Mask4 operator& (Mask4 a, Mask4 b) noexcept { return { _mm_and_ps (a.v, b.v) }; }
+inline Mask4 operator| (Mask4 a, Mask4 b) noexcept { return { _mm_or_ps (a.v, b.v) }; }
 
 namespace simd
 {
@@ -97,5 +101,24 @@ inline Float4Sse cos2pi (Float4Sse p) noexcept
 }
 
 inline Float4Sse sin2pi (Float4Sse p) noexcept { return cos2pi (p - Float4Sse (0.25f)); }
+
+namespace detail
+{
+inline Float4Sse powerOfTwo (Float4Sse n) noexcept
+{
+    const __m128i biased = _mm_add_epi32 (_mm_cvttps_epi32 (n.v), _mm_set1_epi32 (127));
+    return _mm_castsi128_ps (_mm_slli_epi32 (biased, 23));
+}
+} // namespace detail
+
+// fastExp of four values, the same steps as the single-value form.
+inline Float4Sse fastExp (Float4Sse x) noexcept
+{
+    const Float4Sse low (-87.0f), high (88.0f);
+    x = simd::select (x < low, low, simd::select (high < x, high, x));
+    const auto n = detail::roundNearest (x * 1.44269504088896341f);
+    const auto f = (x - n * 0.693359375f) + n * 2.12194440e-4f;
+    return detail::expKernel (f) * detail::powerOfTwo (n);
+}
 } // namespace fastmath
 } // namespace veskand::dsp

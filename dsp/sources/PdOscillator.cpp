@@ -56,6 +56,30 @@ float morphedSample (float p, float d, const WaveSettings& s, bool bandLimited, 
     return v + (u - v) * s.morph;
 }
 
+// A step of height jump at fraction c of the way to the next sample: polyBLEP residuals,
+// (1 - c)^2 / 2 of it on this sample (out) and -c^2 / 2 of it on the next (next).
+void addStep (float& out, float& next, float c, float jump) noexcept
+{
+    out += 0.5f * jump * (1.0f - c) * (1.0f - c);
+    next -= 0.5f * jump * c * c;
+}
+
+// The pulse edges (of height 2 weight) crossed while the phase runs from a over length,
+// starting at fraction t0 of the sample, for a pulse of width pw stepping by increment.
+void addPulseEdges (float& out, float& next, float a, float length, float t0, float pw, float increment, float weight) noexcept
+{
+    if (weight == 0.0f || increment <= 0.0f)
+        return;
+    if (a < pw && pw <= a + length)
+        addStep (out, next, t0 + (pw - a) / increment, -2.0f * weight);
+    if (a + length >= 1.0f)
+    {
+        addStep (out, next, t0 + (1.0f - a) / increment, 2.0f * weight);
+        if (pw <= a + length - 1.0f)
+            addStep (out, next, t0 + (1.0f + pw - a) / increment, -2.0f * weight);
+    }
+}
+
 // The plain samples of a run: where each sample's phase, DCW, pulse width and morph are.
 struct PlainRun
 {
@@ -254,12 +278,12 @@ float PdOscillator::tick() noexcept
 {
     float out;
     PlainStep plain;
-    if (step (dcwEnvelope.getNextSample(), out, plain))
+    if (step (dcwEnvelope.getNextSample(), partnerWrapMark(), out, plain))
         return out;
     return morphedSample (plain.phase, plain.dcw, currentSettings(), true, 0.0f) + plain.residual;
 }
 
-bool PdOscillator::step (float envelopeValue, float& out, PlainStep& plain) noexcept
+bool PdOscillator::step (float envelopeValue, float partnerWrap, float& out, PlainStep& plain) noexcept
 {
     increment = std::isfinite (frequency) ? juce::jlimit (0.0f, 0.5f, frequency * inverseSampleRate) : 0.0f;
 
@@ -283,7 +307,8 @@ bool PdOscillator::step (float envelopeValue, float& out, PlainStep& plain) noex
 
     // The plain case: no crossfade, no sync reset and no pulse edges to band-limit. The same
     // arithmetic as below with every correction left out.
-    if (declickRemaining == 0 && ! (hardSync && syncPartner != nullptr && syncPartner->wrapped) && pwmWeight (settings) == 0.0f)
+    const bool syncReset = hardSync && partnerWrap >= 0.0f;
+    if (declickRemaining == 0 && ! syncReset && pwmWeight (settings) == 0.0f)
     {
         plain = { phase, dcw, syncResidual };
         syncResidual = 0.0f;
@@ -319,37 +344,13 @@ bool PdOscillator::step (float envelopeValue, float& out, PlainStep& plain) noex
         --declickRemaining;
     }
 
-    // A step of height jump at fraction c of the way to the next sample: polyBLEP residuals,
-    // (1 - c)^2 / 2 of it on this sample and -c^2 / 2 of it on the next.
-    auto addStep = [&] (float c, float jump)
-    {
-        out += 0.5f * jump * (1.0f - c) * (1.0f - c);
-        syncResidual -= 0.5f * jump * c * c;
-    };
-
-    // The pulse edges crossed while the phase runs from a over length, starting at fraction t0.
-    auto addPulseEdges = [&] (float a, float length, float t0)
-    {
-        if (edgeWeight == 0.0f || increment <= 0.0f)
-            return;
-        const float pw = pulseWidth;
-        if (a < pw && pw <= a + length)
-            addStep (t0 + (pw - a) / increment, -2.0f * edgeWeight);
-        if (a + length >= 1.0f)
-        {
-            addStep (t0 + (1.0f - a) / increment, 2.0f * edgeWeight);
-            if (pw <= a + length - 1.0f)
-                addStep (t0 + (1.0f + pw - a) / increment, -2.0f * edgeWeight);
-        }
-    };
-
     wrapped = false;
     wrapFraction = 0.0f;
 
-    if (hardSync && syncPartner != nullptr && syncPartner->wrapped)
+    if (syncReset)
     {
-        const float c = juce::jlimit (0.0f, 1.0f, syncPartner->wrapFraction);
-        addPulseEdges (phase, c * increment, 0.0f);
+        const float c = juce::jlimit (0.0f, 1.0f, partnerWrap);
+        addPulseEdges (out, syncResidual, phase, c * increment, 0.0f, pulseWidth, increment, edgeWeight);
 
         float phaseAtReset = phase + c * increment;
         if (phaseAtReset >= 1.0f)
@@ -361,14 +362,14 @@ bool PdOscillator::step (float envelopeValue, float& out, PlainStep& plain) noex
 
         const float jump = running (0.0f) - running (phaseAtReset);
         if (std::abs (jump) > 1.0e-9f)
-            addStep (c, jump);
+            addStep (out, syncResidual, c, jump);
 
         phase = (1.0f - c) * increment;
-        addPulseEdges (0.0f, phase, c);
+        addPulseEdges (out, syncResidual, 0.0f, phase, c, pulseWidth, increment, edgeWeight);
     }
     else
     {
-        addPulseEdges (phase, increment, 0.0f);
+        addPulseEdges (out, syncResidual, phase, increment, 0.0f, pulseWidth, increment, edgeWeight);
         phase += increment;
         if (phase >= 1.0f)
         {
@@ -395,6 +396,11 @@ bool PdOscillator::staysPlain() const noexcept
     return declickRemaining == 0 && requestedWave == wave && ! hardSync && wave != pwmWave && wave != pwmWave - 1;
 }
 
+bool PdOscillator::pulsesSteadily() const noexcept
+{
+    return declickRemaining == 0 && requestedWave == wave && ! hardSync && wave == pwmWave;
+}
+
 bool PdOscillator::fadesPlainly() const noexcept
 {
     // a restart crossfade between two waves without pulse edges, for at least one host sample
@@ -403,27 +409,146 @@ bool PdOscillator::fadesPlainly() const noexcept
         && edgeFree (oldSettings.wave);
 }
 
-void PdOscillator::render (float* out, int begin, int end, const PdOscillatorInputs& inputs) noexcept
+void PdOscillator::render (float* out, int begin, int end, const PdOscillatorInputs& inputs, float* wraps) noexcept
 {
     for (int h = begin; h < end;)
     {
+        float* const wrapsFromHere = wraps != nullptr ? wraps + 2 * (h - begin) : nullptr;
         if (staysPlain())
         {
-            renderPlain (out, h, end, inputs, false);
+            renderPlain (out, h, end, inputs, false, wrapsFromHere);
+            return;
+        }
+        if (pulsesSteadily())
+        {
+            renderPulse (out, h, end, inputs, wrapsFromHere);
             return;
         }
         if (fadesPlainly())
         {
             const int hosts = std::min (end - h, declickRemaining / 2);
-            renderPlain (out, h, h + hosts, inputs, true);
+            renderPlain (out, h, h + hosts, inputs, true, wrapsFromHere);
             h += hosts;
             continue;
         }
         takeInputs (inputs, h);
-        out[2 * h] = tick();
-        out[2 * h + 1] = tick();
+        for (int k = 0; k < 2; ++k)
+        {
+            out[2 * h + k] = tick();
+            if (wrapsFromHere != nullptr)
+                wrapsFromHere[k] = wrapMark();
+        }
         ++h;
     }
+}
+
+// A run of up to 32 host samples on the plain arithmetic: its host values, the DCW envelope and
+// what step works out from them per oversampled sample, and the phases. Groups of four past the
+// run's end repeat its last host sample.
+struct PdOscillator::Run
+{
+    static constexpr int maxHosts = 32;
+    static constexpr int maxLength = 2 * maxHosts;
+
+    alignas (16) float hz[maxHosts], depths[maxHosts], increments[maxHosts], hostWidths[maxHosts], hostMorphs[maxHosts];
+    alignas (16) float envelope[maxLength], steps[maxLength], phases[maxLength], dcws[maxLength], widths[maxLength], morphs[maxLength];
+    int hosts = 0, n = 0, paddedN = 0;
+
+    // wraps[0..n-1] as render notes them: where the phase stepping from a sample passes 1
+    void noteWraps (float* wraps) const noexcept
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            const float reached = phases[k] + steps[k];
+            wraps[k] = reached < 1.0f ? -1.0f : (steps[k] > 0.0f ? juce::jlimit (0.0f, 1.0f, 1.0f - (reached - 1.0f) / steps[k]) : 0.0f);
+        }
+    }
+};
+
+void PdOscillator::beginRun (Run& run, const PdOscillatorInputs& inputs, int first, int hosts) noexcept
+{
+    const int paddedHosts = (hosts + 3) & ~3;
+    run.hosts = hosts;
+    run.n = 2 * hosts;
+    run.paddedN = 2 * paddedHosts;
+
+    dcwEnvelope.render (run.envelope, run.n);
+    std::fill (run.envelope + run.n, run.envelope + run.paddedN, run.envelope[run.n - 1]);
+
+    const auto take = [&] (const float* from, float* to)
+    {
+        std::copy_n (from + first, hosts, to);
+        std::fill (to + hosts, to + paddedHosts, from[first + hosts - 1]);
+    };
+    take (inputs.frequency, run.hz);
+    take (inputs.dcwDepth, run.depths);
+    take (inputs.pulseWidth, run.hostWidths);
+    take (inputs.morph, run.hostMorphs);
+
+    // what takeInputs and step work out per host sample; each value holds for two samples
+    for (int h = 0; h < paddedHosts; h += 4)
+    {
+        const auto increment4 = simd::clamp (simd::finiteOr (Float4Sse::load (run.hz + h), 0.0f) * inverseSampleRate, 0.0f, 0.5f);
+        // no distortion at or above 1/60 of the rate: the waves' edges would alias
+        const auto limit4 = simd::clamp (1.0f - 60.0f * increment4, 0.0f, 1.0f);
+        const auto depth4 = simd::clamp (Float4Sse::load (run.depths + h), 0.0f, 1.0f);
+        const auto width4 = simd::clamp (Float4Sse::load (run.hostWidths + h), 0.05f, 0.95f);
+        const auto morph4 = simd::clamp (Float4Sse::load (run.hostMorphs + h), 0.0f, 1.0f);
+        increment4.store (run.increments + h);
+        depth4.store (run.depths + h);
+        width4.store (run.hostWidths + h);
+        morph4.store (run.hostMorphs + h);
+
+        const int k = 2 * h;
+        const auto dcwOf = [&] (int at, Float4Sse depth, Float4Sse limit)
+        {
+            const auto e = simd::clamp (Float4Sse::load (run.envelope + at) * depth, 0.0f, 1.0f);
+            simd::min (limit, e).store (run.dcws + at);
+        };
+        dcwOf (k, simd::repeatLowLanes (depth4), simd::repeatLowLanes (limit4));
+        dcwOf (k + 4, simd::repeatHighLanes (depth4), simd::repeatHighLanes (limit4));
+        simd::repeatLowLanes (increment4).store (run.steps + k);
+        simd::repeatHighLanes (increment4).store (run.steps + k + 4);
+        simd::repeatLowLanes (width4).store (run.widths + k);
+        simd::repeatHighLanes (width4).store (run.widths + k + 4);
+        simd::repeatLowLanes (morph4).store (run.morphs + k);
+        simd::repeatHighLanes (morph4).store (run.morphs + k + 4);
+    }
+}
+
+void PdOscillator::stepRunPhases (Run& run) noexcept
+{
+    const int n = run.n;
+
+    // the phase as advancePhase steps it; only the run's last sample leaves its wrap behind
+    float p = phase;
+    int lastWrap = -1;
+    for (int h = 0; h < run.hosts; ++h)
+    {
+        const float stepSize = run.increments[h];
+        for (int k = 2 * h; k < 2 * h + 2; ++k)
+        {
+            run.phases[k] = p;
+            p += stepSize;
+            if (p >= 1.0f)
+            {
+                p -= std::floor (p);
+                lastWrap = k;
+            }
+        }
+    }
+    std::fill (run.phases + n, run.phases + run.paddedN, run.phases[n - 1]);
+
+    const int last = run.hosts - 1;
+    increment = run.increments[last];
+    wrapped = lastWrap == n - 1;
+    wrapFraction = wrapped && increment > 0.0f ? juce::jlimit (0.0f, 1.0f, 1.0f - (run.phases[n - 1] + increment - 1.0f) / increment) : 0.0f;
+    phase = p;
+    frequency = run.hz[last];
+    dcwDepth = run.depths[last];
+    pulseWidth = run.hostWidths[last];
+    morphAmount = run.hostMorphs[last];
+    lastDcw = run.dcws[n - 1];
 }
 
 // The plain path of tick() in passes per run: the DCW envelope's run of values; the host
@@ -432,13 +557,10 @@ void PdOscillator::render (float* out, int begin, int end, const PdOscillatorInp
 // four at a time. With restartFade the run lies inside a restart crossfade (fadesPlainly()): the
 // outgoing cycle's phase steps beside the new one, its shapes follow with its settings held, and
 // the two mix as step() mixes them.
-void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillatorInputs& inputs, bool restartFade) noexcept
+void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillatorInputs& inputs, bool restartFade, float* wraps) noexcept
 {
-    constexpr int runHostSamples = 32;
-    constexpr int runLength = 2 * runHostSamples;
-    alignas (16) float hz[runHostSamples], depths[runHostSamples], increments[runHostSamples];
-    alignas (16) float hostWidths[runHostSamples], hostMorphs[runHostSamples];
-    alignas (16) float phases[runLength], envelope[runLength], dcws[runLength], widths[runLength], morphs[runLength];
+    constexpr int runLength = Run::maxLength;
+    Run run;
     alignas (16) float values[runLength];
     alignas (16) float oldPhases[runLength], oldDcws[runLength], oldWidths[runLength], oldMorphs[runLength];
     alignas (16) float oldValues[runLength], remaining[runLength], residuals[runLength];
@@ -453,73 +575,14 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
         syncResidual = 0.0f;
     }
 
-    for (int first = begin; first < end; first += runHostSamples)
+    for (int first = begin; first < end; first += Run::maxHosts)
     {
-        const int hosts = std::min (runHostSamples, end - first);
-        const int paddedHosts = (hosts + 3) & ~3;
-        const int n = 2 * hosts;
-        const int paddedN = 2 * paddedHosts;
-
-        dcwEnvelope.render (envelope, n);
-        std::fill (envelope + n, envelope + paddedN, envelope[n - 1]);
-
-        // a run whose length is not a multiple of four repeats its last host sample
-        const auto take = [&] (const float* from, float* to)
-        {
-            std::copy_n (from + first, hosts, to);
-            std::fill (to + hosts, to + paddedHosts, from[first + hosts - 1]);
-        };
-        take (inputs.frequency, hz);
-        take (inputs.dcwDepth, depths);
-        take (inputs.pulseWidth, hostWidths);
-        take (inputs.morph, hostMorphs);
-
-        // what takeInputs and step work out per host sample; each value holds for two samples
-        for (int h = 0; h < paddedHosts; h += 4)
-        {
-            const auto increment4 = simd::clamp (simd::finiteOr (Float4Sse::load (hz + h), 0.0f) * inverseSampleRate, 0.0f, 0.5f);
-            // no distortion at or above 1/60 of the rate: the waves' edges would alias
-            const auto limit4 = simd::clamp (1.0f - 60.0f * increment4, 0.0f, 1.0f);
-            const auto depth4 = simd::clamp (Float4Sse::load (depths + h), 0.0f, 1.0f);
-            const auto width4 = simd::clamp (Float4Sse::load (hostWidths + h), 0.05f, 0.95f);
-            const auto morph4 = simd::clamp (Float4Sse::load (hostMorphs + h), 0.0f, 1.0f);
-            increment4.store (increments + h);
-            depth4.store (depths + h);
-            width4.store (hostWidths + h);
-            morph4.store (hostMorphs + h);
-
-            const int k = 2 * h;
-            const auto dcwOf = [&] (int at, Float4Sse depth, Float4Sse limit)
-            {
-                const auto e = simd::clamp (Float4Sse::load (envelope + at) * depth, 0.0f, 1.0f);
-                simd::min (limit, e).store (dcws + at);
-            };
-            dcwOf (k, simd::repeatLowLanes (depth4), simd::repeatLowLanes (limit4));
-            dcwOf (k + 4, simd::repeatHighLanes (depth4), simd::repeatHighLanes (limit4));
-            simd::repeatLowLanes (width4).store (widths + k);
-            simd::repeatHighLanes (width4).store (widths + k + 4);
-            simd::repeatLowLanes (morph4).store (morphs + k);
-            simd::repeatHighLanes (morph4).store (morphs + k + 4);
-        }
-
-        // the phase as advancePhase steps it; only the run's last sample leaves its wrap behind
-        float p = phase;
-        int lastWrap = -1;
-        for (int h = 0; h < hosts; ++h)
-        {
-            const float stepSize = increments[h];
-            for (int k = 2 * h; k < 2 * h + 2; ++k)
-            {
-                phases[k] = p;
-                p += stepSize;
-                if (p >= 1.0f)
-                {
-                    p -= std::floor (p);
-                    lastWrap = k;
-                }
-            }
-        }
-        std::fill (phases + n, phases + paddedN, phases[n - 1]);
+        const int hosts = std::min (Run::maxHosts, end - first);
+        beginRun (run, inputs, first, hosts);
+        stepRunPhases (run);
+        if (wraps != nullptr)
+            run.noteWraps (wraps + 2 * (first - begin));
+        const int n = run.n, paddedN = run.paddedN;
 
         if (restartFade)
         {
@@ -536,20 +599,9 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
             declickRemaining -= n;
         }
 
-        const int last = hosts - 1;
-        increment = increments[last];
-        wrapped = lastWrap == n - 1;
-        wrapFraction = wrapped && increment > 0.0f ? juce::jlimit (0.0f, 1.0f, 1.0f - (phases[n - 1] + increment - 1.0f) / increment) : 0.0f;
-        phase = p;
-        frequency = hz[last];
-        dcwDepth = depths[last];
-        pulseWidth = hostWidths[last];
-        morphAmount = hostMorphs[last];
-        lastDcw = dcws[n - 1];
-
-        const PlainRun run { phases, dcws, widths, morphs, anyWarped (hostWidths, hosts), anyMorphing (hostMorphs, hosts) };
+        const PlainRun plain { run.phases, run.dcws, run.widths, run.morphs, anyWarped (run.hostWidths, hosts), anyMorphing (run.hostMorphs, hosts) };
         const int shaped = (n + 3) & ~3;
-        shapePlainRun (wave, run, shaped, values);
+        shapePlainRun (wave, plain, shaped, values);
 
         if (restartFade)
         {
@@ -571,6 +623,59 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
     if (! restartFade)
         out[2 * begin] += syncResidual;
     syncResidual = 0.0f;
+}
+
+// "pwm" on its own in passes per run: the settings and phases as the plain run works them out;
+// the naive pulse, centred, four samples at a time, marking the samples an edge falls in; then,
+// in order, the marked samples take their band-limited steps as step() adds them, each leaving
+// its share of them on the next sample.
+void PdOscillator::renderPulse (float* out, int begin, int end, const PdOscillatorInputs& inputs, float* wraps) noexcept
+{
+    Run run;
+    alignas (16) float values[Run::maxLength];
+    int edgeLanes[Run::maxLength / 4];
+    const Float4Sse pulseGain (gain);
+    float carried = syncResidual;
+    syncResidual = 0.0f;
+
+    for (int first = begin; first < end; first += Run::maxHosts)
+    {
+        const int hosts = std::min (Run::maxHosts, end - first);
+        beginRun (run, inputs, first, hosts);
+        stepRunPhases (run);
+        if (wraps != nullptr)
+            run.noteWraps (wraps + 2 * (first - begin));
+
+        for (int k = 0; k < run.paddedN; k += 4)
+        {
+            const auto p = Float4Sse::load (run.phases + k);
+            const auto pw = Float4Sse::load (run.widths + k);
+            const auto dt = Float4Sse::load (run.steps + k);
+            // shapeSample's band-limited "pwm" with its polyBLEPs of no width (0): the pulse, centred
+            const auto naive = simd::select (p < pw, Float4Sse (1.0f), Float4Sse (-1.0f));
+            ((naive + (1.0f - 2.0f * pw)) * pulseGain).store (values + k);
+            const auto reached = p + dt;
+            edgeLanes[k / 4] = simd::laneBits ((dt > Float4Sse (0.0f)) & (((p < pw) & (pw <= reached)) | (reached >= Float4Sse (1.0f))));
+        }
+
+        for (int k = 0; k < run.n; ++k)
+        {
+            if ((edgeLanes[k / 4] >> (k & 3) & 1) != 0)
+            {
+                float v = values[k] + carried;
+                carried = 0.0f;
+                addPulseEdges (v, carried, run.phases[k], run.steps[k], 0.0f, run.widths[k], run.steps[k], gain);
+                values[k] = v;
+            }
+            else if (carried != 0.0f)
+            {
+                values[k] += carried;
+                carried = 0.0f;
+            }
+        }
+        std::copy_n (values, run.n, out + 2 * first);
+    }
+    syncResidual = carried;
 }
 
 // A synced pair's run of samples: per oversampled sample either the finished output of a step
@@ -614,11 +719,11 @@ struct PdOscillator::SyncedPass
     }
 };
 
-void PdOscillator::stepInto (SyncedPass& pass, int k) noexcept
+void PdOscillator::stepInto (SyncedPass& pass, int k, float partnerWrap) noexcept
 {
     float out;
     PlainStep plain;
-    if (step (pass.envelope[k], out, plain))
+    if (step (pass.envelope[k], partnerWrap, out, plain))
     {
         pass.finish (k, out);
         return;
@@ -637,18 +742,63 @@ void PdOscillator::renderSyncedPair (const PdSyncedMember& first, const PdSynced
     SyncedPass passes[2];
     const PdSyncedMember* members[2] { &first, &second };
 
+    // A member that syncs to nothing and always runs goes its own way: it renders each run
+    // ahead of its partner as it would alone, noting its wraps, and the partner steps after it
+    // reading them (the sample before's when the partner is the first of the pair, which steps
+    // first in each sample).
+    int lead = -1;
+    for (int m = 1; m >= 0; --m)
+    {
+        const auto* self = members[m]->oscillator;
+        const auto* other = members[1 - m]->oscillator;
+        if (! self->hardSync && members[m]->alwaysRuns && (! other->hardSync || other->syncPartner == self))
+            lead = m;
+    }
+
+    // member m's pass at the start of a run of n samples: its DCW envelope's values, and the
+    // lanes past the run's end finished
+    const auto beginPass = [&] (int m, int n)
+    {
+        members[m]->oscillator->dcwEnvelope.render (passes[m].envelope, n);
+        // a run that ends half way through a group of four
+        for (int k = n; k < ((n + 3) & ~3); ++k)
+            passes[m].finish (k, 0.0f);
+    };
+
     for (int begin = 0; begin < numSamples; begin += SyncedPass::runHostSamples)
     {
         const int hosts = std::min (SyncedPass::runHostSamples, numSamples - begin);
         const int n = 2 * hosts;
-        for (int m = 0; m < 2; ++m)
+
+        if (lead >= 0)
         {
-            members[m]->oscillator->dcwEnvelope.render (passes[m].envelope, n);
-            // a run that ends half way through a group of four
-            for (int k = n; k < ((n + 3) & ~3); ++k)
-                passes[m].finish (k, 0.0f);
+            const auto& leader = *members[lead];
+            const auto& follower = *members[1 - lead];
+            auto& pass = passes[1 - lead];
+            float wraps[SyncedPass::runLength + 1];
+            wraps[0] = leader.oscillator->wrapMark();
+            leader.oscillator->render (leader.out, begin, begin + hosts, leader.inputs, wraps + 1);
+            const float* partnerWraps = lead == 0 ? wraps + 1 : wraps;
+
+            beginPass (1 - lead, n);
+            for (int h = 0; h < hosts; ++h)
+            {
+                follower.oscillator->takeInputs (follower.inputs, begin + h);
+                const bool runs = follower.gains[begin + h] != 0.0f || follower.alwaysRuns;
+                for (int k = 2 * h; k < 2 * h + 2; ++k)
+                {
+                    if (runs)
+                        follower.oscillator->stepInto (pass, k, partnerWraps[k]);
+                    else
+                        pass.finish (k, 0.0f);
+                }
+            }
+            pass.shape (follower.out + 2 * begin, n);
+            continue;
         }
 
+        for (int m = 0; m < 2; ++m)
+            beginPass (m, n);
         for (int h = 0; h < hosts; ++h)
         {
             bool runs[2];
@@ -661,8 +811,9 @@ void PdOscillator::renderSyncedPair (const PdSyncedMember& first, const PdSynced
             for (int k = 2 * h; k < 2 * h + 2; ++k)
                 for (int m = 0; m < 2; ++m)
                 {
+                    auto* oscillator = members[m]->oscillator;
                     if (runs[m])
-                        members[m]->oscillator->stepInto (passes[m], k);
+                        oscillator->stepInto (passes[m], k, oscillator->partnerWrapMark());
                     else
                         passes[m].finish (k, 0.0f);
                 }

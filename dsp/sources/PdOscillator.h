@@ -88,8 +88,10 @@ public:
 
     // Host samples begin..end-1: for each, its values from inputs, then two oversampled samples
     // into out[2 h] and out[2 h + 1]. The same as setting the values and calling tick() twice per
-    // host sample; runs without a crossfade, sync or pulse edges go four samples at a time.
-    void render (float* out, int begin, int end, const PdOscillatorInputs& inputs) noexcept;
+    // host sample; runs without a crossfade, sync or pulse edges go four samples at a time, and so
+    // do the pulses of "pwm" between their edges. With wraps, wraps[k] notes for the call's k-th
+    // sample how much of it had passed when the phase wrapped, or -1 where it did not.
+    void render (float* out, int begin, int end, const PdOscillatorInputs& inputs, float* wraps = nullptr) noexcept;
 
     // The two oscillators of one side, one of them synced to the other (or each to the other),
     // over host samples 0..numSamples-1. The same as setting both oscillators' values and ticking
@@ -117,6 +119,7 @@ public:
     float waveSample (int wave, float phase, float dcw, float pulseWidth, float gain, bool bandLimited) const noexcept;
 
 private:
+    struct Run;
     struct SyncedPass;
     // What the plain path of a step leaves for its wave shape: the phase and DCW it is taken at,
     // and the step an earlier sample left to add on.
@@ -126,17 +129,29 @@ private:
     };
 
     WaveSettings currentSettings() const noexcept { return { wave, gain, pulseWidth, morphAmount }; }
-    // tick() with the DCW envelope's value given: returns true with the sample in out, or, on the
-    // plain path, false with what its wave shape needs in plain (the state has stepped either way).
-    bool step (float envelopeValue, float& out, PlainStep& plain) noexcept;
-    void stepInto (SyncedPass& pass, int k) noexcept;
+    // tick() with the DCW envelope's value and the partner's last wrap (as wrapMark() gives it)
+    // given: returns true with the sample in out, or, on the plain path, false with what its wave
+    // shape needs in plain (the state has stepped either way).
+    bool step (float envelopeValue, float partnerWrap, float& out, PlainStep& plain) noexcept;
+    void stepInto (SyncedPass& pass, int k, float partnerWrap) noexcept;
     void takeInputs (const PdOscillatorInputs& inputs, int hostSample) noexcept;
+    // How much of the last sample had passed when the phase wrapped, or -1 if it did not wrap.
+    float wrapMark() const noexcept { return wrapped ? wrapFraction : -1.0f; }
+    float partnerWrapMark() const noexcept { return syncPartner != nullptr ? syncPartner->wrapMark() : -1.0f; }
     // Whether every tick from here on, until the settings are latched again, takes the plain path.
     bool staysPlain() const noexcept;
+    // Whether every tick from here on, until the settings are latched again, is "pwm" alone: no
+    // crossfade and no sync, only its own edges to band-limit.
+    bool pulsesSteadily() const noexcept;
     // Whether the next host sample lies inside a restart crossfade whose two waves both take the
     // plain arithmetic (no pulse edges, no sync).
     bool fadesPlainly() const noexcept;
-    void renderPlain (float* out, int begin, int end, const PdOscillatorInputs& inputs, bool restartFade) noexcept;
+    void renderPlain (float* out, int begin, int end, const PdOscillatorInputs& inputs, bool restartFade, float* wraps) noexcept;
+    void renderPulse (float* out, int begin, int end, const PdOscillatorInputs& inputs, float* wraps) noexcept;
+    // A run's host values and DCW envelope, worked out as takeInputs and step do; then its phases,
+    // stepped as advancePhase steps them, leaving the state as the run's last tick would.
+    void beginRun (Run& run, const PdOscillatorInputs& inputs, int first, int hosts) noexcept;
+    void stepRunPhases (Run& run) noexcept;
     // One sample's step of the phase without a sync reset: notes a wrap and how much of the
     // sample had passed before it.
     void advancePhase() noexcept

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <cstring>
 
 namespace mod_fx_line_tests
 {
@@ -152,6 +153,43 @@ TEST (ModFxLine, PhaserNotchesFollowTheLfo)
     ASSERT_GT (atCrest, 0.0) << "no notch at the crest";
     // The sweep spans exp (2 x 1.245), about a factor of 12.
     EXPECT_NEAR (atCrest / atTrough, std::exp (2.0 * 1.245), 1.5);
+}
+
+// The LFO and the phaser's coefficients are worked out a few samples ahead. A line whose offset
+// is set again before every sample works them out afresh each time: both must give the same bits
+// while the rate and depth move between samples, the mode changes (with a change waiting behind
+// a running crossfade) and the line is switched off and on again.
+TEST (ModFxLine, WorkingTheLfoOutAheadGivesWhatEachSampleWouldGive)
+{
+    ModFxLine ahead = makeLine (ModFxLine::phaser, 0.7f, 2.0f, 0.8f, 0.3f);
+    ModFxLine afresh = makeLine (ModFxLine::phaser, 0.7f, 2.0f, 0.8f, 0.3f);
+    for (auto* line : { &ahead, &afresh })
+        line->setFeedback (0.6f);
+
+    for (int i = 0; i < 6000; ++i)
+    {
+        for (auto* line : { &ahead, &afresh })
+        {
+            if (i % 37 == 5)
+                line->setRate (0.5f + 0.001f * (float) i);
+            if (i % 23 == 11)
+                line->setDepth (0.2f + 0.0001f * (float) i);
+            if (i == 2000)
+                line->setMode (ModFxLine::chorus);
+            if (i == 2100)
+                line->setMode (ModFxLine::phaser);
+            if (i == 2103)
+                line->setMode (ModFxLine::flanger);
+            if (i == 3500)
+                line->setMode (ModFxLine::phaser);
+            if (i == 4000 || i == 4700)
+                line->setEnabled (i > 4000);
+        }
+        afresh.setLfoOffset (0.3f);
+        const float x = std::sin (0.05f * (float) i) + 0.3f * std::sin (0.31f * (float) i);
+        const float a = ahead.process (x), b = afresh.process (x);
+        ASSERT_EQ (std::memcmp (&a, &b, sizeof a), 0) << "sample " << i;
+    }
 }
 
 TEST (ModFxLine, DisabledLinePassesItsInputUnchanged)

@@ -328,14 +328,15 @@ TEST (PdOscillator, WithoutARateItStandsStill)
 // bits for every wave, with the pitch, DCW, pulse width and morph moving every host sample, a
 // moving DCW envelope, a wave change, a restart crossfade from one wave into another that ends
 // inside a run, and runs whose length is odd; at a rate whose crossfade is an odd number of
-// samples long too.
+// samples long too. The pitch sweeps from 55 Hz past half the rate twice, so that pulse edges
+// fall in neighbouring samples and two in one sample as well as far apart.
 TEST (PdOscillator, RenderingARunMatchesTickingSampleBySample)
 {
     constexpr int hosts = 461;
     std::vector<float> hz (hosts), depth (hosts), width (hosts), morph (hosts);
     for (int h = 0; h < hosts; ++h)
     {
-        hz[(size_t) h] = 55.0f * std::exp2 ((float) h / 97.0f);
+        hz[(size_t) h] = 55.0f * std::exp2 ((float) (h % 230) / 23.0f);
         depth[(size_t) h] = 0.5f + 0.5f * std::sin ((float) h * 0.05f);
         width[(size_t) h] = h < 150 ? 0.5f : 0.3f + 0.001f * (float) (h % 300);
         morph[(size_t) h] = h < 100 ? 0.0f : 0.002f * (float) ((h - 100) % 400);
