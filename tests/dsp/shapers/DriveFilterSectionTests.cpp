@@ -568,23 +568,38 @@ TEST (DriveFilterSection, RestingFiltersTakeTheTuningTheyMissed)
     }
 
     {
-        Rig still, switching;
-        for (auto* rig : { &still, &switching })
+        // the settings are handed in when they move (as the voice does): the cutoff moves, then
+        // holds while the position changes
+        DriveFilterSection still, switching;
+        for (auto* s : { &still, &switching })
         {
-            rig->settings.driveDb = 0.0f;
-            rig->settings.resonance = 0.3f;
-            rig->start();
+            s->prepare (rate);
+            s->snapAtNoteOn (soft, ladder, preFilter);
         }
-        const auto move = [&cutoffAt] (Rig& rig, size_t i) { rig.settings.cutoffHz = cutoffAt (i); };
-        const auto a = still.run (x, [&] (size_t i) { move (still, i); });
-        const auto b = switching.run (x, [&] (size_t i)
-                                      {
-                                          move (switching, i);
-                                          if (i == 3840)
-                                              switching.position = postFilter;
-                                          if (i == 7680)
-                                              switching.position = preFilter;
-                                      });
+        DriveFilterSection::Settings settings;
+        settings.filterAmount = 1.0f;
+        settings.resonance = 0.3f;
+        Samples a (x.size()), b (x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            if (i % chunk == 0)
+            {
+                still.latch (soft, ladder, preFilter);
+                switching.latch (soft, ladder, i >= 3840 && i < 7680 ? postFilter : preFilter);
+            }
+            if (i % 2 == 0 && i < 3000)
+            {
+                settings.cutoffHz = cutoffAt (i);
+                still.setParameters (settings);
+                switching.setParameters (settings);
+            }
+            float l = x[i], r = x[i];
+            still.process (l, r, 0.0f);
+            a[i] = l;
+            l = r = x[i];
+            switching.process (l, r, 0.0f);
+            b[i] = l;
+        }
         float worst = 0.0f;
         for (size_t i = 0; i < x.size(); ++i)
             worst = std::max (worst, std::abs (a[i] - b[i]));
