@@ -272,27 +272,4 @@ void MonoVoice::bindLfoParameters()
     lfoSyncValue = source.getRawValue ("lfo1Sync");
     lfo.setRateRange (source.getRange ("lfo1Rate", lfo.getRateRange()));
 }
-
-// Every read has a default: a parameter that is missing, or holds a non-finite value, gives it.
-float MonoVoice::read (VoiceParam p, float missing) const noexcept
-{
-    if (auto* value = parameters[(size_t) p])
-    {
-        const auto v = value->load (std::memory_order_relaxed);
-        if (std::isfinite (v))
-            return v;
-    }
-    return missing;
-}
-
-int MonoVoice::readInt (VoiceParam p, int missing) const noexcept
-{
-    const auto v = read (p, (float) missing);
-    return (int) juce::jlimit (-1.0e6f, 1.0e6f, v);
-}
-
-bool MonoVoice::readSwitch (VoiceParam p, bool missing) const noexcept
-{
-    return read (p, missing ? 1.0f : 0.0f) > 0.5f;
-}
 } // namespace veskand::dsp

@@ -84,6 +84,8 @@ private:
 
         // per host sample
         std::vector<float> osc1Hz, osc2LeftHz, osc2RightHz, subHz, dcw1, dcw2, pw1, pw2, morph, subDcw;
+        // the pitch pass's bent note and beat increment (see runPitchPass)
+        std::vector<float> noteHz, beatIncrement;
         std::vector<float> g1, g2, gSub, noisePre;
         std::vector<DriveFilterSection::Settings> settings;
         std::vector<DriveFilterSection::MultibandSettings> bands;
@@ -124,9 +126,21 @@ private:
     void bindParameters();
     void bindModulation();
     void bindLfoParameters();
-    float read (VoiceParam p, float missing) const noexcept;
-    int readInt (VoiceParam p, int missing) const noexcept;
-    bool readSwitch (VoiceParam p, bool missing) const noexcept;
+    // Every read has a default: a parameter that is missing, or holds a non-finite value, gives
+    // it. Inline: every chunk reads some hundred values, and a host's controllers cut its blocks
+    // into several chunks.
+    float read (VoiceParam p, float missing) const noexcept
+    {
+        if (auto* value = parameters[(size_t) p])
+        {
+            const auto v = value->load (std::memory_order_relaxed);
+            if (std::isfinite (v))
+                return v;
+        }
+        return missing;
+    }
+    int readInt (VoiceParam p, int missing) const noexcept { return (int) juce::jlimit (-1.0e6f, 1.0e6f, read (p, (float) missing)); }
+    bool readSwitch (VoiceParam p, bool missing) const noexcept { return read (p, missing ? 1.0f : 0.0f) > 0.5f; }
     static float measureDownsamplingDelay();
 
     // ---- smoothing and the matrix (MonoVoiceModulation.cpp)
@@ -184,6 +198,10 @@ private:
     struct ChunkPlan
     {
         bool matrix = true, pitch = true, shapes = true, levels = true, section = true, bands = true;
+        // Whether nothing but the bend's ramp (and the glide, the drift and osc 2's hand-over,
+        // which the chunk's first sample shows) can move the pitch: all else the frequencies
+        // are worked out from holds.
+        bool pitchByBendAlone = false;
         bool effects = true, output = true, lfoOffsets = true, noise = true, send = true;
         // Known after the first sample: whether the oscillators' frequencies can still change (the
         // pitch part, a glide, drift or osc 2's hand-over), and whether the oversampled steps'
@@ -204,8 +222,32 @@ private:
     void evaluateMatrix (const SampleSources& s, bool follow, bool allSlots);
     void takeMatrixChunkResults();
     void holdSteadyFrames (int numSamples, const ChunkPlan& plan);
+    // What turns the bent note's frequency into the sources' frequencies: osc 2's two sides
+    // apart by detune, beat and spread, the drift between the oscillators, their own pitches and
+    // the sub's ratio. It holds while only the bend and the glide move the pitch.
+    struct PitchFactors
+    {
+        // fL = (leftScaled ? f0 * leftRatio : f0) + leftOffset, and likewise on the right
+        bool leftScaled = false, rightScaled = false;
+        float leftRatio = 1.0f, rightRatio = 1.0f, leftOffset = 0.0f, rightOffset = 0.0f;
+        float osc1Ratio = 1.0f, osc2Ratio = 1.0f, drift = 1.0f, subRatio = 1.0f;
+        float nyquist = 0.0f, rate = 1.0f;
+    };
+    // The frequencies of one host sample, or of four side by side.
+    template <typename V>
+    struct SourcePitch
+    {
+        V osc1Hz, osc2LeftHz, osc2RightHz, subHz, beatIncrement;
+        V left, right; // osc 2's two sides before its own pitch and the drift
+    };
+    template <typename V>
+    static SourcePitch<V> pitchOf (V noteHz, const PitchFactors& k) noexcept;
+    float bentNoteHz (float bend) noexcept;
+    void updatePitchFactors (const ChunkFlags& flags);
     void updatePitch (const ChunkFlags& flags);
-    void advanceBeatPhase() noexcept;
+    void takePitch (const SourcePitch<float>& p) noexcept;
+    void runPitchPass (int numSamples);
+    void advanceBeatPhase (float increment) noexcept;
     void updateShapes (const ChunkFlags& flags);
     void updateLevels (const ChunkFlags& flags);
     void updateSectionSettings (const ChunkFlags& flags);
@@ -311,6 +353,8 @@ private:
     bool osc1RightShared = true, osc2RightShared = true;
     double cachedGlideNote = -1.0;
     float cachedNoteHz = 0.0f;
+    // the note's frequency bent by cachedBend (a bend that holds costs no exp2 per sample)
+    float cachedBend = 0.0f, cachedBentHz = 0.0f;
     // the detune ratios of osc 2's two sides, for the cents and spread they were worked out for
     float cachedDetuneCents = 0.0f, cachedSpread = 1.0f, detuneRatioLeft = 1.0f, detuneRatioRight = 1.0f;
 
@@ -363,6 +407,7 @@ private:
         DriveFilterSection::MultibandSettings bands;
         EffectSettings fx;
         SampleSources sampleSources;
+        PitchFactors pitch;
         float beatIncrement = 0.0f;
         float lastStepBeatPhase = 0.0f; // the beat phase the chunk's last step read
         float cutoffBase = 20000.0f, envAmount = 0.0f;

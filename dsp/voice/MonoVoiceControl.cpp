@@ -1,4 +1,5 @@
 #include "dsp/voice/MonoVoice.h"
+#include "dsp/maths/Float4Sse.h"
 
 #include <bit>
 #include <cmath>
@@ -50,6 +51,25 @@ bool sameSettings (const DriveFilterSection::Settings& a, const DriveFilterSecti
         && same (a.feedbackToneHz, b.feedbackToneHz);
 }
 
+// The ramp's next values into out[0, n): stepped while it moves, then its target in one fill.
+// Stepped on a local copy, which stays in registers (the member's steps went through memory).
+void rampInto (juce::SmoothedValue<float>& r, float* out, int n) noexcept
+{
+    auto local = r;
+    int i = 0;
+    for (; i < n && local.isSmoothing(); ++i)
+        out[i] = local.getNextValue();
+    r = local;
+    if (i < n)
+        juce::FloatVectorOperations::fill (out + i, r.getTargetValue(), n - i);
+}
+
+// One host sample's value, or four side by side.
+void storeAt (float* to, float value) noexcept { *to = value; }
+void storeAt (float* to, Float4Sse values) noexcept { values.store (to); }
+int differingLanes (float a, float b) noexcept { return a != b ? 1 : 0; }
+int differingLanes (Float4Sse a, Float4Sse b) noexcept { return simd::laneBits (a != b); }
+
 constexpr uint32_t sourceBit (ModSource s) noexcept { return 1u << (int) s; }
 constexpr uint64_t destinationBit (D d) noexcept { return uint64_t { 1 } << (int) d; }
 
@@ -98,10 +118,11 @@ MonoVoice::ChunkPlan MonoVoice::planChunk (const ChunkFlags& flags)
 
     ChunkPlan plan;
     plan.matrix = numMovingSlots > 0;
-    plan.pitch = smoothing ({ Ramp::pitchBend, Ramp::stereoWidth, Ramp::reeseSpread, Ramp::reeseBeat, Ramp::osc2Detune,
-                              Ramp::osc2DetuneHz, Ramp::drift, Ramp::osc1Pitch, Ramp::osc2Pitch })
-              || touched (destinations ({ D::pitch, D::reeseSpread, D::reeseBeat, D::osc2Detune, D::osc2DetuneHz, D::drift,
-                                          D::osc1Semi, D::osc2Semi }));
+    plan.pitchByBendAlone = ! smoothing ({ Ramp::stereoWidth, Ramp::reeseSpread, Ramp::reeseBeat, Ramp::osc2Detune,
+                                           Ramp::osc2DetuneHz, Ramp::drift, Ramp::osc1Pitch, Ramp::osc2Pitch })
+                         && ! touched (destinations ({ D::pitch, D::reeseSpread, D::reeseBeat, D::osc2Detune, D::osc2DetuneHz,
+                                                       D::drift, D::osc1Semi, D::osc2Semi }));
+    plan.pitch = ramp (Ramp::pitchBend).isSmoothing() || ! plan.pitchByBendAlone;
     plan.shapes = smoothing ({ Ramp::osc1Dcw, Ramp::osc2Dcw, Ramp::pdMorph, Ramp::subDcw, Ramp::osc1Pw, Ramp::osc2Pw })
                || touched (destinations ({ D::osc1Dcw, D::osc2Dcw, D::pdMorph, D::subDcw, D::osc1Pw, D::osc2Pw }));
     plan.levels = smoothing ({ Ramp::osc1Level, Ramp::osc2Level, Ramp::subLevel })
@@ -150,20 +171,27 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
     rest.pitchFrames = plan.pitch || glideNote != (double) targetNote || control.driftAmount > 0.0f || control.handedOver;
     rest.oversampledSteps = fadesAtStart || plan.send || plan.noise || control.c.noisePre != 0.0f;
     // With nothing but the sources moving, what the steps would work out from them (the beat
-    // phase, the cutoff and the amp gain) is worked out in passes of its own.
-    const bool steady = ! (plan.matrix || plan.lfoOffsets || rest.pitchFrames || plan.shapes || plan.levels || plan.section
-                           || plan.bands || plan.effects || plan.output || plan.noise || plan.send || rest.oversampledSteps
-                           || noteValuesGliding || control.noisePost != 0.0f);
+    // phase, the cutoff and the amp gain) is worked out in passes of its own; so is a pitch that
+    // only the bend's ramp and the glide move (a player's wheels restart the ramp every few
+    // milliseconds).
+    const bool pitchRides = plan.pitchByBendAlone && ! (control.driftAmount > 0.0f);
+    const bool steady = ! (plan.matrix || plan.lfoOffsets || (rest.pitchFrames && ! pitchRides) || plan.shapes || plan.levels
+                           || plan.section || plan.bands || plan.effects || plan.output || plan.noise || plan.send
+                           || rest.oversampledSteps || noteValuesGliding || control.noisePost != 0.0f);
     if (steady)
     {
         advanceLfo (1, numSamples);
-        // both sides of osc 2 at one frequency leave the beat phase where it stands
-        if (control.beatIncrement != 0.0f)
+        if (rest.pitchFrames)
         {
+            runPitchPass (numSamples);
+        }
+        else if (control.beatIncrement != 0.0f)
+        {
+            // both sides of osc 2 at one frequency leave the beat phase where it stands
             for (int i = 1; i < numSamples; ++i)
             {
                 control.lastStepBeatPhase = beatPhase;
-                advanceBeatPhase();
+                advanceBeatPhase (control.beatIncrement);
             }
         }
 
@@ -228,7 +256,7 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
     if (first || plan.pitch || glideMoved || control.driftAmount > 0.0f || control.handedOver)
         updatePitch (flags);
     control.lastStepBeatPhase = beatPhase;
-    advanceBeatPhase();
+    advanceBeatPhase (control.beatIncrement);
     if (first || plan.pitchFrames)
         recordPitchFrame (i);
 
@@ -463,8 +491,7 @@ void MonoVoice::advanceFreeSources (int numSamples)
             return;
         }
         held.forget();
-        for (int i = 0; i < numSamples; ++i)
-            out[(size_t) i] = r.getNextValue();
+        rampInto (r, out.data(), numSamples);
     };
     rampOver (ramp (Ramp::modWheel), c.modWheel, c.heldModWheel);
     rampOver (ramp (Ramp::aftertouch), c.aftertouch, c.heldAftertouch);
@@ -649,20 +676,30 @@ void MonoVoice::takeMatrixChunkResults()
     }
 }
 
-// Pitch bend, stereo spread, the beat between the two sides of osc 2, detune, drift, and the
-// frequencies of the oscillators and the sub, kept between 0 and the oversampled Nyquist frequency.
-void MonoVoice::updatePitch (const ChunkFlags& flags)
+// The glide's note bent by the bend in semitones, in Hz.
+float MonoVoice::bentNoteHz (float bend) noexcept
 {
-    const auto& m = modulation;
-    const auto base = [&m] (D d, juce::SmoothedValue<float>& r) { return m.isAbsoluteSet (d) ? m.abs (d) : r.getNextValue(); };
-
-    const auto bend = ramp (Ramp::pitchBend).getNextValue() + m[D::pitch];
-    if (glideNote != cachedGlideNote)
+    const bool noteMoved = glideNote != cachedGlideNote;
+    if (noteMoved)
     {
         cachedGlideNote = glideNote;
         cachedNoteHz = 440.0f * (float) std::exp2 ((glideNote - 69.0) / 12.0);
     }
-    const auto f0 = cachedNoteHz * semitoneRatio (bend);
+    if (noteMoved || bend != cachedBend)
+    {
+        cachedBend = bend;
+        cachedBentHz = cachedNoteHz * semitoneRatio (bend);
+    }
+    return cachedBentHz;
+}
+
+// Stereo spread, the beat between the two sides of osc 2, detune, drift and the oscillators' own
+// pitches: everything of the pitch but the bent note.
+void MonoVoice::updatePitchFactors (const ChunkFlags& flags)
+{
+    const auto& m = modulation;
+    const auto base = [&m] (D d, juce::SmoothedValue<float>& r) { return m.isAbsoluteSet (d) ? m.abs (d) : r.getNextValue(); };
+    auto& k = control.pitch;
 
     const auto spread = juce::jlimit (0.0f, 1.0f, ramp (Ramp::stereoWidth).getNextValue() + ramp (Ramp::reeseSpread).getNextValue() + m[D::reeseSpread]);
     const auto s = 1.0f - 2.0f * spread;
@@ -670,12 +707,12 @@ void MonoVoice::updatePitch (const ChunkFlags& flags)
 
     const auto detuneCents = ramp (Ramp::osc2Detune).getNextValue();
     const auto detuneHz = ramp (Ramp::osc2DetuneHz).getNextValue();
-    float fL, fR;
     if (flags.hzDetune)
     {
         const auto d = (m.isAbsoluteSet (D::osc2DetuneHz) ? lin (m.abs (D::osc2DetuneHz), -20.0f, 20.0f) : detuneHz) + m[D::osc2DetuneHz] + beat;
-        fL = f0 + d;
-        fR = f0 + s * d;
+        k.leftScaled = k.rightScaled = false;
+        k.leftOffset = d;
+        k.rightOffset = s * d;
     }
     else
     {
@@ -687,13 +724,13 @@ void MonoVoice::updatePitch (const ChunkFlags& flags)
             detuneRatioLeft = c != 0.0f ? std::exp2 (c / 1200.0f) : 1.0f;
             detuneRatioRight = c != 0.0f && s != 0.0f ? std::exp2 (s * c / 1200.0f) : 1.0f;
         }
-        fL = (c != 0.0f ? f0 * detuneRatioLeft : f0) + beat;
-        fR = (c != 0.0f && s != 0.0f ? f0 * detuneRatioRight : f0) + s * beat;
+        k.leftScaled = c != 0.0f;
+        k.rightScaled = c != 0.0f && s != 0.0f;
+        k.leftRatio = detuneRatioLeft;
+        k.rightRatio = detuneRatioRight;
+        k.leftOffset = beat;
+        k.rightOffset = s * beat;
     }
-    // A detune below the note's own frequency would run the oscillator backwards: it stops at 0 Hz.
-    fL = std::max (fL, 0.0f);
-    fR = std::max (fR, 0.0f);
-    control.beatIncrement = std::abs (fL - fR) / (float) sampleRate;
 
     // drift: a slow random walk of up to 60 cents between osc 1 and osc 2
     auto dr = 1.0f;
@@ -710,27 +747,129 @@ void MonoVoice::updatePitch (const ChunkFlags& flags)
         driftValue += (driftTarget - driftValue) * driftCoefficient;
         dr = std::exp2 (driftValue * std::min (driftAmount, 1.0f) * 60.0f / 1200.0f);
     }
+    k.drift = dr;
 
-    const auto p1 = semitoneRatio (ramp (Ramp::osc1Pitch).getNextValue() + m[D::osc1Semi]);
-    const auto p2 = semitoneRatio (ramp (Ramp::osc2Pitch).getNextValue() + m[D::osc2Semi]);
-    const auto nyquist = (float) sampleRate;
-    const auto inRange = [nyquist] (float hz) { return juce::jlimit (0.0f, nyquist, hz); };
-    auto& o = control.sources;
-    o.osc1Hz = inRange (f0 * p1 / dr);
-    o.osc2LeftHz = inRange (fL * p2 * dr);
-    o.osc2RightHz = inRange (fR * p2 * dr);
-    // the hand-over copies the left side's frequency too: the right one gets its own from the
-    // next sample on, so the next sample works the pitch out again
-    control.handedOver = frames.osc2Shared && fL != fR;
-    if (control.handedOver)
-        frames.osc2Shared = false;
-
-    o.subHz = inRange (f0 * flags.subRatio);
+    k.osc1Ratio = semitoneRatio (ramp (Ramp::osc1Pitch).getNextValue() + m[D::osc1Semi]);
+    k.osc2Ratio = semitoneRatio (ramp (Ramp::osc2Pitch).getNextValue() + m[D::osc2Semi]);
+    k.subRatio = flags.subRatio;
+    k.nyquist = (float) sampleRate;
+    k.rate = (float) sampleRate;
 }
 
-void MonoVoice::advanceBeatPhase() noexcept
+// The frequencies of the oscillators and the sub from the bent note, kept between 0 and the
+// oversampled Nyquist frequency: one formula for a single host sample and for four.
+template <typename V>
+MonoVoice::SourcePitch<V> MonoVoice::pitchOf (V f0, const PitchFactors& k) noexcept
 {
-    beatPhase += control.beatIncrement;
+    SourcePitch<V> p;
+    // A detune below the note's own frequency would run the oscillator backwards: it stops at 0 Hz.
+    p.left = simd::max ((k.leftScaled ? f0 * V (k.leftRatio) : f0) + V (k.leftOffset), V (0.0f));
+    p.right = simd::max ((k.rightScaled ? f0 * V (k.rightRatio) : f0) + V (k.rightOffset), V (0.0f));
+    p.beatIncrement = simd::abs (p.left - p.right) / V (k.rate);
+
+    const auto inRange = [&k] (V hz) { return simd::clamp (hz, 0.0f, k.nyquist); };
+    p.osc1Hz = inRange (f0 * V (k.osc1Ratio) / V (k.drift));
+    p.osc2LeftHz = inRange (p.left * V (k.osc2Ratio) * V (k.drift));
+    p.osc2RightHz = inRange (p.right * V (k.osc2Ratio) * V (k.drift));
+    p.subHz = inRange (f0 * V (k.subRatio));
+    return p;
+}
+
+// Pitch bend and everything else of the pitch, for one host sample.
+void MonoVoice::updatePitch (const ChunkFlags& flags)
+{
+    const auto noteHz = bentNoteHz (ramp (Ramp::pitchBend).getNextValue() + modulation[D::pitch]);
+    updatePitchFactors (flags);
+    const auto p = pitchOf (noteHz, control.pitch);
+    takePitch (p);
+    // the hand-over copies the left side's frequency too: the right one gets its own from the
+    // next sample on, so the next sample works the pitch out again
+    control.handedOver = frames.osc2Shared && p.left != p.right;
+    if (control.handedOver)
+        frames.osc2Shared = false;
+}
+
+void MonoVoice::takePitch (const SourcePitch<float>& p) noexcept
+{
+    auto& o = control.sources;
+    o.osc1Hz = p.osc1Hz;
+    o.osc2LeftHz = p.osc2LeftHz;
+    o.osc2RightHz = p.osc2RightHz;
+    o.subHz = p.subHz;
+    control.beatIncrement = p.beatIncrement;
+}
+
+// The pitch frames of host samples [1, numSamples) while only the bend's ramp and the glide move
+// the pitch (the first sample's step worked out the rest): the bent note sample by sample, as
+// the glide and the ramp are chains; the frequencies from it four at a time; then the beat
+// phase. The same values as a step per sample, to the bit.
+void MonoVoice::runPitchPass (int numSamples)
+{
+    auto& f = frames;
+    auto* noteHz = f.noteHz.data();
+    // the bend's values first; a bend and a note that hold cost a comparison per sample
+    rampInto (ramp (Ramp::pitchBend), noteHz + 1, numSamples - 1);
+    const auto bendOffset = modulation[D::pitch];
+    if (glideNote != (double) targetNote)
+        for (int i = 1; i < numSamples; ++i)
+        {
+            advanceGlide();
+            noteHz[i] = bentNoteHz (noteHz[i] + bendOffset);
+        }
+    else
+        for (int i = 1; i < numSamples; ++i)
+            noteHz[i] = bentNoteHz (noteHz[i] + bendOffset);
+
+    // the first sample from which osc 2's two sides differ, or -1
+    int firstApart = -1;
+    const auto frameAt = [&] (int i, auto f0)
+    {
+        const auto p = pitchOf (f0, control.pitch);
+        const auto h = (size_t) i;
+        storeAt (f.osc1Hz.data() + h, p.osc1Hz);
+        storeAt (f.osc2LeftHz.data() + h, p.osc2LeftHz);
+        storeAt (f.osc2RightHz.data() + h, p.osc2RightHz);
+        storeAt (f.subHz.data() + h, p.subHz);
+        storeAt (f.beatIncrement.data() + h, p.beatIncrement);
+        if (const int apart = differingLanes (p.left, p.right); apart != 0 && firstApart < 0)
+            firstApart = i + __builtin_ctz ((unsigned) apart);
+    };
+    int i = 1;
+    for (; i + 4 <= numSamples; i += 4)
+        frameAt (i, Float4Sse::load (noteHz + i));
+    for (; i < numSamples; ++i)
+        frameAt (i, noteHz[i]);
+
+    // a hand-over within the chunk: that sample's right side still takes the left one's frequency
+    control.handedOver = false;
+    if (f.osc2Shared && firstApart >= 0)
+    {
+        f.osc2RightHz[(size_t) firstApart] = f.osc2LeftHz[(size_t) firstApart];
+        f.osc2HandOver = firstApart;
+        f.osc2Shared = false;
+        control.handedOver = firstApart == numSamples - 1;
+    }
+    if (numSamples > 1)
+        takePitch (pitchOf (noteHz[numSamples - 1], control.pitch));
+
+    // sides at one frequency leave the beat phase where it stands
+    if (firstApart < 0)
+    {
+        if (numSamples > 1)
+            control.lastStepBeatPhase = beatPhase;
+        return;
+    }
+    const auto* increments = f.beatIncrement.data();
+    for (int h = 1; h < numSamples; ++h)
+    {
+        control.lastStepBeatPhase = beatPhase;
+        advanceBeatPhase (increments[h]);
+    }
+}
+
+void MonoVoice::advanceBeatPhase (float increment) noexcept
+{
+    beatPhase += increment;
     if (beatPhase >= 1.0f)
         beatPhase -= std::floor (beatPhase);
 }

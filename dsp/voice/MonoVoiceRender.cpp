@@ -44,7 +44,8 @@ forcedinline float subAtLevel (float sample, float gSub) noexcept
 void MonoVoice::ChunkFrames::prepare (int blockSize)
 {
     const auto hosts = (size_t) blockSize;
-    for (auto* v : { &osc1Hz, &osc2LeftHz, &osc2RightHz, &subHz, &dcw1, &dcw2, &pw1, &pw2, &morph, &subDcw, &g1, &g2, &gSub, &noisePre })
+    for (auto* v : { &osc1Hz, &osc2LeftHz, &osc2RightHz, &subHz, &dcw1, &dcw2, &pw1, &pw2, &morph, &subDcw, &noteHz, &beatIncrement,
+                     &g1, &g2, &gSub, &noisePre })
         v->assign (hosts, 0.0f);
     for (auto* v : { &send, &bypass, &feedbackPost, &noiseLeft, &noiseRight, &osc1Left, &osc1Right, &osc2Left, &osc2Right, &sub,
                      &sentSub, &bypassedSub })

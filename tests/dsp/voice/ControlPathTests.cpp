@@ -1,0 +1,123 @@
+// The voice's control step over a chunk takes shortcuts for what holds or moves only by ramps;
+// each must give the samples of the plain path to the bit. A voice rendered one host sample per
+// chunk works every value out afresh at every sample (the chunk's first sample takes the whole
+// step), so it is the reference the chunked render is held against.
+#include "dsp/voice/EngineRig.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <functional>
+
+using namespace veskand::test;
+using D = veskand::dsp::ModDestination;
+using S = veskand::dsp::ModSource;
+
+namespace
+{
+// The voice alone (no master rack), with pitch bend, mod wheel and pressure sent every 10 ms as
+// a player's controllers do, and notes that start, overlap and stop. Controllers and notes land
+// between renders, at the same samples whatever the chunk size.
+juce::AudioBuffer<float> playWithControllers (const std::function<void (EngineRig&)>& patch, int chunkSize)
+{
+    EngineRig rig;
+    patch (rig);
+
+    constexpr int length = 24000;
+    constexpr int controllerInterval = 480;
+    juce::AudioBuffer<float> out (2, length);
+    out.clear();
+    int nextNote = 0;
+    const int notes[] = { 36, 43, 38, 48, 31 };
+    for (int start = 0; start < length;)
+    {
+        if (start % controllerInterval == 0)
+        {
+            const auto t = (double) start / rig.rate;
+            rig.engine.setPitchBend (juce::jlimit (0, 16383, (int) (8192.0 + 8191.0 * 0.35 * std::sin (4.4 * t))));
+            rig.engine.setModWheel ((float) (0.5 - 0.5 * std::cos (1.9 * t)));
+            rig.engine.setAftertouch ((float) (0.5 + 0.5 * std::sin (3.1 * t)));
+        }
+        // every other note is let go before the next, which then starts over its release; the
+        // others are played legato into the next
+        if (start % 4800 == 0)
+        {
+            rig.engine.noteOn (notes[nextNote % 5], 0.8f, nextNote % 2 == 1);
+            ++nextNote;
+        }
+        if (start % 4800 == 3600 && nextNote % 2 == 1)
+            rig.engine.noteOff();
+
+        const int boundary = std::min ({ length, (start / controllerInterval + 1) * controllerInterval, (start / 1200 + 1) * 1200 });
+        const int count = std::min (chunkSize, boundary - start);
+        rig.engine.render (out, start, count);
+        start += count;
+    }
+    return out;
+}
+
+// The first sample (and channel) at which the two renders differ in any bit, or -1.
+int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int& channel)
+{
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        for (channel = 0; channel < 2; ++channel)
+            if (std::bit_cast<uint32_t> (a.getSample (channel, i)) != std::bit_cast<uint32_t> (b.getSample (channel, i)))
+                return i;
+    return -1;
+}
+} // namespace
+
+TEST (ControlPath, ChunksGiveTheSamplesOfOneStepPerChunkWhileTheWheelsMove)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (EngineRig&)> patch;
+    };
+    const Case cases[] = {
+        { "init sound, no slot reads a wheel", [] (EngineRig&) {} },
+        { "slots read the mod wheel and pressure", [] (EngineRig& rig)
+          {
+              rig.route (5, (int) S::modwheel, 1, (int) D::cutoff, 0.4f);
+              rig.route (6, (int) S::aftertouch, 1, (int) D::osc1Dcw, 0.5f);
+          } },
+        { "pressure on the pitch", [] (EngineRig& rig) { rig.route (6, (int) S::aftertouch, 1, (int) D::pitch, 0.2f); } },
+        { "velocity on the pitch and osc 1's semitones", [] (EngineRig& rig)
+          {
+              rig.route (6, (int) S::velocity, 1, (int) D::pitch, 0.1f);
+              rig.route (6, (int) S::velocity, 2, (int) D::osc1Semi, -0.3f);
+          } },
+        { "drift", [] (EngineRig& rig)
+          {
+              rig.set ("oscDrift", 0.6f);
+              rig.set ("osc2Level", -6.0f);
+          } },
+        { "cents detune, beat and spread on osc 2, glide", [] (EngineRig& rig)
+          {
+              rig.set ("osc2Level", -3.0f);
+              rig.set ("osc2Detune", 12.0f);
+              rig.set ("reeseBeat", 1.5f);
+              rig.set ("reeseSpread", 0.4f);
+              rig.set ("glideTime", 0.08f);
+              rig.set ("filterEnvAmount", 24.0f);
+          } },
+        { "hertz detune with stereo width", [] (EngineRig& rig)
+          {
+              rig.set ("osc2Level", 0.0f);
+              rig.set ("detuneMode", 1.0f);
+              rig.set ("osc2DetuneHz", -3.0f);
+              rig.set ("stereoWidth", 0.7f);
+              rig.set ("subLevel", -6.0f);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto chunked = playWithControllers (c.patch, 512);
+        const auto perSample = playWithControllers (c.patch, 1);
+        int channel = 0;
+        const int at = firstDifference (chunked, perSample, channel);
+        EXPECT_EQ (at, -1) << c.what << ": channel " << channel << " differs first at sample " << at;
+        EXPECT_GT (chunked.getMagnitude (0, chunked.getNumSamples()), 0.01f) << c.what;
+    }
+}
