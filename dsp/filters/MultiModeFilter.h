@@ -36,7 +36,6 @@ public:
     // Spread of the phase model's corners in octaves (the left filter gets -e, the right +e).
     void setPhaseStereoOffset (float octaves);
     float getPhaseStereoOffset() const noexcept { return phase.stereoOffset; }
-    float getResonance() const noexcept { return lastResonance; }
     // Takes cutoff, resonance, phase mix and notch of a filter that got the same settings,
     // without recomputing its coefficients (the stereo spread stays this filter's own).
     void shareTuningOf (const MultiModeFilter& other, bool cutoffMoved, bool resonanceMoved) noexcept;

@@ -396,11 +396,8 @@ template <std::size_t lanes>
 class DriveFilterSection::RunPorts
 {
 public:
-    // With downsamplesInLoop the downsampler steps inside the run's loop, else after it: beside a
-    // long chain (a resonant ladder's) its steps cost nothing, beside a short one they would.
-    RunPorts (const Ports& p, bool downsamplesInLoop) noexcept
-        : added (p.added), bypassed (p.bypassed), mirror (p.mirror), down { p.down[0], p.down[1] }, inLoop (downsamplesInLoop),
-          steps (*p.downsampler)
+    explicit RunPorts (const Ports& p) noexcept
+        : added (p.added), bypassed (p.bypassed), mirror (p.mirror), down { p.down[0], p.down[1] }, steps (*p.downsampler)
     {
         for (std::size_t l = 0; l < lanes; ++l)
         {
@@ -424,54 +421,37 @@ public:
                 mirror[i] = out[0];
 
         // the second oversampled sample of a host sample completes its pair
-        if (! inLoop)
-            return;
         if ((i & 1) == 0)
+        {
             std::copy (std::begin (out), std::end (out), std::begin (even));
+            return;
+        }
+        const auto h = (size_t) (i / 2);
+        if constexpr (lanes == 2)
+        {
+            const Float4 host = steps.step (float4 (even[0], out[0], even[1], out[1]));
+            down[0][h] = host[0];
+            down[1][h] = host[2];
+        }
         else
-            downsample (i / 2, even, out);
+        {
+            down[0][h] = down[1][h] = steps.step (float4 (even[0], out[0], even[0], out[0]))[0];
+        }
     }
 
-    // The run's host samples, unless the loop took them; the blockers' and the downsampler's
-    // memory back where they came from.
-    void finish (float* const (&samples)[lanes], int numSamples) noexcept
+    // The blockers' and the downsampler's memory back where they came from.
+    void finish() const noexcept
     {
-        if (! inLoop)
-            for (int i = 0; i + 1 < numSamples; i += 2)
-            {
-                float first[lanes], second[lanes];
-                for (std::size_t l = 0; l < lanes; ++l)
-                {
-                    first[l] = samples[l][i];
-                    second[l] = samples[l][i + 1];
-                }
-                downsample (i / 2, first, second);
-            }
         for (std::size_t l = 0; l < lanes; ++l)
             *owners[l] = blockers[l];
         steps.finish();
     }
 
 private:
-    forcedinline void downsample (int h, const float (&first)[lanes], const float (&second)[lanes]) noexcept
-    {
-        if constexpr (lanes == 2)
-        {
-            const Float4 host = steps.step (float4 (first[0], second[0], first[1], second[1]));
-            down[0][h] = host[0];
-            down[1][h] = host[2];
-        }
-        else
-        {
-            down[0][h] = down[1][h] = steps.step (float4 (first[0], second[0], first[0], second[0]))[0];
-        }
-    }
-
     const float* added;
     const float* bypassed;
     float* mirror;
     float* down[2];
-    bool inLoop;
     DcBlocker* owners[lanes] {};
     DcBlocker blockers[lanes] {};
     float even[lanes] {};
@@ -669,25 +649,18 @@ void DriveFilterSection::process (float* left, float* right, const float* feedba
 {
     wakeRightSide();
     float* const samples[2] { left, right };
-    RunPorts<2> inLoop (ports, chainIsLong (numSamples));
+    RunPorts<2> inLoop (ports);
     runSamples (samples, feedbackPostBlend, numSamples, inLoop);
-    inLoop.finish (samples, numSamples);
+    inLoop.finish();
 }
 
 void DriveFilterSection::processMono (float* samples, const float* feedbackPostBlend, int numSamples, const Ports& ports)
 {
     rightRests = true;
     float* const lane[1] { samples };
-    RunPorts<1> inLoop (ports, chainIsLong (numSamples));
+    RunPorts<1> inLoop (ports);
     runSamples (lane, feedbackPostBlend, numSamples, inLoop);
-    inLoop.finish (lane, numSamples);
-}
-
-// Whether a run's own chain leaves room for more beside it: a resonant filter solves its feedback
-// through a saturation every sample, and a run long enough repays taking the extra memory in.
-bool DriveFilterSection::chainIsLong (int numSamples) const noexcept
-{
-    return numSamples >= 16 && activeSet.filters[0].getResonance() > 0.0f;
+    inLoop.finish();
 }
 
 bool DriveFilterSection::sidesShareSettings() const noexcept

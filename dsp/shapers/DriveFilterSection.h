@@ -148,7 +148,6 @@ private:
     void followLeadTuning (bool cutoffMoved, bool resonanceMoved) noexcept;
     void catchUpFollowers (bool all) noexcept;
     void wakeRightSide() noexcept;
-    bool chainIsLong (int numSamples) const noexcept;
 
     DriveFilterSet activeSet, fadeSet;
     SwitchCrossfade position;
