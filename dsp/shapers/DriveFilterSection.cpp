@@ -435,7 +435,7 @@ public:
         }
         else
         {
-            down[0][h] = down[1][h] = steps.step (float4 (even[0], out[0], even[0], out[0]))[0];
+            down[0][h] = down[1][h] = steps.step (float4 (even[0], out[0], 0.0f, 0.0f))[0];
         }
     }
 
@@ -455,7 +455,7 @@ private:
     DcBlocker* owners[lanes] {};
     DcBlocker blockers[lanes] {};
     float even[lanes] {};
-    HalfBandDownsampler::Steps steps;
+    HalfBandDownsampler::Steps<lanes == 2> steps;
 };
 
 // The same samples as run, one after the other, for a run in which the drive position holds and

@@ -107,7 +107,7 @@ public:
         const float* added = nullptr;    // per oversampled sample of the run, both sides alike
         const float* bypassed = nullptr; // the same
         float* mirror = nullptr;
-        HalfBandDownsampler* downsampler = nullptr; // for a mono run, the right channel follows the left
+        HalfBandDownsampler* downsampler = nullptr; // runs one channel for a mono run, else both
         float* down[2] {};                          // per host sample of the run
     };
     // process and processMono between the ports: the same samples as blocking and adding before
