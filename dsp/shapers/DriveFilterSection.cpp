@@ -376,94 +376,60 @@ forcedinline void DriveFilterSection::run (float (&x)[lanes], float e6)
     std::copy (std::begin (y), std::end (y), std::begin (x));
 }
 
-// A run's samples go in and come out as they are.
-template <std::size_t lanes>
-class DriveFilterSection::PassThrough
+// A run's ports (see Ports) with the blockers' memory in locals for the run's loop; without
+// ports a sample goes in and out as it is.
+template <std::size_t lanes, bool ported>
+class DriveFilterSection::RunPorts
 {
 public:
-    forcedinline float enter (std::size_t, int, float x) const noexcept { return x; }
+    RunPorts() noexcept = default;
+    explicit RunPorts (const Ports& p) noexcept : ports (&p), mirror (p.mirror)
+    {
+        for (std::size_t l = 0; l < lanes; ++l)
+            blockers[l] = *p.blockers[l];
+    }
+
+    forcedinline float enter (std::size_t lane, int i, float x) noexcept
+    {
+        if constexpr (ported)
+            return blockers[lane].process (x) + ports->added[i];
+        else
+            return x;
+    }
 
     forcedinline void leave (float* const (&samples)[lanes], int i, const float (&y)[lanes]) const noexcept
     {
         for (std::size_t l = 0; l < lanes; ++l)
-            samples[l][i] = y[l];
-    }
-};
-
-// A run's ports (see Ports) as locals of the run's loop, the blockers' and the downsampler's
-// memory in registers.
-template <std::size_t lanes>
-class DriveFilterSection::RunPorts
-{
-public:
-    explicit RunPorts (const Ports& p) noexcept
-        : added (p.added), bypassed (p.bypassed), mirror (p.mirror), down { p.down[0], p.down[1] }, steps (*p.downsampler)
-    {
-        for (std::size_t l = 0; l < lanes; ++l)
         {
-            owners[l] = p.blockers[l];
-            blockers[l] = *owners[l];
+            if constexpr (ported)
+                samples[l][i] = y[l] + ports->bypassed[i];
+            else
+                samples[l][i] = y[l];
         }
-    }
-
-    forcedinline float enter (std::size_t lane, int i, float x) noexcept { return blockers[lane].process (x) + added[i]; }
-
-    forcedinline void leave (float* const (&samples)[lanes], int i, const float (&y)[lanes]) noexcept
-    {
-        float out[lanes];
-        for (std::size_t l = 0; l < lanes; ++l)
-        {
-            out[l] = y[l] + bypassed[i];
-            samples[l][i] = out[l];
-        }
-        if constexpr (lanes == 1)
+        if constexpr (ported && lanes == 1)
             if (mirror != nullptr)
-                mirror[i] = out[0];
-
-        // the second oversampled sample of a host sample completes its pair
-        if ((i & 1) == 0)
-        {
-            std::copy (std::begin (out), std::end (out), std::begin (even));
-            return;
-        }
-        const auto h = (size_t) (i / 2);
-        if constexpr (lanes == 2)
-        {
-            const Float4 host = steps.step (float4 (even[0], out[0], even[1], out[1]));
-            down[0][h] = host[0];
-            down[1][h] = host[2];
-        }
-        else
-        {
-            down[0][h] = down[1][h] = steps.step (float4 (even[0], out[0], 0.0f, 0.0f))[0];
-        }
+                mirror[i] = samples[0][i];
     }
 
-    // The blockers' and the downsampler's memory back where they came from.
+    // The blockers' memory back where it came from.
     void finish() const noexcept
     {
-        for (std::size_t l = 0; l < lanes; ++l)
-            *owners[l] = blockers[l];
-        steps.finish();
+        if constexpr (ported)
+            for (std::size_t l = 0; l < lanes; ++l)
+                *ports->blockers[l] = blockers[l];
     }
 
 private:
-    const float* added;
-    const float* bypassed;
-    float* mirror;
-    float* down[2];
-    DcBlocker* owners[lanes] {};
+    const Ports* ports = nullptr;
+    float* mirror = nullptr;
     DcBlocker blockers[lanes] {};
-    float even[lanes] {};
-    HalfBandDownsampler::Steps<lanes == 2> steps;
 };
 
 // The same samples as run, one after the other, for a run in which the drive position holds and
 // the active set's filters run one ladder model steadily: their memory stays in registers.
 template <std::size_t lanes, int model, typename PortsInLoop>
-void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples, PortsInLoop& outerPorts)
+void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples, PortsInLoop& ports)
 {
-    PortsInLoop ports = outerPorts; // a local, so that its memory stays in registers
     MultiModeFilter::LadderRun<model> filters[lanes];
     const auto begin = [&]
     {
@@ -496,7 +462,6 @@ void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const 
         ports.leave (samples, i, y);
     }
     end();
-    outerPorts = ports;
 }
 
 // The plainest steady run: no feedback, clean drives and no bands, so that a sample's way is
@@ -504,9 +469,8 @@ void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const 
 // fed-back parts are exactly +0 (feedback gain 0 and a position in 0..1), a clean drive gives
 // back its input and only its memory follows it, the tone filter still takes every sample.
 template <std::size_t lanes, int model, int order, typename PortsInLoop>
-void DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int numSamples, PortsInLoop& outerPorts)
+void DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int numSamples, PortsInLoop& ports)
 {
-    PortsInLoop ports = outerPorts; // a local, so that its memory stays in registers
     MultiModeFilter::LadderRun<model> filters[lanes];
     float fedBack[lanes];
     const auto begin = [&]
@@ -563,7 +527,6 @@ void DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int num
         ports.leave (samples, i, y);
     }
     end();
-    outerPorts = ports;
     // a clean stage's memory is its last input, unless that sample cleared it
     if (lastFinite)
         for (std::size_t l = 0; l < lanes; ++l)
@@ -600,16 +563,14 @@ void DriveFilterSection::runSamples (float* const (&samples)[lanes], const float
         }
     }
 
-    auto blocked = ports;
     for (int i = 0; i < numSamples; ++i)
     {
         float x[lanes];
         for (std::size_t l = 0; l < lanes; ++l)
-            x[l] = blocked.enter (l, i, samples[l][i]);
+            x[l] = ports.enter (l, i, samples[l][i]);
         run (x, std::clamp (feedbackPostBlend[i], 0.0f, 1.0f));
-        blocked.leave (samples, i, x);
+        ports.leave (samples, i, x);
     }
-    ports = blocked;
 }
 
 void DriveFilterSection::process (float& left, float& right, float feedbackPostBlend)
@@ -633,7 +594,7 @@ void DriveFilterSection::process (float* left, float* right, const float* feedba
 {
     wakeRightSide();
     float* const samples[2] { left, right };
-    PassThrough<2> none;
+    RunPorts<2, false> none;
     runSamples (samples, feedbackPostBlend, numSamples, none);
 }
 
@@ -641,7 +602,7 @@ void DriveFilterSection::processMono (float* samples, const float* feedbackPostB
 {
     rightRests = true;
     float* const lane[1] { samples };
-    PassThrough<1> none;
+    RunPorts<1, false> none;
     runSamples (lane, feedbackPostBlend, numSamples, none);
 }
 
@@ -649,7 +610,7 @@ void DriveFilterSection::process (float* left, float* right, const float* feedba
 {
     wakeRightSide();
     float* const samples[2] { left, right };
-    RunPorts<2> inLoop (ports);
+    RunPorts<2, true> inLoop (ports);
     runSamples (samples, feedbackPostBlend, numSamples, inLoop);
     inLoop.finish();
 }
@@ -658,7 +619,7 @@ void DriveFilterSection::processMono (float* samples, const float* feedbackPostB
 {
     rightRests = true;
     float* const lane[1] { samples };
-    RunPorts<1> inLoop (ports);
+    RunPorts<1, true> inLoop (ports);
     runSamples (lane, feedbackPostBlend, numSamples, inLoop);
     inLoop.finish();
 }

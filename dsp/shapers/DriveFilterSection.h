@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dsp/filters/DcBlocker.h"
-#include "dsp/filters/HalfBandDownsampler.h"
 #include "dsp/filters/MultiModeFilter.h"
 #include "dsp/maths/SwitchCrossfade.h"
 #include "dsp/shapers/DriveStage.h"
@@ -96,22 +95,18 @@ public:
     void processMono (float* samples, const float* feedbackPostBlend, int numSamples);
 
     // What a run's samples pass through on their way in and out, stepped inside the section's
-    // loop so that their chains overlap the section's own: each side's sample through its DC
-    // blocker with `added` summed after it; `bypassed` added to what comes out, which the
-    // downsampler then takes to the host rate. A mono run also writes its output to `mirror`,
-    // the right side's samples, and its host samples to both outputs. A run starts on the first
-    // oversampled sample of a host sample and spans whole host samples.
+    // loop so that the DC blockers' chains overlap the section's own: each side's sample through
+    // its blocker with `added` summed after it, and `bypassed` added to what comes out. A mono
+    // run also writes its output to `mirror`, the right side's samples.
     struct Ports
     {
         DcBlocker* blockers[2] {};
         const float* added = nullptr;    // per oversampled sample of the run, both sides alike
         const float* bypassed = nullptr; // the same
         float* mirror = nullptr;
-        HalfBandDownsampler* downsampler = nullptr; // runs one channel for a mono run, else both
-        float* down[2] {};                          // per host sample of the run
     };
     // process and processMono between the ports: the same samples as blocking and adding before
-    // them, adding after them and downsampling.
+    // them and adding after them.
     void process (float* left, float* right, const float* feedbackPostBlend, int numSamples, const Ports& ports);
     void processMono (float* samples, const float* feedbackPostBlend, int numSamples, const Ports& ports);
     void mirrorLeftToRight() noexcept;
@@ -132,8 +127,7 @@ private:
     template <std::size_t lanes> void runMultiband (float (&y)[lanes]);
     template <std::size_t lanes> void feedIn (const float (&x)[lanes], float e6, float (&fed)[lanes], float (&y)[lanes]) const;
     template <std::size_t lanes> bool feedOut (const float (&fed)[lanes], float e6, float (&y)[lanes]);
-    template <std::size_t lanes> class PassThrough;
-    template <std::size_t lanes> class RunPorts;
+    template <std::size_t lanes, bool ported> class RunPorts;
     template <std::size_t lanes, typename PortsInLoop>
     void runSamples (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples, PortsInLoop& ports);
     template <std::size_t lanes, int model, typename PortsInLoop>

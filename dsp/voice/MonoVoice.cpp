@@ -98,7 +98,7 @@ void MonoVoice::prepare (double newSampleRate, int maxBlockSize)
     frames.forgetHeldFills();
     chunkSources.prepare (blockSize);
     downsampler.reset();
-    sidesMirrored = true;
+    sidesMirrored = downsamplerMirrored = true;
 
     ampGainBuffer.assign ((size_t) blockSize, 0.0f);
     noisePostLeft.assign ((size_t) blockSize, 0.0f);
@@ -160,7 +160,7 @@ void MonoVoice::reset()
 
     lfo.reset();
     downsampler.reset();
-    sidesMirrored = true;
+    sidesMirrored = downsamplerMirrored = true;
 
     shareRightOscillators();
 

@@ -432,8 +432,9 @@ private:
 
     // While the sound is the same on both sides only the left side of the mix DC blocker, the
     // section and the downsampler runs; the right side's memory is a copy of the left's until the
-    // first sample that differs hands it over (sidesMirrored).
-    bool sidesMirrored = true;
+    // first sample that differs hands it over (sidesMirrored), and likewise per chunk for the
+    // downsampler (downsamplerMirrored).
+    bool sidesMirrored = true, downsamplerMirrored = true, chunkMono = true;
 
     ChunkFrames frames;
     ChunkSources chunkSources;

@@ -134,11 +134,27 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
         frames.osc2Shared = osc2SharedAtStart;
         frames.osc2HandOver = -1;
 
+        chunkMono = true;
         const auto plan = planChunk (flags);
         runControlSteps (numSamples, flags, plan);
 
         renderSources (numSamples);
         renderSection (left, right, numSamples, flags, osc2SharedAtStart);
+
+        auto* downLeft = workBuffer.getWritePointer (0);
+        auto* downRight = workBuffer.getWritePointer (1);
+        if (chunkMono && downsamplerMirrored)
+        {
+            downsampler.process (0, left, downLeft, numSamples);
+            std::copy_n (downLeft, numSamples, downRight);
+        }
+        else
+        {
+            if (downsamplerMirrored)
+                downsampler.copyChannel (0, 1);
+            downsamplerMirrored = false;
+            downsampler.process (left, right, downLeft, downRight, numSamples);
+        }
         downsampler.snapToZero();
         publishMonitor();
     }
@@ -293,11 +309,10 @@ void MonoVoice::renderSub (int numSamples)
     }
 }
 
-// The mix of the sources, its DC blocker, the drive/filter section and the downsampler, in runs
-// of host samples over which the section's settings hold and the sides stay as they are (equal
-// or apart): per run the mix first, then the section over the run with the mix's DC blocker, the
-// sub's parts and the downsampler stepped in its loop. The settings are handed in per host sample
-// as the control step left them.
+// The mix of the sources, its DC blocker and the drive/filter section, in runs of host samples
+// over which the section's settings hold and the sides stay as they are (equal or apart): per
+// run the mix first, then the section over the run with the mix's DC blocker and the sub's parts
+// stepped in its loop. The settings are handed in per host sample as the control step left them.
 void MonoVoice::renderSection (float* left, float* right, int numSamples, const ChunkFlags& flags, bool osc2SharedAtStart)
 {
     const bool osc1Shared = osc1RightShared;
@@ -334,10 +349,11 @@ void MonoVoice::renderSection (float* left, float* right, int numSamples, const 
         {
             mixDcBlockRight = mixDcBlockLeft;
             section.mirrorLeftToRight();
-            downsampler.copyChannel (0, 1);
             sidesMirrored = false;
         }
         const bool bothSides = ! sidesMirrored;
+        if (bothSides)
+            chunkMono = false;
 
         // the run goes on while nothing is handed to the section and the sides stay as they are
         // (a fading drive mode hands the settings in again at every sample)
@@ -354,9 +370,6 @@ void MonoVoice::renderSection (float* left, float* right, int numSamples, const 
         ports.blockers[1] = &mixDcBlockRight;
         ports.added = f.sentSub.data() + first;
         ports.bypassed = f.bypassedSub.data() + first;
-        ports.downsampler = &downsampler;
-        ports.down[0] = workBuffer.getWritePointer (0) + h;
-        ports.down[1] = workBuffer.getWritePointer (1) + h;
         if (bothSides)
         {
             section.process (left + first, right + first, f.feedbackPost.data() + first, count, ports);

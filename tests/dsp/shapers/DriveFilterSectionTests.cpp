@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
 
 using namespace veskand::test;
 using veskand::dsp::DriveFilterSection;
@@ -388,9 +387,8 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
     // The voice hands the section runs of samples over which the settings hold; the run paths
     // (a steady ladder's memory in registers, the plainest runs without drive or feedback) must
     // give what the one-sample calls give, to the bit, on one side and on two. The same runs
-    // between ports (the mix's DC blockers, the sub's parts and the downsampler stepped in the
-    // section's loop) must give what blocking and adding before the section, adding after it and
-    // downsampling give.
+    // between ports (the mix's DC blockers and the sub's parts stepped in the section's loop)
+    // must give what blocking and adding before the section and adding after it give.
     struct Case
     {
         const char* name;
@@ -453,8 +451,6 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
             veskand::dsp::DcBlocker blockers[2];
             for (auto& b : blockers)
                 b.prepare (rate, 15.0f);
-            veskand::dsp::HalfBandDownsampler downsampler;
-            Samples hostLeft (x.size() / 2), hostRight (x.size() / 2);
             size_t start = 0;
             for (int r = 0; start < x.size(); ++r)
             {
@@ -479,9 +475,6 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
                 ports.blockers[1] = &blockers[1];
                 ports.added = added.data() + start;
                 ports.bypassed = bypassed.data() + start;
-                ports.downsampler = &downsampler;
-                ports.down[0] = hostLeft.data() + start / 2;
-                ports.down[1] = hostRight.data() + start / 2;
                 if (bothSides)
                 {
                     runs.process (runLeft.data() + start, runRight.data() + start, feedbackPost.data(), (int) n);
@@ -504,14 +497,8 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
                 runLeft[i] += bypassed[i];
                 runRight[i] = bothSides ? runRight[i] + bypassed[i] : runLeft[i];
             }
-            veskand::dsp::HalfBandDownsampler afterwards;
-            Samples expectedLeft (hostLeft.size()), expectedRight (hostRight.size());
-            afterwards.process (runLeft.data(), runRight.data(), expectedLeft.data(), expectedRight.data(), (int) expectedLeft.size());
-            const auto sides = std::string (c.name) + (bothSides ? ", both sides" : ", one side") + ", between ports";
-            EXPECT_EQ (portedLeft, runLeft) << sides;
-            EXPECT_EQ (portedRight, runRight) << sides;
-            EXPECT_EQ (hostLeft, expectedLeft) << sides;
-            EXPECT_EQ (hostRight, expectedRight) << sides;
+            EXPECT_EQ (portedLeft, runLeft) << c.name << (bothSides ? ", both sides" : ", one side") << ", between ports";
+            EXPECT_EQ (portedRight, runRight) << c.name << (bothSides ? ", both sides" : ", one side") << ", between ports";
         }
     }
 }
