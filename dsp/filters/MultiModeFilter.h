@@ -39,6 +39,18 @@ public:
     // Takes cutoff, resonance, phase mix and notch of a filter that got the same settings,
     // without recomputing its coefficients (the stereo spread stays this filter's own).
     void shareTuningOf (const MultiModeFilter& other, bool cutoffMoved, bool resonanceMoved) noexcept;
+    // shareTuningOf for a filter that does not always run: while it rests it only notes what
+    // moved, and its next share takes all of that at once, which leaves it as the shares one by
+    // one would have.
+    void followTuningOf (const MultiModeFilter& lead, bool cutoffMoved, bool resonanceMoved, bool runs) noexcept
+    {
+        missedCutoff = missedCutoff || cutoffMoved;
+        missedResonance = missedResonance || resonanceMoved;
+        if (! runs)
+            return;
+        shareTuningOf (lead, missedCutoff, missedResonance);
+        missedCutoff = missedResonance = false;
+    }
     // Continues from the other filter's memory, model and fade, keeping its own stereo spread.
     void takeStateFrom (const MultiModeFilter& other) noexcept;
     // Takes the other filter's signal memory (as after running the same input), keeping its own
@@ -170,6 +182,8 @@ private:
     float lastResonance = 0.0f;
     // the phase corners cost six tangents; they are brought up to date only when the phase model runs
     bool phaseCoefficientsDirty = true;
+    // what a resting follower has not taken yet (followTuningOf)
+    bool missedCutoff = false, missedResonance = false;
 };
 
 // A steady ladder model over a run of samples in which the tuning holds: its memory and step sit

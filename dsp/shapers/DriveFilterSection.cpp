@@ -134,7 +134,9 @@ void DriveFilterSection::latch (int driveMode, int filterModel, int drivePositio
     if (position.isFading())
         swapSets();
     position.latch (drivePosition);
-    // the chain in the new order starts from the running one's memory, already at the signal's level
+    // the chain in the new order starts from the running one's memory, already at the signal's
+    // level, and with its tuning
+    catchUpFollowers (false);
     fadeSet.takeSignalMemoryFrom (activeSet);
 }
 
@@ -172,8 +174,7 @@ void DriveFilterSection::setParameters (const Settings& settings)
     const bool resonanceMoved = leadFilter.setResonance (settings.resonance);
     leadFilter.setPhaseMix (settings.phaseMix);
     leadFilter.setPhaseNotch (settings.phaseNotch);
-    for (auto* filter : { &activeSet.filters[1], &fadeSet.filters[0], &fadeSet.filters[1] })
-        filter->shareTuningOf (leadFilter, cutoffMoved, resonanceMoved);
+    followLeadTuning (cutoffMoved, resonanceMoved);
 
     // a spread that holds (nearly always) costs a comparison: the filter would keep it as it is
     const float stereo = std::clamp (settings.phaseStereo, 0.0f, 1.0f);
@@ -201,6 +202,33 @@ void DriveFilterSection::setParameters (const Settings& settings)
         const double hz = std::clamp ((double) toneHz, 0.0, 0.5 * sampleRate);
         toneCoefficient = (float) (1.0 - std::exp (-2.0 * pi * hz / sampleRate));
     }
+}
+
+void DriveFilterSection::followLeadTuning (bool cutoffMoved, bool resonanceMoved) noexcept
+{
+    const auto& lead = activeSet.filters[0];
+    const bool fading = position.isFading();
+    activeSet.filters[1].followTuningOf (lead, cutoffMoved, resonanceMoved, ! rightRests);
+    fadeSet.filters[0].followTuningOf (lead, cutoffMoved, resonanceMoved, fading);
+    fadeSet.filters[1].followTuningOf (lead, cutoffMoved, resonanceMoved, fading && ! rightRests);
+}
+
+void DriveFilterSection::catchUpFollowers (bool all) noexcept
+{
+    const bool fading = position.isFading();
+    const auto& lead = activeSet.filters[0];
+    activeSet.filters[1].followTuningOf (lead, false, false, all || ! rightRests);
+    fadeSet.filters[0].followTuningOf (lead, false, false, all || fading);
+    fadeSet.filters[1].followTuningOf (lead, false, false, all || (fading && ! rightRests));
+}
+
+// Before the right sides run again: everything they did not take while they rested.
+void DriveFilterSection::wakeRightSide() noexcept
+{
+    if (! rightRests)
+        return;
+    rightRests = false;
+    catchUpFollowers (true);
 }
 
 void DriveFilterSection::setMultibandParameters (const MultibandSettings& settings)
@@ -348,10 +376,59 @@ forcedinline void DriveFilterSection::run (float (&x)[lanes], float e6)
     std::copy (std::begin (y), std::end (y), std::begin (x));
 }
 
+// A run's ports (see Ports) with the blockers' memory in locals for the run's loop; without
+// ports a sample goes in and out as it is.
+template <std::size_t lanes, bool ported>
+class DriveFilterSection::RunPorts
+{
+public:
+    RunPorts() noexcept = default;
+    explicit RunPorts (const Ports& p) noexcept : ports (&p), mirror (p.mirror)
+    {
+        for (std::size_t l = 0; l < lanes; ++l)
+            blockers[l] = *p.blockers[l];
+    }
+
+    forcedinline float enter (std::size_t lane, int i, float x) noexcept
+    {
+        if constexpr (ported)
+            return blockers[lane].process (x) + ports->added[i];
+        else
+            return x;
+    }
+
+    forcedinline void leave (float* const (&samples)[lanes], int i, const float (&y)[lanes]) const noexcept
+    {
+        for (std::size_t l = 0; l < lanes; ++l)
+        {
+            if constexpr (ported)
+                samples[l][i] = y[l] + ports->bypassed[i];
+            else
+                samples[l][i] = y[l];
+        }
+        if constexpr (ported && lanes == 1)
+            if (mirror != nullptr)
+                mirror[i] = samples[0][i];
+    }
+
+    // The blockers' memory back where it came from.
+    void finish() const noexcept
+    {
+        if constexpr (ported)
+            for (std::size_t l = 0; l < lanes; ++l)
+                *ports->blockers[l] = blockers[l];
+    }
+
+private:
+    const Ports* ports = nullptr;
+    float* mirror = nullptr;
+    DcBlocker blockers[lanes] {};
+};
+
 // The same samples as run, one after the other, for a run in which the drive position holds and
 // the active set's filters run one ladder model steadily: their memory stays in registers.
-template <std::size_t lanes, int model>
-void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples)
+template <std::size_t lanes, int model, typename PortsInLoop>
+void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples, PortsInLoop& ports)
 {
     MultiModeFilter::LadderRun<model> filters[lanes];
     const auto begin = [&]
@@ -372,7 +449,7 @@ void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const 
         const float e6 = std::clamp (feedbackPostBlend[i], 0.0f, 1.0f);
         float x[lanes], fed[lanes], y[lanes];
         for (std::size_t l = 0; l < lanes; ++l)
-            x[l] = samples[l][i];
+            x[l] = ports.enter (l, i, samples[l][i]);
         feedIn (x, e6, fed, y);
         runChain (activeSet, order, y, [&filters] (int l, float v) { return filters[l].process (v); });
         if (! feedOut (fed, e6, y))
@@ -382,8 +459,7 @@ void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const 
             begin();
             std::fill (std::begin (y), std::end (y), 0.0f);
         }
-        for (std::size_t l = 0; l < lanes; ++l)
-            samples[l][i] = y[l];
+        ports.leave (samples, i, y);
     }
     end();
 }
@@ -392,8 +468,8 @@ void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const 
 // the drive's mix, the filter and its mix. The same operations as run, in the same order: the
 // fed-back parts are exactly +0 (feedback gain 0 and a position in 0..1), a clean drive gives
 // back its input and only its memory follows it, the tone filter still takes every sample.
-template <std::size_t lanes, int model, int order>
-void DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int numSamples)
+template <std::size_t lanes, int model, int order, typename PortsInLoop>
+void DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int numSamples, PortsInLoop& ports)
 {
     MultiModeFilter::LadderRun<model> filters[lanes];
     float fedBack[lanes];
@@ -424,7 +500,7 @@ void DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int num
         bool finite = true;
         for (std::size_t l = 0; l < lanes; ++l)
         {
-            float v = samples[l][i] + 0.0f;
+            float v = ports.enter (l, i, samples[l][i]) + 0.0f;
             const auto drive = [&]
             {
                 driveInput[l] = v;
@@ -448,8 +524,7 @@ void DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int num
             std::fill (std::begin (y), std::end (y), 0.0f);
         }
         lastFinite = finite;
-        for (std::size_t l = 0; l < lanes; ++l)
-            samples[l][i] = y[l];
+        ports.leave (samples, i, y);
     }
     end();
     // a clean stage's memory is its last input, unless that sample cleared it
@@ -458,8 +533,8 @@ void DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int num
             activeSet.drives[l].process (driveInput[l]);
 }
 
-template <std::size_t lanes>
-void DriveFilterSection::runSamples (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples)
+template <std::size_t lanes, typename PortsInLoop>
+void DriveFilterSection::runSamples (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples, PortsInLoop& ports)
 {
     bool steady = ! position.isFading();
     bool plain = fbGain <= 0.0f;
@@ -473,18 +548,18 @@ void DriveFilterSection::runSamples (float* const (&samples)[lanes], const float
         const bool pre = position.current() != postFilter;
         switch (getFilterModel())
         {
-            case 0: return pre ? runPlainLadder<lanes, 0, preFilter> (samples, numSamples) : runPlainLadder<lanes, 0, postFilter> (samples, numSamples);
-            case 1: return pre ? runPlainLadder<lanes, 1, preFilter> (samples, numSamples) : runPlainLadder<lanes, 1, postFilter> (samples, numSamples);
-            default: return pre ? runPlainLadder<lanes, 2, preFilter> (samples, numSamples) : runPlainLadder<lanes, 2, postFilter> (samples, numSamples);
+            case 0: return pre ? runPlainLadder<lanes, 0, preFilter> (samples, numSamples, ports) : runPlainLadder<lanes, 0, postFilter> (samples, numSamples, ports);
+            case 1: return pre ? runPlainLadder<lanes, 1, preFilter> (samples, numSamples, ports) : runPlainLadder<lanes, 1, postFilter> (samples, numSamples, ports);
+            default: return pre ? runPlainLadder<lanes, 2, preFilter> (samples, numSamples, ports) : runPlainLadder<lanes, 2, postFilter> (samples, numSamples, ports);
         }
     }
     if (steady)
     {
         switch (getFilterModel())
         {
-            case 0: return runSteadyLadder<lanes, 0> (samples, feedbackPostBlend, numSamples);
-            case 1: return runSteadyLadder<lanes, 1> (samples, feedbackPostBlend, numSamples);
-            default: return runSteadyLadder<lanes, 2> (samples, feedbackPostBlend, numSamples);
+            case 0: return runSteadyLadder<lanes, 0> (samples, feedbackPostBlend, numSamples, ports);
+            case 1: return runSteadyLadder<lanes, 1> (samples, feedbackPostBlend, numSamples, ports);
+            default: return runSteadyLadder<lanes, 2> (samples, feedbackPostBlend, numSamples, ports);
         }
     }
 
@@ -492,15 +567,15 @@ void DriveFilterSection::runSamples (float* const (&samples)[lanes], const float
     {
         float x[lanes];
         for (std::size_t l = 0; l < lanes; ++l)
-            x[l] = samples[l][i];
+            x[l] = ports.enter (l, i, samples[l][i]);
         run (x, std::clamp (feedbackPostBlend[i], 0.0f, 1.0f));
-        for (std::size_t l = 0; l < lanes; ++l)
-            samples[l][i] = x[l];
+        ports.leave (samples, i, x);
     }
 }
 
 void DriveFilterSection::process (float& left, float& right, float feedbackPostBlend)
 {
+    wakeRightSide();
     float x[2] { left, right };
     run (x, std::clamp (feedbackPostBlend, 0.0f, 1.0f));
     left = x[0];
@@ -509,6 +584,7 @@ void DriveFilterSection::process (float& left, float& right, float feedbackPostB
 
 void DriveFilterSection::processMono (float& sample, float feedbackPostBlend)
 {
+    rightRests = true;
     float x[1] { sample };
     run (x, std::clamp (feedbackPostBlend, 0.0f, 1.0f));
     sample = x[0];
@@ -516,14 +592,36 @@ void DriveFilterSection::processMono (float& sample, float feedbackPostBlend)
 
 void DriveFilterSection::process (float* left, float* right, const float* feedbackPostBlend, int numSamples)
 {
+    wakeRightSide();
     float* const samples[2] { left, right };
-    runSamples (samples, feedbackPostBlend, numSamples);
+    RunPorts<2, false> none;
+    runSamples (samples, feedbackPostBlend, numSamples, none);
 }
 
 void DriveFilterSection::processMono (float* samples, const float* feedbackPostBlend, int numSamples)
 {
+    rightRests = true;
     float* const lane[1] { samples };
-    runSamples (lane, feedbackPostBlend, numSamples);
+    RunPorts<1, false> none;
+    runSamples (lane, feedbackPostBlend, numSamples, none);
+}
+
+void DriveFilterSection::process (float* left, float* right, const float* feedbackPostBlend, int numSamples, const Ports& ports)
+{
+    wakeRightSide();
+    float* const samples[2] { left, right };
+    RunPorts<2, true> inLoop (ports);
+    runSamples (samples, feedbackPostBlend, numSamples, inLoop);
+    inLoop.finish();
+}
+
+void DriveFilterSection::processMono (float* samples, const float* feedbackPostBlend, int numSamples, const Ports& ports)
+{
+    rightRests = true;
+    float* const lane[1] { samples };
+    RunPorts<1, true> inLoop (ports);
+    runSamples (lane, feedbackPostBlend, numSamples, inLoop);
+    inLoop.finish();
 }
 
 bool DriveFilterSection::sidesShareSettings() const noexcept
@@ -534,6 +632,10 @@ bool DriveFilterSection::sidesShareSettings() const noexcept
 
 void DriveFilterSection::mirrorLeftToRight() noexcept
 {
+    // every follower up to date first, so that a right side takes a filter whose settings agree
+    // with its own phase corners
+    rightRests = false;
+    catchUpFollowers (true);
     for (auto* set : { &activeSet, &fadeSet })
     {
         set->drives[1] = set->drives[0];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/filters/DcBlocker.h"
 #include "dsp/filters/MultiModeFilter.h"
 #include "dsp/maths/SwitchCrossfade.h"
 #include "dsp/shapers/DriveStage.h"
@@ -92,6 +93,22 @@ public:
     // feedback position of each sample: the samples the one-sample calls would give.
     void process (float* left, float* right, const float* feedbackPostBlend, int numSamples);
     void processMono (float* samples, const float* feedbackPostBlend, int numSamples);
+
+    // What a run's samples pass through on their way in and out, stepped inside the section's
+    // loop so that the DC blockers' chains overlap the section's own: each side's sample through
+    // its blocker with `added` summed after it, and `bypassed` added to what comes out. A mono
+    // run also writes its output to `mirror`, the right side's samples.
+    struct Ports
+    {
+        DcBlocker* blockers[2] {};
+        const float* added = nullptr;    // per oversampled sample of the run, both sides alike
+        const float* bypassed = nullptr; // the same
+        float* mirror = nullptr;
+    };
+    // process and processMono between the ports: the same samples as blocking and adding before
+    // them and adding after them.
+    void process (float* left, float* right, const float* feedbackPostBlend, int numSamples, const Ports& ports);
+    void processMono (float* samples, const float* feedbackPostBlend, int numSamples, const Ports& ports);
     void mirrorLeftToRight() noexcept;
 
     // While a drive mode fades, the mode the makeup and the bands follow can change at any sample.
@@ -110,12 +127,21 @@ private:
     template <std::size_t lanes> void runMultiband (float (&y)[lanes]);
     template <std::size_t lanes> void feedIn (const float (&x)[lanes], float e6, float (&fed)[lanes], float (&y)[lanes]) const;
     template <std::size_t lanes> bool feedOut (const float (&fed)[lanes], float e6, float (&y)[lanes]);
-    template <std::size_t lanes> void runSamples (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples);
-    template <std::size_t lanes, int model>
-    void runSteadyLadder (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples);
-    template <std::size_t lanes, int model, int order> void runPlainLadder (float* const (&samples)[lanes], int numSamples);
+    template <std::size_t lanes, bool ported> class RunPorts;
+    template <std::size_t lanes, typename PortsInLoop>
+    void runSamples (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples, PortsInLoop& ports);
+    template <std::size_t lanes, int model, typename PortsInLoop>
+    void runSteadyLadder (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples, PortsInLoop& ports);
+    template <std::size_t lanes, int model, int order, typename PortsInLoop>
+    void runPlainLadder (float* const (&samples)[lanes], int numSamples, PortsInLoop& ports);
     void swapSets();
     void clearRunningState();
+    // Hands the lead filter's tuning to the three others; a filter that does not run now (the
+    // right sides while the sound is mono, the second set while no position fade runs) takes it
+    // when it runs again, from catchUpFollowers (every follower, or only those that run now).
+    void followLeadTuning (bool cutoffMoved, bool resonanceMoved) noexcept;
+    void catchUpFollowers (bool all) noexcept;
+    void wakeRightSide() noexcept;
 
     DriveFilterSet activeSet, fadeSet;
     SwitchCrossfade position;
@@ -131,5 +157,7 @@ private:
     float toneCoefficient = 1.0f;
     float makeupDb = -1.0f;
     float makeup = 1.0f;
+    // the right sides rest from a mono run until the left side's memory is mirrored to them
+    bool rightRests = false;
 };
 } // namespace veskand::dsp

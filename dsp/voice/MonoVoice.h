@@ -94,6 +94,8 @@ private:
         // that enters before the section, and the sources' output
         std::vector<float> send, bypass, feedbackPost, noiseLeft, noiseRight;
         std::vector<float> osc1Left, osc1Right, osc2Left, osc2Right, sub;
+        // per oversampled sample of a section run: the sub's parts at its level
+        std::vector<float> sentSub, bypassedSub;
         // The host sample from which osc 2's right side runs on its own (-1: it stays shared),
         // and whether the control step may still hand it over.
         int osc2HandOver = -1;
@@ -272,7 +274,6 @@ private:
     void renderSection (float* left, float* right, int numSamples, const ChunkFlags& flags, bool osc2SharedAtStart);
     void mixSources (float* left, float* right, int h, int end, bool ring, bool bothSides);
     template <bool ring> void mixSources (float* left, float* right, int h, int end, bool bothSides);
-    void addBypassedSub (float* left, float* right, int h, int end, bool bothSides) noexcept;
     void shareRightOscillators();
     void unshareRightOscillator (PdOscillator& left, PdOscillator& right, PdOscillator& rightPartner, bool& shared);
     ChunkFlags readChunkFlags() const;

@@ -47,7 +47,8 @@ void MonoVoice::ChunkFrames::prepare (int blockSize)
     for (auto* v : { &osc1Hz, &osc2LeftHz, &osc2RightHz, &subHz, &dcw1, &dcw2, &pw1, &pw2, &morph, &subDcw, &noteHz, &beatIncrement,
                      &g1, &g2, &gSub, &noisePre })
         v->assign (hosts, 0.0f);
-    for (auto* v : { &send, &bypass, &feedbackPost, &noiseLeft, &noiseRight, &osc1Left, &osc1Right, &osc2Left, &osc2Right, &sub })
+    for (auto* v : { &send, &bypass, &feedbackPost, &noiseLeft, &noiseRight, &osc1Left, &osc1Right, &osc2Left, &osc2Right, &sub,
+                     &sentSub, &bypassedSub })
         v->assign (2 * hosts, 0.0f);
     settings.assign (hosts, {});
     bands.assign (hosts, {});
@@ -310,8 +311,8 @@ void MonoVoice::renderSub (int numSamples)
 
 // The mix of the sources, its DC blocker and the drive/filter section, in runs of host samples
 // over which the section's settings hold and the sides stay as they are (equal or apart): per
-// run the mix first, then the section over the run, then the sub's bypassed part. The settings
-// are handed in per host sample as the control step left them.
+// run the mix first, then the section over the run with the mix's DC blocker and the sub's parts
+// stepped in its loop. The settings are handed in per host sample as the control step left them.
 void MonoVoice::renderSection (float* left, float* right, int numSamples, const ChunkFlags& flags, bool osc2SharedAtStart)
 {
     const bool osc1Shared = osc1RightShared;
@@ -364,54 +365,27 @@ void MonoVoice::renderSection (float* left, float* right, int numSamples, const 
 
         mixSources (left, right, h, end, flags.ring, bothSides);
         const int first = 2 * h, count = 2 * (end - h);
+        DriveFilterSection::Ports ports;
+        ports.blockers[0] = &mixDcBlockLeft;
+        ports.blockers[1] = &mixDcBlockRight;
+        ports.added = f.sentSub.data() + first;
+        ports.bypassed = f.bypassedSub.data() + first;
         if (bothSides)
-            section.process (left + first, right + first, f.feedbackPost.data() + first, count);
+        {
+            section.process (left + first, right + first, f.feedbackPost.data() + first, count, ports);
+        }
         else
-            section.processMono (left + first, f.feedbackPost.data() + first, count);
-
-        addBypassedSub (left, right, h, end, bothSides);
+        {
+            ports.mirror = right + first;
+            section.processMono (left + first, f.feedbackPost.data() + first, count, ports);
+        }
         h = end;
     }
 }
 
-// The sub's part that bypasses the section, added to its output over host samples [h, end); a
-// side that mirrors the left one takes its samples.
-void MonoVoice::addBypassedSub (float* left, float* right, int h, int end, bool bothSides) noexcept
-{
-    const auto& f = frames;
-    // a sub silent over the whole run adds bypass times +0 to every sample: a loop without the
-    // choice, which the compiler turns into vector steps
-    const bool silent = std::all_of (f.gSub.begin() + h, f.gSub.begin() + end, [] (float g) { return g == 0.0f; });
-    const auto add = [&] (auto bypassed)
-    {
-        const auto first = (size_t) (2 * h), last = (size_t) (2 * end);
-        if (bothSides)
-        {
-            for (auto j = first; j < last; ++j)
-            {
-                const float b = bypassed (j);
-                left[j] = left[j] + b;
-                right[j] = right[j] + b;
-            }
-        }
-        else
-        {
-            for (auto j = first; j < last; ++j)
-            {
-                left[j] = left[j] + bypassed (j);
-                right[j] = left[j];
-            }
-        }
-    };
-    if (silent)
-        add ([&f] (size_t j) { return f.bypass[j] * 0.0f; });
-    else
-        add ([&f] (size_t j) { return f.bypass[j] * subAtLevel (f.sub[j], f.gSub[j / 2]); });
-}
-
-// The oversampled samples of host samples [h, end) that enter the section: the sources mixed (or
-// ring-modulated) with the noise, DC-blocked, and the sub's send added. One side only while the
-// sides are equal.
+// What enters the section over host samples [h, end), before its DC blocker: the sources mixed
+// (or ring-modulated) with the noise, one side only while the sides are equal; and the sub's parts
+// at its level that the section adds after the blocker and after itself.
 void MonoVoice::mixSources (float* left, float* right, int h, int end, bool ring, bool bothSides)
 {
     if (ring)
@@ -420,11 +394,10 @@ void MonoVoice::mixSources (float* left, float* right, int h, int end, bool ring
         mixSources<false> (left, right, h, end, bothSides);
 }
 
-// Both sides' DC blockers step in the same loop, so that their chains overlap.
 template <bool ring>
 void MonoVoice::mixSources (float* left, float* right, int h, int end, bool bothSides)
 {
-    const auto& f = frames;
+    auto& f = frames;
     const auto mixed = [&f] (size_t i, size_t j, const float* osc1, const float* osc2, const float* noise)
     {
         const float g1 = f.g1[i], g2 = f.g2[i];
@@ -433,29 +406,33 @@ void MonoVoice::mixSources (float* left, float* right, int h, int end, bool both
         else
             return f.noisePre[i] * noise[j] + (g1 * osc1[j] + g2 * osc2[j]);
     };
-    const auto sendAt = [&f] (size_t i, size_t j) { return f.send[j] * subAtLevel (f.sub[j], f.gSub[i]); };
-
-    auto blockLeft = mixDcBlockLeft, blockRight = mixDcBlockRight;
+    const auto first = (size_t) (2 * h), last = (size_t) (2 * end);
+    for (auto j = first; j < last; ++j)
+        left[j] = mixed (j / 2, j, f.osc1Left.data(), f.osc2Left.data(), f.noiseLeft.data());
     if (bothSides)
+        for (auto j = first; j < last; ++j)
+            right[j] = mixed (j / 2, j, f.osc1Right.data(), f.osc2Right.data(), f.noiseRight.data());
+
+    // a sub silent over the whole run sends and bypasses +0 times its share: loops without the
+    // choice, which the compiler turns into vector steps
+    const bool silent = std::all_of (f.gSub.begin() + h, f.gSub.begin() + end, [] (float g) { return g == 0.0f; });
+    if (silent)
     {
-        for (auto j = (size_t) (2 * h); j < (size_t) (2 * end); ++j)
+        for (auto j = first; j < last; ++j)
         {
-            const auto i = j / 2;
-            const float send = sendAt (i, j);
-            left[j] = blockLeft.process (mixed (i, j, f.osc1Left.data(), f.osc2Left.data(), f.noiseLeft.data())) + send;
-            right[j] = blockRight.process (mixed (i, j, f.osc1Right.data(), f.osc2Right.data(), f.noiseRight.data())) + send;
+            f.sentSub[j] = f.send[j] * 0.0f;
+            f.bypassedSub[j] = f.bypass[j] * 0.0f;
         }
-        mixDcBlockRight = blockRight;
     }
     else
     {
-        for (auto j = (size_t) (2 * h); j < (size_t) (2 * end); ++j)
+        for (auto j = first; j < last; ++j)
         {
-            const auto i = j / 2;
-            left[j] = blockLeft.process (mixed (i, j, f.osc1Left.data(), f.osc2Left.data(), f.noiseLeft.data())) + sendAt (i, j);
+            const float atLevel = subAtLevel (f.sub[j], f.gSub[j / 2]);
+            f.sentSub[j] = f.send[j] * atLevel;
+            f.bypassedSub[j] = f.bypass[j] * atLevel;
         }
     }
-    mixDcBlockLeft = blockLeft;
 }
 
 // A switched-off effect only needs its settings once per chunk, for the moment it comes on.

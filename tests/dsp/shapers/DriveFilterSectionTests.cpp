@@ -389,7 +389,9 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
 {
     // The voice hands the section runs of samples over which the settings hold; the run paths
     // (a steady ladder's memory in registers, the plainest runs without drive or feedback) must
-    // give what the one-sample calls give, to the bit, on one side and on two.
+    // give what the one-sample calls give, to the bit, on one side and on two. The same runs
+    // between ports (the mix's DC blockers and the sub's parts stepped in the section's loop)
+    // must give what blocking and adding before the section and adding after it give.
     struct Case
     {
         const char* name;
@@ -407,7 +409,21 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
         { "bands", fold, 2, preFilter, 9.0f, 0.3f, 0.2f, 0.0f, true },
         { "phase spread", soft, phase, preFilter, 3.0f, 0.5f, 0.0f, 0.3f, false },
     };
-    const auto x = bassTone (1200);
+    // what enters the ports: the tone with an offset for the blockers to take out, and the sub's
+    // parts added after them
+    auto mixed = bassTone (1200);
+    Samples added (mixed.size()), bypassed (mixed.size());
+    for (size_t i = 0; i < mixed.size(); ++i)
+    {
+        mixed[i] += 0.25f;
+        added[i] = 0.2f * std::sin (0.01f * (float) i);
+        bypassed[i] = 0.3f * std::cos (0.013f * (float) i);
+    }
+    veskand::dsp::DcBlocker blocker;
+    blocker.prepare (rate, 15.0f);
+    Samples x (mixed.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = blocker.process (mixed[i]) + added[i];
     const int runLengths[] = { 2, 74, 160, 6, 330, 48 }; // oversampled samples, two per host sample
 
     for (const auto& c : cases)
@@ -416,8 +432,8 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
         {
             if (! bothSides && c.stereo != 0.0f)
                 continue; // one side only while the sides are treated alike
-            DriveFilterSection one, runs;
-            for (auto* s : { &one, &runs })
+            DriveFilterSection one, runs, ported;
+            for (auto* s : { &one, &runs, &ported })
             {
                 s->prepare (rate);
                 s->snapAtNoteOn (c.driveMode, c.filterModel, c.position);
@@ -433,13 +449,17 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
             bands.lowDb = bands.midDb = bands.highDb = 9.0f;
 
             Samples left (x.size()), right (x.size()), runLeft (x), runRight (x);
+            Samples portedLeft (mixed), portedRight (mixed);
             const Samples feedbackPost (x.size(), 0.0f);
+            veskand::dsp::DcBlocker blockers[2];
+            for (auto& b : blockers)
+                b.prepare (rate, 15.0f);
             size_t start = 0;
             for (int r = 0; start < x.size(); ++r)
             {
                 const auto n = std::min ((size_t) runLengths[r % 6], x.size() - start);
                 settings.cutoffHz = 300.0f + 250.0f * (float) r;
-                for (auto* s : { &one, &runs })
+                for (auto* s : { &one, &runs, &ported })
                 {
                     s->latch (c.driveMode, c.filterModel, c.position);
                     s->setParameters (settings);
@@ -453,16 +473,127 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
                     else
                         one.processMono (left[i], 0.0f);
                 }
+                DriveFilterSection::Ports ports;
+                ports.blockers[0] = &blockers[0];
+                ports.blockers[1] = &blockers[1];
+                ports.added = added.data() + start;
+                ports.bypassed = bypassed.data() + start;
                 if (bothSides)
+                {
                     runs.process (runLeft.data() + start, runRight.data() + start, feedbackPost.data(), (int) n);
+                    ported.process (portedLeft.data() + start, portedRight.data() + start, feedbackPost.data(), (int) n, ports);
+                }
                 else
+                {
                     runs.processMono (runLeft.data() + start, feedbackPost.data(), (int) n);
+                    ports.mirror = portedRight.data() + start;
+                    ported.processMono (portedLeft.data() + start, feedbackPost.data(), (int) n, ports);
+                }
                 start += n;
             }
             EXPECT_EQ (runLeft, left) << c.name << (bothSides ? ", both sides" : ", one side");
             if (bothSides)
                 EXPECT_EQ (runRight, right) << c.name;
+
+            for (size_t i = 0; i < x.size(); ++i)
+            {
+                runLeft[i] += bypassed[i];
+                runRight[i] = bothSides ? runRight[i] + bypassed[i] : runLeft[i];
+            }
+            EXPECT_EQ (portedLeft, runLeft) << c.name << (bothSides ? ", both sides" : ", one side") << ", between ports";
+            EXPECT_EQ (portedRight, runRight) << c.name << (bothSides ? ", both sides" : ", one side") << ", between ports";
         }
+    }
+}
+
+
+TEST (DriveFilterSection, RestingFiltersTakeTheTuningTheyMissed)
+{
+    // The right sides rest while the sound is mono and the second chain rests while no position
+    // fade runs; the cutoff moves every host sample meanwhile. A right side that wakes must sound
+    // as one that ran all along (the phase model, whose corners a filter works out only when it
+    // runs), and a chain that takes over must have the running one's tuning: with a clean drive
+    // the two orders are one sound, so a position fade changes nothing beyond rounding.
+    const auto x = bassTone (9600);
+    const auto cutoffAt = [] (size_t i) { return 400.0f + 300.0f * std::sin (0.002f * (float) i); };
+
+    {
+        // both sides, then one (the right side's memory mirrors the left's), then both again
+        DriveFilterSection resting, running;
+        for (auto* s : { &resting, &running })
+        {
+            s->prepare (rate);
+            s->snapAtNoteOn (soft, phase, preFilter);
+        }
+        DriveFilterSection::Settings settings;
+        settings.filterAmount = 1.0f;
+        settings.resonance = 0.5f;
+        Samples restingOut (x.size()), runningOut (x.size()), restingRight (x.size()), runningRight (x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            if (i % 2 == 0)
+            {
+                settings.cutoffHz = cutoffAt (i);
+                resting.setParameters (settings);
+                running.setParameters (settings);
+            }
+            const bool mono = i >= 2000 && i < 6000;
+            if (i == 6000)
+                resting.mirrorLeftToRight();
+            float l = x[i], r = x[i];
+            if (mono)
+                resting.processMono (l, 0.0f);
+            else
+                resting.process (l, r, 0.0f);
+            restingOut[i] = l;
+            restingRight[i] = mono ? l : r;
+            l = x[i];
+            r = x[i];
+            running.process (l, r, 0.0f);
+            runningOut[i] = l;
+            runningRight[i] = r;
+        }
+        EXPECT_EQ (restingOut, runningOut);
+        EXPECT_EQ (restingRight, runningRight);
+    }
+
+    {
+        // the settings are handed in when they move (as the voice does): the cutoff moves, then
+        // holds while the position changes
+        DriveFilterSection still, switching;
+        for (auto* s : { &still, &switching })
+        {
+            s->prepare (rate);
+            s->snapAtNoteOn (soft, ladder, preFilter);
+        }
+        DriveFilterSection::Settings settings;
+        settings.filterAmount = 1.0f;
+        settings.resonance = 0.3f;
+        Samples a (x.size()), b (x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            if (i % chunk == 0)
+            {
+                still.latch (soft, ladder, preFilter);
+                switching.latch (soft, ladder, i >= 3840 && i < 7680 ? postFilter : preFilter);
+            }
+            if (i % 2 == 0 && i < 3000)
+            {
+                settings.cutoffHz = cutoffAt (i);
+                still.setParameters (settings);
+                switching.setParameters (settings);
+            }
+            float l = x[i], r = x[i];
+            still.process (l, r, 0.0f);
+            a[i] = l;
+            l = r = x[i];
+            switching.process (l, r, 0.0f);
+            b[i] = l;
+        }
+        float worst = 0.0f;
+        for (size_t i = 0; i < x.size(); ++i)
+            worst = std::max (worst, std::abs (a[i] - b[i]));
+        EXPECT_LT (worst, 1.0e-5f * peak (a));
     }
 }
 
