@@ -516,6 +516,14 @@ void PdOscillator::beginRun (Run& run, const PdOscillatorInputs& inputs, int fir
     }
 }
 
+void PdOscillator::startRun (Run& run, const PdOscillatorInputs& inputs, int first, int hosts, float* wraps) noexcept
+{
+    beginRun (run, inputs, first, hosts);
+    stepRunPhases (run);
+    if (wraps != nullptr)
+        run.noteWraps (wraps);
+}
+
 void PdOscillator::stepRunPhases (Run& run) noexcept
 {
     const int n = run.n;
@@ -578,10 +586,7 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
     for (int first = begin; first < end; first += Run::maxHosts)
     {
         const int hosts = std::min (Run::maxHosts, end - first);
-        beginRun (run, inputs, first, hosts);
-        stepRunPhases (run);
-        if (wraps != nullptr)
-            run.noteWraps (wraps + 2 * (first - begin));
+        startRun (run, inputs, first, hosts, wraps == nullptr ? nullptr : wraps + 2 * (first - begin));
         const int n = run.n, paddedN = run.paddedN;
 
         if (restartFade)
@@ -641,10 +646,7 @@ void PdOscillator::renderPulse (float* out, int begin, int end, const PdOscillat
     for (int first = begin; first < end; first += Run::maxHosts)
     {
         const int hosts = std::min (Run::maxHosts, end - first);
-        beginRun (run, inputs, first, hosts);
-        stepRunPhases (run);
-        if (wraps != nullptr)
-            run.noteWraps (wraps + 2 * (first - begin));
+        startRun (run, inputs, first, hosts, wraps == nullptr ? nullptr : wraps + 2 * (first - begin));
 
         for (int k = 0; k < run.paddedN; k += 4)
         {

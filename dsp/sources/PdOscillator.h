@@ -152,6 +152,8 @@ private:
     // stepped as advancePhase steps them, leaving the state as the run's last tick would.
     void beginRun (Run& run, const PdOscillatorInputs& inputs, int first, int hosts) noexcept;
     void stepRunPhases (Run& run) noexcept;
+    // Both, and the run's wraps noted for a synced partner when wraps (this run's place) is given.
+    void startRun (Run& run, const PdOscillatorInputs& inputs, int first, int hosts, float* wraps) noexcept;
     // One sample's step of the phase without a sync reset: notes a wrap and how much of the
     // sample had passed before it.
     void advancePhase() noexcept
