@@ -13,6 +13,9 @@
 #include <mutex>
 #include <thread>
 
+namespace vst3_conformance_tests
+{
+
 using namespace veskand::test;
 
 namespace
@@ -419,3 +422,5 @@ TEST (Vst3Conformance, EveryFactoryProgramSoundsWithinTheFirst16th)
     }
     EXPECT_TRUE (silent.isEmpty()) << silent.joinIntoString (", ");
 }
+
+} // namespace vst3_conformance_tests

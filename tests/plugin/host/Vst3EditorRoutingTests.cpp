@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+namespace vst3_editor_routing_tests
+{
+
 namespace canvas = veskand::test::canvas;
 
 TEST (Vst3HostEditor, ASourceDroppedOnAKnobReachesTheHostAsWholeEditGestures)
@@ -50,3 +53,5 @@ TEST (Vst3HostEditor, ASourceDroppedOnAKnobReachesTheHostAsWholeEditGestures)
     }
     plugin->releaseResources();
 }
+
+} // namespace vst3_editor_routing_tests

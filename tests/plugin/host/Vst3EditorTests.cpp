@@ -20,6 +20,9 @@
 #include <thread>
 #include <unistd.h>
 
+namespace vst3_editor_tests
+{
+
 namespace
 {
 namespace canvas = veskand::test::canvas;
@@ -444,3 +447,5 @@ TEST (Vst3Editor, AnEditorDroppedBeforeItIsAttachedLeavesTheNextOneWhole)
     EXPECT_GT (audio.blocks(), 20);
     plugin->releaseResources();
 }
+
+} // namespace vst3_editor_tests

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace vst3_envelope_edit_tests
+{
+
 namespace
 {
 using veskand::test::XPointer;
@@ -84,3 +87,5 @@ TEST (Vst3Editor, DraggingTheAmpAttackPointReachesTheHostAsOneEditGesture)
     }
     plugin->releaseResources();
 }
+
+} // namespace vst3_envelope_edit_tests

@@ -11,6 +11,9 @@
 #include <iostream>
 #include <dlfcn.h>
 
+namespace vst3_host_tests
+{
+
 namespace
 {
 // This program is a host, not a JUCE application, so JUCE leaves the handling of X errors to Xlib,
@@ -195,8 +198,11 @@ TEST (Vst3Host, ProgramChangeLoadsThatFactoryPreset)
     EXPECT_NEAR (storedParam (*state, "filterReso").getFloatValue(), 0.0f, 1e-6f);
 }
 
+} // namespace vst3_host_tests
+
 int main (int argc, char** argv)
 {
+    using namespace vst3_host_tests;
     ::testing::InitGoogleTest (&argc, argv);
     tolerateXErrors();
     // the plug-in's editors read and write their settings in a folder of this run, not the user's

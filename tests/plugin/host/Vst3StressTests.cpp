@@ -24,6 +24,9 @@
 #include <mutex>
 #include <thread>
 
+namespace vst3_stress_tests
+{
+
 namespace
 {
 using namespace veskand::test;
@@ -662,3 +665,5 @@ TEST (Vst3Stress, TheLimiterHoldsItsCeilingWhateverElseTheHostSends)
     }
     std::cout << "checked " << checkedSamples << " samples against the ceiling" << std::endl;
 }
+
+} // namespace vst3_stress_tests
