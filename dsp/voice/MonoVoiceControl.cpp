@@ -848,21 +848,46 @@ void MonoVoice::runPitchPass (int numSamples)
             advanceGlide();
             noteHz[i] = bentNoteHz (bend[i] + bendOffset);
         }
-    else
+    else if (numSamples > 1)
+    {
+        // The note holds: the bend's ratio sample by sample (an exp2 only where the bend moved),
+        // then the note's frequency times it four at a time; the products bentNoteHz gives.
+        bentNoteHz (bend[1] + bendOffset);
+        auto lastBend = cachedBend;
+        auto lastRatio = semitoneRatio (lastBend);
         for (int i = 1; i < numSamples; ++i)
-            noteHz[i] = bentNoteHz (bend[i] + bendOffset);
+        {
+            const auto b = bend[i] + bendOffset;
+            if (b != lastBend)
+            {
+                lastBend = b;
+                lastRatio = semitoneRatio (b);
+            }
+            noteHz[i] = lastRatio;
+        }
+        juce::FloatVectorOperations::multiply (noteHz + 1, cachedNoteHz, numSamples - 1);
+        cachedBend = lastBend;
+        cachedBentHz = noteHz[numSamples - 1];
+    }
 
     // the first sample from which osc 2's two sides differ, or -1
     int firstApart = -1;
+    // local copies: stored through the frames' pointers, the factors would be loaded anew for
+    // every four samples
+    const auto k = control.pitch;
+    auto* osc1Hz = f.osc1Hz.data();
+    auto* osc2LeftHz = f.osc2LeftHz.data();
+    auto* osc2RightHz = f.osc2RightHz.data();
+    auto* subHz = f.subHz.data();
+    auto* beatIncrement = f.beatIncrement.data();
     const auto frameAt = [&] (int i, auto f0)
     {
-        const auto p = pitchOf (f0, control.pitch);
-        const auto h = (size_t) i;
-        storeAt (f.osc1Hz.data() + h, p.osc1Hz);
-        storeAt (f.osc2LeftHz.data() + h, p.osc2LeftHz);
-        storeAt (f.osc2RightHz.data() + h, p.osc2RightHz);
-        storeAt (f.subHz.data() + h, p.subHz);
-        storeAt (f.beatIncrement.data() + h, p.beatIncrement);
+        const auto p = pitchOf (f0, k);
+        storeAt (osc1Hz + i, p.osc1Hz);
+        storeAt (osc2LeftHz + i, p.osc2LeftHz);
+        storeAt (osc2RightHz + i, p.osc2RightHz);
+        storeAt (subHz + i, p.subHz);
+        storeAt (beatIncrement + i, p.beatIncrement);
         if (const int apart = differingLanes (p.left, p.right); apart != 0 && firstApart < 0)
             firstApart = i + __builtin_ctz ((unsigned) apart);
     };
