@@ -249,7 +249,7 @@ private:
     static SourcePitch<V> pitchOf (V noteHz, const PitchFactors& k) noexcept;
     float bentNoteHz (float bend) noexcept;
     void updatePitchFactors (const ChunkFlags& flags);
-    void updatePitch (const ChunkFlags& flags, int i);
+    void updatePitch (const ChunkFlags& flags, int i, bool factorsMove);
     void takePitch (const SourcePitch<float>& p) noexcept;
     void runPitchPass (int numSamples);
     void advanceBeatPhase (float increment) noexcept;

@@ -260,7 +260,7 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
         evaluateMatrix (s, flags.follow, first);
 
     if (first || plan.pitch || glideMoved || control.driftAmount > 0.0f || control.handedOver)
-        updatePitch (flags, i);
+        updatePitch (flags, i, first || ! plan.pitchByBendAlone || control.driftAmount > 0.0f);
     control.lastStepBeatPhase = beatPhase;
     advanceBeatPhase (control.beatIncrement);
     if (first || plan.pitchFrames)
@@ -807,11 +807,13 @@ MonoVoice::SourcePitch<V> MonoVoice::pitchOf (V f0, const PitchFactors& k) noexc
     return p;
 }
 
-// Pitch bend and everything else of the pitch, for host sample i.
-void MonoVoice::updatePitch (const ChunkFlags& flags, int i)
+// Pitch bend and everything else of the pitch, for host sample i; the factors beside the bent
+// note hold while only the bend and the glide move the pitch, and no drift runs.
+void MonoVoice::updatePitch (const ChunkFlags& flags, int i, bool factorsMove)
 {
     const auto noteHz = bentNoteHz (chunkSources.pitchBend[(size_t) i] + modulation[D::pitch]);
-    updatePitchFactors (flags);
+    if (factorsMove)
+        updatePitchFactors (flags);
     const auto p = pitchOf (noteHz, control.pitch);
     takePitch (p);
     // the hand-over copies the left side's frequency too: the right one gets its own from the
