@@ -48,7 +48,8 @@ bool VeskandAudioProcessor::asControllerChange (const juce::MidiMessage& message
         change.value = (float) message.getChannelPressureValue() / 127.0f;
         return true;
     }
-    if (message.isController() && message.getControllerNumber() == 1 && armedLearnParameter.load (std::memory_order_relaxed) < 0 && midiLearnMap[1].load (std::memory_order_relaxed) < 0)
+    if (message.isController() && message.getControllerNumber() == 1
+        && armedLearnParameter.load (std::memory_order_relaxed) < 0 && midiLearnMap[1].load (std::memory_order_relaxed) < 0)
     {
         change.kind = Kind::modWheel;
         change.value = (float) message.getControllerValue() / 127.0f;
