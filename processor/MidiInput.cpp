@@ -27,6 +27,49 @@ void VeskandAudioProcessor::handleMidiMessage (const juce::MidiMessage& message)
         engine.setAftertouch ((float) message.getChannelPressureValue() / 127.0f);
 }
 
+// A pitch wheel, pressure or mod wheel message that does nothing but move its wheel, as a change the
+// engine can take at its sample without cutting the render there. A mod wheel that is learned,
+// or that a learn armed now would take, also writes a parameter (read at a render's start): it
+// stays a message of its own.
+bool VeskandAudioProcessor::asControllerChange (const juce::MidiMessage& message, int sample,
+                                                veskand::dsp::ControllerChange& change) const
+{
+    using Kind = veskand::dsp::ControllerChange::Kind;
+    change.sample = sample;
+    if (message.isPitchWheel())
+    {
+        change.kind = Kind::pitchBend;
+        change.value = (float) message.getPitchWheelValue();
+        return true;
+    }
+    if (message.isChannelPressure())
+    {
+        change.kind = Kind::pressure;
+        change.value = (float) message.getChannelPressureValue() / 127.0f;
+        return true;
+    }
+    if (message.isController() && message.getControllerNumber() == 1
+        && armedLearnParameter.load (std::memory_order_relaxed) < 0 && midiLearnMap[1].load (std::memory_order_relaxed) < 0)
+    {
+        change.kind = Kind::modWheel;
+        change.value = (float) message.getControllerValue() / 127.0f;
+        return true;
+    }
+    return false;
+}
+
+// What handleMidiMessage does with the message the change came from.
+void VeskandAudioProcessor::applyControllerChange (const veskand::dsp::ControllerChange& change)
+{
+    using Kind = veskand::dsp::ControllerChange::Kind;
+    switch (change.kind)
+    {
+        case Kind::pitchBend: engine.setPitchBend ((int) change.value); break;
+        case Kind::modWheel:  engine.setModWheel (change.value); break;
+        case Kind::pressure:  engine.setAftertouch (change.value); break;
+    }
+}
+
 void VeskandAudioProcessor::handleController (int controller, float value)
 {
     if (controller >= 0 && controller < 128)

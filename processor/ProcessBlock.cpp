@@ -229,13 +229,31 @@ void VeskandAudioProcessor::renderWithEvents (int numSamples, const SequencerEve
     auto position = 0;
     auto nextEvent = 0;
 
+    // Wheel and pressure changes wait here and go to the engine with the render they land in,
+    // which takes each at its sample without cutting its chunk there; a change at a render's start
+    // (or at its end, before the next message is handled) goes through the setters.
+    constexpr int maxChanges = 256;
+    veskand::dsp::ControllerChange changes[maxChanges];
+    int numChanges = 0, nextChange = 0;
+    const auto applyChangesUpTo = [&] (int sample)
+    {
+        for (; nextChange < numChanges && changes[nextChange].sample <= sample; ++nextChange)
+            applyControllerChange (changes[nextChange]);
+    };
+
     const auto renderUpTo = [&] (int end)
     {
         if (end > position)
         {
-            engine.render (buffer, position, end - position);
+            applyChangesUpTo (position);
+            auto inside = nextChange;
+            while (inside < numChanges && changes[inside].sample < end)
+                ++inside;
+            engine.render (buffer, position, end - position, changes + nextChange, inside - nextChange);
+            nextChange = inside;
             position = end;
         }
+        applyChangesUpTo (end);
     };
 
     // A sequencer event at the same offset as a host event goes first; one that lies behind the
@@ -259,8 +277,14 @@ void VeskandAudioProcessor::renderWithEvents (int numSamples, const SequencerEve
 
         const auto offset = juce::jlimit (0, numSamples, metadata.samplePosition);
         applySequencerEventsUpTo (offset);
+        const juce::MidiMessage message (metadata.data, metadata.numBytes, (double) metadata.samplePosition);
+        if (numChanges < maxChanges && asControllerChange (message, offset, changes[numChanges]))
+        {
+            ++numChanges;
+            continue;
+        }
         renderUpTo (offset);
-        handleMidiMessage (juce::MidiMessage (metadata.data, metadata.numBytes, (double) metadata.samplePosition));
+        handleMidiMessage (message);
     }
 
     applySequencerEventsUpTo (numSamples);

@@ -156,6 +156,8 @@ private:
     void resetPerformance();
     void handleMidiMessage (const juce::MidiMessage& message);
     void handleController (int controller, float value);
+    bool asControllerChange (const juce::MidiMessage& message, int sample, veskand::dsp::ControllerChange& change) const;
+    void applyControllerChange (const veskand::dsp::ControllerChange& change);
     bool hasPendingLearnedValues() const;
     void reportLearnedValues();
     void reportLearnedValue (size_t index, float normalisedValue);

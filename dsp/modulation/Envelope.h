@@ -26,6 +26,12 @@ public:
     void setRetriggerBlend (int samples) noexcept { blendLength = samples > 0 ? samples : 0; }
 
     bool isActive() const noexcept { return state != State::idle; }
+    // Whether the envelope is sure to sound through the next numSamples samples with no note-on
+    // or note-off among them (only a release ends by itself; one step to spare for rounding).
+    bool soundsThrough (int numSamples) const noexcept
+    {
+        return state != State::idle && (state != State::release || level - releaseRate * (double) (numSamples + 2) > 0.0);
+    }
     void reset() noexcept;
     void noteOn() noexcept;
     void noteOff() noexcept;

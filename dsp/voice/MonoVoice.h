@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/voice/ControllerChange.h"
 #include "dsp/filters/DcBlocker.h"
 #include "dsp/shapers/DriveFilterSection.h"
 #include "dsp/modulation/Envelope.h"
@@ -44,6 +45,10 @@ public:
     void noteOff();
     // Adds the voice into [startSample, startSample + numSamples) of channels 0 and 1.
     void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    // The same, with the wheel and pressure changes inside the range (in order): each takes effect
+    // at its sample, to the bit as if the render had been cut there and the setter called.
+    void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, const ControllerChange* changes,
+                 int numChanges);
 
     void setModWheel (float value) noexcept { modWheelInput.exchange (value); }
     void setAftertouch (float value) noexcept { aftertouchInput.exchange (value); }
@@ -186,11 +191,11 @@ private:
     {
         void prepare (int blockSize);
 
-        std::vector<float> filterEnv, ampEnv, dcw1, dcw2, modWheel, aftertouch;
+        std::vector<float> filterEnv, ampEnv, dcw1, dcw2, modWheel, aftertouch, pitchBend;
         std::vector<float> lfoRate, lfoDepth, lfoOut, smoothRandom;
         // held fills as in ChunkFrames: the wheels over the whole chunk, the LFO's from its
         // second sample on
-        HeldFill<float, 1> heldModWheel, heldAftertouch, heldLfoRate, heldLfoDepth, heldLfoOut;
+        HeldFill<float, 1> heldModWheel, heldAftertouch, heldPitchBend, heldLfoRate, heldLfoDepth, heldLfoOut;
     };
     // Which parts of the control step can change within a chunk: a part whose ramps rest, whose
     // modulation comes only from slots that read still sources, and that has nothing else moving
@@ -211,7 +216,7 @@ private:
         // every sample, moved or not.
         bool sectionFades = true;
     };
-    ChunkPlan planChunk (const ChunkFlags& flags);
+    ChunkPlan planChunk (const ChunkFlags& flags, uint32_t changedWheels);
     void runControlSteps (int numSamples, const ChunkFlags& flags, const ChunkPlan& plan);
     void runControlStep (int i, const ChunkFlags& flags, const ChunkPlan& plan);
     void advanceFreeSources (int numSamples);
@@ -244,7 +249,7 @@ private:
     static SourcePitch<V> pitchOf (V noteHz, const PitchFactors& k) noexcept;
     float bentNoteHz (float bend) noexcept;
     void updatePitchFactors (const ChunkFlags& flags);
-    void updatePitch (const ChunkFlags& flags);
+    void updatePitch (const ChunkFlags& flags, int i, bool factorsMove);
     void takePitch (const SourcePitch<float>& p) noexcept;
     void runPitchPass (int numSamples);
     void advanceBeatPhase (float increment) noexcept;
@@ -260,7 +265,12 @@ private:
     void updateSend();
 
     // ---- rendering (MonoVoiceRender.cpp)
-    void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    int renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, const ControllerChange* changes,
+                     int numChanges);
+    bool takesChangesWithin (int numSamples, const ChunkFlags& flags) const;
+    void takeController (const ControllerChange& change) noexcept;
+    void rampWheel (juce::SmoothedValue<float>& r, std::vector<float>& out, HeldFill<float, 1>& held, ControllerChange::Kind kind,
+                    int numSamples);
     void recordPitchFrame (int i);
     void recordShapeFrame (int i);
     void recordLevelFrame (int i);
@@ -438,6 +448,10 @@ private:
 
     ChunkFrames frames;
     ChunkSources chunkSources;
+    // The controller changes the chunk being rendered takes in, their samples counted in the
+    // caller's buffer from chunkStart.
+    const ControllerChange* chunkChanges = nullptr;
+    int numChunkChanges = 0, chunkStart = 0;
     juce::AudioBuffer<float> workBuffer, oversampledBuffer;
     std::vector<float> ampGainBuffer, noisePostLeft, noisePostRight;
 

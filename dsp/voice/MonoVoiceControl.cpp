@@ -82,15 +82,21 @@ constexpr uint64_t destinations (std::initializer_list<D> list) noexcept
 }
 } // namespace
 
-MonoVoice::ChunkPlan MonoVoice::planChunk (const ChunkFlags& flags)
+// changedWheels: a bit per ControllerChange::Kind that changes within the chunk (its ramp moves
+// from there on).
+MonoVoice::ChunkPlan MonoVoice::planChunk (const ChunkFlags& flags, uint32_t changedWheels)
 {
+    const auto wheelMoves = [this, changedWheels] (Ramp r, ControllerChange::Kind kind)
+    {
+        return ramp (r).isSmoothing() || (changedWheels & (1u << (int) kind)) != 0;
+    };
     using S = ModSource;
     // The sources that move within any sounding chunk, and those that move only now and then.
     auto moving = sourceBit (S::lfo1) | sourceBit (S::dcw1Env) | sourceBit (S::dcw2Env) | sourceBit (S::filterEnv)
                 | sourceBit (S::ampEnv) | sourceBit (S::smoothRandom) | sourceBit (S::beatPhase);
-    if (ramp (Ramp::modWheel).isSmoothing())
+    if (wheelMoves (Ramp::modWheel, ControllerChange::Kind::modWheel))
         moving |= sourceBit (S::modwheel);
-    if (ramp (Ramp::aftertouch).isSmoothing())
+    if (wheelMoves (Ramp::aftertouch, ControllerChange::Kind::pressure))
         moving |= sourceBit (S::aftertouch);
     if (noteValuesGliding)
         moving |= sourceBit (S::velocity) | sourceBit (S::key) | sourceBit (S::noteRandom);
@@ -122,7 +128,7 @@ MonoVoice::ChunkPlan MonoVoice::planChunk (const ChunkFlags& flags)
                                            Ramp::osc2DetuneHz, Ramp::drift, Ramp::osc1Pitch, Ramp::osc2Pitch })
                          && ! touched (destinations ({ D::pitch, D::reeseSpread, D::reeseBeat, D::osc2Detune, D::osc2DetuneHz,
                                                        D::drift, D::osc1Semi, D::osc2Semi }));
-    plan.pitch = ramp (Ramp::pitchBend).isSmoothing() || ! plan.pitchByBendAlone;
+    plan.pitch = wheelMoves (Ramp::pitchBend, ControllerChange::Kind::pitchBend) || ! plan.pitchByBendAlone;
     plan.shapes = smoothing ({ Ramp::osc1Dcw, Ramp::osc2Dcw, Ramp::pdMorph, Ramp::subDcw, Ramp::osc1Pw, Ramp::osc2Pw })
                || touched (destinations ({ D::osc1Dcw, D::osc2Dcw, D::pdMorph, D::subDcw, D::osc1Pw, D::osc2Pw }));
     plan.levels = smoothing ({ Ramp::osc1Level, Ramp::osc2Level, Ramp::subLevel })
@@ -254,7 +260,7 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
         evaluateMatrix (s, flags.follow, first);
 
     if (first || plan.pitch || glideMoved || control.driftAmount > 0.0f || control.handedOver)
-        updatePitch (flags);
+        updatePitch (flags, i, first || ! plan.pitchByBendAlone || control.driftAmount > 0.0f);
     control.lastStepBeatPhase = beatPhase;
     advanceBeatPhase (control.beatIncrement);
     if (first || plan.pitchFrames)
@@ -471,10 +477,45 @@ void MonoVoice::recordOversampledSteps (int i)
 
 void MonoVoice::ChunkSources::prepare (int blockSize)
 {
-    for (auto* v : { &filterEnv, &ampEnv, &dcw1, &dcw2, &modWheel, &aftertouch, &lfoRate, &lfoDepth, &lfoOut, &smoothRandom })
+    for (auto* v : { &filterEnv, &ampEnv, &dcw1, &dcw2, &modWheel, &aftertouch, &pitchBend, &lfoRate, &lfoDepth, &lfoOut, &smoothRandom })
         v->assign ((size_t) blockSize, 0.0f);
-    for (auto* held : { &heldModWheel, &heldAftertouch, &heldLfoRate, &heldLfoDepth, &heldLfoOut })
+    for (auto* held : { &heldModWheel, &heldAftertouch, &heldPitchBend, &heldLfoRate, &heldLfoDepth, &heldLfoOut })
         held->forget();
+}
+
+// A wheel's ramp over the chunk; a change of that wheel within the chunk gives the ramp its new
+// target at the change's sample, as the start of a chunk cut there would have (of several at one
+// sample, only the last: a cut chunk's start sees only that one).
+void MonoVoice::rampWheel (juce::SmoothedValue<float>& r, std::vector<float>& out, HeldFill<float, 1>& held,
+                           ControllerChange::Kind kind, int numSamples)
+{
+    bool changes = false;
+    for (int c = 0; c < numChunkChanges && ! changes; ++c)
+        changes = chunkChanges[c].kind == kind;
+    if (! changes && ! r.isSmoothing())
+    {
+        if (! held.inPlace ({ r.getTargetValue() }, numSamples))
+            juce::FloatVectorOperations::fill (out.data(), r.getTargetValue(), numSamples);
+        return;
+    }
+    held.forget();
+    int from = 0;
+    for (int c = 0; c < numChunkChanges; ++c)
+    {
+        const auto& change = chunkChanges[c];
+        if (change.kind != kind)
+            continue;
+        bool lastAtItsSample = true;
+        for (int later = c + 1; later < numChunkChanges && chunkChanges[later].sample == change.sample; ++later)
+            lastAtItsSample = lastAtItsSample && chunkChanges[later].kind != kind;
+        if (! lastAtItsSample)
+            continue;
+        const auto at = change.sample - chunkStart;
+        rampInto (r, out.data() + from, at - from);
+        r.setTargetValue (voiceValue (change));
+        from = at;
+    }
+    rampInto (r, out.data() + from, numSamples - from);
 }
 
 // The envelopes, the wheels and the smooth random source over the chunk: none of them depends on
@@ -482,19 +523,10 @@ void MonoVoice::ChunkSources::prepare (int blockSize)
 void MonoVoice::advanceFreeSources (int numSamples)
 {
     auto& c = chunkSources;
-    const auto rampOver = [numSamples] (juce::SmoothedValue<float>& r, std::vector<float>& out, HeldFill<float, 1>& held)
-    {
-        if (! r.isSmoothing())
-        {
-            if (! held.inPlace ({ r.getTargetValue() }, numSamples))
-                juce::FloatVectorOperations::fill (out.data(), r.getTargetValue(), numSamples);
-            return;
-        }
-        held.forget();
-        rampInto (r, out.data(), numSamples);
-    };
-    rampOver (ramp (Ramp::modWheel), c.modWheel, c.heldModWheel);
-    rampOver (ramp (Ramp::aftertouch), c.aftertouch, c.heldAftertouch);
+    using K = ControllerChange::Kind;
+    rampWheel (ramp (Ramp::modWheel), c.modWheel, c.heldModWheel, K::modWheel, numSamples);
+    rampWheel (ramp (Ramp::aftertouch), c.aftertouch, c.heldAftertouch, K::pressure, numSamples);
+    rampWheel (ramp (Ramp::pitchBend), c.pitchBend, c.heldPitchBend, K::pitchBend, numSamples);
 
     // Each envelope renders the chunk segment by segment (a held one is one fill); the smooth
     // random source is a chain from sample to sample.
@@ -775,11 +807,13 @@ MonoVoice::SourcePitch<V> MonoVoice::pitchOf (V f0, const PitchFactors& k) noexc
     return p;
 }
 
-// Pitch bend and everything else of the pitch, for one host sample.
-void MonoVoice::updatePitch (const ChunkFlags& flags)
+// Pitch bend and everything else of the pitch, for host sample i; the factors beside the bent
+// note hold while only the bend and the glide move the pitch, and no drift runs.
+void MonoVoice::updatePitch (const ChunkFlags& flags, int i, bool factorsMove)
 {
-    const auto noteHz = bentNoteHz (ramp (Ramp::pitchBend).getNextValue() + modulation[D::pitch]);
-    updatePitchFactors (flags);
+    const auto noteHz = bentNoteHz (chunkSources.pitchBend[(size_t) i] + modulation[D::pitch]);
+    if (factorsMove)
+        updatePitchFactors (flags);
     const auto p = pitchOf (noteHz, control.pitch);
     takePitch (p);
     // the hand-over copies the left side's frequency too: the right one gets its own from the
@@ -807,30 +841,55 @@ void MonoVoice::runPitchPass (int numSamples)
 {
     auto& f = frames;
     auto* noteHz = f.noteHz.data();
-    // the bend's values first; a bend and a note that hold cost a comparison per sample
-    rampInto (ramp (Ramp::pitchBend), noteHz + 1, numSamples - 1);
+    // a bend and a note that hold cost a comparison per sample
+    const auto* bend = chunkSources.pitchBend.data();
     const auto bendOffset = modulation[D::pitch];
     if (glideNote != (double) targetNote)
         for (int i = 1; i < numSamples; ++i)
         {
             advanceGlide();
-            noteHz[i] = bentNoteHz (noteHz[i] + bendOffset);
+            noteHz[i] = bentNoteHz (bend[i] + bendOffset);
         }
-    else
+    else if (numSamples > 1)
+    {
+        // The note holds: the bend's ratio sample by sample (an exp2 only where the bend moved),
+        // then the note's frequency times it four at a time; the products bentNoteHz gives.
+        bentNoteHz (bend[1] + bendOffset);
+        auto lastBend = cachedBend;
+        auto lastRatio = semitoneRatio (lastBend);
         for (int i = 1; i < numSamples; ++i)
-            noteHz[i] = bentNoteHz (noteHz[i] + bendOffset);
+        {
+            const auto b = bend[i] + bendOffset;
+            if (b != lastBend)
+            {
+                lastBend = b;
+                lastRatio = semitoneRatio (b);
+            }
+            noteHz[i] = lastRatio;
+        }
+        juce::FloatVectorOperations::multiply (noteHz + 1, cachedNoteHz, numSamples - 1);
+        cachedBend = lastBend;
+        cachedBentHz = noteHz[numSamples - 1];
+    }
 
     // the first sample from which osc 2's two sides differ, or -1
     int firstApart = -1;
+    // local copies: stored through the frames' pointers, the factors would be loaded anew for
+    // every four samples
+    const auto k = control.pitch;
+    auto* osc1Hz = f.osc1Hz.data();
+    auto* osc2LeftHz = f.osc2LeftHz.data();
+    auto* osc2RightHz = f.osc2RightHz.data();
+    auto* subHz = f.subHz.data();
+    auto* beatIncrement = f.beatIncrement.data();
     const auto frameAt = [&] (int i, auto f0)
     {
-        const auto p = pitchOf (f0, control.pitch);
-        const auto h = (size_t) i;
-        storeAt (f.osc1Hz.data() + h, p.osc1Hz);
-        storeAt (f.osc2LeftHz.data() + h, p.osc2LeftHz);
-        storeAt (f.osc2RightHz.data() + h, p.osc2RightHz);
-        storeAt (f.subHz.data() + h, p.subHz);
-        storeAt (f.beatIncrement.data() + h, p.beatIncrement);
+        const auto p = pitchOf (f0, k);
+        storeAt (osc1Hz + i, p.osc1Hz);
+        storeAt (osc2LeftHz + i, p.osc2LeftHz);
+        storeAt (osc2RightHz + i, p.osc2RightHz);
+        storeAt (subHz + i, p.subHz);
+        storeAt (beatIncrement + i, p.beatIncrement);
         if (const int apart = differingLanes (p.left, p.right); apart != 0 && firstApart < 0)
             firstApart = i + __builtin_ctz ((unsigned) apart);
     };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // The render loop: per chunk the switched parameters, smoother targets and the matrix snapshot;
 // then passes over the chunk: the control step of every host sample (sources, matrix, every value
@@ -65,29 +66,85 @@ bool MonoVoice::effectTailsRinging() const noexcept
 
 void MonoVoice::render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
+    render (buffer, startSample, numSamples, nullptr, 0);
+}
+
+void MonoVoice::render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, const ControllerChange* changes,
+                        int numChanges)
+{
+    // the changes up to a sample that starts a chunk (or ends the render) as the setters take them
+    int next = 0;
+    const auto takeUpTo = [&] (int sample)
+    {
+        for (; next < numChanges && changes[next].sample <= sample; ++next)
+            takeController (changes[next]);
+    };
+    const auto takeAll = [&] { takeUpTo (std::numeric_limits<int>::max()); };
+
     if (numSamples <= 0 || blockSize == 0 || buffer.getNumChannels() < 1)
-        return;
+        return takeAll();
     if (! ampEnvelope.isActive() && ! effectTailsRinging())
-        return;
+        return takeAll();
 
     // Never add outside the caller's buffer: a range that does not fit is cut to what does.
     const auto first = std::max (0, startSample);
     const auto end = std::min (buffer.getNumSamples(), startSample + numSamples);
 
+    // A chunk that cannot take its changes in renders up to the first of them and the next
+    // chunk starts there, as a render cut at each change would.
     for (auto position = first; position < end;)
     {
+        takeUpTo (position);
         const auto count = std::min (end - position, blockSize);
-        renderChunk (buffer, position, count);
-        position += count;
+        auto inside = next;
+        while (inside < numChanges && changes[inside].sample < position + count)
+            ++inside;
+        position += renderChunk (buffer, position, count, changes + next, inside - next);
+    }
+    takeAll();
+}
+
+void MonoVoice::takeController (const ControllerChange& change) noexcept
+{
+    const auto value = voiceValue (change);
+    switch (change.kind)
+    {
+        case ControllerChange::Kind::pitchBend: setPitchBendSemitones (value); break;
+        case ControllerChange::Kind::modWheel:  setModWheel (value); break;
+        case ControllerChange::Kind::pressure:  setAftertouch (value); break;
     }
 }
 
-void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+// Whether cutting the chunk at a controller change would do nothing at the cut but move the wheel
+// ramps' targets: the voice sounds on through the chunk (a cut chunk stops where the envelope
+// ends), the filter envelope's times hold (their ramps are read at a chunk's start and skipped at
+// its end), no drive mode fade waits on a latch, the voice effects rest (a chunk's start hands
+// them their settings) and no route moves an envelope's times (taken at a chunk's end).
+bool MonoVoice::takesChangesWithin (int numSamples, const ChunkFlags& flags) const
+{
+    using D = ModDestination;
+    if (! ampEnvelope.soundsThrough (numSamples) || section.isDriveModeFading())
+        return false;
+    for (auto r : { Ramp::filterAttack, Ramp::filterDecay, Ramp::filterSustain, Ramp::filterRelease })
+        if (ramps[(size_t) r].isSmoothing())
+            return false;
+    if (flags.modFxOn || flags.postEqOn || ! (modFxLeft.isIdle() && modFxRight.isIdle() && postEqLeft.isIdle() && postEqRight.isIdle()))
+        return false;
+    uint64_t envelopeTimes = 0;
+    for (int d = (int) D::osc1DcwAtk; d <= (int) D::filterRel; ++d)
+        envelopeTimes |= uint64_t { 1 } << d;
+    return (routing.destinationsReading (~0u) & envelopeTimes) == 0;
+}
+
+// Returns the samples rendered: all of them, or those before the first change when the chunk
+// cannot take the changes in.
+int MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, const ControllerChange* changes,
+                            int numChanges)
 {
     const bool idle = ! ampEnvelope.isActive();
     const bool tailOnly = idle && effectTailsRinging();
     if ((idle && ! tailOnly) || numSamples < 1)
-        return;
+        return numSamples;
 
     updateDiscreteParameters();
     updateSmootherTargets();
@@ -114,6 +171,17 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
 
     const auto flags = readChunkFlags();
 
+    numChunkChanges = 0;
+    if (numChanges > 0)
+    {
+        if (tailOnly || ! takesChangesWithin (numSamples, flags))
+            numSamples = changes[0].sample - startSample;
+        else
+            numChunkChanges = numChanges;
+    }
+    chunkChanges = changes;
+    chunkStart = startSample;
+
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::clear (workBuffer.getWritePointer (ch), numSamples);
 
@@ -135,7 +203,10 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
         frames.osc2HandOver = -1;
 
         chunkMono = true;
-        const auto plan = planChunk (flags);
+        uint32_t changedWheels = 0;
+        for (int c = 0; c < numChunkChanges; ++c)
+            changedWheels |= 1u << (int) chunkChanges[c].kind;
+        const auto plan = planChunk (flags, changedWheels);
         runControlSteps (numSamples, flags, plan);
 
         renderSources (numSamples);
@@ -163,6 +234,8 @@ void MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, 
 
     for (auto r : { Ramp::filterAttack, Ramp::filterDecay, Ramp::filterSustain, Ramp::filterRelease })
         ramp (r).skip (numSamples);
+    numChunkChanges = 0;
+    return numSamples;
 }
 
 MonoVoice::ChunkFlags MonoVoice::readChunkFlags() const

@@ -45,6 +45,12 @@ void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int
     voice.render (buffer, startSample, numSamples);
 }
 
+void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
+                          const ControllerChange* changes, int numChanges)
+{
+    voice.render (buffer, startSample, numSamples, changes, numChanges);
+}
+
 float SynthEngine::processMaster (juce::AudioBuffer<float>& buffer, double sampleRate)
 {
     masterFx.updateParameters();
@@ -73,13 +79,9 @@ void SynthEngine::updateMeter (const juce::AudioBuffer<float>& buffer, double sa
 
 int SynthEngine::getLatencySamples() const { return voice.getLatencySamples(); }
 
-void SynthEngine::setModWheel (float value) { voice.setModWheel (std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f); }
-void SynthEngine::setAftertouch (float value) { voice.setAftertouch (std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f); }
-
-void SynthEngine::setPitchBend (int value)
-{
-    voice.setPitchBendSemitones ((float) (juce::jlimit (0, 16383, value) - 8192) / 8192.0f * 2.0f);
-}
+void SynthEngine::setModWheel (float value) { voice.setModWheel (controllerAmount (value)); }
+void SynthEngine::setAftertouch (float value) { voice.setAftertouch (controllerAmount (value)); }
+void SynthEngine::setPitchBend (int value) { voice.setPitchBendSemitones (pitchBendSemitones (value)); }
 
 void SynthEngine::setTempoBpm (float bpm) { voice.setTempoBpm (std::isfinite (bpm) ? bpm : 0.0f); }
 int SynthEngine::getCurrentNote() const { return voice.getCurrentNote(); }

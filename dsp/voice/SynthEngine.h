@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/voice/ControllerChange.h"
 #include "dsp/voice/MacroValueSource.h"
 #include "dsp/effects/MasterFx.h"
 #include "dsp/modulation/ModulationMonitor.h"
@@ -27,6 +28,11 @@ public:
     void noteOff();
     // Adds the voice into [startSample, startSample + numSamples) of channels 0 and 1.
     void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    // The same, with the wheel and pressure changes that land inside the range (samples in
+    // (startSample, startSample + numSamples), in order): each takes effect at its sample as if the
+    // render had been cut there and the setter called.
+    void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, const ControllerChange* changes,
+                 int numChanges);
     // The master rack over the whole block, then the scope and the meter; returns the level in dB.
     float processMaster (juce::AudioBuffer<float>& buffer, double sampleRate);
 

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <functional>
+#include <vector>
 
 using namespace veskand::test;
 using D = veskand::dsp::ModDestination;
@@ -15,16 +17,40 @@ using S = veskand::dsp::ModSource;
 
 namespace
 {
+using Change = veskand::dsp::ControllerChange;
+constexpr int controllerInterval = 480;
+
+// The wheels and pressure a player's controllers send at sample `at`.
+std::array<Change, 3> controllersAt (int at, double rate)
+{
+    const auto t = (double) at / rate;
+    return { { { at, Change::Kind::pitchBend, (float) juce::jlimit (0, 16383, (int) (8192.0 + 8191.0 * 0.35 * std::sin (4.4 * t))) },
+               { at, Change::Kind::modWheel, (float) (0.5 - 0.5 * std::cos (1.9 * t)) },
+               { at, Change::Kind::pressure, (float) (0.5 + 0.5 * std::sin (3.1 * t)) } } };
+}
+
+void applyToEngine (EngineRig& rig, const Change& change)
+{
+    switch (change.kind)
+    {
+        case Change::Kind::pitchBend: rig.engine.setPitchBend ((int) change.value); break;
+        case Change::Kind::modWheel:  rig.engine.setModWheel (change.value); break;
+        case Change::Kind::pressure:  rig.engine.setAftertouch (change.value); break;
+    }
+}
+
 // The voice alone (no master rack), with pitch bend, mod wheel and pressure sent every 10 ms as
-// a player's controllers do, and notes that start, overlap and stop. Controllers and notes land
-// between renders, at the same samples whatever the chunk size.
+// a player's controllers do, and notes that start, overlap and stop. Notes land between renders;
+// the controllers too, at the same samples whatever the chunk size, unless handed to the renders
+// (chunkSize 0): then each render runs from note to note and takes the controllers within.
 juce::AudioBuffer<float> playWithControllers (const std::function<void (EngineRig&)>& patch, int chunkSize)
 {
     EngineRig rig;
     patch (rig);
 
     constexpr int length = 24000;
-    constexpr int controllerInterval = 480;
+    constexpr int noteInterval = 1200;
+    const bool handedIn = chunkSize == 0;
     juce::AudioBuffer<float> out (2, length);
     out.clear();
     int nextNote = 0;
@@ -32,12 +58,8 @@ juce::AudioBuffer<float> playWithControllers (const std::function<void (EngineRi
     for (int start = 0; start < length;)
     {
         if (start % controllerInterval == 0)
-        {
-            const auto t = (double) start / rig.rate;
-            rig.engine.setPitchBend (juce::jlimit (0, 16383, (int) (8192.0 + 8191.0 * 0.35 * std::sin (4.4 * t))));
-            rig.engine.setModWheel ((float) (0.5 - 0.5 * std::cos (1.9 * t)));
-            rig.engine.setAftertouch ((float) (0.5 + 0.5 * std::sin (3.1 * t)));
-        }
+            for (const auto& change : controllersAt (start, rig.rate))
+                applyToEngine (rig, change);
         // every other note is let go before the next, which then starts over its release; the
         // others are played legato into the next
         if (start % 4800 == 0)
@@ -48,7 +70,18 @@ juce::AudioBuffer<float> playWithControllers (const std::function<void (EngineRi
         if (start % 4800 == 3600 && nextNote % 2 == 1)
             rig.engine.noteOff();
 
-        const int boundary = std::min ({ length, (start / controllerInterval + 1) * controllerInterval, (start / 1200 + 1) * 1200 });
+        const int nextNoteAt = std::min (length, (start / noteInterval + 1) * noteInterval);
+        if (handedIn)
+        {
+            std::vector<Change> changes;
+            for (int at = (start / controllerInterval + 1) * controllerInterval; at < nextNoteAt; at += controllerInterval)
+                for (const auto& change : controllersAt (at, rig.rate))
+                    changes.push_back (change);
+            rig.engine.render (out, start, nextNoteAt - start, changes.data(), (int) changes.size());
+            start = nextNoteAt;
+            continue;
+        }
+        const int boundary = std::min (nextNoteAt, (start / controllerInterval + 1) * controllerInterval);
         const int count = std::min (chunkSize, boundary - start);
         rig.engine.render (out, start, count);
         start += count;
@@ -65,16 +98,16 @@ int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
                 return i;
     return -1;
 }
-} // namespace
 
-TEST (ControlPath, ChunksGiveTheSamplesOfOneStepPerChunkWhileTheWheelsMove)
+struct Case
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void (EngineRig&)> patch;
-    };
-    const Case cases[] = {
+    const char* what;
+    std::function<void (EngineRig&)> patch;
+};
+
+const std::vector<Case>& wheelCases()
+{
+    static const std::vector<Case> cases = {
         { "init sound, no slot reads a wheel", [] (EngineRig&) {} },
         { "slots read the mod wheel and pressure", [] (EngineRig& rig)
           {
@@ -110,8 +143,13 @@ TEST (ControlPath, ChunksGiveTheSamplesOfOneStepPerChunkWhileTheWheelsMove)
               rig.set ("subLevel", -6.0f);
           } },
     };
+    return cases;
+}
+} // namespace
 
-    for (const auto& c : cases)
+TEST (ControlPath, ChunksGiveTheSamplesOfOneStepPerChunkWhileTheWheelsMove)
+{
+    for (const auto& c : wheelCases())
     {
         const auto chunked = playWithControllers (c.patch, 512);
         const auto perSample = playWithControllers (c.patch, 1);
@@ -119,5 +157,44 @@ TEST (ControlPath, ChunksGiveTheSamplesOfOneStepPerChunkWhileTheWheelsMove)
         const int at = firstDifference (chunked, perSample, channel);
         EXPECT_EQ (at, -1) << c.what << ": channel " << channel << " differs first at sample " << at;
         EXPECT_GT (chunked.getMagnitude (0, chunked.getNumSamples()), 0.01f) << c.what;
+    }
+}
+
+// Controller changes handed to a render start their ramps at their samples inside the chunk; a
+// chunk that cannot take them in is cut at them. Either way the samples are those of renders cut
+// at every change, including where the cut is refused: voice effects on, a wheel on an
+// envelope's times, a release that ends between two changes.
+TEST (ControlPath, ControllerChangesInsideARenderGiveTheSamplesOfRendersCutAtThem)
+{
+    auto cases = wheelCases();
+    cases.push_back ({ "mod wheel on the cutoff and the osc 2 level, bend on the pitch", [] (EngineRig& rig)
+                       {
+                           rig.set ("osc2Level", -6.0f);
+                           rig.route (4, (int) S::modwheel, 1, (int) D::cutoff, 0.3f, 2);
+                           rig.route (4, (int) S::modwheel, 2, (int) D::osc2Level, -0.5f);
+                           rig.route (5, (int) S::aftertouch, 1, (int) D::pitch, 0.1f);
+                       } });
+    cases.push_back ({ "voice effects on", [] (EngineRig& rig)
+                       {
+                           rig.set ("modFxEnable", 1.0f);
+                           rig.set ("postEqEnable", 1.0f);
+                           rig.set ("postEqTilt", 3.0f);
+                       } });
+    cases.push_back ({ "mod wheel on the amp release", [] (EngineRig& rig)
+                       { rig.route (5, (int) S::modwheel, 1, (int) D::ampRel, 0.5f); } });
+    cases.push_back ({ "a short release that ends between the controllers", [] (EngineRig& rig)
+                       {
+                           rig.set ("ampRelease", 0.004f);
+                           rig.set ("filterRelease", 0.004f);
+                       } });
+
+    for (const auto& c : cases)
+    {
+        const auto handedIn = playWithControllers (c.patch, 0);
+        const auto cut = playWithControllers (c.patch, 512);
+        int channel = 0;
+        const int at = firstDifference (handedIn, cut, channel);
+        EXPECT_EQ (at, -1) << c.what << ": channel " << channel << " differs first at sample " << at;
+        EXPECT_GT (handedIn.getMagnitude (0, handedIn.getNumSamples()), 0.01f) << c.what;
     }
 }

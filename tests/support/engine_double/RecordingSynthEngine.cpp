@@ -44,6 +44,27 @@ void SynthEngine::render (juce::AudioBuffer<float>&, int startSample, int numSam
     renderedInBlock += numSamples;
 }
 
+void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, const ControllerChange* changes,
+                          int numChanges)
+{
+    auto position = startSample;
+    for (int c = 0; c < numChanges; ++c)
+    {
+        if (changes[c].sample > position)
+        {
+            render (buffer, position, changes[c].sample - position);
+            position = changes[c].sample;
+        }
+        switch (changes[c].kind)
+        {
+            case ControllerChange::Kind::pitchBend: setPitchBend ((int) changes[c].value); break;
+            case ControllerChange::Kind::modWheel:  setModWheel (changes[c].value); break;
+            case ControllerChange::Kind::pressure:  setAftertouch (changes[c].value); break;
+        }
+    }
+    render (buffer, position, startSample + numSamples - position);
+}
+
 float SynthEngine::processMaster (juce::AudioBuffer<float>& buffer, double)
 {
     EngineCall call { EngineCall::Kind::ProcessMaster };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/voice/ControllerChange.h"
 #include "dsp/voice/MacroValueSource.h"
 #include "dsp/modulation/ModulationMonitor.h"
 
@@ -52,6 +53,9 @@ public:
     void noteOn (int note, float velocity, bool legato);
     void noteOff();
     void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    // recorded as the render cut at each change with the setter called there
+    void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, const ControllerChange* changes,
+                 int numChanges);
     float processMaster (juce::AudioBuffer<float>& buffer, double sampleRate);
 
     int getLatencySamples() const;
