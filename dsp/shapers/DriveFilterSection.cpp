@@ -245,8 +245,8 @@ void DriveFilterSection::setMultibandParameters (const MultibandSettings& settin
     band.lowMode = MultibandDrive::bandModeForChoice (settings.lowModeChoice, followed);
     band.midMode = MultibandDrive::bandModeForChoice (settings.midModeChoice, followed);
     band.highMode = MultibandDrive::bandModeForChoice (settings.highModeChoice, followed);
-    for (auto& bands : multiband)
-        bands.setParameters (band);
+    multiband[0].setParameters (band);
+    multiband[1].setParameters (band, &multiband[0]);
 }
 
 // Drive and filter of one set in the given order, lane by lane at each step; filterSample (l, v)

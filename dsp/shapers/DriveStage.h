@@ -34,6 +34,8 @@ public:
         driveDb = other.driveDb;
         driveGain = other.driveGain;
         wet = other.wet;
+        diodeInputScale = other.diodeInputScale;
+        diodeOutputScale = other.diodeOutputScale;
     }
     float getDriveDb() const noexcept { return driveDb; }
     // Takes the other stage's signal memory (its mode, fade and drive stay its own).
@@ -72,16 +74,23 @@ public:
     static void processSideBySide (DriveStage* const* stages, float* x, int count)
     {
         // without a steady diode stage there is nothing to solve together: each runs inline
-        bool anyDiode = false;
+        bool anyDiode = false, allDiodes = true;
         for (int k = 0; k < count; ++k)
-            anyDiode = anyDiode || stages[k]->isSteadyDiode();
+        {
+            const bool diode = stages[k]->isSteadyDiode();
+            anyDiode = anyDiode || diode;
+            allDiodes = allDiodes && diode;
+        }
         if (! anyDiode)
         {
             for (int k = 0; k < count; ++k)
                 x[k] = stages[k]->process (x[k]);
             return;
         }
-        solveSideBySide (stages, x, count);
+        if (allDiodes)
+            solveSteadyDiodes (stages, x, count);
+        else
+            solveSideBySide (stages, x, count);
     }
     // Whether process gives back its input unchanged.
     bool isClean() const noexcept { return driveGain <= cleanGain && ! modeFade.isFading(); }
@@ -89,12 +98,19 @@ public:
 private:
     float processDriven (float x);
     static void solveSideBySide (DriveStage* const* stages, float* x, int count);
+    // solveSideBySide when every stage is a steady diode: nothing to gather, and past two stages
+    // four of them in one vector.
+    static void solveSteadyDiodes (DriveStage* const* stages, float* x, int count);
+    static void solveFourDiodes (DriveStage* const* stages, float* x, int count);
     bool isSteadyDiode() const noexcept { return getMode() == 1 && ! modeFade.isFading() && driveGain > cleanGain; }
 
     SwitchCrossfade modeFade;
     float driveDb = 0.0f;
     float driveGain = 1.0f;
     float wet = 0.0f; // how far the shaper has faded in over the first decibel of drive
+    // the diode's factors at this drive, as its voltage and output work them out first
+    float diodeInputScale = 0.5f;  // 0.5 a
+    float diodeOutputScale = 2.0f; // 2 / max (a, 1)
     float lastInput = 0.0f;
     float lastOutput = 0.0f;
 };

@@ -78,7 +78,7 @@ void MultibandDrive::clearBands()
         stage->reset();
 }
 
-void MultibandDrive::setParameters (const Settings& settings)
+void MultibandDrive::setParameters (const Settings& settings, const MultibandDrive* lead)
 {
     const bool wasEnabled = enabled;
     const bool first = ! switchSettled;
@@ -126,20 +126,28 @@ void MultibandDrive::setParameters (const Settings& settings)
     if (moved (&Settings::highCrossHz, settings))
         setCross (settings.highCrossHz, 200.0f, 20000.0f, highCross, highSplit);
 
-    const auto setAmount = [] (float value, float& stored, DriveStage& stage)
+    const auto setAmount = [] (float value, float& stored, DriveStage& stage, const DriveStage* leadStage)
     {
         const float dB = std::clamp (sanitised (value, 0.0f), 0.0f, DriveStage::maxDriveDb);
         if (std::abs (dB - stored) < 1.0e-6f)
             return;
         stored = dB;
+        // a lead stage at exactly this drive holds what setDriveDb would work out
+        if (leadStage != nullptr && leadStage->getDriveDb() == dB)
+        {
+            if (std::abs (dB - stage.getDriveDb()) >= 0.001f)
+                stage.shareDriveOf (*leadStage);
+            return;
+        }
         stage.setDriveDb (dB);
     };
+    const auto leadStage = [lead] (const DriveStage MultibandDrive::*band) { return lead != nullptr ? &(lead->*band) : nullptr; };
     if (moved (&Settings::lowDb, settings))
-        setAmount (settings.lowDb, lowDb, lowDrive);
+        setAmount (settings.lowDb, lowDb, lowDrive, leadStage (&MultibandDrive::lowDrive));
     if (moved (&Settings::midDb, settings))
-        setAmount (settings.midDb, midDb, midDrive);
+        setAmount (settings.midDb, midDb, midDrive, leadStage (&MultibandDrive::midDrive));
     if (moved (&Settings::highDb, settings))
-        setAmount (settings.highDb, highDb, highDrive);
+        setAmount (settings.highDb, highDb, highDrive, leadStage (&MultibandDrive::highDrive));
     received = settings;
 
     setBandMode (lowDrive, lowModeRequest, settings.lowMode);

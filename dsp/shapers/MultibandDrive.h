@@ -46,7 +46,9 @@ public:
 
     void prepare (double rate);
     void reset();
-    void setParameters (const Settings& settings);
+    // A lead that got the same settings just before (the other side) lends its band drives,
+    // so that they are worked out once: the same state as working them out again.
+    void setParameters (const Settings& settings, const MultibandDrive* lead = nullptr);
 
     // Also while a switch fades it in or out.
     bool isActive() const noexcept { return (enabled || ! switchFade.isSilent()) && mix > 0.0f; }
