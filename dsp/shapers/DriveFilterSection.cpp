@@ -295,7 +295,7 @@ forcedinline void DriveFilterSection::runChain (DriveFilterSet& set, int order, 
 template <std::size_t lanes>
 forcedinline void DriveFilterSection::runMultiband (float (&y)[lanes])
 {
-    if (lanes == 2 && multiband[0].isActive() && multiband[1].isActive())
+    if (lanes == 2 && multiband[0].isActive() && multiband[1].isActive() && ! (multiband[0].bandsAreSteadyDiodes() && multiband[1].bandsAreSteadyDiodes()))
     {
         float bands[2][3];
         multiband[0].splitBands (y[0], bands[0]);

@@ -315,20 +315,12 @@ void DriveStage::solveSteadyDiodes (DriveStage* const* stages, float* x, int cou
     }
 }
 
-// Up to four steady diode stages as the lanes of one vector: every lane takes the scalar steps
-// (tableJunction, then the output and the mix) to the bit; only the lookup is one lane at a time.
-void DriveStage::solveFourDiodes (DriveStage* const* stages, float* x, int count)
+// Every lane takes the scalar steps (tableJunction, then the output and the mix) to the bit;
+// only the lookup is one lane at a time.
+Float4 DriveStage::solveDiodeLanes (Float4 x, const DiodeLanes& lanes) noexcept
 {
-    alignas (16) float in[4] {}, inputScale[4] {}, outputScale[4] {}, wet[4] {};
-    for (int k = 0; k < count; ++k)
-    {
-        in[k] = x[k];
-        inputScale[k] = stages[k]->diodeInputScale;
-        outputScale[k] = stages[k]->diodeOutputScale;
-        wet[k] = stages[k]->wet;
-    }
-    const __m128 input = _mm_load_ps (in);
-    const __m128 s = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (diodeInverseVt), _mm_mul_ps (_mm_load_ps (inputScale), input)),
+    const __m128 input = (__m128) x;
+    const __m128 s = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (diodeInverseVt), _mm_mul_ps ((__m128) lanes.inputScale, input)),
                                  _mm_set1_ps (diodeSOffset));
     const __m128 signBit = _mm_set1_ps (-0.0f);
     const __m128 magnitude = _mm_andnot_ps (signBit, s);
@@ -340,36 +332,42 @@ void DriveStage::solveFourDiodes (DriveStage* const* stages, float* x, int count
     const __m128i above = _mm_sub_epi32 (_mm_castps_si128 (_mm_add_ps (_mm_set1_ps (1.0f), a)), _mm_set1_epi32 (0x3f800000));
     const __m128 t = _mm_mul_ps (_mm_cvtepi32_ps (_mm_and_si128 (above, _mm_set1_epi32 ((1 << diodeShareBits) - 1))),
                                  _mm_set1_ps (diodeToShare));
-    alignas (16) uint32_t indices[4];
-    _mm_store_si128 ((__m128i*) indices, _mm_srli_epi32 (above, diodeShareBits));
+    const __m128i index = _mm_srli_epi32 (above, diodeShareBits);
     const auto* segments = diodeTable().data();
-    const auto segment = [segments, &indices] (int k)
-    { return _mm_load_ps (&segments[std::min ((int) indices[k], diodeSegments - 1)].c0); };
-    __m128 c0 = segment (0), c1 = segment (1), c2 = segment (2), c3 = segment (3);
+    const auto segment = [segments] (int i) { return _mm_load_ps (&segments[std::min (i, diodeSegments - 1)].c0); };
+    __m128 c0 = segment (_mm_cvtsi128_si32 (index)), c1 = segment (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 0x55))),
+           c2 = segment (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 0xaa))), c3 = segment (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 0xff)));
     _MM_TRANSPOSE4_PS (c0, c1, c2, c3);
     const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, t), c2), t), c1), t), c0);
     const __m128 signedY = _mm_or_ps (_mm_andnot_ps (signBit, y), _mm_and_ps (signBit, s));
-    alignas (16) float v[4];
-    _mm_store_ps (v, _mm_div_ps (_mm_sub_ps (signedY, _mm_set1_ps (diodeShift)), _mm_set1_ps (diodeInverseVt)));
+    __m128 v = _mm_div_ps (_mm_sub_ps (signedY, _mm_set1_ps (diodeShift)), _mm_set1_ps (diodeInverseVt));
     if (beyond != 0)
     {
-        alignas (16) float sLanes[4];
+        alignas (16) float sLanes[4], vLanes[4];
         _mm_store_ps (sLanes, s);
+        _mm_store_ps (vLanes, v);
         for (int k = 0; k < 4; ++k)
             if ((beyond & (1 << k)) != 0)
-                v[k] = omegaJunction (sLanes[k]);
+                vLanes[k] = omegaJunction (sLanes[k]);
+        v = _mm_load_ps (vLanes);
     }
 
-    const __m128 out = _mm_mul_ps (_mm_mul_ps (_mm_load_ps (outputScale), _mm_div_ps (_mm_load_ps (v), _mm_set1_ps (diodeRestSlope))),
-                                   _mm_set1_ps (0.9f));
-    alignas (16) float result[4];
-    _mm_store_ps (result, _mm_add_ps (input, _mm_mul_ps (_mm_sub_ps (out, input), _mm_load_ps (wet))));
+    const __m128 out = _mm_mul_ps (_mm_mul_ps ((__m128) lanes.outputScale, _mm_div_ps (v, _mm_set1_ps (diodeRestSlope))), _mm_set1_ps (0.9f));
+    return (Float4) _mm_add_ps (input, _mm_mul_ps (_mm_sub_ps (out, input), (__m128) lanes.wet));
+}
+
+// Up to four steady diode stages as the lanes of one vector.
+void DriveStage::solveFourDiodes (DriveStage* const* stages, float* x, int count)
+{
+    const DriveStage unused;
+    const auto stage = [&] (int k) -> const DriveStage& { return k < count ? *stages[k] : unused; };
+    const auto lanes = lanesOf (stage (0), stage (1), stage (2), stage (3));
+    const Float4 in = float4 (x[0], count > 1 ? x[1] : 0.0f, count > 2 ? x[2] : 0.0f, count > 3 ? x[3] : 0.0f);
+    const Float4 y = solveDiodeLanes (in, lanes);
     for (int k = 0; k < count; ++k)
     {
-        auto& stage = *stages[k];
-        stage.lastOutput = result[k];
-        stage.lastInput = in[k];
-        x[k] = result[k];
+        stages[k]->rememberLane (in[k], y[k]);
+        x[k] = y[k];
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/Float4.h"
 #include "dsp/maths/SwitchCrossfade.h"
 
 // The voice's waveshaper at the oversampled rate: "soft", "diode" and "fold", with a 5 ms crossfade
@@ -92,6 +93,26 @@ public:
         else
             solveSideBySide (stages, x, count);
     }
+    // Whether the stage is a diode at a drive, with no mode fade running.
+    bool isSteadyDiode() const noexcept { return getMode() == 1 && ! modeFade.isFading() && driveGain > cleanGain; }
+    // Four steady diode stages as the lanes of one vector (see lanesOf), in place: what process
+    // gives for each lane, to the bit. The stages' memory is left to the caller (rememberLane).
+    struct DiodeLanes
+    {
+        Float4 inputScale, outputScale, wet;
+    };
+    static DiodeLanes lanesOf (const DriveStage& a, const DriveStage& b, const DriveStage& c, const DriveStage& d) noexcept
+    {
+        return { float4 (a.diodeInputScale, b.diodeInputScale, c.diodeInputScale, d.diodeInputScale),
+                 float4 (a.diodeOutputScale, b.diodeOutputScale, c.diodeOutputScale, d.diodeOutputScale),
+                 float4 (a.wet, b.wet, c.wet, d.wet) };
+    }
+    static Float4 solveDiodeLanes (Float4 x, const DiodeLanes& lanes) noexcept;
+    void rememberLane (float in, float out) noexcept
+    {
+        lastInput = in;
+        lastOutput = out;
+    }
     // Whether process gives back its input unchanged.
     bool isClean() const noexcept { return driveGain <= cleanGain && ! modeFade.isFading(); }
 
@@ -102,7 +123,6 @@ private:
     // four of them in one vector.
     static void solveSteadyDiodes (DriveStage* const* stages, float* x, int count);
     static void solveFourDiodes (DriveStage* const* stages, float* x, int count);
-    bool isSteadyDiode() const noexcept { return getMode() == 1 && ! modeFade.isFading() && driveGain > cleanGain; }
 
     SwitchCrossfade modeFade;
     float driveDb = 0.0f;
