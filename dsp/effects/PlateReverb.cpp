@@ -98,6 +98,13 @@ void PlateReverb::prepare (double rate)
     place (leftTapTable, leftTaps);
     place (rightTapTable, rightTaps);
 
+    runsFit = true;
+    for (const auto& tank : tanks)
+        runsFit = runsFit && tank.delay2.delay > maxRun;
+    for (const auto* taps : { &leftTaps, &rightTaps })
+        for (const auto& t : *taps)
+            runsFit = runsFit && (tanks[(size_t) t.tank].*(t.line)).length() - t.offset > maxRun;
+
     bandwidthCoefficient = 0.995f * bandwidth + 0.005f;
     dampingCoefficient = 1.0f - 0.95f * damping;
 
@@ -199,8 +206,148 @@ void PlateReverb::process (float* left, float* right, int count) noexcept
     if (predelayLine.empty())
         return;
 
-    for (int i = 0; i < count && running; ++i)
+    int i = 0;
+    // a reverb switched off may finish its fade at any sample: those run one by one
+    if (runsFit && enabled)
+        for (; i + 1 < count; i += maxRun)
+            processRun (left + i, right + i, std::min (maxRun, count - i));
+    for (; i < count && running; ++i)
         processSample (left[i], right[i]);
+}
+
+namespace
+{
+// Runs of the reverb's lines with their memory in locals: the same steps as ReverbLine's, sample
+// by sample over the run.
+struct LineRun
+{
+    float* data;
+    int mask, delay, writeIndex;
+    float coefficient;
+
+    explicit LineRun (ReverbLine& line) noexcept
+        : data (line.buffer.data()), mask (line.mask), delay (line.delay), writeIndex (line.writeIndex), coefficient (line.coefficient) {}
+    void end (ReverbLine& line) const noexcept { line.writeIndex = writeIndex; }
+
+    float allpass (float x) noexcept
+    {
+        const auto e = data[(writeIndex - delay) & mask];
+        const auto v = x - coefficient * e;
+        data[writeIndex] = v;
+        writeIndex = (writeIndex + 1) & mask;
+        return v * coefficient + e;
+    }
+    float delayStep (float x) noexcept
+    {
+        data[writeIndex] = x;
+        writeIndex = (writeIndex + 1) & mask;
+        return data[(writeIndex - delay) & mask];
+    }
+    float processModulated (float x, float modulation) noexcept
+    {
+        const auto pos = (float) writeIndex - ((float) delay + modulation);
+        const auto fl = std::floor (pos);
+        const auto i = (int) fl & mask;
+        const auto a = data[i];
+        const auto b = data[(i + 1) & mask];
+        const auto e = a + (b - a) * (pos - fl);
+        const auto v = x - coefficient * e;
+        data[writeIndex] = v;
+        writeIndex = (writeIndex + 1) & mask;
+        return v * coefficient + e;
+    }
+};
+} // namespace
+
+// The figure-eight's only way from one sample into the next tank is its output, read from the
+// far end of each half's last line: over a run shorter than that line every output is already
+// there, so each half runs the whole run on its own, and so does each stage before the tank.
+void PlateReverb::processRun (float* left, float* right, int count) noexcept
+{
+    float d[maxRun], amount[maxRun], modulation[2][maxRun], outputs[2][maxRun];
+
+    // predelay, bandwidth, the fade and the mix
+    for (int i = 0; i < count; ++i)
+    {
+        const auto fade = onGain.next();
+        predelayLine[(size_t) predelayWriteIndex] = (left[i] + right[i]) * 0.5f * fade;
+        const auto a = predelayLine[(size_t) ((predelayWriteIndex - predelaySamples) & predelayMask)];
+        predelayWriteIndex = (predelayWriteIndex + 1) & predelayMask;
+        bandwidthState += (a - bandwidthState) * bandwidthCoefficient;
+        d[i] = bandwidthState;
+        amount[i] = heardMix.getNextValue() * fade;
+    }
+
+    for (auto& diffuser : inputDiffusers)
+    {
+        LineRun line (diffuser);
+        for (int i = 0; i < count; ++i)
+            d[i] = line.allpass (d[i]);
+        line.end (diffuser);
+    }
+
+    const auto excursion = modulationExcursion * scale;
+    const auto lfoStep = twoPi / (float) sampleRate;
+    for (int i = 0; i < count; ++i)
+    {
+        lfoPhase += lfoStep; // 1 Hz
+        if (lfoPhase >= twoPi)
+            lfoPhase -= twoPi;
+        const auto turns = lfoPhase * (1.0f / twoPi);
+        modulation[0][i] = excursion * fastmath::sin2pi (turns);
+        modulation[1][i] = excursion * fastmath::sin2pi (turns + 2.094f / twoPi);
+    }
+
+    // each half's outputs over the run, as its last line will give them
+    for (size_t h = 0; h < tanks.size(); ++h)
+    {
+        const auto& line = tanks[h].delay2;
+        for (int i = 0; i < count; ++i)
+            outputs[h][i] = line.buffer[(size_t) ((line.writeIndex + i + 1 - line.delay) & line.mask)];
+    }
+
+    for (size_t h = 0; h < tanks.size(); ++h)
+    {
+        auto& tank = tanks[h];
+        const auto& fedBy = outputs[1 - h];
+        LineRun allpass (tank.allpass), delay1 (tank.delay1), modulated (tank.modulatedAllpass), delay2 (tank.delay2);
+        auto damped = tank.dampingState;
+        auto fed = crossFeed[h];
+        for (int i = 0; i < count; ++i)
+        {
+            const auto o = delay1.delayStep (allpass.allpass (d[i] + decay * fed));
+            damped += (o - damped) * dampingCoefficient;
+            delay2.delayStep (modulated.processModulated (damped * decay, modulation[h][i]));
+            fed = fedBy[i] * decay;
+        }
+        tank.dampingState = damped;
+        allpass.end (tank.allpass);
+        delay1.end (tank.delay1);
+        modulated.end (tank.modulatedAllpass);
+        delay2.end (tank.delay2);
+    }
+    crossFeed[1] = outputs[0][count - 1] * decay;
+    crossFeed[0] = outputs[1][count - 1] * decay;
+
+    // the taps as each sample read them, after its writes
+    const auto wet = [this, count] (const std::array<Tap, 7>& taps, int i)
+    {
+        auto sum = 0.0f;
+        for (const auto& t : taps)
+        {
+            const auto& line = tanks[(size_t) t.tank].*(t.line);
+            const auto written = line.writeIndex - count + i + 1; // the write index after sample i
+            sum += t.sign * line.buffer[(size_t) ((written - t.offset) & line.mask)];
+        }
+        return sum;
+    };
+    for (int i = 0; i < count; ++i)
+    {
+        const auto wetLeft = wet (leftTaps, i);
+        const auto wetRight = wet (rightTaps, i);
+        left[i] = left[i] * (1.0f - amount[i]) + outputGain * wetLeft * amount[i];
+        right[i] = right[i] * (1.0f - amount[i]) + outputGain * wetRight * amount[i];
+    }
 }
 
 void PlateReverb::processSample (float& left, float& right) noexcept

@@ -134,6 +134,10 @@ private:
     };
 
     void processSample (float& left, float& right) noexcept;
+    // processSample over up to maxRun samples at once, each stage of the figure-eight over the
+    // whole run in turn (see prepare for when a run fits); only while switched on.
+    static constexpr int maxRun = 64;
+    void processRun (float* left, float* right, int count) noexcept;
     float runTank (ReverbTank& tank, float input, float modulation) noexcept;
     void updatePredelaySamples() noexcept;
     float sumTaps (const std::array<Tap, 7>& taps) const noexcept;
@@ -162,6 +166,9 @@ private:
     std::array<float, 2> crossFeed {};
 
     std::array<Tap, 7> leftTaps {}, rightTaps {};
+    // A run fits when no tank's output within it was written within it, and no tap's sample is
+    // written over again before the run's end: then every stage can run over the whole run.
+    bool runsFit = false;
 
     // The heard mix and the on/off fade ramp over 5 ms; `running` is false once the reverb is
     // off, faded out and cleared.

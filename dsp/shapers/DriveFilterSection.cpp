@@ -245,8 +245,8 @@ void DriveFilterSection::setMultibandParameters (const MultibandSettings& settin
     band.lowMode = MultibandDrive::bandModeForChoice (settings.lowModeChoice, followed);
     band.midMode = MultibandDrive::bandModeForChoice (settings.midModeChoice, followed);
     band.highMode = MultibandDrive::bandModeForChoice (settings.highModeChoice, followed);
-    for (auto& bands : multiband)
-        bands.setParameters (band);
+    multiband[0].setParameters (band);
+    multiband[1].setParameters (band, &multiband[0]);
 }
 
 // Drive and filter of one set in the given order, lane by lane at each step; filterSample (l, v)
@@ -295,7 +295,7 @@ forcedinline void DriveFilterSection::runChain (DriveFilterSet& set, int order, 
 template <std::size_t lanes>
 forcedinline void DriveFilterSection::runMultiband (float (&y)[lanes])
 {
-    if (lanes == 2 && multiband[0].isActive() && multiband[1].isActive())
+    if (lanes == 2 && multiband[0].isActive() && multiband[1].isActive() && ! (multiband[0].bandsAreSteadyDiodes() && multiband[1].bandsAreSteadyDiodes()))
     {
         float bands[2][3];
         multiband[0].splitBands (y[0], bands[0]);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace veskand::dsp
 {
 namespace
@@ -57,7 +59,7 @@ constexpr float diodeInverseVt = 38.461536f;
 constexpr float diodeSOffset = 1.33218355f;    // 0.3 Is / Vt + h
 constexpr float diodeLogHalfK = 1.16873611f;   // ln (K / 2)
 
-struct DiodeSegment
+struct alignas (16) DiodeSegment
 {
     float c0, c1, c2, c3; // cubic in the segment's share t: ((c3 t + c2) t + c1) t + c0
 };
@@ -95,6 +97,39 @@ const std::array<DiodeSegment, diodeSegments>& diodeTable()
 }
 } // namespace
 
+namespace
+{
+constexpr int diodeShareBits = 23 - diodeSegmentsPerOctaveBits;
+constexpr float diodeToShare = 1.0f / (float) (1 << diodeShareBits);
+
+// One junction voltage from the table, for s with |s| within it (beyond, the table's end).
+inline float tableJunction (const DiodeSegment* segments, float s) noexcept
+{
+    const float a = std::min (std::abs (s), diodeTableEnd);
+    uint32_t bits;
+    const float w = 1.0f + a;
+    std::memcpy (&bits, &w, sizeof bits);
+    const uint32_t above = bits - 0x3f800000u;
+    const auto index = std::min ((int) (above >> diodeShareBits), diodeSegments - 1);
+    const float t = (float) (above & ((1u << diodeShareBits) - 1u)) * diodeToShare;
+    const auto& c = segments[index];
+    const float y = ((c.c3 * t + c.c2) * t + c.c1) * t + c.c0;
+    return (std::copysign (y, s) - diodeShift) / diodeInverseVt;
+}
+
+// One junction voltage for s with |s| beyond the table.
+inline float omegaJunction (float s) noexcept
+{
+    // omega (x) = x - L + L / x + L (L - 2) / (2 x^2) + ..., L = ln x
+    const float x = std::abs (s) + diodeLogHalfK;
+    const float L = fastmath::fastLog (x);
+    const float y = L - diodeLogHalfK - L / x - L * (L - 2.0f) / (2.0f * x * x);
+    return (std::copysign (y, s) - diodeShift) / diodeInverseVt;
+}
+
+inline float diodeS (float u) noexcept { return diodeInverseVt * u + diodeSOffset; }
+} // namespace
+
 // Diode pair against a series resistance, solved for the junction voltage v at drive voltage u:
 //   (v - u) + Is ((e^(v/Vt) - 1) - 0.7 (e^(-v/Vt) - 1)) = 0
 // The weaker reverse diode makes the negative half break later than the positive one. With
@@ -109,38 +144,22 @@ const std::array<DiodeSegment, diodeSegments>& diodeTable()
 void diodeJunctions (const float* u, float* v, int n) noexcept
 {
     const auto* segments = diodeTable().data();
-    constexpr int shift = 23 - diodeSegmentsPerOctaveBits;
-    constexpr float toShare = 1.0f / (float) (1 << shift);
     bool beyondTable = false;
 
     for (int k = 0; k < n; ++k)
     {
-        const float s = diodeInverseVt * u[k] + diodeSOffset;
-        const float a = std::min (std::abs (s), diodeTableEnd);
+        const float s = diodeS (u[k]);
         beyondTable = beyondTable || std::abs (s) > diodeTableEnd;
-        uint32_t bits;
-        const float w = 1.0f + a;
-        std::memcpy (&bits, &w, sizeof bits);
-        const uint32_t above = bits - 0x3f800000u;
-        const auto index = std::min ((int) (above >> shift), diodeSegments - 1);
-        const float t = (float) (above & ((1u << shift) - 1u)) * toShare;
-        const auto& c = segments[index];
-        const float y = ((c.c3 * t + c.c2) * t + c.c1) * t + c.c0;
-        v[k] = (std::copysign (y, s) - diodeShift) / diodeInverseVt;
+        v[k] = tableJunction (segments, s);
     }
 
     if (! beyondTable)
         return;
     for (int k = 0; k < n; ++k)
     {
-        const float s = diodeInverseVt * u[k] + diodeSOffset;
-        if (std::abs (s) <= diodeTableEnd)
-            continue;
-        // omega (x) = x - L + L / x + L (L - 2) / (2 x^2) + ..., L = ln x
-        const float x = std::abs (s) + diodeLogHalfK;
-        const float L = fastmath::fastLog (x);
-        const float y = L - diodeLogHalfK - L / x - L * (L - 2.0f) / (2.0f * x * x);
-        v[k] = (std::copysign (y, s) - diodeShift) / diodeInverseVt;
+        const float s = diodeS (u[k]);
+        if (std::abs (s) > diodeTableEnd)
+            v[k] = omegaJunction (s);
     }
 }
 
@@ -218,6 +237,9 @@ bool DriveStage::setDriveDb (float dB)
     driveDb = dB;
     driveGain = gainOf (dB);
     wet = wetOf (dB);
+    // the same roundings as diodeDriveVoltage and diodeOutput take first
+    diodeInputScale = 0.5f * driveGain;
+    diodeOutputScale = 2.0f / std::max (driveGain, 1.0f);
     return true;
 }
 
@@ -267,6 +289,85 @@ void DriveStage::solveSideBySide (DriveStage* const* stages, float* x, int count
         stage.lastOutput = y;
         stage.lastInput = in;
         x[lanes[j]] = y;
+    }
+}
+
+// The steps of solveSideBySide for each stage, with the drive's factors worked out beforehand.
+void DriveStage::solveSteadyDiodes (DriveStage* const* stages, float* x, int count)
+{
+    if (count > 2)
+    {
+        for (int k = 0; k < count; k += 4)
+            solveFourDiodes (stages + k, x + k, std::min (4, count - k));
+        return;
+    }
+    const auto* segments = diodeTable().data();
+    for (int k = 0; k < count; ++k)
+    {
+        auto& stage = *stages[k];
+        const float in = x[k];
+        const float s = diodeS (stage.diodeInputScale * in);
+        const float v = std::abs (s) > diodeTableEnd ? omegaJunction (s) : tableJunction (segments, s);
+        const float y = in + (stage.diodeOutputScale * (v / diodeRestSlope) * 0.9f - in) * stage.wet;
+        stage.lastOutput = y;
+        stage.lastInput = in;
+        x[k] = y;
+    }
+}
+
+// Every lane takes the scalar steps (tableJunction, then the output and the mix) to the bit;
+// only the lookup is one lane at a time.
+Float4 DriveStage::solveDiodeLanes (Float4 x, const DiodeLanes& lanes) noexcept
+{
+    const __m128 input = (__m128) x;
+    const __m128 s = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (diodeInverseVt), _mm_mul_ps ((__m128) lanes.inputScale, input)),
+                                 _mm_set1_ps (diodeSOffset));
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    const __m128 magnitude = _mm_andnot_ps (signBit, s);
+    const __m128 end = _mm_set1_ps (diodeTableEnd);
+    // std::min (|s|, end): the end only where it is smaller, so a NaN stays
+    const __m128 a = _mm_min_ps (end, magnitude);
+    const int beyond = _mm_movemask_ps (_mm_cmpgt_ps (magnitude, end));
+
+    const __m128i above = _mm_sub_epi32 (_mm_castps_si128 (_mm_add_ps (_mm_set1_ps (1.0f), a)), _mm_set1_epi32 (0x3f800000));
+    const __m128 t = _mm_mul_ps (_mm_cvtepi32_ps (_mm_and_si128 (above, _mm_set1_epi32 ((1 << diodeShareBits) - 1))),
+                                 _mm_set1_ps (diodeToShare));
+    const __m128i index = _mm_srli_epi32 (above, diodeShareBits);
+    const auto* segments = diodeTable().data();
+    const auto segment = [segments] (int i) { return _mm_load_ps (&segments[std::min (i, diodeSegments - 1)].c0); };
+    __m128 c0 = segment (_mm_cvtsi128_si32 (index)), c1 = segment (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 0x55))),
+           c2 = segment (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 0xaa))), c3 = segment (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 0xff)));
+    _MM_TRANSPOSE4_PS (c0, c1, c2, c3);
+    const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, t), c2), t), c1), t), c0);
+    const __m128 signedY = _mm_or_ps (_mm_andnot_ps (signBit, y), _mm_and_ps (signBit, s));
+    __m128 v = _mm_div_ps (_mm_sub_ps (signedY, _mm_set1_ps (diodeShift)), _mm_set1_ps (diodeInverseVt));
+    if (beyond != 0)
+    {
+        alignas (16) float sLanes[4], vLanes[4];
+        _mm_store_ps (sLanes, s);
+        _mm_store_ps (vLanes, v);
+        for (int k = 0; k < 4; ++k)
+            if ((beyond & (1 << k)) != 0)
+                vLanes[k] = omegaJunction (sLanes[k]);
+        v = _mm_load_ps (vLanes);
+    }
+
+    const __m128 out = _mm_mul_ps (_mm_mul_ps ((__m128) lanes.outputScale, _mm_div_ps (v, _mm_set1_ps (diodeRestSlope))), _mm_set1_ps (0.9f));
+    return (Float4) _mm_add_ps (input, _mm_mul_ps (_mm_sub_ps (out, input), (__m128) lanes.wet));
+}
+
+// Up to four steady diode stages as the lanes of one vector.
+void DriveStage::solveFourDiodes (DriveStage* const* stages, float* x, int count)
+{
+    const DriveStage unused;
+    const auto stage = [&] (int k) -> const DriveStage& { return k < count ? *stages[k] : unused; };
+    const auto lanes = lanesOf (stage (0), stage (1), stage (2), stage (3));
+    const Float4 in = float4 (x[0], count > 1 ? x[1] : 0.0f, count > 2 ? x[2] : 0.0f, count > 3 ? x[3] : 0.0f);
+    const Float4 y = solveDiodeLanes (in, lanes);
+    for (int k = 0; k < count; ++k)
+    {
+        stages[k]->rememberLane (in[k], y[k]);
+        x[k] = y[k];
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/Float4.h"
 #include "dsp/maths/SwitchCrossfade.h"
 
 // The voice's waveshaper at the oversampled rate: "soft", "diode" and "fold", with a 5 ms crossfade
@@ -34,6 +35,8 @@ public:
         driveDb = other.driveDb;
         driveGain = other.driveGain;
         wet = other.wet;
+        diodeInputScale = other.diodeInputScale;
+        diodeOutputScale = other.diodeOutputScale;
     }
     float getDriveDb() const noexcept { return driveDb; }
     // Takes the other stage's signal memory (its mode, fade and drive stay its own).
@@ -72,16 +75,43 @@ public:
     static void processSideBySide (DriveStage* const* stages, float* x, int count)
     {
         // without a steady diode stage there is nothing to solve together: each runs inline
-        bool anyDiode = false;
+        bool anyDiode = false, allDiodes = true;
         for (int k = 0; k < count; ++k)
-            anyDiode = anyDiode || stages[k]->isSteadyDiode();
+        {
+            const bool diode = stages[k]->isSteadyDiode();
+            anyDiode = anyDiode || diode;
+            allDiodes = allDiodes && diode;
+        }
         if (! anyDiode)
         {
             for (int k = 0; k < count; ++k)
                 x[k] = stages[k]->process (x[k]);
             return;
         }
-        solveSideBySide (stages, x, count);
+        if (allDiodes)
+            solveSteadyDiodes (stages, x, count);
+        else
+            solveSideBySide (stages, x, count);
+    }
+    // Whether the stage is a diode at a drive, with no mode fade running.
+    bool isSteadyDiode() const noexcept { return getMode() == 1 && ! modeFade.isFading() && driveGain > cleanGain; }
+    // Four steady diode stages as the lanes of one vector (see lanesOf), in place: what process
+    // gives for each lane, to the bit. The stages' memory is left to the caller (rememberLane).
+    struct DiodeLanes
+    {
+        Float4 inputScale, outputScale, wet;
+    };
+    static DiodeLanes lanesOf (const DriveStage& a, const DriveStage& b, const DriveStage& c, const DriveStage& d) noexcept
+    {
+        return { float4 (a.diodeInputScale, b.diodeInputScale, c.diodeInputScale, d.diodeInputScale),
+                 float4 (a.diodeOutputScale, b.diodeOutputScale, c.diodeOutputScale, d.diodeOutputScale),
+                 float4 (a.wet, b.wet, c.wet, d.wet) };
+    }
+    static Float4 solveDiodeLanes (Float4 x, const DiodeLanes& lanes) noexcept;
+    void rememberLane (float in, float out) noexcept
+    {
+        lastInput = in;
+        lastOutput = out;
     }
     // Whether process gives back its input unchanged.
     bool isClean() const noexcept { return driveGain <= cleanGain && ! modeFade.isFading(); }
@@ -89,12 +119,18 @@ public:
 private:
     float processDriven (float x);
     static void solveSideBySide (DriveStage* const* stages, float* x, int count);
-    bool isSteadyDiode() const noexcept { return getMode() == 1 && ! modeFade.isFading() && driveGain > cleanGain; }
+    // solveSideBySide when every stage is a steady diode: nothing to gather, and past two stages
+    // four of them in one vector.
+    static void solveSteadyDiodes (DriveStage* const* stages, float* x, int count);
+    static void solveFourDiodes (DriveStage* const* stages, float* x, int count);
 
     SwitchCrossfade modeFade;
     float driveDb = 0.0f;
     float driveGain = 1.0f;
     float wet = 0.0f; // how far the shaper has faded in over the first decibel of drive
+    // the diode's factors at this drive, as its voltage and output work them out first
+    float diodeInputScale = 0.5f;  // 0.5 a
+    float diodeOutputScale = 2.0f; // 2 / max (a, 1)
     float lastInput = 0.0f;
     float lastOutput = 0.0f;
 };

@@ -78,7 +78,7 @@ void MultibandDrive::clearBands()
         stage->reset();
 }
 
-void MultibandDrive::setParameters (const Settings& settings)
+void MultibandDrive::setParameters (const Settings& settings, const MultibandDrive* lead)
 {
     const bool wasEnabled = enabled;
     const bool first = ! switchSettled;
@@ -126,20 +126,28 @@ void MultibandDrive::setParameters (const Settings& settings)
     if (moved (&Settings::highCrossHz, settings))
         setCross (settings.highCrossHz, 200.0f, 20000.0f, highCross, highSplit);
 
-    const auto setAmount = [] (float value, float& stored, DriveStage& stage)
+    const auto setAmount = [] (float value, float& stored, DriveStage& stage, const DriveStage* leadStage)
     {
         const float dB = std::clamp (sanitised (value, 0.0f), 0.0f, DriveStage::maxDriveDb);
         if (std::abs (dB - stored) < 1.0e-6f)
             return;
         stored = dB;
+        // a lead stage at exactly this drive holds what setDriveDb would work out
+        if (leadStage != nullptr && leadStage->getDriveDb() == dB)
+        {
+            if (std::abs (dB - stage.getDriveDb()) >= 0.001f)
+                stage.shareDriveOf (*leadStage);
+            return;
+        }
         stage.setDriveDb (dB);
     };
+    const auto leadStage = [lead] (const DriveStage MultibandDrive::*band) { return lead != nullptr ? &(lead->*band) : nullptr; };
     if (moved (&Settings::lowDb, settings))
-        setAmount (settings.lowDb, lowDb, lowDrive);
+        setAmount (settings.lowDb, lowDb, lowDrive, leadStage (&MultibandDrive::lowDrive));
     if (moved (&Settings::midDb, settings))
-        setAmount (settings.midDb, midDb, midDrive);
+        setAmount (settings.midDb, midDb, midDrive, leadStage (&MultibandDrive::midDrive));
     if (moved (&Settings::highDb, settings))
-        setAmount (settings.highDb, highDb, highDrive);
+        setAmount (settings.highDb, highDb, highDrive, leadStage (&MultibandDrive::highDrive));
     received = settings;
 
     setBandMode (lowDrive, lowModeRequest, settings.lowMode);
@@ -159,15 +167,31 @@ void MultibandDrive::setBandMode (DriveStage& stage, int& request, int newMode)
     stage.requestMode (newMode);
 }
 
-void MultibandDrive::splitBands (float x, float (&bands)[3])
+Float4 MultibandDrive::splitLanes (float x) noexcept
 {
     const auto lower = lowSplitSections[1].process (lowSplitSections[0].process (broadcast (x)));
     const float low = lane (lower, 0), rest = lane (lower, 1);
     // the low band skips the upper split; it takes that split's phase so the three bands sum flat
-    const auto upper = highSplitSections[1].process (highSplitSections[0].process (float4 (rest, rest, low, 0.0f)));
+    return highSplitSections[1].process (highSplitSections[0].process (float4 (rest, rest, low, 0.0f)));
+}
+
+void MultibandDrive::splitBands (float x, float (&bands)[3])
+{
+    const auto upper = splitLanes (x);
     bands[0] = lane (upper, 2);
     bands[1] = lane (upper, 0);
     bands[2] = lane (upper, 1);
+}
+
+float MultibandDrive::processSteadyDiodes (float x) noexcept
+{
+    const auto upper = splitLanes (x);
+    const auto driven = DriveStage::solveDiodeLanes (upper, DriveStage::lanesOf (midDrive, highDrive, lowDrive, midDrive));
+    midDrive.rememberLane (upper[0], driven[0]);
+    highDrive.rememberLane (upper[1], driven[1]);
+    lowDrive.rememberLane (upper[2], driven[2]);
+    const float bands[3] { driven[2], driven[0], driven[1] };
+    return mixBands (x, bands);
 }
 
 float MultibandDrive::mixBands (float x, const float (&bands)[3]) noexcept
@@ -178,6 +202,8 @@ float MultibandDrive::mixBands (float x, const float (&bands)[3]) noexcept
 
 float MultibandDrive::process (float x)
 {
+    if (bandsAreSteadyDiodes())
+        return processSteadyDiodes (x);
     float bands[3];
     splitBands (x, bands);
     DriveStage::processSideBySide (getBandStages().data(), bands, 3);

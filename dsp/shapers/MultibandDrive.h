@@ -46,7 +46,9 @@ public:
 
     void prepare (double rate);
     void reset();
-    void setParameters (const Settings& settings);
+    // A lead that got the same settings just before (the other side) lends its band drives,
+    // so that they are worked out once: the same state as working them out again.
+    void setParameters (const Settings& settings, const MultibandDrive* lead = nullptr);
 
     // Also while a switch fades it in or out.
     bool isActive() const noexcept { return (enabled || ! switchFade.isSilent()) && mix > 0.0f; }
@@ -55,8 +57,14 @@ public:
     // the bands of x, then their drive stages, then the mix of the driven bands with x (which
     // also takes the switch fade one sample on).
     void splitBands (float x, float (&bands)[3]);
+    // The split's last vector: the mid and high bands in lanes 0 and 1, the low band in lane 2.
+    Float4 splitLanes (float x) noexcept;
     std::array<DriveStage*, 3> getBandStages() noexcept { return { &lowDrive, &midDrive, &highDrive }; }
     float mixBands (float x, const float (&bands)[3]) noexcept;
+    // While every band stage is a steady diode, process solves the three as lanes of the vector
+    // the split leaves them in.
+    bool bandsAreSteadyDiodes() const noexcept { return lowDrive.isSteadyDiode() && midDrive.isSteadyDiode() && highDrive.isSteadyDiode(); }
+    float processSteadyDiodes (float x) noexcept;
 
     const DriveStage& getBandStage (int band) const noexcept;
 

@@ -227,4 +227,50 @@ TEST (PlateReverb, SwitchingInTheMiddleOfANoteDoesNotClick)
     }
 }
 
+TEST (PlateReverb, RunsGiveTheSamplesOfOneAtATime)
+{
+    // Over a run of samples each stage of the reverb runs the whole run in turn; that must give
+    // what one sample at a time gives, to the bit, at every rate (down to rates whose lines are
+    // too short for a run), with the predelay at zero, settings moving between runs and the
+    // switch fading in and out.
+    struct Case
+    {
+        const char* name;
+        double rate;
+        float predelaySeconds;
+    };
+    const Case cases[] = {
+        { "44.1 kHz", 44100.0, 0.0f }, { "48 kHz with predelay", 48000.0, 0.03f },
+        { "96 kHz", 96000.0, 0.001f }, { "3 kHz", 3000.0, 0.0f }, { "500 Hz, lines shorter than a run", 500.0, 0.0f },
+    };
+    const int runLengths[] = { 1, 2, 64, 5, 130, 63, 65, 17, 512 };
+    for (const auto& c : cases)
+    {
+        auto one = makeReverb (c.rate, 0.9f, 0.3f, 0.8f, 0.7f, c.predelaySeconds);
+        auto runs = makeReverb (c.rate, 0.9f, 0.3f, 0.8f, 0.7f, c.predelaySeconds);
+        const auto left = makeNoise ((int) (0.6 * c.rate), 0.5f);
+        const auto right = makeSine (97.0, c.rate, (int) left.size(), 0.4f);
+        Stereo expected { left, right }, got { left, right };
+        size_t start = 0;
+        for (int r = 0; start < left.size(); ++r)
+        {
+            const auto n = std::min ((size_t) runLengths[r % 9], left.size() - start);
+            for (auto* reverb : { &one, &runs })
+            {
+                reverb->setMix (0.3f + 0.05f * (float) (r % 10));
+                reverb->setDecay (0.5f + 0.04f * (float) (r % 7));
+                reverb->setDamping (0.1f * (float) (r % 5));
+                reverb->setBandwidth (0.9f - 0.1f * (float) (r % 4));
+                reverb->setEnabled (r % 40 < 30);
+            }
+            for (size_t i = start; i < start + n; ++i)
+                one.process (expected.left[i], expected.right[i]);
+            runs.process (got.left.data() + start, got.right.data() + start, (int) n);
+            start += n;
+        }
+        EXPECT_EQ (got.left, expected.left) << c.name;
+        EXPECT_EQ (got.right, expected.right) << c.name;
+    }
+}
+
 } // namespace plate_reverb_tests

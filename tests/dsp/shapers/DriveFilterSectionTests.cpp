@@ -507,6 +507,55 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
 }
 
 
+TEST (DriveFilterSection, EqualSidesSoundAsOneSideWhileTheBandsMove)
+{
+    // Both sides fed the same sound must each give what one side alone gives, to the bit, while
+    // every band's drive moves at every host sample (the right side's bands take the drives the
+    // left side's worked out) and the bands run as diodes, following the main drive, or apart.
+    for (const int bandChoice : { 0, 1, 3 })
+    {
+        DriveFilterSection both, one;
+        for (auto* s : { &both, &one })
+        {
+            s->prepare (rate);
+            s->snapAtNoteOn (diode, ladder, preFilter);
+        }
+        DriveFilterSection::Settings settings;
+        settings.driveDb = 9.0f;
+        settings.filterAmount = 1.0f;
+        settings.cutoffHz = 900.0f;
+        settings.resonance = 0.5f;
+        settings.feedbackAmount = 0.4f;
+        DriveFilterSection::MultibandSettings bands;
+        bands.enabled = true;
+        bands.lowModeChoice = bandChoice;
+        bands.midModeChoice = bandChoice == 3 ? 2 : bandChoice;
+        const auto x = bassTone (4800);
+        const Samples feedbackPost (2, 0.0f);
+        for (size_t i = 0; i < x.size(); i += 2)
+        {
+            const float moving = std::sin (0.004f * (float) i);
+            bands.lowDb = 6.0f + 4.0f * moving;
+            bands.midDb = 9.0f - 3.0f * moving;
+            bands.highDb = 3.0f + 0.0004f * (float) (i % 8); // steps under and over the stages' tolerance
+            for (auto* s : { &both, &one })
+            {
+                s->latch (diode, ladder, preFilter);
+                s->setParameters (settings);
+                s->setMultibandParameters (bands);
+            }
+            float left[2] { x[i], x[i + 1] }, right[2] { x[i], x[i + 1] }, mono[2] { x[i], x[i + 1] };
+            both.process (left, right, feedbackPost.data(), 2);
+            one.processMono (mono, feedbackPost.data(), 2);
+            for (int k = 0; k < 2; ++k)
+            {
+                ASSERT_EQ (left[k], mono[k]) << "band choice " << bandChoice << ", sample " << i + (size_t) k;
+                ASSERT_EQ (right[k], mono[k]) << "band choice " << bandChoice << ", sample " << i + (size_t) k;
+            }
+        }
+    }
+}
+
 TEST (DriveFilterSection, RestingFiltersTakeTheTuningTheyMissed)
 {
     // The right sides rest while the sound is mono and the second chain rests while no position

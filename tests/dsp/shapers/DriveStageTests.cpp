@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace drive_stage_tests
@@ -30,6 +33,13 @@ DriveStage makeStage (int mode, float driveDb)
     stage.endModeFade();
     stage.setDriveDb (driveDb);
     return stage;
+}
+
+uint32_t bitsOf (float x)
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
 }
 
 Samples run (DriveStage& stage, const Samples& x)
@@ -307,45 +317,61 @@ TEST (DriveStage, ModeRequestsDuringAFadeWaitForIt)
 }
 
 // Stages run side by side (both sides of the section, the six band stages) must give what one
-// call each gives, sample for sample: steady diodes solved together, any other stage on its own,
-// including one that fades into or out of the diode mid-run.
+// call each gives, sample for sample: steady diodes solved together (two on their own, more as
+// the lanes of a vector), any other stage on its own, including one that fades into or out of the
+// diode mid-run; also for inputs past the table's end, infinite or not a number.
 TEST (DriveStage, SideBySideMatchesOneCallEach)
 {
     struct Lane { int mode; float driveDb; int switchTo; };
-    const Lane lanes[DriveStage::maxSideBySide] = {
-        { diode, 12.0f, -1 }, { diode, 0.0f, -1 }, { soft, 9.0f, -1 },
-        { diode, 24.0f, -1 }, { fold, 6.0f, diode }, { diode, 3.0f, soft },
+    struct Case
+    {
+        const char* name;
+        std::vector<Lane> lanes;
     };
-    const auto input = makeSine (110.0, rate, 4000, 1.5f);
+    const Case cases[] = {
+        { "mixed", { { diode, 12.0f, -1 }, { diode, 0.0f, -1 }, { soft, 9.0f, -1 }, { diode, 24.0f, -1 }, { fold, 6.0f, diode }, { diode, 3.0f, soft } } },
+        { "six diodes", { { diode, 6.0f, -1 }, { diode, 9.0f, -1 }, { diode, 0.5f, -1 }, { diode, 24.0f, -1 }, { diode, 12.0f, -1 }, { diode, 1.0f, -1 } } },
+        { "five diodes", { { diode, 6.0f, -1 }, { diode, 9.0f, -1 }, { diode, 0.5f, -1 }, { diode, 24.0f, -1 }, { diode, 12.0f, -1 } } },
+        { "three diodes", { { diode, 6.0f, -1 }, { diode, 18.0f, -1 }, { diode, 3.0f, -1 } } },
+        { "two diodes", { { diode, 12.0f, -1 }, { diode, 24.0f, -1 } } },
+        { "one diode", { { diode, 20.0f, -1 } } },
+    };
+    auto input = makeSine (110.0, rate, 4000, 1.5f);
+    const float extremes[] = { 1.0e3f, -3.0e4f, 60.0f, -60.0f, std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 0.0f, -0.0f };
+    for (size_t k = 0; k < std::size (extremes); ++k)
+        input[3000 + 7 * k] = extremes[k];
 
-    DriveStage alone[DriveStage::maxSideBySide], together[DriveStage::maxSideBySide];
-    DriveStage* stages[DriveStage::maxSideBySide];
-    for (int k = 0; k < DriveStage::maxSideBySide; ++k)
+    for (const auto& c : cases)
     {
-        alone[k] = together[k] = makeStage (lanes[k].mode, lanes[k].driveDb);
-        stages[k] = &together[k];
-    }
-
-    for (size_t i = 0; i < input.size(); ++i)
-    {
-        if (i == 1000)
-            for (int k = 0; k < DriveStage::maxSideBySide; ++k)
-                if (lanes[k].switchTo >= 0)
-                {
-                    alone[k].requestMode (lanes[k].switchTo);
-                    together[k].requestMode (lanes[k].switchTo);
-                }
-
-        float x[DriveStage::maxSideBySide];
-        for (int k = 0; k < DriveStage::maxSideBySide; ++k)
-            x[k] = input[i] * (1.0f - 0.1f * (float) k);
-        float expected[DriveStage::maxSideBySide];
-        for (int k = 0; k < DriveStage::maxSideBySide; ++k)
-            expected[k] = alone[k].process (x[k]);
-        DriveStage::processSideBySide (stages, x, DriveStage::maxSideBySide);
-        for (int k = 0; k < DriveStage::maxSideBySide; ++k)
+        const int count = (int) c.lanes.size();
+        DriveStage alone[DriveStage::maxSideBySide], together[DriveStage::maxSideBySide];
+        DriveStage* stages[DriveStage::maxSideBySide];
+        for (int k = 0; k < count; ++k)
         {
-            ASSERT_EQ (x[k], expected[k]) << "lane " << k << " at sample " << i;
+            alone[k] = together[k] = makeStage (c.lanes[(size_t) k].mode, c.lanes[(size_t) k].driveDb);
+            stages[k] = &together[k];
+        }
+
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            if (i == 1000)
+                for (int k = 0; k < count; ++k)
+                    if (c.lanes[(size_t) k].switchTo >= 0)
+                    {
+                        alone[k].requestMode (c.lanes[(size_t) k].switchTo);
+                        together[k].requestMode (c.lanes[(size_t) k].switchTo);
+                    }
+
+            float x[DriveStage::maxSideBySide];
+            for (int k = 0; k < count; ++k)
+                x[k] = input[i] * (1.0f - 0.1f * (float) k);
+            float expected[DriveStage::maxSideBySide];
+            for (int k = 0; k < count; ++k)
+                expected[k] = alone[k].process (x[k]);
+            DriveStage::processSideBySide (stages, x, count);
+            for (int k = 0; k < count; ++k)
+                ASSERT_EQ (bitsOf (x[k]), bitsOf (expected[k])) << c.name << ", lane " << k << " at sample " << i << ": " << x[k] << " against " << expected[k];
         }
     }
 }

@@ -179,4 +179,62 @@ TEST (MultibandDrive, TheFirstSettingsAfterPrepareOrResetStartTheBandsInTheirMod
     }
 }
 
+TEST (MultibandDrive, DiodeBandsInOneVectorGiveWhatEachStageGivesAlone)
+{
+    // Three steady diode bands are solved as the lanes of one vector; they must give what the
+    // split, each band's own stage and the mix give, to the bit, and leave each stage the memory
+    // its own call would (a band that turns soft then shapes from its last input). A lead that
+    // lends its band drives must leave the same drives as working them out.
+    struct Case
+    {
+        const char* name;
+        float lowDb, midDb, highDb;
+    };
+    const Case cases[] = { { "even", 9.0f, 9.0f, 9.0f }, { "apart", 2.0f, 14.0f, 24.0f }, { "one at rest", 0.0f, 6.0f, 12.0f } };
+    auto x = makeSine (110.0, rate, 6000, 1.2f);
+    const auto fifth = makeSine (1650.0, rate, (int) x.size(), 0.5f);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] += fifth[i];
+
+    for (const auto& c : cases)
+    {
+        MultibandDrive::Settings settings;
+        settings.enabled = true;
+        settings.lowMode = settings.midMode = settings.highMode = 1;
+        MultibandDrive lead, vector, alone;
+        for (auto* m : { &lead, &vector, &alone })
+            m->prepare (rate);
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            const float moving = std::sin (0.003f * (float) i);
+            settings.lowDb = c.lowDb + moving;
+            settings.midDb = c.midDb * (1.0f + 0.25f * moving);
+            settings.highDb = c.highDb - moving;
+            if (i == 4000)
+                settings.midMode = 0; // soft: shapes from the stage's last input
+            lead.setParameters (settings);
+            vector.setParameters (settings, &lead);
+            alone.setParameters (settings);
+
+            const float y = vector.process (x[i]);
+            float bands[3];
+            alone.splitBands (x[i], bands);
+            for (int b = 0; b < 3; ++b)
+                bands[b] = alone.getBandStages()[(size_t) b]->process (bands[b]);
+            const float expected = alone.mixBands (x[i], bands);
+            ASSERT_EQ (y, expected) << c.name << ", sample " << i;
+            // each stage's memory: its last input, as a soft stage shapes from it
+            const auto probe = [] (const MultibandDrive& m, int band)
+            {
+                auto stage = m.getBandStage (band);
+                stage.requestMode (0);
+                stage.endModeFade();
+                return stage.process (0.1f);
+            };
+            for (int b = 0; b < 3; ++b)
+                ASSERT_EQ (probe (vector, b), probe (alone, b)) << c.name << ", band " << b << " after sample " << i;
+        }
+    }
+}
+
 } // namespace multiband_drive_tests
