@@ -1,5 +1,6 @@
 #include "dsp/sources/SubOscillator.h"
 #include "dsp/sources/PdWaveShapes.h"
+#include "dsp/sources/PhaseSteps.h"
 
 namespace veskand::dsp
 {
@@ -139,7 +140,7 @@ void SubOscillator::renderSteady (float* out, int begin, int end, const float* h
     constexpr int runHostSamples = 32;
     constexpr int runLength = 2 * runHostSamples;
     alignas (16) float increments[runHostSamples], hostDcws[runHostSamples];
-    alignas (16) float phases[runLength], dcws[runLength], values[runLength];
+    alignas (16) float steps[runLength], phases[runLength], dcws[runLength], values[runLength];
 
     for (int first = begin; first < end; first += runHostSamples)
     {
@@ -156,28 +157,19 @@ void SubOscillator::renderSteady (float* out, int begin, int end, const float* h
         // setFrequency and setDcw of each host sample; each value holds for two samples
         for (int h = 0; h < paddedHosts; h += 4)
         {
-            simd::clamp (simd::finiteOr (Float4Sse::load (increments + h), 0.0f) * inverseSampleRate, 0.0f, 0.5f).store (increments + h);
+            const auto increment4 = simd::clamp (simd::finiteOr (Float4Sse::load (increments + h), 0.0f) * inverseSampleRate, 0.0f, 0.5f);
+            increment4.store (increments + h);
+            simd::repeatLowLanes (increment4).store (steps + 2 * h);
+            simd::repeatHighLanes (increment4).store (steps + 2 * h + 4);
             const auto dcw4 = simd::clamp (Float4Sse::load (hostDcws + h), 0.0f, 1.0f);
             dcw4.store (hostDcws + h);
             simd::repeatLowLanes (dcw4).store (dcws + 2 * h);
             simd::repeatHighLanes (dcw4).store (dcws + 2 * h + 4);
         }
 
-        float p = phase;
-        for (int h = 0; h < hosts; ++h)
-        {
-            const float stepSize = increments[h];
-            for (int k = 2 * h; k < 2 * h + 2; ++k)
-            {
-                phases[k] = p;
-                p += stepSize;
-                if (p >= 1.0f)
-                    p -= std::floor (p);
-            }
-        }
+        phase = stepPhases (phase, steps, phases, n);
         const int shaped = (n + 3) & ~3;
         std::fill (phases + n, phases + shaped, phases[n - 1]);
-        phase = p;
         increment = increments[hosts - 1];
         dcw = hostDcws[hosts - 1];
 
