@@ -2,6 +2,8 @@
 #include "dsp/sources/PdWaveShapes.h"
 #include "dsp/sources/PhaseSteps.h"
 
+#include <bit>
+
 namespace veskand::dsp
 {
 namespace
@@ -96,8 +98,9 @@ struct PlainRun
 
 // The wave shapes of a run's plain samples four at a time into values[0..n-1] (n a multiple of
 // four): per lane the arithmetic of morphedSample on the plain path, with the wave fixed for the
-// whole run.
-template <int wave>
+// whole run. With steadyDcw every sample has the first one's DCW, so what the shape works out
+// from the DCW alone (the knees' quotients among it) is worked out once for the run.
+template <int wave, bool steadyDcw>
 void shapePlainRun (const PlainRun& run, int n, float* values) noexcept
 {
     if constexpr (wave < 0)
@@ -108,9 +111,10 @@ void shapePlainRun (const PlainRun& run, int n, float* values) noexcept
     {
         constexpr int next = (wave + 1) % numPdWaves;
         const Float4Sse gain (waveGainTable()[(size_t) wave]), nextGain (waveGainTable()[(size_t) next]);
+        const Float4Sse firstDcw (run.dcws[0]);
         for (int k = 0; k < n; k += 4)
         {
-            const auto d = Float4Sse::load (run.dcws + k);
+            const auto d = steadyDcw ? firstDcw : Float4Sse::load (run.dcws + k);
             auto p = Float4Sse::load (run.phases + k);
             if (run.warped)
             {
@@ -129,9 +133,22 @@ void shapePlainRun (const PlainRun& run, int n, float* values) noexcept
     }
 }
 
+// Whether dcws[0..n-1] all have the bits of dcws[0].
+bool steadyDcws (const float* dcws, int n) noexcept
+{
+    const auto first = _mm_set1_epi32 (std::bit_cast<int32_t> (dcws[0]));
+    int differs = 0;
+    for (int k = 0; k < n; k += 4)
+        differs |= _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_loadu_si128 ((const __m128i*) (dcws + k)), first)) ^ 0xffff;
+    return differs == 0;
+}
+
 void shapePlainRun (int wave, const PlainRun& run, int n, float* values) noexcept
 {
-    withPdWave (wave, [&] (auto w) { shapePlainRun<decltype (w)::value> (run, n, values); });
+    if (steadyDcws (run.dcws, n))
+        withPdWave (wave, [&] (auto w) { shapePlainRun<decltype (w)::value, true> (run, n, values); });
+    else
+        withPdWave (wave, [&] (auto w) { shapePlainRun<decltype (w)::value, false> (run, n, values); });
 }
 
 bool anyWarped (const float* widths, int n) noexcept
