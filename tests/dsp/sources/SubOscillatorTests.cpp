@@ -115,14 +115,15 @@ TEST (SubOscillator, WithoutARateItStandsStill)
 }
 
 // The run renderer against next(), sample for sample, in both modes, through a mode switch and a
-// restart crossfade, with the pitch and DCW moving every host sample.
+// restart crossfade, with the pitch and DCW moving every host sample, at the end sweeping past half
+// the rate.
 TEST (SubOscillator, RenderingARunMatchesSampleBySample)
 {
     constexpr int hosts = 257;
     std::vector<float> hz (hosts), dcw (hosts);
     for (int h = 0; h < hosts; ++h)
     {
-        hz[(size_t) h] = 30.0f + 0.7f * (float) h;
+        hz[(size_t) h] = h < 220 ? 30.0f + 0.7f * (float) h : 200.0f * std::exp2 ((float) (h - 220) / 4.0f);
         dcw[(size_t) h] = 0.002f * (float) h;
     }
 
