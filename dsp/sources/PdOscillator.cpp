@@ -151,20 +151,22 @@ void shapePlainRun (int wave, const PlainRun& run, int n, float* values) noexcep
         withPdWave (wave, [&] (auto w) { shapePlainRun<decltype (w)::value, false> (run, n, values); });
 }
 
+// Whether any of widths[0..n-1] is not 0.5, and whether any of morphs[0..n-1] is above 0 (or NaN,
+// which morphedSample morphs with too); n a multiple of four.
 bool anyWarped (const float* widths, int n) noexcept
 {
-    bool warped = false;
-    for (int k = 0; k < n; ++k)
-        warped = warped || widths[k] != 0.5f;
-    return warped;
+    int warped = 0;
+    for (int k = 0; k < n; k += 4)
+        warped |= simd::laneBits (Float4Sse::load (widths + k) != Float4Sse (0.5f));
+    return warped != 0;
 }
 
 bool anyMorphing (const float* morphs, int n) noexcept
 {
-    bool morphing = false;
-    for (int k = 0; k < n; ++k)
-        morphing = morphing || ! (morphs[k] <= 0.0f);
-    return morphing;
+    int morphing = 0;
+    for (int k = 0; k < n; k += 4)
+        morphing |= _mm_movemask_ps (_mm_cmpnle_ps (Float4Sse::load (morphs + k).v, _mm_setzero_ps()));
+    return morphing != 0;
 }
 } // namespace
 
@@ -604,7 +606,7 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
             declickRemaining -= n;
         }
 
-        const PlainRun plain { run.phases, run.dcws, run.widths, run.morphs, anyWarped (run.hostWidths, hosts), anyMorphing (run.hostMorphs, hosts) };
+        const PlainRun plain { run.phases, run.dcws, run.widths, run.morphs, anyWarped (run.hostWidths, paddedN / 2), anyMorphing (run.hostMorphs, paddedN / 2) };
         const int shaped = (n + 3) & ~3;
         shapePlainRun (wave, plain, shaped, values);
 
