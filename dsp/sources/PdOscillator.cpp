@@ -101,7 +101,7 @@ struct PlainRun
 // whole run. With steadyDcw every sample has the first one's DCW, so what the shape works out
 // from the DCW alone (the knees' quotients among it) is worked out once for the run.
 template <int wave, bool steadyDcw>
-void shapePlainRun (const PlainRun& run, int n, float* values) noexcept
+[[gnu::noinline]] void shapePlainRun (const PlainRun& run, int n, float* values) noexcept
 {
     if constexpr (wave < 0)
     {
