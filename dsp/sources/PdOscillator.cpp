@@ -99,7 +99,8 @@ struct PlainRun
 // The wave shapes of a run's plain samples four at a time into values[0..n-1] (n a multiple of
 // four): per lane the arithmetic of morphedSample on the plain path, with the wave fixed for the
 // whole run. With steadyDcw every sample has the first one's DCW, so what the shape works out
-// from the DCW alone (the knees' quotients among it) is worked out once for the run.
+// from the DCW alone (the knees' quotients among it) is worked out once for the run. Kept out of
+// line: the twenty shape loops inlined into their one caller ran slower.
 template <int wave, bool steadyDcw>
 [[gnu::noinline]] void shapePlainRun (const PlainRun& run, int n, float* values) noexcept
 {

@@ -96,8 +96,9 @@ public:
     // The two oscillators of one side, one of them synced to the other (or each to the other),
     // over host samples 0..numSamples-1. The same as setting both oscillators' values and ticking
     // first then second twice per host sample, where they run (a silent one gives zeros and only
-    // its DCW envelope keeps time): the phases step one sample at a time, the wave shapes of
-    // the plain samples go four at a time after them.
+    // its DCW envelope keeps time): the phases step one sample at a time (a synced one whose
+    // partner runs on its own a stretch at a time between the partner's wraps), the wave shapes
+    // of the plain samples go four at a time after them.
     static void renderSyncedPair (const PdSyncedMember& first, const PdSyncedMember& second, int numSamples) noexcept;
 
     // The oscillator's own DCW envelope; the voice sets, starts and releases it.
