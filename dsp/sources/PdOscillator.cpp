@@ -1,5 +1,8 @@
 #include "dsp/sources/PdOscillator.h"
 #include "dsp/sources/PdWaveShapes.h"
+#include "dsp/sources/PhaseSteps.h"
+
+#include <bit>
 
 namespace veskand::dsp
 {
@@ -95,9 +98,11 @@ struct PlainRun
 
 // The wave shapes of a run's plain samples four at a time into values[0..n-1] (n a multiple of
 // four): per lane the arithmetic of morphedSample on the plain path, with the wave fixed for the
-// whole run.
-template <int wave>
-void shapePlainRun (const PlainRun& run, int n, float* values) noexcept
+// whole run. With steadyDcw every sample has the first one's DCW, so what the shape works out
+// from the DCW alone (the knees' quotients among it) is worked out once for the run. Kept out of
+// line: the twenty shape loops inlined into their one caller ran slower.
+template <int wave, bool steadyDcw>
+[[gnu::noinline]] void shapePlainRun (const PlainRun& run, int n, float* values) noexcept
 {
     if constexpr (wave < 0)
     {
@@ -107,9 +112,10 @@ void shapePlainRun (const PlainRun& run, int n, float* values) noexcept
     {
         constexpr int next = (wave + 1) % numPdWaves;
         const Float4Sse gain (waveGainTable()[(size_t) wave]), nextGain (waveGainTable()[(size_t) next]);
+        const Float4Sse firstDcw (run.dcws[0]);
         for (int k = 0; k < n; k += 4)
         {
-            const auto d = Float4Sse::load (run.dcws + k);
+            const auto d = steadyDcw ? firstDcw : Float4Sse::load (run.dcws + k);
             auto p = Float4Sse::load (run.phases + k);
             if (run.warped)
             {
@@ -128,25 +134,40 @@ void shapePlainRun (const PlainRun& run, int n, float* values) noexcept
     }
 }
 
-void shapePlainRun (int wave, const PlainRun& run, int n, float* values) noexcept
+// Whether dcws[0..n-1] all have the bits of dcws[0].
+bool steadyDcws (const float* dcws, int n) noexcept
 {
-    withPdWave (wave, [&] (auto w) { shapePlainRun<decltype (w)::value> (run, n, values); });
+    const auto first = _mm_set1_epi32 (std::bit_cast<int32_t> (dcws[0]));
+    int differs = 0;
+    for (int k = 0; k < n; k += 4)
+        differs |= _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_loadu_si128 ((const __m128i*) (dcws + k)), first)) ^ 0xffff;
+    return differs == 0;
 }
 
+void shapePlainRun (int wave, const PlainRun& run, int n, float* values) noexcept
+{
+    if (steadyDcws (run.dcws, n))
+        withPdWave (wave, [&] (auto w) { shapePlainRun<decltype (w)::value, true> (run, n, values); });
+    else
+        withPdWave (wave, [&] (auto w) { shapePlainRun<decltype (w)::value, false> (run, n, values); });
+}
+
+// Whether any of widths[0..n-1] is not 0.5, and whether any of morphs[0..n-1] is above 0 (or NaN,
+// which morphedSample morphs with too); n a multiple of four.
 bool anyWarped (const float* widths, int n) noexcept
 {
-    bool warped = false;
-    for (int k = 0; k < n; ++k)
-        warped = warped || widths[k] != 0.5f;
-    return warped;
+    int warped = 0;
+    for (int k = 0; k < n; k += 4)
+        warped |= simd::laneBits (Float4Sse::load (widths + k) != Float4Sse (0.5f));
+    return warped != 0;
 }
 
 bool anyMorphing (const float* morphs, int n) noexcept
 {
-    bool morphing = false;
-    for (int k = 0; k < n; ++k)
-        morphing = morphing || ! (morphs[k] <= 0.0f);
-    return morphing;
+    int morphing = 0;
+    for (int k = 0; k < n; k += 4)
+        morphing |= _mm_movemask_ps (_mm_cmpnle_ps (Float4Sse::load (morphs + k).v, _mm_setzero_ps()));
+    return morphing != 0;
 }
 } // namespace
 
@@ -529,27 +550,12 @@ void PdOscillator::stepRunPhases (Run& run) noexcept
     const int n = run.n;
 
     // the phase as advancePhase steps it; only the run's last sample leaves its wrap behind
-    float p = phase;
-    int lastWrap = -1;
-    for (int h = 0; h < run.hosts; ++h)
-    {
-        const float stepSize = run.increments[h];
-        for (int k = 2 * h; k < 2 * h + 2; ++k)
-        {
-            run.phases[k] = p;
-            p += stepSize;
-            if (p >= 1.0f)
-            {
-                p -= std::floor (p);
-                lastWrap = k;
-            }
-        }
-    }
+    const float p = stepPhases (phase, run.steps, run.phases, n);
     std::fill (run.phases + n, run.phases + run.paddedN, run.phases[n - 1]);
 
     const int last = run.hosts - 1;
     increment = run.increments[last];
-    wrapped = lastWrap == n - 1;
+    wrapped = run.phases[n - 1] + increment >= 1.0f;
     wrapFraction = wrapped && increment > 0.0f ? juce::jlimit (0.0f, 1.0f, 1.0f - (run.phases[n - 1] + increment - 1.0f) / increment) : 0.0f;
     phase = p;
     frequency = run.hz[last];
@@ -571,10 +577,11 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
     Run run;
     alignas (16) float values[runLength];
     alignas (16) float oldPhases[runLength], oldDcws[runLength], oldWidths[runLength], oldMorphs[runLength];
-    alignas (16) float oldValues[runLength], remaining[runLength], residuals[runLength];
+    alignas (16) float oldValues[runLength], remaining[runLength], residuals[runLength], oldSteps[runLength];
 
     if (restartFade)
     {
+        std::fill_n (oldSteps, runLength, oldIncrement);
         std::fill_n (oldDcws, runLength, oldDcw);
         std::fill_n (oldWidths, runLength, oldSettings.pulseWidth);
         std::fill_n (oldMorphs, runLength, oldSettings.morph);
@@ -591,20 +598,16 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
 
         if (restartFade)
         {
-            float o = oldPhase;
+            // fractionalPart (o + oldIncrement) is the sources' phase step: o stays in 0..1
+            oldPhase = stepPhases (oldPhase, oldSteps, oldPhases, n);
             for (int k = 0; k < n; ++k)
-            {
-                oldPhases[k] = o;
-                o = fractionalPart (o + oldIncrement);
                 remaining[k] = (float) (declickRemaining - k);
-            }
             std::fill (oldPhases + n, oldPhases + paddedN, 0.0f);
             std::fill (remaining + n, remaining + paddedN, 1.0f);
-            oldPhase = o;
             declickRemaining -= n;
         }
 
-        const PlainRun plain { run.phases, run.dcws, run.widths, run.morphs, anyWarped (run.hostWidths, hosts), anyMorphing (run.hostMorphs, hosts) };
+        const PlainRun plain { run.phases, run.dcws, run.widths, run.morphs, anyWarped (run.hostWidths, paddedN / 2), anyMorphing (run.hostMorphs, paddedN / 2) };
         const int shaped = (n + 3) & ~3;
         shapePlainRun (wave, plain, shaped, values);
 
@@ -739,6 +742,75 @@ void PdOscillator::stepInto (SyncedPass& pass, int k, float partnerWrap) noexcep
     pass.residuals[k] = plain.residual;
 }
 
+bool PdOscillator::followsPlainly() const noexcept
+{
+    return declickRemaining == 0 && requestedWave == wave && hardSync && wave != pwmWave && wave != pwmWave - 1;
+}
+
+void PdOscillator::followResets (SyncedPass& pass, const PdSyncedMember& self, int begin, int hosts, const float* partnerWraps) noexcept
+{
+    Run run;
+    beginRun (run, self.inputs, begin, hosts);
+    const int n = run.n;
+    for (int k = n; k < ((n + 3) & ~3); ++k)
+        pass.finish (k, 0.0f);
+    pass.wave = wave;
+
+    const auto runsAt = [&] (int k) { return self.alwaysRuns || self.gains[begin + k / 2] != 0.0f; };
+    int lastPlain = -1; // the last sample stepped here rather than by step()
+    for (int k = 0; k < n;)
+    {
+        if (! runsAt (k))
+        {
+            pass.finish (k++, 0.0f);
+            continue;
+        }
+        if (partnerWraps[k] >= 0.0f)
+        {
+            takeInputs (self.inputs, begin + k / 2);
+            float out;
+            PlainStep plain;
+            step (run.envelope[k], partnerWraps[k], out, plain); // a sync reset: the full path
+            pass.finish (k++, out);
+            lastPlain = -1;
+            continue;
+        }
+
+        // plain steps up to the next reset or silence
+        int end = k + 1;
+        while (end < n && partnerWraps[end] < 0.0f && runsAt (end))
+            ++end;
+        phase = stepPhases (phase, run.steps + k, pass.phases + k, end - k);
+        for (int j = k; j < end; ++j)
+        {
+            pass.plain[j] = true;
+            pass.dcws[j] = run.dcws[j];
+            pass.widths[j] = run.widths[j];
+            pass.morphs[j] = run.morphs[j];
+            pass.residuals[j] = 0.0f;
+        }
+        pass.residuals[k] = syncResidual;
+        syncResidual = 0.0f;
+        lastPlain = end - 1;
+        k = end;
+    }
+
+    // what the last plain step and the last host sample's inputs leave, as step and takeInputs do
+    if (lastPlain >= 0)
+    {
+        increment = run.steps[lastPlain];
+        lastDcw = run.dcws[lastPlain];
+        const float reached = pass.phases[lastPlain] + increment;
+        wrapped = reached >= 1.0f;
+        wrapFraction = wrapped && increment > 0.0f ? juce::jlimit (0.0f, 1.0f, 1.0f - (reached - 1.0f) / increment) : 0.0f;
+    }
+    const int last = hosts - 1;
+    frequency = run.hz[last];
+    dcwDepth = run.depths[last];
+    pulseWidth = run.hostWidths[last];
+    morphAmount = run.hostMorphs[last];
+}
+
 void PdOscillator::renderSyncedPair (const PdSyncedMember& first, const PdSyncedMember& second, int numSamples) noexcept
 {
     SyncedPass passes[2];
@@ -782,6 +854,12 @@ void PdOscillator::renderSyncedPair (const PdSyncedMember& first, const PdSynced
             leader.oscillator->render (leader.out, begin, begin + hosts, leader.inputs, wraps + 1);
             const float* partnerWraps = lead == 0 ? wraps + 1 : wraps;
 
+            if (follower.oscillator->followsPlainly())
+            {
+                follower.oscillator->followResets (pass, follower, begin, hosts, partnerWraps);
+                pass.shape (follower.out + 2 * begin, n);
+                continue;
+            }
             beginPass (1 - lead, n);
             for (int h = 0; h < hosts; ++h)
             {

@@ -96,8 +96,9 @@ public:
     // The two oscillators of one side, one of them synced to the other (or each to the other),
     // over host samples 0..numSamples-1. The same as setting both oscillators' values and ticking
     // first then second twice per host sample, where they run (a silent one gives zeros and only
-    // its DCW envelope keeps time): the phases step one sample at a time, the wave shapes of
-    // the plain samples go four at a time after them.
+    // its DCW envelope keeps time): the phases step one sample at a time (a synced one whose
+    // partner runs on its own a stretch at a time between the partner's wraps), the wave shapes
+    // of the plain samples go four at a time after them.
     static void renderSyncedPair (const PdSyncedMember& first, const PdSyncedMember& second, int numSamples) noexcept;
 
     // The oscillator's own DCW envelope; the voice sets, starts and releases it.
@@ -134,6 +135,12 @@ private:
     // shape needs in plain (the state has stepped either way).
     bool step (float envelopeValue, float partnerWrap, float& out, PlainStep& plain) noexcept;
     void stepInto (SyncedPass& pass, int k, float partnerWrap) noexcept;
+    // Whether every tick of this synced oscillator from here on, until the settings are latched
+    // again, takes the plain path except where its partner wraps.
+    bool followsPlainly() const noexcept;
+    // The follower's share of a synced pair's run, given its partner's wraps: between two resets
+    // its phase steps as a free one's does, a stretch at a time; each reset takes the full step.
+    void followResets (SyncedPass& pass, const PdSyncedMember& self, int begin, int hosts, const float* partnerWraps) noexcept;
     void takeInputs (const PdOscillatorInputs& inputs, int hostSample) noexcept;
     // How much of the last sample had passed when the phase wrapped, or -1 if it did not wrap.
     float wrapMark() const noexcept { return wrapped ? wrapFraction : -1.0f; }

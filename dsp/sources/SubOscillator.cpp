@@ -1,5 +1,6 @@
 #include "dsp/sources/SubOscillator.h"
 #include "dsp/sources/PdWaveShapes.h"
+#include "dsp/sources/PhaseSteps.h"
 
 namespace veskand::dsp
 {
@@ -118,28 +119,67 @@ float SubOscillator::next() noexcept
 
 void SubOscillator::render (float* out, int begin, int end, const float* hz, const float* dcwValues) noexcept
 {
-    int h = begin;
-    // a crossfade, or a switch waiting to start one, takes the full step
-    for (; h < end && (declickRemaining > 0 || requestedMode != mode || requestedWave != wave); ++h)
+    for (int h = begin; h < end;)
     {
+        if (declickRemaining == 0 && requestedMode == mode && requestedWave == wave)
+        {
+            renderRun (out, h, end, hz, dcwValues, false);
+            return;
+        }
+        // a restart crossfade, for whole host samples (a switch asked for meanwhile has taken
+        // effect at once)
+        if (declickRemaining >= 2 && ! declickFollowsPhase && requestedMode == mode && requestedWave == wave)
+        {
+            const int hosts = std::min (end - h, declickRemaining / 2);
+            renderRun (out, h, h + hosts, hz, dcwValues, true);
+            h += hosts;
+            continue;
+        }
+        // a switch crossfade, or a switch waiting to start one, takes the full step
         setFrequency (hz[h]);
         setDcw (dcwValues[h]);
         out[2 * h] = next();
         out[2 * h + 1] = next();
+        ++h;
     }
-    if (h < end)
-        renderSteady (out, h, end, hz, dcwValues);
 }
 
-// Without a crossfade the phase is a running sum and the shape depends on nothing else: the
-// host samples' increments and DCW amounts go four at a time, the phases one by one, then the
-// shapes four at a time with the mode and wave taken once per run.
-void SubOscillator::renderSteady (float* out, int begin, int end, const float* hz, const float* dcwValues) noexcept
+// The shapes of one mode and wave at phases[0..n-1] with DCW dcws[0..n-1] (n a multiple of four),
+// four at a time, as sample() works them out.
+void SubOscillator::shapeRun (const Shape& shape, const float* phases, const float* dcws, int n, float* values) noexcept
+{
+    if (shape.mode == sineMode)
+    {
+        for (int k = 0; k < n; k += 4)
+            fastmath::sin2pi (Float4Sse::load (phases + k)).store (values + k);
+        return;
+    }
+    const Float4Sse g (shape.gain);
+    withPdWave (shape.wave, [&] (auto w)
+    {
+        for (int k = 0; k < n; k += 4)
+            (pdWaveOf (decltype (w)::value, Float4Sse::load (phases + k), Float4Sse::load (dcws + k), 16.0f) * g).store (values + k);
+    });
+}
+
+// What next() does over host samples begin..end-1 without a switch crossfade: the phase is a
+// running sum and the shape depends on nothing else, so the host samples' increments and DCW
+// amounts go four at a time, the phases a stretch at a time, then the shapes four at a time with
+// the mode and wave taken once per run. With restartFade the run lies inside a restart crossfade:
+// the outgoing cycle steps beside the new one with its shape held, and the two mix as next()
+// mixes them.
+void SubOscillator::renderRun (float* out, int begin, int end, const float* hz, const float* dcwValues, bool restartFade) noexcept
 {
     constexpr int runHostSamples = 32;
     constexpr int runLength = 2 * runHostSamples;
     alignas (16) float increments[runHostSamples], hostDcws[runHostSamples];
-    alignas (16) float phases[runLength], dcws[runLength], values[runLength];
+    alignas (16) float steps[runLength], phases[runLength], dcws[runLength], values[runLength];
+    alignas (16) float oldSteps[runLength], oldPhases[runLength], oldDcws[runLength], oldValues[runLength];
+    if (restartFade)
+    {
+        std::fill_n (oldSteps, runLength, oldIncrement);
+        std::fill_n (oldDcws, runLength, oldShape.dcw);
+    }
 
     for (int first = begin; first < end; first += runHostSamples)
     {
@@ -156,44 +196,38 @@ void SubOscillator::renderSteady (float* out, int begin, int end, const float* h
         // setFrequency and setDcw of each host sample; each value holds for two samples
         for (int h = 0; h < paddedHosts; h += 4)
         {
-            simd::clamp (simd::finiteOr (Float4Sse::load (increments + h), 0.0f) * inverseSampleRate, 0.0f, 0.5f).store (increments + h);
+            const auto increment4 = simd::clamp (simd::finiteOr (Float4Sse::load (increments + h), 0.0f) * inverseSampleRate, 0.0f, 0.5f);
+            increment4.store (increments + h);
+            simd::repeatLowLanes (increment4).store (steps + 2 * h);
+            simd::repeatHighLanes (increment4).store (steps + 2 * h + 4);
             const auto dcw4 = simd::clamp (Float4Sse::load (hostDcws + h), 0.0f, 1.0f);
             dcw4.store (hostDcws + h);
             simd::repeatLowLanes (dcw4).store (dcws + 2 * h);
             simd::repeatHighLanes (dcw4).store (dcws + 2 * h + 4);
         }
 
-        float p = phase;
-        for (int h = 0; h < hosts; ++h)
-        {
-            const float stepSize = increments[h];
-            for (int k = 2 * h; k < 2 * h + 2; ++k)
-            {
-                phases[k] = p;
-                p += stepSize;
-                if (p >= 1.0f)
-                    p -= std::floor (p);
-            }
-        }
+        phase = stepPhases (phase, steps, phases, n);
         const int shaped = (n + 3) & ~3;
         std::fill (phases + n, phases + shaped, phases[n - 1]);
-        phase = p;
         increment = increments[hosts - 1];
         dcw = hostDcws[hosts - 1];
+        shapeRun ({ mode, wave, 0.0f, gain }, phases, dcws, shaped, values);
 
-        if (mode == sineMode)
+        if (restartFade)
         {
+            // the outgoing cycle's phase before each of its steps, as next() takes it
+            oldPhase = stepPhases (oldPhase, oldSteps, oldPhases, n);
+            std::fill (oldPhases + n, oldPhases + shaped, 0.0f);
+            shapeRun (oldShape, oldPhases, oldDcws, shaped, oldValues);
+            const Float4Sse length ((float) declickLength);
             for (int k = 0; k < shaped; k += 4)
-                fastmath::sin2pi (Float4Sse::load (phases + k)).store (values + k);
-        }
-        else
-        {
-            const Float4Sse g (gain);
-            withPdWave (wave, [&] (auto w)
             {
-                for (int k = 0; k < shaped; k += 4)
-                    (pdWaveOf (decltype (w)::value, Float4Sse::load (phases + k), Float4Sse::load (dcws + k), 16.0f) * g).store (values + k);
-            });
+                const auto remaining = _mm_cvtepi32_ps (_mm_sub_epi32 (_mm_set1_epi32 (declickRemaining - k), _mm_setr_epi32 (0, 1, 2, 3)));
+                const auto x = 1.0f - Float4Sse (remaining) / length;
+                const auto s = (3.0f - 2.0f * x) * x * x;
+                ((1.0f - s) * Float4Sse::load (oldValues + k) + s * Float4Sse::load (values + k)).store (values + k);
+            }
+            declickRemaining -= n;
         }
         std::copy_n (values, n, out + 2 * first);
     }

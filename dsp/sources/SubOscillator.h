@@ -50,7 +50,8 @@ private:
     };
 
     static float sample (const Shape& shape, float phase) noexcept;
-    void renderSteady (float* out, int begin, int end, const float* hz, const float* dcwValues) noexcept;
+    static void shapeRun (const Shape& shape, const float* phases, const float* dcws, int n, float* values) noexcept;
+    void renderRun (float* out, int begin, int end, const float* hz, const float* dcwValues, bool restartFade) noexcept;
     void startSwitchFadeIfRequested() noexcept;
 
     double sampleRate = 44100.0;

@@ -114,50 +114,55 @@ TEST (SubOscillator, WithoutARateItStandsStill)
     EXPECT_TRUE (allFinite (render (broken, 100)));
 }
 
-// The run renderer against next(), sample for sample, in both modes, through a mode switch and a
-// restart crossfade, with the pitch and DCW moving every host sample.
+// The run renderer against next(), sample for sample, in both modes, through a mode switch and
+// restart crossfades in either mode (at a rate whose crossfade is an odd number of samples long
+// too), with the pitch and DCW moving every host sample, at the end sweeping past half the rate.
 TEST (SubOscillator, RenderingARunMatchesSampleBySample)
 {
     constexpr int hosts = 257;
     std::vector<float> hz (hosts), dcw (hosts);
     for (int h = 0; h < hosts; ++h)
     {
-        hz[(size_t) h] = 30.0f + 0.7f * (float) h;
+        hz[(size_t) h] = h < 220 ? 30.0f + 0.7f * (float) h : 200.0f * std::exp2 ((float) (h - 220) / 4.0f);
         dcw[(size_t) h] = 0.002f * (float) h;
     }
 
-    for (int wave : { 0, 5 })
-    {
-        SubOscillator rendered, stepped;
-        for (auto* s : { &rendered, &stepped })
+    for (const double rate : { oversampledRate, 88200.0 })
+        for (int wave : { 0, 5 })
         {
-            s->prepare (oversampledRate);
-            s->setWave (wave);
-            s->reset();
-        }
-        std::vector<float> fromRender (2 * hosts), fromNext (2 * hosts);
-        const auto play = [&] (int begin, int end)
-        {
-            rendered.render (fromRender.data(), begin, end, hz.data(), dcw.data());
-            for (int h = begin; h < end; ++h)
+            SubOscillator rendered, stepped;
+            for (auto* s : { &rendered, &stepped })
             {
-                stepped.setFrequency (hz[(size_t) h]);
-                stepped.setDcw (dcw[(size_t) h]);
-                fromNext[(size_t) (2 * h)] = stepped.next();
-                fromNext[(size_t) (2 * h + 1)] = stepped.next();
+                s->prepare (rate);
+                s->setWave (wave);
+                s->reset();
             }
-        };
-        play (0, 90);
-        for (auto* s : { &rendered, &stepped })
-            s->setMode (SubOscillator::pdMode);
-        play (90, 200);
-        for (auto* s : { &rendered, &stepped })
-            s->restart();
-        play (200, hosts);
+            std::vector<float> fromRender (2 * hosts), fromNext (2 * hosts);
+            const auto play = [&] (int begin, int end)
+            {
+                rendered.render (fromRender.data(), begin, end, hz.data(), dcw.data());
+                for (int h = begin; h < end; ++h)
+                {
+                    stepped.setFrequency (hz[(size_t) h]);
+                    stepped.setDcw (dcw[(size_t) h]);
+                    fromNext[(size_t) (2 * h)] = stepped.next();
+                    fromNext[(size_t) (2 * h + 1)] = stepped.next();
+                }
+            };
+            play (0, 40);
+            for (auto* s : { &rendered, &stepped })
+                s->restart();
+            play (40, 90);
+            for (auto* s : { &rendered, &stepped })
+                s->setMode (SubOscillator::pdMode);
+            play (90, 200);
+            for (auto* s : { &rendered, &stepped })
+                s->restart();
+            play (200, hosts);
 
-        for (size_t k = 0; k < fromRender.size(); ++k)
-            ASSERT_EQ (fromRender[k], fromNext[k]) << "wave " << wave << " at sample " << k;
-    }
+            for (size_t k = 0; k < fromRender.size(); ++k)
+                ASSERT_EQ (fromRender[k], fromNext[k]) << "wave " << wave << " at " << rate << " Hz, sample " << k;
+        }
 }
 
 } // namespace sub_oscillator_tests
