@@ -142,6 +142,21 @@ const std::vector<Case>& wheelCases()
               rig.set ("stereoWidth", 0.7f);
               rig.set ("subLevel", -6.0f);
           } },
+        // routes that move only the cutoff's sums are evaluated in the cutoff's own pass
+        { "LFO on the cutoff, bipolar, over a resonant filter envelope", [] (EngineRig& rig)
+          {
+              rig.set ("filterReso", 0.45f);
+              rig.set ("filterEnvAmount", 30.0f);
+              rig.set ("lfo1Rate", 2.0f);
+              rig.set ("lfo1Depth", 0.5f);
+              rig.route (1, (int) S::lfo1, 1, (int) D::cutoff, 0.15f, 2);
+          } },
+        { "mod wheel on the cutoff, amp envelope on the filter envelope's amount, glide", [] (EngineRig& rig)
+          {
+              rig.set ("glideTime", 0.05f);
+              rig.route (5, (int) S::modwheel, 1, (int) D::cutoff, 0.4f);
+              rig.route (6, (int) S::ampEnv, 1, (int) D::filterEnv, -0.3f);
+          } },
     };
     return cases;
 }
