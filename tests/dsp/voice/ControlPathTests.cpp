@@ -145,6 +145,7 @@ const std::vector<Case>& wheelCases()
         // routes that move only the cutoff's sums are evaluated in the cutoff's own pass
         { "LFO on the cutoff, bipolar, over a resonant filter envelope", [] (EngineRig& rig)
           {
+              rig.set ("filterCutoff", 500.0f);
               rig.set ("filterReso", 0.45f);
               rig.set ("filterEnvAmount", 30.0f);
               rig.set ("lfo1Rate", 2.0f);
