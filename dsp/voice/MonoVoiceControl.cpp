@@ -218,7 +218,7 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
             {
                 const auto h = (size_t) i;
                 if (plan.matrix)
-                    evaluateMatrix (sourcesAt (i), flags.follow, false);
+                    evaluateMovingRoutesAt (i, flags.follow);
                 frames.settingsMoved[h] = updateCutoff (filterEnv[h]);
                 settings.cutoffHz = control.settings.cutoffHz;
                 frames.settings[h] = settings;
@@ -691,13 +691,38 @@ void MonoVoice::evaluateMatrix (const SampleSources& s, bool follow, bool allSlo
     }
     else
     {
-        // the other destinations hold what the whole evaluation gave them
-        shapeSlotValues (routing, sourceValues, shapedSlots, movingSlots, numMovingSlots);
-        applyRoutes (movingRoutes, shapedSlots, modulation);
-        if (follow)
-            copyOsc1ModulationToOsc2 (modulation);
-        boundModulationSums (modulation, movingRoutes.destinations);
+        evaluateMovingRoutes (follow);
     }
+    matrixEvaluated = true;
+}
+
+// The other destinations hold what the whole evaluation gave them.
+void MonoVoice::evaluateMovingRoutes (bool follow)
+{
+    shapeSlotValues (routing, sourceValues, shapedSlots, movingSlots, numMovingSlots);
+    applyRoutes (movingRoutes, shapedSlots, modulation);
+    if (follow)
+        copyOsc1ModulationToOsc2 (modulation);
+    boundModulationSums (modulation, movingRoutes.destinations);
+}
+
+// The moving routes at sample i of a chunk whose note values hold and whose slots leave the beat
+// phase alone: only the chunk's sources are written again, the rest stand as the chunk's first
+// evaluation wrote them.
+void MonoVoice::evaluateMovingRoutesAt (int i, bool follow)
+{
+    const auto h = (size_t) i;
+    const auto& c = chunkSources;
+    auto& v = sourceValues;
+    v[(int) ModSource::modwheel] = c.modWheel[h];
+    v[(int) ModSource::aftertouch] = c.aftertouch[h];
+    v[(int) ModSource::lfo1] = c.lfoOut[h];
+    v[(int) ModSource::dcw1Env] = c.dcw1[h];
+    v[(int) ModSource::dcw2Env] = c.dcw2[h];
+    v[(int) ModSource::filterEnv] = c.filterEnv[h];
+    v[(int) ModSource::ampEnv] = c.ampEnv[h];
+    v[(int) ModSource::smoothRandom] = c.smoothRandom[h];
+    evaluateMovingRoutes (follow);
     matrixEvaluated = true;
 }
 
