@@ -225,6 +225,8 @@ private:
     bool advanceGlide() noexcept;
     void fillSourceValues (const SampleSources& s);
     void evaluateMatrix (const SampleSources& s, bool follow, bool allSlots);
+    void evaluateMovingRoutes (bool follow);
+    void evaluateMovingRoutesAt (int i, bool follow);
     void takeMatrixChunkResults();
     void holdSteadyFrames (int numSamples, const ChunkPlan& plan);
     // What turns the bent note's frequency into the sources' frequencies: osc 2's two sides

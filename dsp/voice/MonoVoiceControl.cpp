@@ -181,7 +181,13 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
     // only the bend's ramp and the glide move (a player's wheels restart the ramp every few
     // milliseconds).
     const bool pitchRides = plan.pitchByBendAlone && ! (control.driftAmount > 0.0f);
-    const bool steady = ! (plan.matrix || plan.lfoOffsets || (rest.pitchFrames && ! pitchRides) || plan.shapes || plan.levels
+    // A matrix whose moving routes reach only the cutoff's sums (an LFO or an envelope on the
+    // cutoff, the usual case) is evaluated in the cutoff's pass; the beat phase's sine would need
+    // the phase of each step, which that pass no longer has.
+    const bool matrixMovesCutoffAlone = plan.matrix
+                                     && (movingRoutes.destinations & ~destinations ({ D::cutoff, D::filterEnv })) == 0
+                                     && (routing.sourcesRead & sourceBit (ModSource::beatPhase)) == 0;
+    const bool steady = ! ((plan.matrix && ! matrixMovesCutoffAlone) || plan.lfoOffsets || (rest.pitchFrames && ! pitchRides) || plan.shapes || plan.levels
                            || plan.section || plan.bands || plan.effects || plan.output || plan.noise || plan.send
                            || rest.oversampledSteps || noteValuesGliding || control.noisePost != 0.0f);
     if (steady)
@@ -201,8 +207,8 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
             }
         }
 
-        // with no envelope amount the cutoff stands where the first sample put it
-        if (control.envAmount * filterEnvVelocityScale + modulation[D::filterEnv] != 0.0f)
+        // with no envelope amount and no moving route the cutoff stands where the first sample put it
+        if (plan.matrix || control.envAmount * filterEnvVelocityScale + modulation[D::filterEnv] != 0.0f)
         {
             // only the cutoff moves: the rest is stored from a local copy (see fillWith)
             frames.heldSettings.forget();
@@ -211,6 +217,8 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
             for (int i = 1; i < numSamples; ++i)
             {
                 const auto h = (size_t) i;
+                if (plan.matrix)
+                    evaluateMovingRoutesAt (i, flags.follow);
                 frames.settingsMoved[h] = updateCutoff (filterEnv[h]);
                 settings.cutoffHz = control.settings.cutoffHz;
                 frames.settings[h] = settings;
@@ -683,13 +691,38 @@ void MonoVoice::evaluateMatrix (const SampleSources& s, bool follow, bool allSlo
     }
     else
     {
-        // the other destinations hold what the whole evaluation gave them
-        shapeSlotValues (routing, sourceValues, shapedSlots, movingSlots, numMovingSlots);
-        applyRoutes (movingRoutes, shapedSlots, modulation);
-        if (follow)
-            copyOsc1ModulationToOsc2 (modulation);
-        boundModulationSums (modulation, movingRoutes.destinations);
+        evaluateMovingRoutes (follow);
     }
+    matrixEvaluated = true;
+}
+
+// The other destinations hold what the whole evaluation gave them.
+void MonoVoice::evaluateMovingRoutes (bool follow)
+{
+    shapeSlotValues (routing, sourceValues, shapedSlots, movingSlots, numMovingSlots);
+    applyRoutes (movingRoutes, shapedSlots, modulation);
+    if (follow)
+        copyOsc1ModulationToOsc2 (modulation);
+    boundModulationSums (modulation, movingRoutes.destinations);
+}
+
+// The moving routes at sample i of a chunk whose note values hold and whose slots leave the beat
+// phase alone: only the chunk's sources are written again, the rest stand as the chunk's first
+// evaluation wrote them.
+void MonoVoice::evaluateMovingRoutesAt (int i, bool follow)
+{
+    const auto h = (size_t) i;
+    const auto& c = chunkSources;
+    auto& v = sourceValues;
+    v[(int) ModSource::modwheel] = c.modWheel[h];
+    v[(int) ModSource::aftertouch] = c.aftertouch[h];
+    v[(int) ModSource::lfo1] = c.lfoOut[h];
+    v[(int) ModSource::dcw1Env] = c.dcw1[h];
+    v[(int) ModSource::dcw2Env] = c.dcw2[h];
+    v[(int) ModSource::filterEnv] = c.filterEnv[h];
+    v[(int) ModSource::ampEnv] = c.ampEnv[h];
+    v[(int) ModSource::smoothRandom] = c.smoothRandom[h];
+    evaluateMovingRoutes (follow);
     matrixEvaluated = true;
 }
 

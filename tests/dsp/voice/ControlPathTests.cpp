@@ -142,6 +142,13 @@ const std::vector<Case>& wheelCases()
               rig.set ("stereoWidth", 0.7f);
               rig.set ("subLevel", -6.0f);
           } },
+        // a moving route on the cutoff alone is evaluated in the cutoff's own pass
+        { "mod wheel on the cutoff, amp envelope on the filter envelope's amount, glide", [] (EngineRig& rig)
+          {
+              rig.set ("glideTime", 0.05f);
+              rig.route (5, (int) S::modwheel, 1, (int) D::cutoff, 0.4f);
+              rig.route (6, (int) S::ampEnv, 1, (int) D::filterEnv, -0.3f);
+          } },
     };
     return cases;
 }
@@ -157,6 +164,44 @@ TEST (ControlPath, ChunksGiveTheSamplesOfOneStepPerChunkWhileTheWheelsMove)
         const int at = firstDifference (chunked, perSample, channel);
         EXPECT_EQ (at, -1) << c.what << ": channel " << channel << " differs first at sample " << at;
         EXPECT_GT (chunked.getMagnitude (0, chunked.getNumSamples()), 0.01f) << c.what;
+    }
+}
+
+// Routes that move only the cutoff's sums are evaluated in the cutoff's own pass. The same patch
+// with one more route on a switched-off effect takes the full step every sample: both must give
+// the same samples. (The LFO renders chunks of its own, so renders of one sample per chunk are
+// no reference here.)
+TEST (ControlPath, RoutesOnTheCutoffAloneGiveTheSamplesOfTheFullStep)
+{
+    const std::vector<Case> cases = {
+        { "LFO on the cutoff, bipolar, over a resonant filter envelope", [] (EngineRig& rig)
+          {
+              rig.set ("filterCutoff", 500.0f);
+              rig.set ("filterReso", 0.45f);
+              rig.set ("filterEnvAmount", 30.0f);
+              rig.set ("lfo1Rate", 2.0f);
+              rig.set ("lfo1Depth", 0.5f);
+              rig.route (1, (int) S::lfo1, 1, (int) D::cutoff, 0.15f, 2);
+          } },
+        { "envelopes on the cutoff and on the filter envelope's amount", [] (EngineRig& rig)
+          {
+              rig.set ("filterCutoff", 300.0f);
+              rig.route (2, (int) S::ampEnv, 1, (int) D::cutoff, 0.4f);
+              rig.route (3, (int) S::dcw1Env, 1, (int) D::filterEnv, -0.3f, 2);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto ownPass = playWithControllers (c.patch, 512);
+        const auto fullStep = playWithControllers ([&c] (EngineRig& rig)
+                                                   {
+                                                       c.patch (rig);
+                                                       rig.route (8, (int) S::lfo1, 1, (int) D::modfxDepth, 0.5f);
+                                                   }, 512);
+        int channel = 0;
+        const int at = firstDifference (ownPass, fullStep, channel);
+        EXPECT_EQ (at, -1) << c.what << ": channel " << channel << " differs first at sample " << at;
+        EXPECT_GT (ownPass.getMagnitude (0, ownPass.getNumSamples()), 0.01f) << c.what;
     }
 }
 
