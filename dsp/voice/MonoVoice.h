@@ -451,9 +451,9 @@ private:
     ChunkFrames frames;
     ChunkSources chunkSources;
     // The controller changes the chunk being rendered takes in, their samples counted in the
-    // caller's buffer from chunkStart.
+    // caller's buffer from chunkStartSample.
     const ControllerChange* chunkChanges = nullptr;
-    int numChunkChanges = 0, chunkStart = 0;
+    int numChunkChanges = 0, chunkStartSample = 0;
     juce::AudioBuffer<float> workBuffer, oversampledBuffer;
     std::vector<float> ampGainBuffer, noisePostLeft, noisePostRight;
 

@@ -518,7 +518,7 @@ void MonoVoice::rampWheel (juce::SmoothedValue<float>& r, std::vector<float>& ou
             lastAtItsSample = lastAtItsSample && chunkChanges[later].kind != kind;
         if (! lastAtItsSample)
             continue;
-        const auto at = change.sample - chunkStart;
+        const auto at = change.sample - chunkStartSample;
         rampInto (r, out.data() + from, at - from);
         r.setTargetValue (voiceValue (change));
         from = at;

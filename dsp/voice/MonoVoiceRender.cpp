@@ -180,7 +180,7 @@ int MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, i
             numChunkChanges = numChanges;
     }
     chunkChanges = changes;
-    chunkStart = startSample;
+    chunkStartSample = startSample;
 
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::clear (workBuffer.getWritePointer (ch), numSamples);
