@@ -99,6 +99,15 @@ int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
     return -1;
 }
 
+// Both renders must agree in every bit, and the one under test must sound at all.
+void expectSameRender (const juce::AudioBuffer<float>& tested, const juce::AudioBuffer<float>& reference, const char* what)
+{
+    int channel = 0;
+    const int at = firstDifference (tested, reference, channel);
+    EXPECT_EQ (at, -1) << what << ": channel " << channel << " differs first at sample " << at;
+    EXPECT_GT (tested.getMagnitude (0, tested.getNumSamples()), 0.01f) << what;
+}
+
 struct Case
 {
     const char* what;
@@ -160,10 +169,7 @@ TEST (ControlPath, ChunksGiveTheSamplesOfOneStepPerChunkWhileTheWheelsMove)
     {
         const auto chunked = playWithControllers (c.patch, 512);
         const auto perSample = playWithControllers (c.patch, 1);
-        int channel = 0;
-        const int at = firstDifference (chunked, perSample, channel);
-        EXPECT_EQ (at, -1) << c.what << ": channel " << channel << " differs first at sample " << at;
-        EXPECT_GT (chunked.getMagnitude (0, chunked.getNumSamples()), 0.01f) << c.what;
+        expectSameRender (chunked, perSample, c.what);
     }
 }
 
@@ -198,10 +204,7 @@ TEST (ControlPath, RoutesOnTheCutoffAloneGiveTheSamplesOfTheFullStep)
                                                        c.patch (rig);
                                                        rig.route (8, (int) S::lfo1, 1, (int) D::modfxDepth, 0.5f);
                                                    }, 512);
-        int channel = 0;
-        const int at = firstDifference (ownPass, fullStep, channel);
-        EXPECT_EQ (at, -1) << c.what << ": channel " << channel << " differs first at sample " << at;
-        EXPECT_GT (ownPass.getMagnitude (0, ownPass.getNumSamples()), 0.01f) << c.what;
+        expectSameRender (ownPass, fullStep, c.what);
     }
 }
 
@@ -237,9 +240,6 @@ TEST (ControlPath, ControllerChangesInsideARenderGiveTheSamplesOfRendersCutAtThe
     {
         const auto handedIn = playWithControllers (c.patch, 0);
         const auto cut = playWithControllers (c.patch, 512);
-        int channel = 0;
-        const int at = firstDifference (handedIn, cut, channel);
-        EXPECT_EQ (at, -1) << c.what << ": channel " << channel << " differs first at sample " << at;
-        EXPECT_GT (handedIn.getMagnitude (0, handedIn.getNumSamples()), 0.01f) << c.what;
+        expectSameRender (handedIn, cut, c.what);
     }
 }
