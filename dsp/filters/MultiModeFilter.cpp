@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+
+#include <emmintrin.h>
 
 namespace veskand::dsp
 {
@@ -13,6 +16,91 @@ constexpr int ladderModel = 0, diodeModel = 1, stateModel = 2, phaseModel = 3;
 
 double validRate (double rate) { return rate > 0.0 ? rate : 44100.0; }
 
+// The unrolled cascade's gains at a prewarped gain g (see CascadeStep), each rounded as the step
+// takes it, for one tuning or four side by side. With h = 1 - G, the rows of D are the stages'
+// moves 2 G (y_(i-1) - s_i) written out, and c (I + D), c . b reduce to the closed forms below.
+template <typename T>
+struct CascadeGains
+{
+    T g, onePlusG, G, twoG, rest, restG, restG2, inputG, inputG2, inputG3, h, hG, hG2, hG3;
+    T next0, next1, next2, next3, nextOfInput, G4;
+
+    explicit CascadeGains (T gain) noexcept
+    {
+        g = gain;
+        onePlusG = 1.0f + g;
+        G = g / onePlusG;
+        const T G2 = G * G, G3 = G2 * G;
+        G4 = G2 * G2;
+        h = 1.0f - G;
+        twoG = 2.0f * G;
+        rest = twoG * h;
+        restG = rest * G;
+        restG2 = rest * G2;
+        inputG = twoG * G;
+        inputG2 = twoG * G2;
+        inputG3 = twoG * G3;
+        hG3 = h * G3;
+        hG2 = h * G2;
+        hG = h * G;
+        next0 = h * G3 * (7.0f - 8.0f * G);
+        next1 = h * G2 * (5.0f - 6.0f * G);
+        next2 = h * G * (3.0f - 4.0f * G);
+        next3 = h * (1.0f - twoG);
+        nextOfInput = 8.0f * h * G4;
+    }
+
+    // The tuning of one gain, or of a lane of four.
+    template <typename Tuning>
+    void fill (Tuning& tuning) const noexcept
+    {
+        static_assert (std::is_same_v<T, float>);
+        tuning.g = g;
+        tuning.onePlusG = onePlusG;
+        tuning.G = G;
+        auto& step = tuning.step;
+        step.columns[0] = float4 (-twoG, rest, restG, restG2);
+        step.columns[1] = float4 (0.0f, -twoG, rest, restG);
+        step.columns[2] = float4 (0.0f, 0.0f, -twoG, rest);
+        step.columns[3] = float4 (0.0f, 0.0f, 0.0f, -twoG);
+        step.input = float4 (twoG, inputG, inputG2, inputG3);
+        step.response = float4 (hG3, hG2, hG, h);
+        step.nextResponse = float4 (next0, next1, next2, next3);
+        step.nextResponseOfInput = nextOfInput;
+        step.inputToOutput = G4;
+    }
+
+    // The same for four tunings at once, their vectors by transposing the gains' lanes.
+    template <typename Tuning>
+    void fill (Tuning* tunings, int count) const noexcept
+    {
+        static_assert (std::is_same_v<T, Float4>);
+        const auto transposed = [tunings, count] (Float4 a, Float4 b, Float4 c, Float4 d, auto&& field)
+        {
+            auto r0 = (__m128) a, r1 = (__m128) b, r2 = (__m128) c, r3 = (__m128) d;
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            const __m128 rows[4] { r0, r1, r2, r3 };
+            for (int k = 0; k < count; ++k)
+                field (tunings[k].step) = (Float4) rows[k];
+        };
+        const Float4 zero {}, minusTwoG = -twoG;
+        transposed (minusTwoG, rest, restG, restG2, [] (auto& step) -> Float4& { return step.columns[0]; });
+        transposed (zero, minusTwoG, rest, restG, [] (auto& step) -> Float4& { return step.columns[1]; });
+        transposed (zero, zero, minusTwoG, rest, [] (auto& step) -> Float4& { return step.columns[2]; });
+        transposed (zero, zero, zero, minusTwoG, [] (auto& step) -> Float4& { return step.columns[3]; });
+        transposed (twoG, inputG, inputG2, inputG3, [] (auto& step) -> Float4& { return step.input; });
+        transposed (hG3, hG2, hG, h, [] (auto& step) -> Float4& { return step.response; });
+        transposed (next0, next1, next2, next3, [] (auto& step) -> Float4& { return step.nextResponse; });
+        for (int k = 0; k < count; ++k)
+        {
+            tunings[k].g = g[k];
+            tunings[k].onePlusG = onePlusG[k];
+            tunings[k].G = G[k];
+            tunings[k].step.nextResponseOfInput = nextOfInput[k];
+            tunings[k].step.inputToOutput = G4[k];
+        }
+    }
+};
 } // namespace
 
 float filterResponseGain (int model, float cutoffHz, float resonance, float phaseMix, float phaseNotch, float frequencyHz)
@@ -76,14 +164,59 @@ void MultiModeFilter::reset()
 
 bool MultiModeFilter::setCutoff (float hz)
 {
+    if (! cutoffMoves (hz))
+        return false;
+    // the three ladders always share one rate, so they share one tangent
+    tuneLadders (prewarpedGain (hz, sampleRate));
+    takePhaseCutoff (hz);
+    return true;
+}
+
+bool MultiModeFilter::setCutoff (float hz, const CutoffTuning& ahead) noexcept
+{
+    if (! cutoffMoves (hz))
+        return false;
+    tuning = ahead;
+    markResponsesStale();
+    takePhaseCutoff (hz);
+    return true;
+}
+
+bool MultiModeFilter::cutoffMoves (float hz) noexcept
+{
     if (! std::isfinite (hz) || std::abs (hz - lastCutoff) < 0.001f)
         return false;
     lastCutoff = hz;
-    // the three ladders always share one rate, so they share one tangent
-    tuneLadders (prewarpedGain (hz, sampleRate));
+    return true;
+}
+
+void MultiModeFilter::takePhaseCutoff (float hz) noexcept
+{
     phase.cutoff = (float) std::clamp ((double) hz, 20.0, 0.45 * phase.sampleRate);
     phaseCoefficientsDirty = true;
-    return true;
+}
+
+void MultiModeFilter::tuneAhead (const float* hz, int n, CutoffTuning* tunings) const noexcept
+{
+    // prewarpedGain's steps: the corner and its share of the rate in double, two at a time, then
+    // the tangent, four at a time
+    const __m128d rate = _mm_set1_pd (sampleRate), highest = _mm_set1_pd (0.45 * sampleRate), lowest = _mm_set1_pd (20.0);
+    const __m128d pi = _mm_set1_pd (3.14159265358979323846);
+    const auto argument = [&] (float a, float b)
+    {
+        const __m128d f = _mm_set_pd ((double) b, (double) a);
+        // hz > 20 ? min (hz, 0.45 rate) : 20, a NaN at 20
+        const __m128d above = _mm_cmpgt_pd (f, lowest);
+        const __m128d kept = _mm_min_pd (f, highest);
+        const __m128d corner = _mm_or_pd (_mm_and_pd (above, kept), _mm_andnot_pd (above, lowest));
+        return _mm_cvtpd_ps (_mm_div_pd (_mm_mul_pd (pi, corner), rate));
+    };
+    for (int i = 0; i < n; i += 4)
+    {
+        const auto at = [&] (int k) { return hz[std::min (i + k, n - 1)]; };
+        const __m128 x = _mm_movelh_ps (argument (at (0), at (1)), argument (at (2), at (3)));
+        CascadeGains<Float4> (fastmath::fastTan ((Float4) x)).fill (tunings + i, std::min (4, n - i));
+    }
 }
 
 bool MultiModeFilter::setResonance (float resonance)
@@ -143,25 +276,8 @@ void MultiModeFilter::setPhaseStereoOffset (float octaves)
 
 void MultiModeFilter::tuneLadders (float g) noexcept
 {
-    tuning.g = g;
-    tuning.onePlusG = 1.0f + g;
-    tuning.G = g / tuning.onePlusG;
-
-    // the unrolled cascade (see Cascade), from the same G the stages had one by one; with
-    // h = 1 - G, the rows of D are the stages' moves 2 G (y_(i-1) - s_i) written out, and
-    // c (I + D), c . b reduce to the closed forms below
-    const float G = tuning.G, G2 = G * G, G3 = G2 * G, G4 = G2 * G2, h = 1.0f - G;
-    const float twoG = 2.0f * G, rest = twoG * h;
-    auto& step = tuning.step;
-    step.columns[0] = float4 (-twoG, rest, rest * G, rest * G2);
-    step.columns[1] = float4 (0.0f, -twoG, rest, rest * G);
-    step.columns[2] = float4 (0.0f, 0.0f, -twoG, rest);
-    step.columns[3] = float4 (0.0f, 0.0f, 0.0f, -twoG);
-    step.input = float4 (twoG, twoG * G, twoG * G2, twoG * G3);
-    step.response = float4 (h * G3, h * G2, h * G, h);
-    step.nextResponse = float4 (h * G3 * (7.0f - 8.0f * G), h * G2 * (5.0f - 6.0f * G), h * G * (3.0f - 4.0f * G), h * (1.0f - twoG));
-    step.nextResponseOfInput = 8.0f * h * G4;
-    step.inputToOutput = G4;
+    // the unrolled cascade (see Cascade), from the same G the stages had one by one
+    CascadeGains<float> (g).fill (tuning);
     markResponsesStale();
 }
 

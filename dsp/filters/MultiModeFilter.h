@@ -148,6 +148,16 @@ private:
         CascadeStep step;
     };
 
+public:
+    // What setCutoff works out for a cutoff, worked out ahead for a run of cutoffs that are set
+    // one by one later: the tuning of each of n cutoffs at this filter's rate, four at a time,
+    // the same to the bit as setCutoff's. The second setCutoff takes it instead of working it out.
+    using CutoffTuning = LadderTuning;
+    void tuneAhead (const float* hz, int n, CutoffTuning* tunings) const noexcept;
+    bool setCutoff (float hz, const CutoffTuning& tuning) noexcept;
+
+private:
+
     struct PhaseChain
     {
         double sampleRate = 44100.0;
@@ -168,6 +178,8 @@ private:
 
     void updatePhaseCoefficients();
     void tuneLadders (float g) noexcept;
+    bool cutoffMoves (float hz) noexcept;
+    void takePhaseCutoff (float hz) noexcept;
     void markResponsesStale() noexcept;
 
     double sampleRate = 44100.0;
@@ -196,6 +208,10 @@ public:
     void begin (const MultiModeFilter& filter) noexcept;
     void end (MultiModeFilter& filter) const noexcept;
     float process (float x) noexcept;
+    // Takes the filter's new tuning within the run, keeping the memory: what end, the new
+    // settings and begin again would leave (the zero-input response is taken again under a new
+    // cutoff's step only).
+    void retune (const MultiModeFilter& filter, bool cutoffMoved) noexcept;
 
 private:
     CascadeStep step;
@@ -277,6 +293,15 @@ void MultiModeFilter::LadderRun<model>::begin (const MultiModeFilter& filter) no
     // taken now under the step the whole run has, as the first sample would take it
     cascade.response = own.zeroInputResponse (step);
     cascade.s = own.s;
+}
+
+template <int model>
+void MultiModeFilter::LadderRun<model>::retune (const MultiModeFilter& filter, bool cutoffMoved) noexcept
+{
+    step = filter.tuning.step;
+    k = model == 0 ? filter.ladderK : model == 1 ? filter.diodeK : filter.stateK;
+    if (cutoffMoved)
+        cascade.response = dot (step.response, cascade.s);
 }
 
 template <int model>

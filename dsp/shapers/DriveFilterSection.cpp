@@ -159,6 +159,13 @@ void DriveFilterSection::swapSets()
 
 void DriveFilterSection::setParameters (const Settings& settings)
 {
+    takeSettings (settings, [this] (float hz) { return activeSet.filters[0].setCutoff (hz); });
+}
+
+// setParameters with the lead filter's cutoff taken by takeCutoff (hz), which says whether it moved.
+template <typename TakeCutoff>
+DriveFilterSection::Moved DriveFilterSection::takeSettings (const Settings& settings, TakeCutoff&& takeCutoff)
+{
     // Both sets always carry the same settings, so either can take over at any sample. All four
     // drives and all four filters get the same values (only the phase model's stereo spread
     // differs per side): one of each computes them, the others take them over.
@@ -170,7 +177,7 @@ void DriveFilterSection::setParameters (const Settings& settings)
             drive->shareDriveOf (leadDrive);
 
     auto& leadFilter = activeSet.filters[0];
-    const bool cutoffMoved = leadFilter.setCutoff (settings.cutoffHz);
+    const bool cutoffMoved = takeCutoff (settings.cutoffHz);
     const bool resonanceMoved = leadFilter.setResonance (settings.resonance);
     leadFilter.setPhaseMix (settings.phaseMix);
     leadFilter.setPhaseNotch (settings.phaseNotch);
@@ -202,6 +209,7 @@ void DriveFilterSection::setParameters (const Settings& settings)
         const double hz = std::clamp ((double) toneHz, 0.0, 0.5 * sampleRate);
         toneCoefficient = (float) (1.0 - std::exp (-2.0 * pi * hz / sampleRate));
     }
+    return { cutoffMoved, resonanceMoved };
 }
 
 void DriveFilterSection::followLeadTuning (bool cutoffMoved, bool resonanceMoved) noexcept
@@ -425,10 +433,88 @@ private:
     DcBlocker blockers[lanes] {};
 };
 
+// A run whose settings hold: nothing is taken within it.
+class DriveFilterSection::HeldSettings
+{
+public:
+    static constexpr bool moves = false;
+    Moved take (int) noexcept { return {}; }
+    static constexpr bool stopped() noexcept { return false; }
+};
+
+// The later host samples' settings of a moving run (see MovingSettings), taken at their start
+// within a run's loop. The lead filter's tunings are worked out ahead, four host samples at a
+// time and a block before they are taken, so that the loop's chain does not wait on a retune's
+// division and each block's work fits beside the chain in the core's window.
+class DriveFilterSection::HostSettings
+{
+public:
+    static constexpr bool moves = true;
+
+    HostSettings (DriveFilterSection& s, const MovingSettings& m, int numHostSamples, bool monoRun) noexcept
+        : section (s), moving (m), hostSamples (numHostSamples), mono (monoRun)
+    {
+    }
+
+    // Host sample j's settings (j > 0), when they moved; what the ladders must take again.
+    Moved take (int j) noexcept
+    {
+        Moved moved;
+        if (moving.settingsMoved[j] != 0)
+        {
+            if (j >= aheadEnd)
+            {
+                aheadStart = aheadEnd = j;
+                tuneBlock();
+            }
+            if (j + block >= aheadEnd)
+                tuneBlock();
+            const auto& tuning = section.aheadTunings[(j - aheadStart) % tuningsAhead];
+            auto& lead = section.activeSet.filters[0];
+            moved = section.takeSettings (moving.settings[j], [&] (float hz) { return lead.setCutoff (hz, tuning); });
+        }
+        if (moving.bandsMoved[j] != 0)
+            section.setMultibandParameters (moving.bands[j]);
+        parted = mono && ! section.sidesShareSettings();
+        return moved;
+    }
+
+    // A mono run's settings parted the sides: the run stops at that host sample.
+    bool stopped() const noexcept { return parted; }
+
+private:
+    static constexpr int block = 4;
+    static_assert (tuningsAhead == 2 * block);
+
+    // The next block's tunings, in the ring's half after the one being taken from.
+    void tuneBlock() noexcept
+    {
+        const int count = std::min (block, hostSamples - aheadEnd);
+        if (count <= 0)
+            return;
+        float hz[block];
+        for (int k = 0; k < count; ++k)
+            hz[k] = moving.settings[aheadEnd + k].cutoffHz;
+        section.activeSet.filters[0].tuneAhead (hz, count, section.aheadTunings + (aheadEnd - aheadStart) % tuningsAhead);
+        aheadEnd += count;
+    }
+
+    DriveFilterSection& section;
+    const MovingSettings& moving;
+    int hostSamples;
+    bool mono;
+    bool parted = false;
+    // the tunings of host samples aheadEnd - tuningsAhead .. aheadEnd (not before aheadStart)
+    // sit in the ring at their distance from aheadStart
+    int aheadStart = 0, aheadEnd = 0;
+};
+
 // The same samples as run, one after the other, for a run in which the drive position holds and
-// the active set's filters run one ladder model steadily: their memory stays in registers.
-template <std::size_t lanes, int model, typename PortsInLoop>
-void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples, PortsInLoop& ports)
+// the active set's filters run one ladder model steadily: their memory stays in registers, also
+// while the settings move (a moving run takes each host sample's at its start).
+template <std::size_t lanes, int model, typename PortsInLoop, typename Steps>
+int DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const float* feedbackPostBlend, int from, int numSamples,
+                                         PortsInLoop& ports, Steps& steps)
 {
     MultiModeFilter::LadderRun<model> filters[lanes];
     const auto begin = [&]
@@ -444,8 +530,23 @@ void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const 
     const int order = position.current();
 
     begin();
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = from; i < numSamples; ++i)
     {
+        if constexpr (Steps::moves)
+        {
+            if (i != from && i % 2 == 0)
+            {
+                const auto moved = steps.take (i / 2);
+                if (steps.stopped())
+                {
+                    end();
+                    return i;
+                }
+                if (moved.cutoff || moved.resonance)
+                    for (std::size_t l = 0; l < lanes; ++l)
+                        filters[l].retune (activeSet.filters[l], moved.cutoff);
+            }
+        }
         const float e6 = std::clamp (feedbackPostBlend[i], 0.0f, 1.0f);
         float x[lanes], fed[lanes], y[lanes];
         for (std::size_t l = 0; l < lanes; ++l)
@@ -462,14 +563,26 @@ void DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const 
         ports.leave (samples, i, y);
     }
     end();
+    return numSamples;
+}
+
+// Whether a run's samples would take the plainest way: no feedback, clean drives and no bands.
+template <std::size_t lanes>
+bool DriveFilterSection::runsPlain() const noexcept
+{
+    bool plain = fbGain <= 0.0f;
+    for (std::size_t l = 0; l < lanes; ++l)
+        plain = plain && activeSet.drives[l].isClean() && ! multiband[l].isActive();
+    return plain;
 }
 
 // The plainest steady run: no feedback, clean drives and no bands, so that a sample's way is
 // the drive's mix, the filter and its mix. The same operations as run, in the same order: the
 // fed-back parts are exactly +0 (feedback gain 0 and a position in 0..1), a clean drive gives
-// back its input and only its memory follows it, the tone filter still takes every sample.
-template <std::size_t lanes, int model, int order, typename PortsInLoop>
-void DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int numSamples, PortsInLoop& ports)
+// back its input and only its memory follows it, the tone filter still takes every sample. A
+// moving run stops at a host sample whose settings leave that way.
+template <std::size_t lanes, int model, int order, typename PortsInLoop, typename Steps>
+int DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int from, int numSamples, PortsInLoop& ports, Steps& steps)
 {
     MultiModeFilter::LadderRun<model> filters[lanes];
     float fedBack[lanes];
@@ -489,13 +602,41 @@ void DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int num
             feedbackSample[l] = fedBack[l];
         }
     };
-    const float gain = outGain, mix = driveMix, amount = filterAmount, tone = toneCoefficient;
+    float gain = outGain, mix = driveMix, amount = filterAmount, tone = toneCoefficient;
     float driveInput[lanes] {};
     bool lastFinite = true;
+    // a clean stage's memory is its last input, unless that sample cleared it; taken before
+    // new settings, which may drive the stage
+    const auto rememberDriveInput = [&]
+    {
+        if (lastFinite)
+            for (std::size_t l = 0; l < lanes; ++l)
+                activeSet.drives[l].process (driveInput[l]);
+    };
 
     begin();
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = from; i < numSamples; ++i)
     {
+        if constexpr (Steps::moves)
+        {
+            if (i != from && i % 2 == 0)
+            {
+                rememberDriveInput();
+                const auto moved = steps.take (i / 2);
+                if (steps.stopped() || ! runsPlain<lanes>())
+                {
+                    end();
+                    return i;
+                }
+                if (moved.cutoff || moved.resonance)
+                    for (std::size_t l = 0; l < lanes; ++l)
+                        filters[l].retune (activeSet.filters[l], moved.cutoff);
+                gain = outGain;
+                mix = driveMix;
+                amount = filterAmount;
+                tone = toneCoefficient;
+            }
+        }
         float y[lanes];
         bool finite = true;
         for (std::size_t l = 0; l < lanes; ++l)
@@ -527,50 +668,66 @@ void DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int num
         ports.leave (samples, i, y);
     }
     end();
-    // a clean stage's memory is its last input, unless that sample cleared it
-    if (lastFinite)
-        for (std::size_t l = 0; l < lanes; ++l)
-            activeSet.drives[l].process (driveInput[l]);
+    rememberDriveInput();
+    return numSamples;
 }
 
-template <std::size_t lanes, typename PortsInLoop>
-void DriveFilterSection::runSamples (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples, PortsInLoop& ports)
+template <std::size_t lanes, typename PortsInLoop, typename Steps>
+int DriveFilterSection::runSamples (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples, PortsInLoop& ports,
+                                    Steps& steps)
 {
-    bool steady = ! position.isFading();
-    bool plain = fbGain <= 0.0f;
-    for (std::size_t l = 0; l < lanes; ++l)
+    for (int from = 0; from < numSamples;)
     {
-        steady = steady && activeSet.filters[l].isSteadyLadder() && activeSet.filters[l].getModel() == getFilterModel();
-        plain = plain && activeSet.drives[l].isClean() && ! multiband[l].isActive();
-    }
-    if (steady && plain)
-    {
-        const bool pre = position.current() != postFilter;
-        switch (getFilterModel())
-        {
-            case 0: return pre ? runPlainLadder<lanes, 0, preFilter> (samples, numSamples, ports) : runPlainLadder<lanes, 0, postFilter> (samples, numSamples, ports);
-            case 1: return pre ? runPlainLadder<lanes, 1, preFilter> (samples, numSamples, ports) : runPlainLadder<lanes, 1, postFilter> (samples, numSamples, ports);
-            default: return pre ? runPlainLadder<lanes, 2, preFilter> (samples, numSamples, ports) : runPlainLadder<lanes, 2, postFilter> (samples, numSamples, ports);
-        }
-    }
-    if (steady)
-    {
-        switch (getFilterModel())
-        {
-            case 0: return runSteadyLadder<lanes, 0> (samples, feedbackPostBlend, numSamples, ports);
-            case 1: return runSteadyLadder<lanes, 1> (samples, feedbackPostBlend, numSamples, ports);
-            default: return runSteadyLadder<lanes, 2> (samples, feedbackPostBlend, numSamples, ports);
-        }
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        float x[lanes];
+        bool steady = ! position.isFading();
         for (std::size_t l = 0; l < lanes; ++l)
-            x[l] = ports.enter (l, i, samples[l][i]);
-        run (x, std::clamp (feedbackPostBlend[i], 0.0f, 1.0f));
-        ports.leave (samples, i, x);
+            steady = steady && activeSet.filters[l].isSteadyLadder() && activeSet.filters[l].getModel() == getFilterModel();
+        if (steady && runsPlain<lanes>())
+        {
+            const bool pre = position.current() != postFilter;
+            switch (getFilterModel())
+            {
+                case 0: from = pre ? runPlainLadder<lanes, 0, preFilter> (samples, from, numSamples, ports, steps)
+                                   : runPlainLadder<lanes, 0, postFilter> (samples, from, numSamples, ports, steps); break;
+                case 1: from = pre ? runPlainLadder<lanes, 1, preFilter> (samples, from, numSamples, ports, steps)
+                                   : runPlainLadder<lanes, 1, postFilter> (samples, from, numSamples, ports, steps); break;
+                default: from = pre ? runPlainLadder<lanes, 2, preFilter> (samples, from, numSamples, ports, steps)
+                                    : runPlainLadder<lanes, 2, postFilter> (samples, from, numSamples, ports, steps); break;
+            }
+        }
+        else if (steady)
+        {
+            switch (getFilterModel())
+            {
+                case 0: from = runSteadyLadder<lanes, 0> (samples, feedbackPostBlend, from, numSamples, ports, steps); break;
+                case 1: from = runSteadyLadder<lanes, 1> (samples, feedbackPostBlend, from, numSamples, ports, steps); break;
+                default: from = runSteadyLadder<lanes, 2> (samples, feedbackPostBlend, from, numSamples, ports, steps); break;
+            }
+        }
+        else
+        {
+            for (int i = from; i < numSamples; ++i)
+            {
+                if constexpr (Steps::moves)
+                {
+                    if (i != from && i % 2 == 0)
+                    {
+                        steps.take (i / 2);
+                        if (steps.stopped())
+                            return i;
+                    }
+                }
+                float x[lanes];
+                for (std::size_t l = 0; l < lanes; ++l)
+                    x[l] = ports.enter (l, i, samples[l][i]);
+                run (x, std::clamp (feedbackPostBlend[i], 0.0f, 1.0f));
+                ports.leave (samples, i, x);
+            }
+            from = numSamples;
+        }
+        if (steps.stopped())
+            return from;
     }
+    return numSamples;
 }
 
 void DriveFilterSection::process (float& left, float& right, float feedbackPostBlend)
@@ -595,7 +752,8 @@ void DriveFilterSection::process (float* left, float* right, const float* feedba
     wakeRightSide();
     float* const samples[2] { left, right };
     RunPorts<2, false> none;
-    runSamples (samples, feedbackPostBlend, numSamples, none);
+    HeldSettings held;
+    runSamples (samples, feedbackPostBlend, numSamples, none, held);
 }
 
 void DriveFilterSection::processMono (float* samples, const float* feedbackPostBlend, int numSamples)
@@ -603,7 +761,8 @@ void DriveFilterSection::processMono (float* samples, const float* feedbackPostB
     rightRests = true;
     float* const lane[1] { samples };
     RunPorts<1, false> none;
-    runSamples (lane, feedbackPostBlend, numSamples, none);
+    HeldSettings held;
+    runSamples (lane, feedbackPostBlend, numSamples, none, held);
 }
 
 void DriveFilterSection::process (float* left, float* right, const float* feedbackPostBlend, int numSamples, const Ports& ports)
@@ -611,7 +770,8 @@ void DriveFilterSection::process (float* left, float* right, const float* feedba
     wakeRightSide();
     float* const samples[2] { left, right };
     RunPorts<2, true> inLoop (ports);
-    runSamples (samples, feedbackPostBlend, numSamples, inLoop);
+    HeldSettings held;
+    runSamples (samples, feedbackPostBlend, numSamples, inLoop, held);
     inLoop.finish();
 }
 
@@ -620,8 +780,33 @@ void DriveFilterSection::processMono (float* samples, const float* feedbackPostB
     rightRests = true;
     float* const lane[1] { samples };
     RunPorts<1, true> inLoop (ports);
-    runSamples (lane, feedbackPostBlend, numSamples, inLoop);
+    HeldSettings held;
+    runSamples (lane, feedbackPostBlend, numSamples, inLoop, held);
     inLoop.finish();
+}
+
+int DriveFilterSection::process (float* left, float* right, const float* feedbackPostBlend, int numHostSamples, const Ports& ports,
+                                 const MovingSettings& moving)
+{
+    wakeRightSide();
+    float* const samples[2] { left, right };
+    RunPorts<2, true> inLoop (ports);
+    HostSettings steps (*this, moving, numHostSamples, false);
+    const int done = runSamples (samples, feedbackPostBlend, 2 * numHostSamples, inLoop, steps);
+    inLoop.finish();
+    return done / 2;
+}
+
+int DriveFilterSection::processMono (float* samples, const float* feedbackPostBlend, int numHostSamples, const Ports& ports,
+                                     const MovingSettings& moving)
+{
+    rightRests = true;
+    float* const lane[1] { samples };
+    RunPorts<1, true> inLoop (ports);
+    HostSettings steps (*this, moving, numHostSamples, true);
+    const int done = runSamples (lane, feedbackPostBlend, 2 * numHostSamples, inLoop, steps);
+    inLoop.finish();
+    return done / 2;
 }
 
 bool DriveFilterSection::sidesShareSettings() const noexcept

@@ -6,6 +6,8 @@
 #include "dsp/shapers/DriveStage.h"
 #include "dsp/shapers/MultibandDrive.h"
 
+#include <cstdint>
+
 // The drive/filter section of the voice's oversampled path, for both sides: drive and filter in
 // the chosen order, the tone-filtered feedback path and the multiband drive, with click-free
 // switching of models, modes and order. Real time: no allocation and no locks; prepare before use.
@@ -109,6 +111,25 @@ public:
     // them and adding after them.
     void process (float* left, float* right, const float* feedbackPostBlend, int numSamples, const Ports& ports);
     void processMono (float* samples, const float* feedbackPostBlend, int numSamples, const Ports& ports);
+
+    // A run of host samples whose settings move, as the voice records them: each host sample's
+    // settings and bands, and whether they moved at that host sample.
+    struct MovingSettings
+    {
+        const Settings* settings = nullptr;
+        const uint8_t* settingsMoved = nullptr;
+        const MultibandSettings* bands = nullptr;
+        const uint8_t* bandsMoved = nullptr;
+    };
+    // process and processMono between the ports over numHostSamples host samples: the first host
+    // sample's settings are handed in before the call; each later host sample's that moved are
+    // taken at its start, as setParameters and setMultibandParameters there would take them. A
+    // mono run stops at a host sample whose settings part the sides, having taken them. Returns
+    // the host samples run.
+    int process (float* left, float* right, const float* feedbackPostBlend, int numHostSamples, const Ports& ports,
+                 const MovingSettings& moving);
+    int processMono (float* samples, const float* feedbackPostBlend, int numHostSamples, const Ports& ports,
+                     const MovingSettings& moving);
     void mirrorLeftToRight() noexcept;
 
     // While a drive mode fades, the mode the makeup and the bands follow can change at any sample.
@@ -128,12 +149,24 @@ private:
     template <std::size_t lanes> void feedIn (const float (&x)[lanes], float e6, float (&fed)[lanes], float (&y)[lanes]) const;
     template <std::size_t lanes> bool feedOut (const float (&fed)[lanes], float e6, float (&y)[lanes]);
     template <std::size_t lanes, bool ported> class RunPorts;
-    template <std::size_t lanes, typename PortsInLoop>
-    void runSamples (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples, PortsInLoop& ports);
-    template <std::size_t lanes, int model, typename PortsInLoop>
-    void runSteadyLadder (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples, PortsInLoop& ports);
-    template <std::size_t lanes, int model, int order, typename PortsInLoop>
-    void runPlainLadder (float* const (&samples)[lanes], int numSamples, PortsInLoop& ports);
+    // What the ladders of a run must take again after a host sample's settings.
+    struct Moved
+    {
+        bool cutoff = false, resonance = false;
+    };
+    template <typename TakeCutoff> Moved takeSettings (const Settings& settings, TakeCutoff&& takeCutoff);
+    class HeldSettings;
+    class HostSettings;
+    // The run paths start at sample `from` (whose settings are taken) and return where they
+    // stopped: at the end, or at a host sample whose settings end what the path may run.
+    template <std::size_t lanes, typename PortsInLoop, typename Steps>
+    int runSamples (float* const (&samples)[lanes], const float* feedbackPostBlend, int numSamples, PortsInLoop& ports, Steps& steps);
+    template <std::size_t lanes, int model, typename PortsInLoop, typename Steps>
+    int runSteadyLadder (float* const (&samples)[lanes], const float* feedbackPostBlend, int from, int numSamples, PortsInLoop& ports,
+                         Steps& steps);
+    template <std::size_t lanes, int model, int order, typename PortsInLoop, typename Steps>
+    int runPlainLadder (float* const (&samples)[lanes], int from, int numSamples, PortsInLoop& ports, Steps& steps);
+    template <std::size_t lanes> bool runsPlain() const noexcept;
     void swapSets();
     void clearRunningState();
     // Hands the lead filter's tuning to the three others; a filter that does not run now (the
@@ -159,5 +192,8 @@ private:
     float makeup = 1.0f;
     // the right sides rest from a mono run until the left side's memory is mirrored to them
     bool rightRests = false;
+    // the lead filter's tunings for the next host samples of a moving run
+    static constexpr int tuningsAhead = 8;
+    MultiModeFilter::CutoffTuning aheadTunings[tuningsAhead];
 };
 } // namespace veskand::dsp

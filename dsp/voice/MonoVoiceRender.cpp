@@ -383,9 +383,10 @@ void MonoVoice::renderSub (int numSamples)
 }
 
 // The mix of the sources, its DC blocker and the drive/filter section, in runs of host samples
-// over which the section's settings hold and the sides stay as they are (equal or apart): per
-// run the mix first, then the section over the run with the mix's DC blocker and the sub's parts
-// stepped in its loop. The settings are handed in per host sample as the control step left them.
+// over which the sides stay as they are (equal or apart): per run the mix first, then the section
+// over the run with the mix's DC blocker and the sub's parts stepped in its loop. The settings are
+// handed in per host sample as the control step left them: the first host sample's here, the
+// later ones' by the section within its loop.
 void MonoVoice::renderSection (float* left, float* right, int numSamples, const ChunkFlags& flags, bool osc2SharedAtStart)
 {
     const bool osc1Shared = osc1RightShared;
@@ -405,18 +406,21 @@ void MonoVoice::renderSection (float* left, float* right, int numSamples, const 
         return (! runOsc1 || osc1Shared) && (! runOsc2 || osc2Shared) && f.noisePre[i] == 0.0f && sectionShares;
     };
 
+    // a mono run that the section stopped where the settings parted the sides took them there
+    int taken = -1;
     for (int h = 0; h < numSamples;)
     {
         const auto i = (size_t) h;
         // a drive mode fade may switch the mode the makeup and the bands follow at any sample
         const bool modeFades = section.isDriveModeFading();
-        if (f.settingsMoved[i] != 0 || modeFades)
+        if (h != taken)
         {
-            section.setParameters (f.settings[i]);
-            sectionShares = section.sidesShareSettings();
+            if (f.settingsMoved[i] != 0 || modeFades)
+                section.setParameters (f.settings[i]);
+            if (f.bandsMoved[i] != 0 || (modeFades && (h == 0 || flags.multibandOn)))
+                section.setMultibandParameters (f.bands[i]);
         }
-        if (f.bandsMoved[i] != 0 || (modeFades && (h == 0 || flags.multibandOn)))
-            section.setMultibandParameters (f.bands[i]);
+        sectionShares = section.sidesShareSettings();
 
         if (! monoAt (h) && sidesMirrored)
         {
@@ -428,13 +432,18 @@ void MonoVoice::renderSection (float* left, float* right, int numSamples, const 
         if (bothSides)
             chunkMono = false;
 
-        // the run goes on while nothing is handed to the section and the sides stay as they are
-        // (a fading drive mode hands the settings in again at every sample)
+        // the run goes on while the sides stay as they are, the section taking the settings that
+        // move within it (a fading drive mode hands the settings in again at every sample)
         int end = h + 1;
+        bool moves = false;
         if (! modeFades)
-            while (end < numSamples && f.settingsMoved[(size_t) end] == 0 && f.bandsMoved[(size_t) end] == 0
-                   && (bothSides || monoAt (end)))
+        {
+            while (end < numSamples && (bothSides || monoAt (end)))
+            {
+                moves = moves || f.settingsMoved[(size_t) end] != 0 || f.bandsMoved[(size_t) end] != 0;
                 ++end;
+            }
+        }
 
         mixSources (left, right, h, end, flags.ring, bothSides);
         const int first = 2 * h, count = 2 * (end - h);
@@ -443,16 +452,26 @@ void MonoVoice::renderSection (float* left, float* right, int numSamples, const 
         ports.blockers[1] = &mixDcBlockRight;
         ports.added = f.sentSub.data() + first;
         ports.bypassed = f.bypassedSub.data() + first;
-        if (bothSides)
+        if (! bothSides)
+            ports.mirror = right + first;
+        if (moves)
         {
-            section.process (left + first, right + first, f.feedbackPost.data() + first, count, ports);
+            const DriveFilterSection::MovingSettings moving { f.settings.data() + h, f.settingsMoved.data() + h, f.bands.data() + h,
+                                                              f.bandsMoved.data() + h };
+            const int done = bothSides ? section.process (left + first, right + first, f.feedbackPost.data() + first, end - h, ports, moving)
+                                       : section.processMono (left + first, f.feedbackPost.data() + first, end - h, ports, moving);
+            if (h + done < end)
+                taken = h + done;
+            h += done;
         }
         else
         {
-            ports.mirror = right + first;
-            section.processMono (left + first, f.feedbackPost.data() + first, count, ports);
+            if (bothSides)
+                section.process (left + first, right + first, f.feedbackPost.data() + first, count, ports);
+            else
+                section.processMono (left + first, f.feedbackPost.data() + first, count, ports);
+            h = end;
         }
-        h = end;
     }
 }
 
