@@ -537,14 +537,15 @@ int DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const f
             if (i != from && i % 2 == 0)
             {
                 const auto moved = steps.take (i / 2);
+                // (before a stop too: the memory goes back under the new tuning)
+                if (moved.cutoff || moved.resonance)
+                    for (std::size_t l = 0; l < lanes; ++l)
+                        filters[l].retune (activeSet.filters[l], moved.cutoff);
                 if (steps.stopped())
                 {
                     end();
                     return i;
                 }
-                if (moved.cutoff || moved.resonance)
-                    for (std::size_t l = 0; l < lanes; ++l)
-                        filters[l].retune (activeSet.filters[l], moved.cutoff);
             }
         }
         const float e6 = std::clamp (feedbackPostBlend[i], 0.0f, 1.0f);
@@ -623,14 +624,15 @@ int DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int from
             {
                 rememberDriveInput();
                 const auto moved = steps.take (i / 2);
+                // (before a stop too: the memory goes back under the new tuning)
+                if (moved.cutoff || moved.resonance)
+                    for (std::size_t l = 0; l < lanes; ++l)
+                        filters[l].retune (activeSet.filters[l], moved.cutoff);
                 if (steps.stopped() || ! runsPlain<lanes>())
                 {
                     end();
                     return i;
                 }
-                if (moved.cutoff || moved.resonance)
-                    for (std::size_t l = 0; l < lanes; ++l)
-                        filters[l].retune (activeSet.filters[l], moved.cutoff);
                 gain = outGain;
                 mix = driveMix;
                 amount = filterAmount;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <limits>
 
 namespace drive_filter_section_tests
 {
@@ -506,6 +508,290 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
     }
 }
 
+
+// The section in a voice's chunk: settings recorded per host sample, a sound that starts mono
+// (both sides equal until the settings part them) and the mix's ports around the section.
+// Rendered the way the voice hands in moving settings (runs over which the section takes each
+// host sample's), or one host sample at a time with the settings handed in before each.
+struct VoiceChunks
+{
+    int driveMode = soft, filterModel = ladder, position = preFilter;
+    int hostSamples = 1600;
+    int chunkLength = 160;                 // host samples between latches
+    std::function<void (int)> beforeChunk; // may change the switches at a chunk's start
+    std::function<void (int, DriveFilterSection::Settings&, DriveFilterSection::MultibandSettings&)> settingsAt;
+    std::function<float (int)> input;      // per oversampled sample
+
+    struct Output
+    {
+        Samples left, right;
+    };
+
+    Output render (bool movingRuns) const
+    {
+        const int n = 2 * hostSamples;
+        std::vector<DriveFilterSection::Settings> settings ((size_t) hostSamples);
+        std::vector<DriveFilterSection::MultibandSettings> bands ((size_t) hostSamples);
+        std::vector<uint8_t> moved ((size_t) hostSamples, 1);
+        for (int h = 0; h < hostSamples; ++h)
+        {
+            settings[(size_t) h].filterAmount = 1.0f;
+            settingsAt (h, settings[(size_t) h], bands[(size_t) h]);
+        }
+        Samples mixed ((size_t) n), added ((size_t) n), bypassed ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            mixed[(size_t) i] = input (i) + 0.1f;
+            added[(size_t) i] = 0.1f * std::sin (0.011f * (float) i);
+            bypassed[(size_t) i] = 0.05f * std::cos (0.007f * (float) i);
+        }
+
+        if (beforeChunk)
+            beforeChunk (0);
+        DriveFilterSection section;
+        section.prepare (rate);
+        section.snapAtNoteOn (driveMode, filterModel, position);
+        veskand::dsp::DcBlocker blockers[2];
+        for (auto& b : blockers)
+            b.prepare (rate, 15.0f);
+        Output out { Samples ((size_t) n), Samples ((size_t) n) };
+        bool mirrored = true;
+
+        for (int c = 0; c < hostSamples; c += chunkLength)
+        {
+            if (beforeChunk)
+                beforeChunk (c);
+            section.latch (driveMode, filterModel, position);
+            const int chunkEnd = std::min (hostSamples, c + chunkLength);
+            int taken = -1;
+            for (int h = c; h < chunkEnd;)
+            {
+                const bool modeFades = section.isDriveModeFading();
+                if (h != taken)
+                {
+                    section.setParameters (settings[(size_t) h]);
+                    section.setMultibandParameters (bands[(size_t) h]);
+                }
+                if (mirrored && ! section.sidesShareSettings())
+                {
+                    blockers[1] = blockers[0];
+                    section.mirrorLeftToRight();
+                    mirrored = false;
+                }
+                const int end = movingRuns && ! modeFades ? chunkEnd : h + 1;
+                const int first = 2 * h, count = 2 * (end - h);
+                std::copy (mixed.begin() + first, mixed.begin() + first + count, out.left.begin() + first);
+                std::copy (mixed.begin() + first, mixed.begin() + first + count, out.right.begin() + first);
+                DriveFilterSection::Ports ports;
+                ports.blockers[0] = &blockers[0];
+                ports.blockers[1] = &blockers[1];
+                ports.added = added.data() + first;
+                ports.bypassed = bypassed.data() + first;
+                if (mirrored)
+                    ports.mirror = out.right.data() + first;
+                const float* position0 = zeros.data();
+                int done = end - h;
+                if (movingRuns)
+                {
+                    const DriveFilterSection::MovingSettings m { settings.data() + h, moved.data() + h, bands.data() + h, moved.data() + h };
+                    done = mirrored ? section.processMono (out.left.data() + first, position0, end - h, ports, m)
+                                    : section.process (out.left.data() + first, out.right.data() + first, position0, end - h, ports, m);
+                    if (h + done < end)
+                        taken = h + done;
+                }
+                else if (mirrored)
+                {
+                    section.processMono (out.left.data() + first, position0, count, ports);
+                }
+                else
+                {
+                    section.process (out.left.data() + first, out.right.data() + first, position0, count, ports);
+                }
+                h += done;
+            }
+        }
+        return out;
+    }
+
+    Samples zeros = Samples (4096, 0.0f);
+};
+
+// Where two renders first differ to the bit (-1 where they do not).
+long firstDifference (const Samples& a, const Samples& b)
+{
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp (&a[i], &b[i], sizeof (float)) != 0)
+            return (long) i;
+    return a.size() == b.size() ? -1 : (long) a.size();
+}
+
+TEST (DriveFilterSection, MovingSettingsGiveTheSamplesOfOneHostSampleAtATime)
+{
+    // The voice hands the section a whole run while the cutoff, resonance, drive and band drives
+    // move at every host sample; the section takes each host sample's settings in its loop (the
+    // ladders' tunings worked out ahead, the bands after the chain's loop). Every sample must be
+    // the one the host-sample-at-a-time calls give, whichever way the run takes through the
+    // section and wherever it has to leave it.
+    const auto tone = [] (int i) { return 0.5f * std::sin (0.0072f * (float) i) + 0.3f * std::sin (0.0107f * (float) i); };
+    const auto sweep = [] (int h) { return 0.5f + 0.5f * std::sin (0.013f * (float) h); };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        std::function<void (VoiceChunks&)> set;
+    };
+    const Case cases[] = {
+        { "plain resonant ladder, cutoff and resonance moving",
+          [&] (VoiceChunks& v)
+          {
+              v.settingsAt = [&] (int h, auto& s, auto&)
+              {
+                  s.cutoffHz = 200.0f + 3000.0f * sweep (h);
+                  s.resonance = 0.3f + 0.4f * sweep (h + 50);
+              };
+          } },
+        { "driven diode ladder with feedback, everything moving",
+          [&] (VoiceChunks& v)
+          {
+              v.driveMode = diode;
+              v.filterModel = 1;
+              v.settingsAt = [&] (int h, auto& s, auto&)
+              {
+                  s.cutoffHz = 300.0f + 2000.0f * sweep (h);
+                  s.resonance = 0.5f * sweep (h + 30);
+                  s.driveDb = 6.0f + 10.0f * sweep (h + 70);
+                  s.autoMakeup = true;
+                  s.feedbackAmount = 0.5f;
+                  s.feedbackToneHz = 1500.0f + 1000.0f * sweep (h);
+              };
+          } },
+        { "bands moving every host sample with feedback",
+          [&] (VoiceChunks& v)
+          {
+              v.driveMode = diode;
+              v.settingsAt = [&] (int h, auto& s, auto& b)
+              {
+                  s.cutoffHz = 500.0f + 1500.0f * sweep (h);
+                  s.resonance = 0.5f;
+                  s.driveDb = 12.0f;
+                  s.feedbackAmount = 0.4f;
+                  b.enabled = true;
+                  b.lowDb = 6.0f + 3.0f * sweep (h);
+                  b.midDb = 9.0f;
+                  b.highDb = 3.0f * sweep (h + 90); // through the clean stage's 0 dB
+                  b.midModeChoice = h > 900 ? 3 : 0;
+              };
+          } },
+        { "the feedback and the bands come on mid-run",
+          [&] (VoiceChunks& v)
+          {
+              v.settingsAt = [&] (int h, auto& s, auto& b)
+              {
+                  s.cutoffHz = 800.0f + 500.0f * sweep (h);
+                  s.resonance = 0.4f;
+                  s.feedbackAmount = h >= 401 && h < 700 ? 0.3f : 0.0f;
+                  s.driveDb = h >= 1001 && h < 1100 ? 5.0f : 0.0f;
+                  b.enabled = h >= 1203;
+                  b.lowDb = b.midDb = b.highDb = 6.0f;
+              };
+          } },
+        { "a drive mode fading under moving settings",
+          [&] (VoiceChunks& v)
+          {
+              v.beforeChunk = [&v] (int c) { v.driveMode = (c / v.chunkLength) % 3; };
+              v.chunkLength = 400;
+              v.settingsAt = [&] (int h, auto& s, auto& b)
+              {
+                  s.cutoffHz = 400.0f + 2500.0f * sweep (h);
+                  s.resonance = 0.3f;
+                  s.driveDb = 9.0f + 6.0f * sweep (h + 20);
+                  s.autoMakeup = true;
+                  s.feedbackAmount = 0.2f;
+                  b.enabled = true;
+                  b.lowDb = 4.0f * sweep (h);
+              };
+          } },
+        { "a filter model fade and a position fade",
+          [&] (VoiceChunks& v)
+          {
+              v.beforeChunk = [&v] (int c)
+              {
+                  v.filterModel = (c / v.chunkLength) % 4;
+                  v.position = (c / v.chunkLength / 2) % 2;
+              };
+              v.settingsAt = [&] (int h, auto& s, auto&)
+              {
+                  s.cutoffHz = 300.0f + 2500.0f * sweep (h);
+                  s.resonance = 0.6f * sweep (h + 10);
+                  s.driveDb = 3.0f;
+                  s.feedbackAmount = 0.25f;
+              };
+          } },
+        { "the sides part mid-run and come together again",
+          [&] (VoiceChunks& v)
+          {
+              v.filterModel = phase;
+              v.settingsAt = [&] (int h, auto& s, auto&)
+              {
+                  s.cutoffHz = 600.0f + 1000.0f * sweep (h);
+                  s.resonance = 0.4f;
+                  s.phaseStereo = (h >= 333 && h < 555) || h >= 1201 ? 0.3f : 0.0f;
+              };
+          } },
+        { "the sides part while a steady ladder runs",
+          [&] (VoiceChunks& v)
+          {
+              v.settingsAt = [&] (int h, auto& s, auto& b)
+              {
+                  s.cutoffHz = 600.0f + 1000.0f * sweep (h);
+                  s.resonance = 0.4f;
+                  s.feedbackAmount = 0.3f;
+                  s.phaseStereo = h >= 777 ? 0.2f : 0.0f;
+                  b.enabled = true;
+              };
+          } },
+        { "non-finite input on every path",
+          [&] (VoiceChunks& v)
+          {
+              v.driveMode = diode;
+              v.input = [&] (int i) { return i == 301 || i == 1500 || i == 2602 ? nan : tone (i); };
+              v.settingsAt = [&] (int h, auto& s, auto& b)
+              {
+                  s.cutoffHz = 300.0f + 2000.0f * sweep (h);
+                  s.resonance = 0.5f;
+                  s.driveDb = h < 600 ? 0.0f : 8.0f;
+                  s.feedbackAmount = h < 1000 ? 0.0f : 0.5f;
+                  b.enabled = h >= 1200;
+                  b.lowDb = b.midDb = b.highDb = 6.0f + sweep (h);
+              };
+          } },
+        { "bands that overflow a finite sample",
+          [&] (VoiceChunks& v)
+          {
+              // a clean drive and an open filter pass 1e37, which the band drives cannot take
+              v.input = [&] (int i) { return i % 500 == 77 ? 1.0e37f : tone (i); };
+              v.settingsAt = [&] (int h, auto& s, auto& b)
+              {
+                  s.cutoffHz = 15000.0f + 100.0f * sweep (h);
+                  s.resonance = 0.1f;
+                  b.enabled = true;
+                  b.lowDb = b.midDb = b.highDb = 6.0f + sweep (h);
+              };
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        VoiceChunks v;
+        v.input = tone;
+        c.set (v);
+        const auto expected = v.render (false);
+        const auto moving = v.render (true);
+        EXPECT_EQ (firstDifference (moving.left, expected.left), -1) << c.name << ", left";
+        EXPECT_EQ (firstDifference (moving.right, expected.right), -1) << c.name << ", right";
+        EXPECT_GT (rms (expected.left), 0.01f) << c.name;
+    }
+}
 
 TEST (DriveFilterSection, EqualSidesSoundAsOneSideWhileTheBandsMove)
 {
