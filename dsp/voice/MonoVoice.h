@@ -227,6 +227,8 @@ private:
     void evaluateMatrix (const SampleSources& s, bool follow, bool allSlots);
     void evaluateMovingRoutes (bool follow);
     void evaluateMovingRoutesAt (int i, bool follow);
+    const float* chunkSourceValues (int source) const noexcept;
+    void runCutoffPass (int numSamples, bool matrix, bool follow);
     void takeMatrixChunkResults();
     void holdSteadyFrames (int numSamples, const ChunkPlan& plan);
     // What turns the bent note's frequency into the sources' frequencies: osc 2's two sides
@@ -259,6 +261,7 @@ private:
     void updateLevels (const ChunkFlags& flags);
     void updateSectionSettings (const ChunkFlags& flags);
     bool updateCutoff (float filterEnv);
+    bool takeCutoff (float semitones);
     void updateBands (const ChunkFlags& flags);
     void updateEffects (const ChunkFlags& flags, bool chunkStart);
     void updateOutputFactors();
