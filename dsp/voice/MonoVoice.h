@@ -220,6 +220,7 @@ private:
     void runControlSteps (int numSamples, const ChunkFlags& flags, const ChunkPlan& plan);
     void runControlStep (int i, const ChunkFlags& flags, const ChunkPlan& plan);
     void advanceFreeSources (int numSamples);
+    void renderEnvelopeSources (int numSamples, bool cutoffReadsFilterEnv);
     void advanceLfo (int from, int to);
     SampleSources sourcesAt (int i) const noexcept;
     bool advanceGlide() noexcept;

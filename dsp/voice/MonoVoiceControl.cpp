@@ -190,6 +190,8 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
     const bool steady = ! ((plan.matrix && ! matrixMovesCutoffAlone) || plan.lfoOffsets || (rest.pitchFrames && ! pitchRides) || plan.shapes || plan.levels
                            || plan.section || plan.bands || plan.effects || plan.output || plan.noise || plan.send
                            || rest.oversampledSteps || noteValuesGliding || control.noisePost != 0.0f);
+    const bool cutoffPass = steady && (plan.matrix || control.envAmount * filterEnvVelocityScale + modulation[D::filterEnv] != 0.0f);
+    renderEnvelopeSources (numSamples, ! steady || cutoffPass);
     if (steady)
     {
         advanceLfo (1, numSamples);
@@ -208,7 +210,7 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
         }
 
         // with no envelope amount and no moving route the cutoff stands where the first sample put it
-        if (plan.matrix || control.envAmount * filterEnvVelocityScale + modulation[D::filterEnv] != 0.0f)
+        if (cutoffPass)
         {
             runCutoffPass (numSamples, plan.matrix, flags.follow);
         }
@@ -624,11 +626,13 @@ void MonoVoice::advanceFreeSources (int numSamples)
     rampWheel (ramp (Ramp::pitchBend), c.pitchBend, c.heldPitchBend, K::pitchBend, numSamples);
 
     // Each envelope renders the chunk segment by segment (a held one is one fill); the smooth
-    // random source is a chain from sample to sample.
-    filterEnvelope.render (c.filterEnv.data(), numSamples);
+    // random source is a chain from sample to sample. Of the envelopes only the amp's is always
+    // read at every sample: the others render their first sample here and the rest once the
+    // chunk knows who reads them (renderEnvelopeSources).
     ampEnvelope.render (c.ampEnv.data(), numSamples);
-    dcw1Envelope.render (c.dcw1.data(), numSamples);
-    dcw2Envelope.render (c.dcw2.data(), numSamples);
+    filterEnvelope.render (c.filterEnv.data(), 1);
+    dcw1Envelope.render (c.dcw1.data(), 1);
+    dcw2Envelope.render (c.dcw2.data(), 1);
 
     auto* smoothRandom = c.smoothRandom.data();
     auto value = smoothRandomValue;
@@ -645,6 +649,31 @@ void MonoVoice::advanceFreeSources (int numSamples)
         smoothRandom[i] = value;
     }
     smoothRandomValue = value;
+}
+
+// Host samples [1, numSamples) of the filter and DCW envelopes. Between the first and the last
+// sample (which the monitor reads) an envelope whose values nothing reads in this chunk moves on
+// without writing them: no slot reads it, and for the filter envelope no cutoff is worked out
+// from it after the first sample.
+void MonoVoice::renderEnvelopeSources (int numSamples, bool cutoffReadsFilterEnv)
+{
+    const auto read = [this] (ModSource s) { return (routing.sourcesRead & (1u << (int) s)) != 0; };
+    const auto rest = [numSamples] (Envelope& envelope, std::vector<float>& values, bool everySample)
+    {
+        if (everySample)
+        {
+            envelope.render (values.data() + 1, numSamples - 1);
+            return;
+        }
+        if (numSamples > 2)
+            envelope.render (nullptr, numSamples - 2);
+        if (numSamples > 1)
+            envelope.render (values.data() + numSamples - 1, 1);
+    };
+    auto& c = chunkSources;
+    rest (filterEnvelope, c.filterEnv, cutoffReadsFilterEnv || read (ModSource::filterEnv));
+    rest (dcw1Envelope, c.dcw1, read (ModSource::dcw1Env));
+    rest (dcw2Envelope, c.dcw2, read (ModSource::dcw2Env));
 }
 
 // The LFO over [from, to), with the rate and depth offsets the matrix last left.

@@ -151,6 +151,14 @@ const std::vector<Case>& wheelCases()
               rig.set ("stereoWidth", 0.7f);
               rig.set ("subLevel", -6.0f);
           } },
+        // the filter and DCW envelopes write their values only where something reads them
+        { "DCW envelopes on osc 2's level and the morph, the filter envelope on the drive", [] (EngineRig& rig)
+          {
+              rig.set ("osc2Level", -6.0f);
+              rig.route (2, (int) S::dcw1Env, 1, (int) D::osc2Level, -0.5f);
+              rig.route (3, (int) S::dcw2Env, 1, (int) D::pdMorph, 0.7f);
+              rig.route (4, (int) S::filterEnv, 1, (int) D::drive, 0.4f);
+          } },
         // a moving route on the cutoff alone is evaluated in the cutoff's own pass
         { "mod wheel on the cutoff, amp envelope on the filter envelope's amount, glide", [] (EngineRig& rig)
           {
