@@ -93,15 +93,18 @@ ModRouting::SlotShape shapeOf (const ModSlot& slot) noexcept
     return shape;
 }
 
-float shapeValue (const ModRouting::SlotShape& shape, float v) noexcept
+template <typename V>
+V shapeValue (const ModRouting::SlotShape& shape, V v) noexcept
 {
-    const float spread = v * shape.scale + shape.offset;
-    const float mapped = (shape.scale == 1.0f && shape.offset == 0.0f) ? v : spread;
-    const float square = mapped * mapped;
-    const float squared = mapped >= 0.0f ? square : -square;
+    const V spread = v * V (shape.scale) + V (shape.offset);
+    const V mapped = (shape.scale == 1.0f && shape.offset == 0.0f) ? v : spread;
+    const V square = mapped * mapped;
+    const V squared = simd::select (mapped >= V (0.0f), square, -square);
     return shape.squared ? squared : mapped;
 }
 } // namespace
+
+Float4Sse shapeSlotValue (const ModRouting::SlotShape& shape, Float4Sse v) noexcept { return shapeValue (shape, v); }
 
 bool isBipolarSource (int source) noexcept
 {
@@ -242,15 +245,22 @@ void shapeSlotValues (const ModRouting& routing, const float (&sourceValues)[num
 
 namespace
 {
-// Adds, multiplies and sets what the listed routes give, in their order, onto cleared results.
-template <typename Routes>
-void runRoutes (const Routes& routes, const float (&shaped)[ModRouting::numSlots], ModulationResults& r) noexcept
+// The additive routes' terms onto their sums, in the routes' order: one sample, or four side by side.
+template <typename Routes, typename V>
+void addRoutes (const Routes& routes, const V (&shaped)[ModRouting::numSlots], V* sums) noexcept
 {
     for (int k = 0; k < routes.numAdditive; ++k)
     {
         const auto& route = routes.additive[k];
-        r.sum[route.accumulator] += route.scale * (route.depth * shaped[route.slot]);
+        sums[route.accumulator] += V (route.scale) * (V (route.depth) * shaped[route.slot]);
     }
+}
+
+// Adds, multiplies and sets what the listed routes give, in their order, onto cleared results.
+template <typename Routes>
+void runRoutes (const Routes& routes, const float (&shaped)[ModRouting::numSlots], ModulationResults& r) noexcept
+{
+    addRoutes (routes, shaped, r.sum);
 
     // A route pulls the level towards the source (or its complement for negative depths).
     for (int k = 0; k < routes.numAmp; ++k)
@@ -298,6 +308,22 @@ void applyRoutes (const ModRouteSelection& selection, const float (&shaped)[ModR
         r.absolute[d] = -1.0f;
     }
     runRoutes (selection, shaped, r);
+}
+
+void applyAdditiveRoutes (const ModRouteSelection& selection, const Float4Sse (&shaped)[ModRouting::numSlots],
+                          Float4Sse (&sums)[numModDestinations]) noexcept
+{
+    for (auto bits = selection.destinations; bits != 0; bits &= bits - 1)
+        sums[__builtin_ctzll (bits)] = Float4Sse (0.0f);
+    addRoutes (selection, shaped, sums);
+    // as boundSums, lane by lane
+    for (auto bits = selection.destinations; bits != 0; bits &= bits - 1)
+    {
+        const auto d = __builtin_ctzll (bits);
+        const Float4Sse v = sums[d], limit (2.0f * routeScale[d]), low = -limit;
+        const auto clamped = simd::select (v < low, low, simd::select (limit < v, limit, v));
+        sums[d] = simd::select ((v - v) >= Float4Sse (0.0f), clamped, Float4Sse (0.0f));
+    }
 }
 
 void computeSlotOutputs (const ModRouting& routing, const float (&shaped)[ModRouting::numSlots], float (&slotOutputs)[numMatrixSlots]) noexcept

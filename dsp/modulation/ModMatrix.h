@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/Float4Sse.h"
 #include "dsp/modulation/ModulationTypes.h"
 
 #include <cstdint>
@@ -131,11 +132,18 @@ inline void shapeSlotValues (const ModRouting& routing, const float (&sourceValu
 {
     shapeSlotValues (routing, sourceValues, shaped, routing.liveSlots, routing.numLiveSlots);
 }
+// A slot's shaped value of four source values side by side, each lane as shapeSlotValues gives it.
+Float4Sse shapeSlotValue (const ModRouting::SlotShape& shape, Float4Sse sourceValue) noexcept;
 // One sample's sums, amp multiplier and absolute values from the shaped slot values (in the order
 // the slots and their targets come, so that stacked routes add up the same way every time).
 void applyRoutes (const ModRouting& routing, const float (&shaped)[ModRouting::numSlots], ModulationResults& results) noexcept;
 // The same for the selected destinations only; the others keep what the last evaluation left.
 void applyRoutes (const ModRouteSelection& selection, const float (&shaped)[ModRouting::numSlots], ModulationResults& results) noexcept;
+// applyRoutes and boundModulationSums of a selection without amp or absolute routes for four
+// samples side by side: the bounded sum of each selected destination d into sums[d], each lane
+// as the one-sample evaluation gives it. The other entries of sums are left alone.
+void applyAdditiveRoutes (const ModRouteSelection& selection, const Float4Sse (&shaped)[ModRouting::numSlots],
+                          Float4Sse (&sums)[numModDestinations]) noexcept;
 // The eight matrix slot outputs the monitor shows.
 void computeSlotOutputs (const ModRouting& routing, const float (&shaped)[ModRouting::numSlots], float (&slotOutputs)[numMatrixSlots]) noexcept;
 

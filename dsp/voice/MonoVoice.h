@@ -220,6 +220,7 @@ private:
     void runControlSteps (int numSamples, const ChunkFlags& flags, const ChunkPlan& plan);
     void runControlStep (int i, const ChunkFlags& flags, const ChunkPlan& plan);
     void advanceFreeSources (int numSamples);
+    void renderEnvelopeSources (int numSamples, bool cutoffReadsFilterEnv);
     void advanceLfo (int from, int to);
     SampleSources sourcesAt (int i) const noexcept;
     bool advanceGlide() noexcept;
@@ -227,6 +228,8 @@ private:
     void evaluateMatrix (const SampleSources& s, bool follow, bool allSlots);
     void evaluateMovingRoutes (bool follow);
     void evaluateMovingRoutesAt (int i, bool follow);
+    const float* chunkSourceValues (int source) const noexcept;
+    void runCutoffPass (int numSamples, bool matrix, bool follow);
     void takeMatrixChunkResults();
     void holdSteadyFrames (int numSamples, const ChunkPlan& plan);
     // What turns the bent note's frequency into the sources' frequencies: osc 2's two sides
@@ -259,6 +262,7 @@ private:
     void updateLevels (const ChunkFlags& flags);
     void updateSectionSettings (const ChunkFlags& flags);
     bool updateCutoff (float filterEnv);
+    bool takeCutoff (float semitones);
     void updateBands (const ChunkFlags& flags);
     void updateEffects (const ChunkFlags& flags, bool chunkStart);
     void updateOutputFactors();

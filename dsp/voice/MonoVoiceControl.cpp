@@ -190,6 +190,8 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
     const bool steady = ! ((plan.matrix && ! matrixMovesCutoffAlone) || plan.lfoOffsets || (rest.pitchFrames && ! pitchRides) || plan.shapes || plan.levels
                            || plan.section || plan.bands || plan.effects || plan.output || plan.noise || plan.send
                            || rest.oversampledSteps || noteValuesGliding || control.noisePost != 0.0f);
+    const bool cutoffPass = steady && (plan.matrix || control.envAmount * filterEnvVelocityScale + modulation[D::filterEnv] != 0.0f);
+    renderEnvelopeSources (numSamples, ! steady || cutoffPass);
     if (steady)
     {
         advanceLfo (1, numSamples);
@@ -208,21 +210,9 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
         }
 
         // with no envelope amount and no moving route the cutoff stands where the first sample put it
-        if (plan.matrix || control.envAmount * filterEnvVelocityScale + modulation[D::filterEnv] != 0.0f)
+        if (cutoffPass)
         {
-            // only the cutoff moves: the rest is stored from a local copy (see fillWith)
-            frames.heldSettings.forget();
-            const auto* filterEnv = chunkSources.filterEnv.data();
-            auto settings = control.settings;
-            for (int i = 1; i < numSamples; ++i)
-            {
-                const auto h = (size_t) i;
-                if (plan.matrix)
-                    evaluateMovingRoutesAt (i, flags.follow);
-                frames.settingsMoved[h] = updateCutoff (filterEnv[h]);
-                settings.cutoffHz = control.settings.cutoffHz;
-                frames.settings[h] = settings;
-            }
+            runCutoffPass (numSamples, plan.matrix, flags.follow);
         }
         else if (! frames.heldSettings.inPlace ({ control.settings }, numSamples))
         {
@@ -253,6 +243,105 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
     control.sampleSources = sourcesAt (numSamples - 1);
     control.sampleSources.beatPhase = control.lastStepBeatPhase;
     takeMatrixChunkResults();
+}
+
+// Where source s stands at each host sample of the chunk, for the sources the chunk's arrays
+// hold (those evaluateMovingRoutesAt writes); nullptr for the others.
+const float* MonoVoice::chunkSourceValues (int s) const noexcept
+{
+    const auto& c = chunkSources;
+    switch ((ModSource) s)
+    {
+        case ModSource::modwheel:     return c.modWheel.data();
+        case ModSource::aftertouch:   return c.aftertouch.data();
+        case ModSource::lfo1:         return c.lfoOut.data();
+        case ModSource::dcw1Env:      return c.dcw1.data();
+        case ModSource::dcw2Env:      return c.dcw2.data();
+        case ModSource::filterEnv:    return c.filterEnv.data();
+        case ModSource::ampEnv:       return c.ampEnv.data();
+        case ModSource::smoothRandom: return c.smoothRandom.data();
+        case ModSource::off: case ModSource::velocity: case ModSource::key: case ModSource::noteRandom:
+        case ModSource::beatPhase: case ModSource::macro1: case ModSource::macro2: case ModSource::macro3:
+        case ModSource::macro4:
+            break;
+    }
+    return nullptr;
+}
+
+// The cutoff of host samples [1, numSamples) while nothing else of the step moves (the first
+// sample's step worked out the rest), with the moving routes of a matrix that reaches only the
+// cutoff's sums. Four samples at a time, each lane with the arithmetic of evaluateMovingRoutesAt
+// and updateCutoff: the moving slots' shaped values, the sums and their bounds, the semitones;
+// then the exponential and the comparison with the sample before, one sample after the other.
+// The values of a step per sample, to the bit; the matrix is left as the last sample's step
+// leaves it.
+void MonoVoice::runCutoffPass (int numSamples, bool matrix, bool follow)
+{
+    // only the cutoff moves: the rest is stored from a local copy (see fillWith)
+    frames.heldSettings.forget();
+    const auto* filterEnv = chunkSources.filterEnv.data();
+    auto settings = control.settings;
+    const auto envScaled = control.envAmount * filterEnvVelocityScale;
+
+    // amp and absolute routes, or a slot whose source the chunk holds no array of, take the
+    // step's own evaluation sample by sample
+    const float* slotSources[ModRouting::numSlots] {};
+    bool inLanes = ! matrix || (movingRoutes.numAmp == 0 && movingRoutes.numAbsolute == 0);
+    for (int k = 0; k < numMovingSlots && matrix; ++k)
+    {
+        const auto slot = movingSlots[k];
+        slotSources[slot] = chunkSourceValues (routing.slots[slot].sourceIndex);
+        inLanes = inLanes && slotSources[slot] != nullptr;
+    }
+    const auto semitonesAt = [&] (int i)
+    {
+        if (matrix)
+            evaluateMovingRoutesAt (i, follow);
+        return (envScaled + modulation[D::filterEnv]) * filterEnv[i] + modulation[D::cutoff];
+    };
+
+    // the slots that hold keep the value the first sample's evaluation shaped
+    Float4Sse shaped[ModRouting::numSlots];
+    for (int slot = 0; slot < ModRouting::numSlots; ++slot)
+        shaped[slot] = Float4Sse (shapedSlots[slot]);
+    Float4Sse sums[numModDestinations];
+    sums[(int) D::filterEnv] = Float4Sse (modulation[D::filterEnv]);
+    sums[(int) D::cutoff] = Float4Sse (modulation[D::cutoff]);
+
+    constexpr int stretch = 64;
+    alignas (16) float semitones[stretch];
+    for (int first = 1; first < numSamples; first += stretch)
+    {
+        const int count = std::min (stretch, numSamples - first);
+        int k = 0;
+        for (; inLanes && k + 4 <= count; k += 4)
+        {
+            const int i = first + k;
+            if (matrix)
+            {
+                for (int m = 0; m < numMovingSlots; ++m)
+                {
+                    const auto slot = movingSlots[m];
+                    shaped[slot] = shapeSlotValue (routing.slots[slot], Float4Sse::load (slotSources[slot] + i));
+                }
+                applyAdditiveRoutes (movingRoutes, shaped, sums);
+            }
+            ((Float4Sse (envScaled) + sums[(int) D::filterEnv]) * Float4Sse::load (filterEnv + i) + sums[(int) D::cutoff])
+                .store (semitones + k);
+        }
+        for (; k < count; ++k)
+            semitones[k] = semitonesAt (first + k);
+
+        for (k = 0; k < count; ++k)
+        {
+            const auto h = (size_t) (first + k);
+            frames.settingsMoved[h] = takeCutoff (semitones[k]);
+            settings.cutoffHz = control.settings.cutoffHz;
+            frames.settings[h] = settings;
+        }
+    }
+    if (matrix && inLanes && numSamples > 1)
+        evaluateMovingRoutesAt (numSamples - 1, follow);
 }
 
 void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan& plan)
@@ -537,11 +626,13 @@ void MonoVoice::advanceFreeSources (int numSamples)
     rampWheel (ramp (Ramp::pitchBend), c.pitchBend, c.heldPitchBend, K::pitchBend, numSamples);
 
     // Each envelope renders the chunk segment by segment (a held one is one fill); the smooth
-    // random source is a chain from sample to sample.
-    filterEnvelope.render (c.filterEnv.data(), numSamples);
+    // random source is a chain from sample to sample. Of the envelopes only the amp's is always
+    // read at every sample: the others render their first sample here and the rest once the
+    // chunk knows who reads them (renderEnvelopeSources).
     ampEnvelope.render (c.ampEnv.data(), numSamples);
-    dcw1Envelope.render (c.dcw1.data(), numSamples);
-    dcw2Envelope.render (c.dcw2.data(), numSamples);
+    filterEnvelope.render (c.filterEnv.data(), 1);
+    dcw1Envelope.render (c.dcw1.data(), 1);
+    dcw2Envelope.render (c.dcw2.data(), 1);
 
     auto* smoothRandom = c.smoothRandom.data();
     auto value = smoothRandomValue;
@@ -558,6 +649,31 @@ void MonoVoice::advanceFreeSources (int numSamples)
         smoothRandom[i] = value;
     }
     smoothRandomValue = value;
+}
+
+// Host samples [1, numSamples) of the filter and DCW envelopes. Between the first and the last
+// sample (which the monitor reads) an envelope whose values nothing reads in this chunk moves on
+// without writing them: no slot reads it, and for the filter envelope no cutoff is worked out
+// from it after the first sample.
+void MonoVoice::renderEnvelopeSources (int numSamples, bool cutoffReadsFilterEnv)
+{
+    const auto read = [this] (ModSource s) { return (routing.sourcesRead & (1u << (int) s)) != 0; };
+    const auto rest = [numSamples] (Envelope& envelope, std::vector<float>& values, bool everySample)
+    {
+        if (everySample)
+        {
+            envelope.render (values.data() + 1, numSamples - 1);
+            return;
+        }
+        if (numSamples > 2)
+            envelope.render (nullptr, numSamples - 2);
+        if (numSamples > 1)
+            envelope.render (values.data() + numSamples - 1, 1);
+    };
+    auto& c = chunkSources;
+    rest (filterEnvelope, c.filterEnv, cutoffReadsFilterEnv || read (ModSource::filterEnv));
+    rest (dcw1Envelope, c.dcw1, read (ModSource::dcw1Env));
+    rest (dcw2Envelope, c.dcw2, read (ModSource::dcw2Env));
 }
 
 // The LFO over [from, to), with the rate and depth offsets the matrix last left.
@@ -1038,8 +1154,13 @@ void MonoVoice::updateSectionSettings (const ChunkFlags& flags)
 bool MonoVoice::updateCutoff (float filterEnv)
 {
     const auto& m = modulation;
-    const auto cutoffSemitones = (control.envAmount * filterEnvVelocityScale + m[D::filterEnv]) * filterEnv + m[D::cutoff];
-    const auto cutoffHz = juce::jlimit (20.0f, 20000.0f, control.cutoffBase * semitoneRatio (cutoffSemitones));
+    return takeCutoff ((control.envAmount * filterEnvVelocityScale + m[D::filterEnv]) * filterEnv + m[D::cutoff]);
+}
+
+// The cutoff the given semitones from its base give; returns whether it moved.
+bool MonoVoice::takeCutoff (float semitones)
+{
+    const auto cutoffHz = juce::jlimit (20.0f, 20000.0f, control.cutoffBase * semitoneRatio (semitones));
     if (cutoffHz == control.settings.cutoffHz)
         return false;
     control.settings.cutoffHz = cutoffHz;

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <vector>
+
 namespace lfo_tests
 {
 
@@ -177,6 +181,33 @@ TEST (Lfo, RunsMatchTickingSampleBySample)
             ASSERT_EQ (byRuns.getHeldValue(), bySamples.getHeldValue());
         }
     }
+}
+
+// Runs at rates from crawling to the fastest, with phase offsets from -180 to 180 degrees, give
+// the bits of ticking one sample at a time, across the wraps and the runs' own stretches.
+TEST (Lfo, RunsMatchTickingBitForBitAtEveryRateAndOffset)
+{
+    struct Case
+    {
+        float hz, phaseDegrees;
+    };
+    const Case cases[] = { { 0.05f, 0.0f }, { 2.0f, -180.0f }, { 7.3f, 180.0f }, { 19.0f, -45.0f }, { 200.0f, 90.0f }, { 1.0f, -90.0f } };
+    for (int shape : { Lfo::sine, Lfo::triangle, Lfo::square })
+        for (const auto& c : cases)
+        {
+            auto byRuns = prepared (shape, false, c.hz, c.phaseDegrees);
+            auto bySamples = prepared (shape, false, c.hz, c.phaseDegrees);
+            constexpr float gain = 0.61f;
+            for (int runLength : { 1, 3, 64, 65, 130, 511, 4096 })
+            {
+                std::vector<float> run ((size_t) runLength);
+                byRuns.render (run.data(), runLength, gain);
+                for (int i = 0; i < runLength; ++i)
+                    ASSERT_EQ (std::bit_cast<uint32_t> (run[(size_t) i]), std::bit_cast<uint32_t> (bySamples.tick() * gain))
+                        << "shape " << shape << ", " << c.hz << " Hz, " << c.phaseDegrees << " degrees, sample " << i << " of " << runLength;
+            }
+            ASSERT_EQ (byRuns.getPhase(), bySamples.getPhase());
+        }
 }
 
 // Long stretches nobody hears, at rates from crawling to fast, land on the same phase and held

@@ -151,6 +151,14 @@ const std::vector<Case>& wheelCases()
               rig.set ("stereoWidth", 0.7f);
               rig.set ("subLevel", -6.0f);
           } },
+        // the filter and DCW envelopes write their values only where something reads them
+        { "DCW envelopes on osc 2's level and the morph, the filter envelope on the drive", [] (EngineRig& rig)
+          {
+              rig.set ("osc2Level", -6.0f);
+              rig.route (2, (int) S::dcw1Env, 1, (int) D::osc2Level, -0.5f);
+              rig.route (3, (int) S::dcw2Env, 1, (int) D::pdMorph, 0.7f);
+              rig.route (4, (int) S::filterEnv, 1, (int) D::drive, 0.4f);
+          } },
         // a moving route on the cutoff alone is evaluated in the cutoff's own pass
         { "mod wheel on the cutoff, amp envelope on the filter envelope's amount, glide", [] (EngineRig& rig)
           {
@@ -194,6 +202,39 @@ TEST (ControlPath, RoutesOnTheCutoffAloneGiveTheSamplesOfTheFullStep)
               rig.set ("filterCutoff", 300.0f);
               rig.route (2, (int) S::ampEnv, 1, (int) D::cutoff, 0.4f);
               rig.route (3, (int) S::dcw1Env, 1, (int) D::filterEnv, -0.3f, 2);
+          } },
+        { "square LFO, squared, down, beside velocity and key on the cutoff", [] (EngineRig& rig)
+          {
+              rig.set ("filterCutoff", 700.0f);
+              rig.set ("filterReso", 0.3f);
+              rig.set ("lfo1Shape", 2.0f);
+              rig.set ("lfo1Rate", 7.0f);
+              rig.set ("lfo1Depth", 0.8f);
+              rig.route (1, (int) S::velocity, 1, (int) D::cutoff, 0.2f);
+              rig.route (2, (int) S::lfo1, 1, (int) D::cutoff, 0.5f, 1, 1);
+              rig.route (3, (int) S::key, 1, (int) D::cutoff, -0.1f);
+          } },
+        { "triangle LFO and smooth random stacked past the sums' bound", [] (EngineRig& rig)
+          {
+              rig.set ("filterCutoff", 2000.0f);
+              rig.set ("lfo1Shape", 1.0f);
+              rig.set ("lfo1Rate", 11.0f);
+              rig.set ("lfo1Depth", 1.0f);
+              rig.route (1, (int) S::lfo1, 1, (int) D::cutoff, 1.0f, 2);
+              rig.route (2, (int) S::smoothRandom, 1, (int) D::cutoff, 1.0f, 2, 1);
+              rig.route (3, (int) S::lfo1, 1, (int) D::cutoff, 1.0f, 0);
+              rig.route (4, (int) S::lfo1, 1, (int) D::filterEnv, -1.0f, 2);
+              rig.route (4, (int) S::lfo1, 2, (int) D::filterEnv, -1.0f, 2);
+              rig.route (4, (int) S::lfo1, 3, (int) D::filterEnv, -1.0f, 2);
+          } },
+        { "mod wheel and pressure on the cutoff, the filter envelope on its own amount", [] (EngineRig& rig)
+          {
+              rig.set ("filterCutoff", 400.0f);
+              rig.set ("filterEnvAmount", -20.0f);
+              rig.route (1, (int) S::modwheel, 1, (int) D::cutoff, 0.6f, 1);
+              rig.route (2, (int) S::aftertouch, 1, (int) D::cutoff, 0.3f, 2, 1);
+              rig.route (3, (int) S::filterEnv, 1, (int) D::filterEnv, 0.5f);
+              rig.route (5, (int) S::dcw2Env, 1, (int) D::cutoff, -0.4f);
           } },
     };
     for (const auto& c : cases)
