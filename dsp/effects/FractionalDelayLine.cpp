@@ -41,4 +41,16 @@ void FractionalDelayLine::write (float x) noexcept
     buffer[(size_t) writeIndex] = x;
     writeIndex = (writeIndex + 1) & mask;
 }
+
+void FractionalDelayLine::write (const float* x, int count) noexcept
+{
+    if (buffer.empty())
+        return;
+
+    for (int i = 0; i < count; ++i)
+    {
+        buffer[(size_t) writeIndex] = x[i];
+        writeIndex = (writeIndex + 1) & mask;
+    }
+}
 } // namespace veskand::dsp

@@ -17,6 +17,8 @@ public:
     // the write of the same sample. The delay is held within 0 .. length - 1.
     float read (float delaySamples) const noexcept;
     void write (float x) noexcept;
+    // What count calls of write would do, oldest first.
+    void write (const float* x, int count) noexcept;
 
     int size() const noexcept { return (int) buffer.size(); }
     double getSampleRate() const noexcept { return sampleRate; }
