@@ -48,8 +48,10 @@ float roundHalfAway (float v) noexcept
         return v;
     const auto whole = (float) (int32_t) v;
     const auto fraction = v - whole;
-    const auto r = fraction >= 0.5f ? whole + 1.0f : (fraction <= -0.5f ? whole - 1.0f : whole);
-    return std::copysign (r, v); // -0.3 rounds to -0
+    // Without a branch, which the crushed signal would mispredict half the time: whole is never
+    // -0, so adding +0 leaves it, and adding -1 is subtracting 1.
+    const auto away = (float) ((int) (fraction >= 0.5f) - (int) (fraction <= -0.5f));
+    return std::copysign (whole + away, v); // -0.3 rounds to -0
 }
 
 // Every sample of both channels within +-c (false for a NaN).
