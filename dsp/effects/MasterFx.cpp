@@ -1,12 +1,16 @@
 #include "dsp/effects/MasterFx.h"
 #include "dsp/maths/DspHelpers.h"
-#include "dsp/maths/Float4Sse.h"
+#include "dsp/effects/RunLanes.h"
 
 #include <limits>
 #include <type_traits>
 
 namespace veskand::dsp
 {
+using lanes::inFours;
+using lanes::loadFrom;
+using lanes::storeTo;
+
 namespace
 {
 struct ParameterSpec
@@ -71,26 +75,6 @@ bool peaksStayWithin (const float* left, const float* right, int count, float c)
     for (; i < count; ++i)
         all = all && std::abs (left[i]) <= c && std::abs (right[i]) <= c;
     return all;
-}
-
-template <typename V> V loadFrom (const float* p) noexcept
-{
-    if constexpr (std::is_same_v<V, float>)
-        return *p;
-    else
-        return V::load (p);
-}
-inline void storeTo (float* p, float x) noexcept { *p = x; }
-inline void storeTo (float* p, Float4Sse x) noexcept { x.store (p); }
-
-// Runs step (i, four samples' worth) over i = 0, 4, 8 ... and step (i, one sample) over the rest.
-template <typename Step> void inFours (int count, Step&& step) noexcept
-{
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-        step (i, Float4Sse {});
-    for (; i < count; ++i)
-        step (i, 0.0f);
 }
 
 // Blend that lands exactly on `wet` at amount 1 and on `dry` at 0.

@@ -1,9 +1,8 @@
 #include "dsp/effects/PlateReverb.h"
 #include "dsp/maths/DspHelpers.h"
-#include "dsp/maths/Float4Sse.h"
+#include "dsp/effects/RunLanes.h"
 
 #include <cmath>
-#include <type_traits>
 
 namespace veskand::dsp
 {
@@ -219,16 +218,6 @@ void PlateReverb::process (float* left, float* right, int count) noexcept
 
 namespace
 {
-template <typename V> V loadFrom (const float* p) noexcept
-{
-    if constexpr (std::is_same_v<V, float>)
-        return *p;
-    else
-        return V::load (p);
-}
-inline void storeTo (float* p, float x) noexcept { *p = x; }
-inline void storeTo (float* p, Float4Sse x) noexcept { x.store (p); }
-
 // Runs of the reverb's lines with their memory in locals: the same steps as ReverbLine's, sample
 // by sample over the run.
 struct LineRun
@@ -401,17 +390,13 @@ void PlateReverb::processRun (float* left, float* right, int count) noexcept
     const auto mixed = [&] (int i, auto v)
     {
         using V = decltype (v);
-        const auto a = loadFrom<V> (amount + i);
+        const auto a = lanes::loadFrom<V> (amount + i);
         const auto wetLeft = wet (leftRuns, i, v);
         const auto wetRight = wet (rightRuns, i, v);
-        storeTo (left + i, loadFrom<V> (left + i) * (V (1.0f) - a) + V (outputGain) * wetLeft * a);
-        storeTo (right + i, loadFrom<V> (right + i) * (V (1.0f) - a) + V (outputGain) * wetRight * a);
+        lanes::storeTo (left + i, lanes::loadFrom<V> (left + i) * (V (1.0f) - a) + V (outputGain) * wetLeft * a);
+        lanes::storeTo (right + i, lanes::loadFrom<V> (right + i) * (V (1.0f) - a) + V (outputGain) * wetRight * a);
     };
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-        mixed (i, Float4Sse {});
-    for (; i < count; ++i)
-        mixed (i, 0.0f);
+    lanes::inFours (count, mixed);
 }
 
 void PlateReverb::processSample (float& left, float& right) noexcept
