@@ -12,6 +12,50 @@ constexpr auto twoPi = juce::MathConstants<float>::twoPi;
 constexpr double longestDelaySeconds = 0.026; // the chorus at full depth
 constexpr int phaserPiece = 64; // samples whose coefficients a phaser run works out before its loop
 const Float4 phaserStageRatios = float4 (0.5f, 0.85f, 1.2f, 1.6f);
+
+// The phaser's stage coefficients for a run, eight samples at a time, on a CPU with 256-bit
+// vectors: per lane the steps of sin2pi, fastExp and AllpassStage::coefficientsFor in their
+// four-lane forms (adds, multiplies, a divide, compares and selects, each rounding as one lane of
+// four; nothing fused, as this target has no multiply-add). arguments holds `rounded` (a multiple
+// of eight) LFO arguments.
+using Float8 = float __attribute__ ((vector_size (32)));
+using Int8 = int32_t __attribute__ ((vector_size (32)));
+
+[[gnu::target ("avx2")]] void phaserCoefficientsInEights (const float* arguments, int rounded, float depthFactor,
+                                                          float piOverRate, float highestHz, float (*coefficients)[phaserPiece]) noexcept
+{
+    constexpr float shifter = 12582912.0f; // 1.5 x 2^23: adding and taking it away rounds to a whole number
+    for (int j = 0; j < rounded; j += 8)
+    {
+        Float8 p;
+        std::memcpy (&p, arguments + j, sizeof p);
+
+        // sin2pi (p) = cos2pi (p - 1/4)
+        const Float8 q = p - 0.25f;
+        const Float8 folded = q - ((q + shifter) - shifter);
+        const Float8 a = (Float8) ((Int8) folded & 0x7fffffff) - 0.25f;
+        const Float8 s = -fastmath::detail::sinQuarterKernel (a);
+
+        // fastExp (depthFactor s + 6.765)
+        Float8 x = depthFactor * s + 6.7650003f;
+        x = x < -87.0f ? Float8 {} - 87.0f : (88.0f < x ? Float8 {} + 88.0f : x);
+        const Float8 n = ((x * 1.44269504088896341f) + shifter) - shifter;
+        const Float8 f = (x - n * 0.693359375f) + n * 2.12194440e-4f;
+        const Float8 powerOfTwo = (Float8) ((__builtin_convertvector (n, Int8) + 127) << 23);
+        const Float8 centres = fastmath::detail::expKernel (f) * powerOfTwo;
+
+        for (int stage = 0; stage < 4; ++stage)
+        {
+            const Float8 hz = centres * lane (phaserStageRatios, stage);
+            const Float8 kept = hz < highestHz ? hz : Float8 {} + highestHz;
+            const Float8 corner = hz > 20.0f ? kept : Float8 {} + 20.0f; // NaN sits at 20 Hz
+            const Float8 c = fastmath::detail::tanKernel (0.785398163f - piOverRate * corner);
+            std::memcpy (coefficients[stage] + j, &c, sizeof c);
+        }
+    }
+}
+
+const bool hasEightLanes = __builtin_cpu_supports ("avx2");
 } // namespace
 
 struct ModFxLine::PhaserRun
@@ -314,24 +358,8 @@ void ModFxLine::processRun (float* x, int numSamples) noexcept
         x[i] = processActive (x[i]);
 }
 
-// Steps the LFO's phase over the run as processActive steps it, works out every sample's stage
-// coefficients as fillAhead does (four samples of a stage side by side rather than four stages of
-// a sample: the same operations lane by lane) and writes the run into the line.
-void ModFxLine::beginPhaserRun (PhaserRun& run, const float* x, int numSamples) noexcept
+void ModFxLine::phaserCoefficientsInFours (const float* arguments, int rounded, PhaserRun& run) const noexcept
 {
-    alignas (16) float arguments[phaserPiece];
-    float p = lfoPhase;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        arguments[i] = (p + lfoOffset) * (1.0f / twoPi);
-        p += twoPi * rate / (float) sampleRate;
-        if (p >= twoPi)
-            p -= twoPi;
-    }
-    lfoPhase = p;
-    const int rounded = (numSamples + 3) & ~3;
-    std::fill (arguments + numSamples, arguments + rounded, 0.0f);
-
     for (int j = 0; j < rounded; j += 4)
     {
         const auto s = fastmath::sin2pi (Float4Sse::load (arguments + j));
@@ -341,6 +369,36 @@ void ModFxLine::beginPhaserRun (PhaserRun& run, const float* x, int numSamples) 
             const Float4 a = AllpassStage::coefficientsFor (phaserStages, centres * lane (phaserStageRatios, stage));
             std::memcpy (run.coefficients[stage] + j, &a, sizeof a);
         }
+    }
+}
+
+// Steps the LFO's phase over the run as processActive steps it, works out every sample's stage
+// coefficients as fillAhead does (four samples of a stage side by side rather than four stages of
+// a sample: the same operations lane by lane) and writes the run into the line.
+void ModFxLine::beginPhaserRun (PhaserRun& run, const float* x, int numSamples) noexcept
+{
+    alignas (32) float arguments[phaserPiece];
+    float p = lfoPhase;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        arguments[i] = (p + lfoOffset) * (1.0f / twoPi);
+        p += twoPi * rate / (float) sampleRate;
+        if (p >= twoPi)
+            p -= twoPi;
+    }
+    lfoPhase = p;
+    if (hasEightLanes)
+    {
+        const int rounded = (numSamples + 7) & ~7;
+        std::fill (arguments + numSamples, arguments + rounded, 0.0f);
+        const auto& s = phaserStages[0];
+        phaserCoefficientsInEights (arguments, rounded, 1.2450001f * depth, s.getPiOverRate(), s.getHighestHz(), run.coefficients);
+    }
+    else
+    {
+        const int rounded = (numSamples + 3) & ~3;
+        std::fill (arguments + numSamples, arguments + rounded, 0.0f);
+        phaserCoefficientsInFours (arguments, rounded, run);
     }
 
     for (int stage = 0; stage < 4; ++stage)

@@ -79,6 +79,7 @@ private:
     bool isSteadyPhaser() const noexcept;
     void processRun (float* x, int numSamples) noexcept;
     void beginPhaserRun (PhaserRun& run, const float* x, int numSamples) noexcept;
+    void phaserCoefficientsInFours (const float* arguments, int rounded, PhaserRun& run) const noexcept;
     void endPhaserRun (const PhaserRun& run) noexcept;
     template <size_t lines> static void runPhasers (PhaserRun* runs, float* const* xs, int numSamples) noexcept;
     void dropAhead() noexcept { ahead.next = LfoAhead::length; }
