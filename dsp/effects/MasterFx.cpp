@@ -388,6 +388,8 @@ float MasterFx::Crusher::quantise (float x, float& ditherMemory) noexcept
 // rather than reloading it after every store to the samples.
 void MasterFx::processCrusher (float* left, float* right, int count) noexcept
 {
+    if (! crusher.enabled && crushOn.isSilent())
+        return;
     auto c = crusher;
     for (int i = 0; i < count; ++i)
     {
