@@ -18,27 +18,15 @@ void FractionalDelayLine::reset() noexcept
     writeIndex = 0;
 }
 
-float FractionalDelayLine::read (float delaySamples) const noexcept
-{
-    if (buffer.empty())
-        return 0.0f;
-
-    const auto length = (int) buffer.size();
-    const auto d = delaySamples > 0.0f ? std::min (delaySamples, (float) (length - 1)) : 0.0f; // NaN reads now
-    const auto pos = (float) writeIndex - d;
-    const auto i = (int) std::floor (pos);
-    const auto index = i & mask; // the length is a power of two: the mask wraps a negative i too
-    const auto a = buffer[(size_t) index];
-    const auto b = buffer[(size_t) ((index + 1) & mask)];
-    return a + (b - a) * (pos - (float) i);
-}
-
-void FractionalDelayLine::write (float x) noexcept
+void FractionalDelayLine::write (const float* x, int count) noexcept
 {
     if (buffer.empty())
         return;
 
-    buffer[(size_t) writeIndex] = x;
-    writeIndex = (writeIndex + 1) & mask;
+    for (int i = 0; i < count; ++i)
+    {
+        buffer[(size_t) writeIndex] = x[i];
+        writeIndex = (writeIndex + 1) & mask;
+    }
 }
 } // namespace veskand::dsp

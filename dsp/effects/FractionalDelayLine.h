@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 // Power-of-two delay line with linearly interpolated reads, so every index wraps with a mask.
@@ -15,8 +17,31 @@ public:
 
     // The sample written `delaySamples` writes ago (fractions interpolate linearly); read before
     // the write of the same sample. The delay is held within 0 .. length - 1.
-    float read (float delaySamples) const noexcept;
-    void write (float x) noexcept;
+    // Inline: the delay and the mod fx read every sample.
+    float read (float delaySamples) const noexcept
+    {
+        if (buffer.empty())
+            return 0.0f;
+
+        const auto length = (int) buffer.size();
+        const auto d = delaySamples > 0.0f ? std::min (delaySamples, (float) (length - 1)) : 0.0f; // NaN reads now
+        const auto pos = (float) writeIndex - d;
+        const auto i = (int) std::floor (pos);
+        const auto index = i & mask; // the length is a power of two: the mask wraps a negative i too
+        const auto a = buffer[(size_t) index];
+        const auto b = buffer[(size_t) ((index + 1) & mask)];
+        return a + (b - a) * (pos - (float) i);
+    }
+    void write (float x) noexcept
+    {
+        if (buffer.empty())
+            return;
+
+        buffer[(size_t) writeIndex] = x;
+        writeIndex = (writeIndex + 1) & mask;
+    }
+    // What count calls of write would do, oldest first.
+    void write (const float* x, int count) noexcept;
 
     int size() const noexcept { return (int) buffer.size(); }
     double getSampleRate() const noexcept { return sampleRate; }

@@ -1,12 +1,16 @@
 #include "dsp/effects/MasterFx.h"
 #include "dsp/maths/DspHelpers.h"
-#include "dsp/maths/Float4Sse.h"
+#include "dsp/effects/RunLanes.h"
 
 #include <limits>
 #include <type_traits>
 
 namespace veskand::dsp
 {
+using lanes::inFours;
+using lanes::loadFrom;
+using lanes::storeTo;
+
 namespace
 {
 struct ParameterSpec
@@ -48,8 +52,10 @@ float roundHalfAway (float v) noexcept
         return v;
     const auto whole = (float) (int32_t) v;
     const auto fraction = v - whole;
-    const auto r = fraction >= 0.5f ? whole + 1.0f : (fraction <= -0.5f ? whole - 1.0f : whole);
-    return std::copysign (r, v); // -0.3 rounds to -0
+    // Without a branch, which the crushed signal would mispredict half the time: whole is never
+    // -0, so adding +0 leaves it, and adding -1 is subtracting 1.
+    const auto away = (float) ((int) (fraction >= 0.5f) - (int) (fraction <= -0.5f));
+    return std::copysign (whole + away, v); // -0.3 rounds to -0
 }
 
 // Every sample of both channels within +-c (false for a NaN).
@@ -69,26 +75,6 @@ bool peaksStayWithin (const float* left, const float* right, int count, float c)
     for (; i < count; ++i)
         all = all && std::abs (left[i]) <= c && std::abs (right[i]) <= c;
     return all;
-}
-
-template <typename V> V loadFrom (const float* p) noexcept
-{
-    if constexpr (std::is_same_v<V, float>)
-        return *p;
-    else
-        return V::load (p);
-}
-inline void storeTo (float* p, float x) noexcept { *p = x; }
-inline void storeTo (float* p, Float4Sse x) noexcept { x.store (p); }
-
-// Runs step (i, four samples' worth) over i = 0, 4, 8 ... and step (i, one sample) over the rest.
-template <typename Step> void inFours (int count, Step&& step) noexcept
-{
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-        step (i, Float4Sse {});
-    for (; i < count; ++i)
-        step (i, 0.0f);
 }
 
 // Blend that lands exactly on `wet` at amount 1 and on `dry` at 0.
@@ -378,60 +364,64 @@ void MasterFx::processDelay (float* left, float* right, int count) noexcept
     }
 }
 
-void MasterFx::processCrusher (float* left, float* right, int count) noexcept
+float MasterFx::Crusher::quantise (float x, float& ditherMemory) noexcept
 {
-    for (int i = 0; i < count; ++i)
-    {
-        if (! crusher.enabled && crushOn.isSilent())
-            return;
-
-        if (crusher.jitter > 0.0f)
-        {
-            const auto factor = (unitRandom (crusher.nextRandom()) - 0.5f) * 1.5f * crusher.jitter + 1.0f;
-            crusher.holdPhase += factor * crusher.rateHz / (float) crusher.sampleRate;
-        }
-        else
-        {
-            crusher.holdPhase += crusher.holdStep;
-        }
-
-        if (crusher.holdPhase >= 1.0f || ! crusher.hasHeld)
-        {
-            crusher.holdPhase -= std::floor (crusher.holdPhase);
-            crusher.heldLeft = quantise (left[i], crusher.ditherLeft);
-            crusher.heldRight = quantise (right[i], crusher.ditherRight);
-            crusher.hasHeld = true;
-        }
-
-        const auto amount = crushMix.getNextValue() * crushOn.next();
-        left[i] = blend (left[i], crusher.heldLeft, amount);
-        right[i] = blend (right[i], crusher.heldRight, amount);
-
-        if (! crusher.enabled && crushOn.isSilent())
-            crusher.restart();
-    }
-}
-
-float MasterFx::quantise (float x, float& ditherMemory) noexcept
-{
-    if (crusher.levels < 1.0f)
+    if (levels < 1.0f)
         return 0.0f;
 
-    const auto step = crusher.step;
-
-    if (crusher.dither)
+    if (dither)
     {
         // Difference of successive triangular values: TPDF dither tilted upwards in frequency.
-        const auto u1 = unitRandom (crusher.nextRandom());
-        const auto u2 = unitRandom (crusher.nextRandom());
+        const auto u1 = unitRandom (nextRandom());
+        const auto u2 = unitRandom (nextRandom());
         const auto e = (u1 + u2 - 1.0f) * step * 0.5f;
         x += e - ditherMemory;
         ditherMemory = e;
     }
 
     // Dividing by a power of two is multiplying by its inverse, to the bit.
-    const auto steps = crusher.wholeBits ? x * crusher.levels : x / step;
+    const auto steps = wholeBits ? x * levels : x / step;
     return juce::jlimit (-1.0f, 1.0f, roundHalfAway (steps) * step);
+}
+
+// The crusher's state in a local copy over the stretch, so that the loop keeps it in registers
+// rather than reloading it after every store to the samples.
+void MasterFx::processCrusher (float* left, float* right, int count) noexcept
+{
+    if (! crusher.enabled && crushOn.isSilent())
+        return;
+    auto c = crusher;
+    for (int i = 0; i < count; ++i)
+    {
+        if (! c.enabled && crushOn.isSilent())
+            break;
+
+        if (c.jitter > 0.0f)
+        {
+            const auto factor = (unitRandom (c.nextRandom()) - 0.5f) * 1.5f * c.jitter + 1.0f;
+            c.holdPhase += factor * c.rateHz / (float) c.sampleRate;
+        }
+        else
+        {
+            c.holdPhase += c.holdStep;
+        }
+
+        if (c.holdPhase >= 1.0f || ! c.hasHeld)
+        {
+            c.holdPhase -= std::floor (c.holdPhase);
+            c.heldLeft = c.quantise (left[i], c.ditherLeft);
+            c.heldRight = c.quantise (right[i], c.ditherRight);
+            c.hasHeld = true;
+        }
+
+        const auto amount = crushMix.getNextValue() * crushOn.next();
+        left[i] = blend (left[i], c.heldLeft, amount);
+        right[i] = blend (right[i], c.heldRight, amount);
+
+        if (! c.enabled && crushOn.isSilent())
+            c.restart();
+    }
+    crusher = c;
 }
 
 void MasterFx::applyOutputGain (float* left, float* right, int count) noexcept

@@ -82,7 +82,8 @@ private:
         void restart() noexcept;
         void setBits (float newBits) noexcept;
         uint32_t nextRandom() noexcept;
-    };
+        float quantise (float x, float& ditherMemory) noexcept;
+        };
 
     struct Limiter
     {
@@ -101,7 +102,6 @@ private:
     float read (ParameterIndex index) const noexcept;
     void resetDelay() noexcept;
     void updateDelayCoefficients() noexcept;
-    float quantise (float x, float& ditherMemory) noexcept;
     // Each over `count` samples of both channels, in place.
     void processDelay (float* left, float* right, int count) noexcept;
     void processCrusher (float* left, float* right, int count) noexcept;

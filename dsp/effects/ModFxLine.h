@@ -49,6 +49,11 @@ public:
         }
         return processActive (x);
     }
+    // What numSamples calls of process would give, in place: the left line over `left`, the right
+    // line over `right`. Two phasers at rest step their all-pass chains in one loop, so that each
+    // chain runs while the other waits on its own; nothing may be handed in meanwhile.
+    static void processPair (ModFxLine& leftLine, float* left, ModFxLine& rightLine, float* right, int numSamples) noexcept;
+
     // Whether process gives its input back (switched off and faded out); then skipIdle (n) does
     // what n calls of process would.
     bool isIdle() const noexcept { return ! active; }
@@ -69,6 +74,14 @@ private:
     float modeWet (int whichMode, float x, float s, float g, float& fedIntoLine) noexcept;
     float phaserSample (float x, float s, float g) noexcept;
     void fillAhead() noexcept;
+    // One line's part of a run of a phaser at rest (on, faded in, no crossfade, the line filled).
+    struct PhaserRun;
+    bool isSteadyPhaser() const noexcept;
+    void processRun (float* x, int numSamples) noexcept;
+    void beginPhaserRun (PhaserRun& run, const float* x, int numSamples) noexcept;
+    void phaserCoefficientsInFours (const float* arguments, int rounded, PhaserRun& run) const noexcept;
+    void endPhaserRun (const PhaserRun& run) noexcept;
+    template <size_t lines> static void runPhasers (PhaserRun* runs, float* const* xs, int numSamples) noexcept;
     void dropAhead() noexcept { ahead.next = LfoAhead::length; }
     void clearModeState() noexcept;
     void clearStateOf (int whichMode) noexcept;

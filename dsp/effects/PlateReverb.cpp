@@ -1,5 +1,6 @@
 #include "dsp/effects/PlateReverb.h"
 #include "dsp/maths/DspHelpers.h"
+#include "dsp/effects/RunLanes.h"
 
 #include <cmath>
 
@@ -264,7 +265,8 @@ struct LineRun
 // there, so each half runs the whole run on its own, and so does each stage before the tank.
 void PlateReverb::processRun (float* left, float* right, int count) noexcept
 {
-    float d[maxRun], amount[maxRun], modulation[2][maxRun], outputs[2][maxRun];
+    float d[maxRun], amount[maxRun], outputs[2][maxRun];
+    alignas (16) float modulation[2][maxRun + 3];
 
     // predelay, bandwidth, the fade and the mix
     for (int i = 0; i < count; ++i)
@@ -288,14 +290,23 @@ void PlateReverb::processRun (float* left, float* right, int count) noexcept
 
     const auto excursion = modulationExcursion * scale;
     const auto lfoStep = twoPi / (float) sampleRate;
+    alignas (16) float turns[maxRun + 3];
     for (int i = 0; i < count; ++i)
     {
         lfoPhase += lfoStep; // 1 Hz
         if (lfoPhase >= twoPi)
             lfoPhase -= twoPi;
-        const auto turns = lfoPhase * (1.0f / twoPi);
-        modulation[0][i] = excursion * fastmath::sin2pi (turns);
-        modulation[1][i] = excursion * fastmath::sin2pi (turns + 2.094f / twoPi);
+        turns[i] = lfoPhase * (1.0f / twoPi);
+    }
+    // the sines four samples at a time (the same steps lane by lane); the lanes past the run are
+    // worked out and never read
+    const int rounded = (count + 3) & ~3;
+    std::fill (turns + count, turns + rounded, 0.0f);
+    for (int i = 0; i < rounded; i += 4)
+    {
+        const auto t = Float4Sse::load (turns + i);
+        (Float4Sse (excursion) * fastmath::sin2pi (t)).store (modulation[0] + i);
+        (Float4Sse (excursion) * fastmath::sin2pi (t + Float4Sse (2.094f / twoPi))).store (modulation[1] + i);
     }
 
     // each half's outputs over the run, as its last line will give them
@@ -306,48 +317,86 @@ void PlateReverb::processRun (float* left, float* right, int count) noexcept
             outputs[h][i] = line.buffer[(size_t) ((line.writeIndex + i + 1 - line.delay) & line.mask)];
     }
 
-    for (size_t h = 0; h < tanks.size(); ++h)
+    // both halves in one loop, so that each one's damping chain runs while the other's waits
+    LineRun allpass[2] = { LineRun (tanks[0].allpass), LineRun (tanks[1].allpass) };
+    LineRun delay1[2] = { LineRun (tanks[0].delay1), LineRun (tanks[1].delay1) };
+    LineRun modulated[2] = { LineRun (tanks[0].modulatedAllpass), LineRun (tanks[1].modulatedAllpass) };
+    LineRun delay2[2] = { LineRun (tanks[0].delay2), LineRun (tanks[1].delay2) };
+    float damped[2] = { tanks[0].dampingState, tanks[1].dampingState };
+    float fed[2] = { crossFeed[0], crossFeed[1] };
+    for (int i = 0; i < count; ++i)
+    {
+        for (size_t h = 0; h < 2; ++h)
+        {
+            const auto o = delay1[h].delayStep (allpass[h].allpass (d[i] + decay * fed[h]));
+            damped[h] += (o - damped[h]) * dampingCoefficient;
+            delay2[h].delayStep (modulated[h].processModulated (damped[h] * decay, modulation[h][i]));
+            fed[h] = outputs[1 - h][i] * decay;
+        }
+    }
+    for (size_t h = 0; h < 2; ++h)
     {
         auto& tank = tanks[h];
-        const auto& fedBy = outputs[1 - h];
-        LineRun allpass (tank.allpass), delay1 (tank.delay1), modulated (tank.modulatedAllpass), delay2 (tank.delay2);
-        auto damped = tank.dampingState;
-        auto fed = crossFeed[h];
-        for (int i = 0; i < count; ++i)
-        {
-            const auto o = delay1.delayStep (allpass.allpass (d[i] + decay * fed));
-            damped += (o - damped) * dampingCoefficient;
-            delay2.delayStep (modulated.processModulated (damped * decay, modulation[h][i]));
-            fed = fedBy[i] * decay;
-        }
-        tank.dampingState = damped;
-        allpass.end (tank.allpass);
-        delay1.end (tank.delay1);
-        modulated.end (tank.modulatedAllpass);
-        delay2.end (tank.delay2);
+        tank.dampingState = damped[h];
+        allpass[h].end (tank.allpass);
+        delay1[h].end (tank.delay1);
+        modulated[h].end (tank.modulatedAllpass);
+        delay2[h].end (tank.delay2);
     }
     crossFeed[1] = outputs[0][count - 1] * decay;
     crossFeed[0] = outputs[1][count - 1] * decay;
 
-    // the taps as each sample read them, after its writes
-    const auto wet = [this, count] (const std::array<Tap, 7>& taps, int i)
+    // the taps as each sample read them, after its writes: where each tap's first read falls
+    struct TapRun
     {
-        auto sum = 0.0f;
-        for (const auto& t : taps)
+        const float* data;
+        int mask, first;
+        float sign;
+    };
+    const auto tapRuns = [this, count] (const std::array<Tap, 7>& taps)
+    {
+        std::array<TapRun, 7> runs;
+        for (size_t k = 0; k < taps.size(); ++k)
         {
+            const auto& t = taps[k];
             const auto& line = tanks[(size_t) t.tank].*(t.line);
-            const auto written = line.writeIndex - count + i + 1; // the write index after sample i
-            sum += t.sign * line.buffer[(size_t) ((written - t.offset) & line.mask)];
+            runs[k] = { line.buffer.data(), line.mask, line.writeIndex - count + 1 - t.offset, t.sign }; // the write index after sample 0
+        }
+        return runs;
+    };
+    const auto leftRuns = tapRuns (leftTaps), rightRuns = tapRuns (rightTaps);
+    // four samples at a time, each lane summing its taps in the same order as one sample would
+    const auto fourReads = [] (const TapRun& t, int i)
+    {
+        const auto index = (t.first + i) & t.mask;
+        if (index + 3 <= t.mask)
+            return Float4Sse::load (t.data + index);
+        return Float4Sse (_mm_setr_ps (t.data[index], t.data[(index + 1) & t.mask], t.data[(index + 2) & t.mask],
+                                       t.data[(index + 3) & t.mask]));
+    };
+    const auto wet = [&] (const std::array<TapRun, 7>& runs, int i, auto v)
+    {
+        using V = decltype (v);
+        auto sum = V (0.0f);
+        for (const auto& t : runs)
+        {
+            if constexpr (std::is_same_v<V, float>)
+                sum += t.sign * t.data[(t.first + i) & t.mask];
+            else
+                sum += V (t.sign) * fourReads (t, i);
         }
         return sum;
     };
-    for (int i = 0; i < count; ++i)
+    const auto mixed = [&] (int i, auto v)
     {
-        const auto wetLeft = wet (leftTaps, i);
-        const auto wetRight = wet (rightTaps, i);
-        left[i] = left[i] * (1.0f - amount[i]) + outputGain * wetLeft * amount[i];
-        right[i] = right[i] * (1.0f - amount[i]) + outputGain * wetRight * amount[i];
-    }
+        using V = decltype (v);
+        const auto a = lanes::loadFrom<V> (amount + i);
+        const auto wetLeft = wet (leftRuns, i, v);
+        const auto wetRight = wet (rightRuns, i, v);
+        lanes::storeTo (left + i, lanes::loadFrom<V> (left + i) * (V (1.0f) - a) + V (outputGain) * wetLeft * a);
+        lanes::storeTo (right + i, lanes::loadFrom<V> (right + i) * (V (1.0f) - a) + V (outputGain) * wetRight * a);
+    };
+    lanes::inFours (count, mixed);
 }
 
 void PlateReverb::processSample (float& left, float& right) noexcept

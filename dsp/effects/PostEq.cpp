@@ -61,6 +61,68 @@ float PostEq::processBlended (float x) noexcept
     return x * (1.0f - g) + y * g;
 }
 
+void PostEq::processPair (PostEq& leftEq, float* left, PostEq& rightEq, float* right, int numSamples) noexcept
+{
+    const auto isTilted = [] (const PostEq& eq) { return std::abs (eq.tiltDb) > 0.01f; };
+    const auto isNotched = [] (const PostEq& eq) { return eq.notchDepth > 0.001f; };
+    if (leftEq.isSteady() && rightEq.isSteady() && isTilted (leftEq) == isTilted (rightEq) && isNotched (leftEq) == isNotched (rightEq))
+    {
+        if (isTilted (leftEq))
+            isNotched (leftEq) ? runSteadyPair<true, true> (leftEq, left, rightEq, right, numSamples)
+                               : runSteadyPair<true, false> (leftEq, left, rightEq, right, numSamples);
+        else
+            isNotched (leftEq) ? runSteadyPair<false, true> (leftEq, left, rightEq, right, numSamples)
+                               : runSteadyPair<false, false> (leftEq, left, rightEq, right, numSamples);
+        return;
+    }
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = leftEq.process (left[i]);
+        right[i] = rightEq.process (right[i]);
+    }
+}
+
+// processBlended's steps at a blend that holds (and so never resets), the sections in locals.
+template <bool tilted, bool notched>
+void PostEq::runSteadyPair (PostEq& leftEq, float* left, PostEq& rightEq, float* right, int numSamples) noexcept
+{
+    Biquad low[2] = { leftEq.lowShelf, rightEq.lowShelf };
+    Biquad high[2] = { leftEq.highShelf, rightEq.highShelf };
+    Biquad cut[2] = { leftEq.notch, rightEq.notch };
+    const float g[2] = { leftEq.blend.next(), rightEq.blend.next() };
+    float* const xs[2] = { left, right };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int s = 0; s < 2; ++s)
+        {
+            const float x = xs[s][i];
+            float y = x;
+            if constexpr (tilted)
+            {
+                y = high[s].process (low[s].process (y));
+            }
+            else
+            {
+                low[s].trackWithoutFiltering (y);
+                high[s].trackWithoutFiltering (y);
+            }
+            if constexpr (notched)
+                y = cut[s].process (y);
+            else
+                cut[s].trackWithoutFiltering (y);
+            xs[s][i] = x * (1.0f - g[s]) + y * g[s];
+        }
+    }
+
+    leftEq.lowShelf = low[0];
+    rightEq.lowShelf = low[1];
+    leftEq.highShelf = high[0];
+    rightEq.highShelf = high[1];
+    leftEq.notch = cut[0];
+    rightEq.notch = cut[1];
+}
+
 float PostEq::equalise (float x) noexcept
 {
     // Bypassed sections keep a unity history, so a setting that leaves zero resumes without a step.

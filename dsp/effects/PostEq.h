@@ -23,6 +23,11 @@ public:
 
     // Inline for the switched-off equaliser, which the voice calls every sample as well.
     float process (float x) noexcept { return blend.isSilent() ? x : processBlended (x); }
+    // What numSamples calls of process would give, in place: the left equaliser over `left`, the
+    // right one over `right`. Switched on and faded in, both step in one loop with their filters in
+    // registers; nothing may be handed in meanwhile.
+    static void processPair (PostEq& leftEq, float* left, PostEq& rightEq, float* right, int numSamples) noexcept;
+
     // Whether process gives its input back; only a switch turned on changes that.
     bool isIdle() const noexcept { return blend.isSilent(); }
 
@@ -35,6 +40,8 @@ private:
     void updateTilt() noexcept;
     void updateNotch() noexcept;
     float processBlended (float x) noexcept;
+    bool isSteady() const noexcept { return enabled && ! blend.isFading() && ! blend.isSilent(); }
+    template <bool tilted, bool notched> static void runSteadyPair (PostEq& leftEq, float* left, PostEq& rightEq, float* right, int numSamples) noexcept;
     float equalise (float x) noexcept;
 
     double sampleRate = 44100.0;

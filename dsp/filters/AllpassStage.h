@@ -43,6 +43,10 @@ struct AllpassStage
         return fastmath::fastTan (0.785398163f - s.piOverRate * f);
     }
 
+    // The corner's factor and upper clamp, for a caller that works out coefficientsFor itself.
+    float getPiOverRate() const noexcept { return piOverRate; }
+    float getHighestHz() const noexcept { return highestHz; }
+
     float process (float x) noexcept
     {
         const auto y = x1 - coefficient * x + coefficient * y1;

@@ -295,6 +295,7 @@ private:
     ChunkFlags readChunkFlags() const;
     void renderOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool tailOnly, const ChunkFlags& flags);
     void renderPlainOutput (float* outLeft, float* outRight, int numSamples, float monoLowOn, float monoLowHz) noexcept;
+    void renderEffectedOutput (float* outLeft, float* outRight, int numSamples, float monoLowLimit) noexcept;
     float nextStartFadeGain() noexcept;
     static void addToOutput (float* outLeft, float* outRight, int i, MidSide ms) noexcept;
     struct EffectSettings

@@ -610,6 +610,12 @@ void MonoVoice::renderOutputStage (juce::AudioBuffer<float>& buffer, int startSa
         return;
     }
 
+    if (! tailOnly)
+    {
+        renderEffectedOutput (outLeft, outRight, numSamples, monoLowLimit);
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         // note-start fade: a 3 ms smoothstep so that even an instant attack starts without a click
@@ -630,6 +636,40 @@ void MonoVoice::renderOutputStage (juce::AudioBuffer<float>& buffer, int startSa
         const auto ms = applyMonoLow (monoLowFilter, l, r, monoLowOn, monoLowHz);
         addToOutput (outLeft, outRight, i, ms);
     }
+}
+
+// The output stage's samples outside a tail chunk, whose effect settings hold over the chunk: the
+// same operations as the loop above, each effect over the whole chunk in turn (in place in the
+// work buffer), so that each keeps its state in registers and the two sides' chains overlap.
+void MonoVoice::renderEffectedOutput (float* outLeft, float* outRight, int numSamples, float monoLowLimit) noexcept
+{
+    auto* left = workBuffer.getWritePointer (0);
+    auto* right = workBuffer.getWritePointer (1);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto u = ampGainBuffer[(size_t) i];
+        if (startFadeRemaining > 0)
+            u *= nextStartFadeGain();
+        left[i] = (left[i] + noisePostLeft[(size_t) i]) * u;
+        right[i] = (right[i] + noisePostRight[(size_t) i]) * u;
+    }
+
+    ModFxLine::processPair (modFxLeft, left, modFxRight, right, numSamples);
+    PostEq::processPair (postEqLeft, left, postEqRight, right, numSamples);
+
+    auto dcLeft = outputDcBlockLeft, dcRight = outputDcBlockRight;
+    auto& monoLowOnRamp = ramp (Ramp::monoLowOn);
+    auto& monoLowFreqRamp = ramp (Ramp::monoLowFreq);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto l = dcLeft.process (left[i]);
+        const auto r = dcRight.process (right[i]);
+        const auto monoLowOn = monoLowOnRamp.getNextValue();
+        const auto monoLowHz = juce::jlimit (0.0f, monoLowLimit, monoLowFreqRamp.getNextValue());
+        addToOutput (outLeft, outRight, i, applyMonoLow (monoLowFilter, l, r, monoLowOn, monoLowHz));
+    }
+    outputDcBlockLeft = dcLeft;
+    outputDcBlockRight = dcRight;
 }
 
 // The output stage's samples with the effects idle and mono-low held: the same operations as the

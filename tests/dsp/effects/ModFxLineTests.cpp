@@ -7,6 +7,7 @@
 
 #include <complex>
 #include <cstring>
+#include <functional>
 
 namespace mod_fx_line_tests
 {
@@ -189,6 +190,75 @@ TEST (ModFxLine, WorkingTheLfoOutAheadGivesWhatEachSampleWouldGive)
         const float x = std::sin (0.05f * (float) i) + 0.3f * std::sin (0.31f * (float) i);
         const float a = ahead.process (x), b = afresh.process (x);
         ASSERT_EQ (std::memcmp (&a, &b, sizeof a), 0) << "sample " << i;
+    }
+}
+
+// The voice runs its two lines over a whole chunk at a time. However the chunks fall and whatever
+// is handed in between them (rate, depth, feedback, mix, a mode on one side or both, the switch),
+// the pair must give what one call of process per sample gives, to the bit.
+TEST (ModFxLine, APairRunOverChunksGivesWhatEachSampleWouldGive)
+{
+    using Change = std::function<void (ModFxLine&, int side)>;
+    const Change none = [] (ModFxLine&, int) {};
+    struct Chunk
+    {
+        int samples;
+        Change change;
+    };
+    const Chunk chunks[] = {
+        { 1500, none }, // filling the line, fading in, then at rest
+        { 513, [] (ModFxLine& l, int) { l.setRate (2.5f); } },
+        { 64, [] (ModFxLine& l, int) { l.setDepth (0.3f); } },
+        { 1, [] (ModFxLine& l, int) { l.setFeedback (0.9f); } },
+        { 130, [] (ModFxLine& l, int) { l.setMix (0.4f); } },
+        { 700, [] (ModFxLine& l, int) { l.setMode (ModFxLine::chorus); } },
+        { 400, [] (ModFxLine& l, int) { l.setMode (ModFxLine::phaser); } },
+        { 300, [] (ModFxLine& l, int side) { if (side == 1) l.setMode (ModFxLine::flanger); } },
+        { 500, [] (ModFxLine& l, int side) { if (side == 1) l.setMode (ModFxLine::phaser); } },
+        { 97, [] (ModFxLine& l, int side) { if (side == 0) l.setEnabled (false); } },
+        { 900, [] (ModFxLine& l, int) { l.setEnabled (false); } },
+        { 2000, [] (ModFxLine& l, int) { l.setEnabled (true); } },
+    };
+
+    ModFxLine stepped[2], chunked[2];
+    for (auto* pair : { stepped, chunked })
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            auto& line = pair[side];
+            line.prepare (rate);
+            line.setLfoOffset (0.5f * pi * (float) side);
+            line.setMode (ModFxLine::phaser);
+            line.setRate (1.3f);
+            line.setDepth (0.8f);
+            line.setFeedback (0.6f);
+            line.setMix (0.7f);
+            line.setEnabled (true);
+        }
+    }
+
+    int position = 0;
+    for (const auto& chunk : chunks)
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            chunk.change (stepped[side], side);
+            chunk.change (chunked[side], side);
+        }
+        Samples in[2] = { makeNoise (chunk.samples, 0.5f, (uint32_t) position + 1), makeNoise (chunk.samples, 0.4f, (uint32_t) position + 2) };
+        Samples out[2] = { in[0], in[1] };
+        ModFxLine::processPair (chunked[0], out[0].data(), chunked[1], out[1].data(), chunk.samples);
+        for (int side = 0; side < 2; ++side)
+        {
+            for (int i = 0; i < chunk.samples; ++i)
+            {
+                const float expected = stepped[side].process (in[side][(size_t) i]);
+                ASSERT_EQ (std::memcmp (&expected, &out[side][(size_t) i], sizeof expected), 0)
+                    << "side " << side << ", sample " << position + i << ": " << out[side][(size_t) i] << " for " << expected;
+            }
+            ASSERT_EQ (chunked[side].getTailLevel(), stepped[side].getTailLevel()) << "side " << side << " after sample " << position;
+        }
+        position += chunk.samples;
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 using namespace veskand::test;
 using veskand::dsp::PostEq;
 
@@ -167,5 +170,67 @@ TEST (PostEq, SwitchingInTheMiddleOfANoteDoesNotClick)
         const auto around = clickMetric (window (at - 1000, 2000), rate);
         const auto steady = std::max (clickMetric (window (at - 5000, 3000), rate), clickMetric (window (at + 2000, 3000), rate));
         EXPECT_LT (around, 2.0f * steady) << "switch at " << at;
+    }
+}
+
+// The voice runs its two equalisers over a whole chunk at a time. However the chunks fall and
+// whatever is handed in between them (tilt and notch on and off, on one side or both, the
+// switch), the pair must give what one call of process per sample gives, to the bit.
+TEST (PostEq, APairRunOverChunksGivesWhatEachSampleWouldGive)
+{
+    using Change = std::function<void (PostEq&, int side)>;
+    const Change none = [] (PostEq&, int) {};
+    struct Chunk
+    {
+        int samples;
+        Change change;
+    };
+    const Chunk chunks[] = {
+        { 1000, none }, // fading in, then at rest
+        { 513, [] (PostEq& eq, int) { eq.setTiltDb (-4.0f); } },
+        { 64, [] (PostEq& eq, int) { eq.setNotchDepth (0.0f); } },
+        { 200, [] (PostEq& eq, int) { eq.setTiltDb (0.0f); } },
+        { 1, [] (PostEq& eq, int) { eq.setNotchDepth (0.7f); } },
+        { 300, [] (PostEq& eq, int) { eq.setNotchHz (2500.0f); } },
+        { 300, [] (PostEq& eq, int side) { if (side == 1) eq.setTiltDb (5.0f); } },
+        { 300, [] (PostEq& eq, int side) { if (side == 0) eq.setTiltDb (5.0f); } },
+        { 400, [] (PostEq& eq, int) { eq.setEnabled (false); } },
+        { 700, [] (PostEq& eq, int) { eq.setEnabled (true); } },
+    };
+
+    PostEq stepped[2], chunked[2];
+    for (auto* pair : { stepped, chunked })
+    {
+        for (auto* eq : { &pair[0], &pair[1] })
+        {
+            eq->prepare (48000.0);
+            eq->setTiltDb (3.0f);
+            eq->setNotchHz (900.0f);
+            eq->setNotchDepth (0.5f);
+            eq->setEnabled (true);
+        }
+    }
+
+    int position = 0;
+    for (const auto& chunk : chunks)
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            chunk.change (stepped[side], side);
+            chunk.change (chunked[side], side);
+        }
+        Samples in[2] = { makeNoise (chunk.samples, 0.5f, (uint32_t) position + 1), makeNoise (chunk.samples, 0.4f, (uint32_t) position + 2) };
+        Samples out[2] = { in[0], in[1] };
+        PostEq::processPair (chunked[0], out[0].data(), chunked[1], out[1].data(), chunk.samples);
+        for (int side = 0; side < 2; ++side)
+        {
+            for (int i = 0; i < chunk.samples; ++i)
+            {
+                const float expected = stepped[side].process (in[side][(size_t) i]);
+                ASSERT_EQ (std::memcmp (&expected, &out[side][(size_t) i], sizeof expected), 0)
+                    << "side " << side << ", sample " << position + i << ": " << out[side][(size_t) i] << " for " << expected;
+            }
+        }
+        position += chunk.samples;
     }
 }
