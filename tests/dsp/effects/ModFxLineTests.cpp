@@ -2,6 +2,7 @@
 // LFOs relate, that the phaser's notches follow the LFO, and that switching never clicks.
 #include "dsp/effects/ModFxLine.h"
 #include "support/AudioMeasure.h"
+#include "support/PairRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -198,14 +199,8 @@ TEST (ModFxLine, WorkingTheLfoOutAheadGivesWhatEachSampleWouldGive)
 // the pair must give what one call of process per sample gives, to the bit.
 TEST (ModFxLine, APairRunOverChunksGivesWhatEachSampleWouldGive)
 {
-    using Change = std::function<void (ModFxLine&, int side)>;
-    const Change none = [] (ModFxLine&, int) {};
-    struct Chunk
-    {
-        int samples;
-        Change change;
-    };
-    const Chunk chunks[] = {
+    const std::function<void (ModFxLine&, int)> none = [] (ModFxLine&, int) {};
+    const std::vector<PairChunk<ModFxLine>> chunks = {
         { 1500, none }, // filling the line, fading in, then at rest
         { 513, [] (ModFxLine& l, int) { l.setRate (2.5f); } },
         { 64, [] (ModFxLine& l, int) { l.setDepth (0.3f); } },
@@ -237,29 +232,9 @@ TEST (ModFxLine, APairRunOverChunksGivesWhatEachSampleWouldGive)
         }
     }
 
-    int position = 0;
-    for (const auto& chunk : chunks)
-    {
-        for (int side = 0; side < 2; ++side)
-        {
-            chunk.change (stepped[side], side);
-            chunk.change (chunked[side], side);
-        }
-        Samples in[2] = { makeNoise (chunk.samples, 0.5f, (uint32_t) position + 1), makeNoise (chunk.samples, 0.4f, (uint32_t) position + 2) };
-        Samples out[2] = { in[0], in[1] };
-        ModFxLine::processPair (chunked[0], out[0].data(), chunked[1], out[1].data(), chunk.samples);
-        for (int side = 0; side < 2; ++side)
-        {
-            for (int i = 0; i < chunk.samples; ++i)
-            {
-                const float expected = stepped[side].process (in[side][(size_t) i]);
-                ASSERT_EQ (std::memcmp (&expected, &out[side][(size_t) i], sizeof expected), 0)
-                    << "side " << side << ", sample " << position + i << ": " << out[side][(size_t) i] << " for " << expected;
-            }
-            ASSERT_EQ (chunked[side].getTailLevel(), stepped[side].getTailLevel()) << "side " << side << " after sample " << position;
-        }
-        position += chunk.samples;
-    }
+    expectPairRunsGiveSteps (stepped, chunked, chunks, ModFxLine::processPair,
+                             [] (ModFxLine& chunkedLine, ModFxLine& steppedLine, int side, int position)
+                             { ASSERT_EQ (chunkedLine.getTailLevel(), steppedLine.getTailLevel()) << "side " << side << " after sample " << position; });
 }
 
 TEST (ModFxLine, DisabledLinePassesItsInputUnchanged)

@@ -1,6 +1,7 @@
 // The voice's tilt and notch, measured from impulse responses and rendered tones.
 #include "dsp/effects/PostEq.h"
 #include "support/AudioMeasure.h"
+#include "support/PairRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -178,14 +179,8 @@ TEST (PostEq, SwitchingInTheMiddleOfANoteDoesNotClick)
 // switch), the pair must give what one call of process per sample gives, to the bit.
 TEST (PostEq, APairRunOverChunksGivesWhatEachSampleWouldGive)
 {
-    using Change = std::function<void (PostEq&, int side)>;
-    const Change none = [] (PostEq&, int) {};
-    struct Chunk
-    {
-        int samples;
-        Change change;
-    };
-    const Chunk chunks[] = {
+    const std::function<void (PostEq&, int)> none = [] (PostEq&, int) {};
+    const std::vector<PairChunk<PostEq>> chunks = {
         { 1000, none }, // fading in, then at rest
         { 513, [] (PostEq& eq, int) { eq.setTiltDb (-4.0f); } },
         { 64, [] (PostEq& eq, int) { eq.setNotchDepth (0.0f); } },
@@ -211,26 +206,6 @@ TEST (PostEq, APairRunOverChunksGivesWhatEachSampleWouldGive)
         }
     }
 
-    int position = 0;
-    for (const auto& chunk : chunks)
-    {
-        for (int side = 0; side < 2; ++side)
-        {
-            chunk.change (stepped[side], side);
-            chunk.change (chunked[side], side);
-        }
-        Samples in[2] = { makeNoise (chunk.samples, 0.5f, (uint32_t) position + 1), makeNoise (chunk.samples, 0.4f, (uint32_t) position + 2) };
-        Samples out[2] = { in[0], in[1] };
-        PostEq::processPair (chunked[0], out[0].data(), chunked[1], out[1].data(), chunk.samples);
-        for (int side = 0; side < 2; ++side)
-        {
-            for (int i = 0; i < chunk.samples; ++i)
-            {
-                const float expected = stepped[side].process (in[side][(size_t) i]);
-                ASSERT_EQ (std::memcmp (&expected, &out[side][(size_t) i], sizeof expected), 0)
-                    << "side " << side << ", sample " << position + i << ": " << out[side][(size_t) i] << " for " << expected;
-            }
-        }
-        position += chunk.samples;
-    }
+    expectPairRunsGiveSteps (stepped, chunked, chunks, PostEq::processPair,
+                             [] (PostEq&, PostEq&, int, int) {});
 }
