@@ -83,7 +83,7 @@ private:
         void setBits (float newBits) noexcept;
         uint32_t nextRandom() noexcept;
         float quantise (float x, float& ditherMemory) noexcept;
-        };
+    };
 
     struct Limiter
     {

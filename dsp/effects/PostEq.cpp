@@ -63,15 +63,13 @@ float PostEq::processBlended (float x) noexcept
 
 void PostEq::processPair (PostEq& leftEq, float* left, PostEq& rightEq, float* right, int numSamples) noexcept
 {
-    const auto isTilted = [] (const PostEq& eq) { return std::abs (eq.tiltDb) > 0.01f; };
-    const auto isNotched = [] (const PostEq& eq) { return eq.notchDepth > 0.001f; };
-    if (leftEq.isSteady() && rightEq.isSteady() && isTilted (leftEq) == isTilted (rightEq) && isNotched (leftEq) == isNotched (rightEq))
+    if (leftEq.isSteady() && rightEq.isSteady() && leftEq.isTilted() == rightEq.isTilted() && leftEq.isNotched() == rightEq.isNotched())
     {
-        if (isTilted (leftEq))
-            isNotched (leftEq) ? runSteadyPair<true, true> (leftEq, left, rightEq, right, numSamples)
+        if (leftEq.isTilted())
+            leftEq.isNotched() ? runSteadyPair<true, true> (leftEq, left, rightEq, right, numSamples)
                                : runSteadyPair<true, false> (leftEq, left, rightEq, right, numSamples);
         else
-            isNotched (leftEq) ? runSteadyPair<false, true> (leftEq, left, rightEq, right, numSamples)
+            leftEq.isNotched() ? runSteadyPair<false, true> (leftEq, left, rightEq, right, numSamples)
                                : runSteadyPair<false, false> (leftEq, left, rightEq, right, numSamples);
         return;
     }
@@ -126,7 +124,7 @@ void PostEq::runSteadyPair (PostEq& leftEq, float* left, PostEq& rightEq, float*
 float PostEq::equalise (float x) noexcept
 {
     // Bypassed sections keep a unity history, so a setting that leaves zero resumes without a step.
-    if (std::abs (tiltDb) > 0.01f)
+    if (isTilted())
     {
         x = highShelf.process (lowShelf.process (x));
     }
@@ -136,7 +134,7 @@ float PostEq::equalise (float x) noexcept
         highShelf.trackWithoutFiltering (x);
     }
 
-    if (notchDepth > 0.001f)
+    if (isNotched())
         x = notch.process (x);
     else
         notch.trackWithoutFiltering (x);

@@ -3,6 +3,8 @@
 #include "dsp/filters/Biquad.h"
 #include "dsp/maths/SwitchFade.h"
 
+#include <cmath>
+
 // The voice's tone shaping after the modulation effect: a tilt made of a 200 Hz low shelf and a
 // 2.5 kHz high shelf moving in opposite directions, and an 18 dB peaking notch (Q 4). Real-time
 // safe; coefficients are recomputed only when a setting moves past its tolerance. Switching on or
@@ -41,6 +43,9 @@ private:
     void updateNotch() noexcept;
     float processBlended (float x) noexcept;
     bool isSteady() const noexcept { return enabled && ! blend.isFading() && ! blend.isSilent(); }
+    // Whether the shelves and the notch filter; otherwise they only track their input.
+    bool isTilted() const noexcept { return std::abs (tiltDb) > 0.01f; }
+    bool isNotched() const noexcept { return notchDepth > 0.001f; }
     template <bool tilted, bool notched> static void runSteadyPair (PostEq& leftEq, float* left, PostEq& rightEq, float* right, int numSamples) noexcept;
     float equalise (float x) noexcept;
 

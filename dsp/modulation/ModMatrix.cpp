@@ -256,6 +256,16 @@ void addRoutes (const Routes& routes, const V (&shaped)[ModRouting::numSlots], V
     }
 }
 
+// A destination's sum within twice its route scale either way, 0 where it is not finite: one
+// sample, or four side by side.
+template <typename V>
+V boundedSum (V v, int destination) noexcept
+{
+    const V limit (2.0f * routeScale[destination]), low = -limit;
+    const V clamped = simd::select (v < low, low, simd::select (limit < v, limit, v));
+    return simd::select ((v - v) >= V (0.0f), clamped, V (0.0f));
+}
+
 // Adds, multiplies and sets what the listed routes give, in their order, onto cleared results.
 template <typename Routes>
 void runRoutes (const Routes& routes, const float (&shaped)[ModRouting::numSlots], ModulationResults& r) noexcept
@@ -316,13 +326,10 @@ void applyAdditiveRoutes (const ModRouteSelection& selection, const Float4Sse (&
     for (auto bits = selection.destinations; bits != 0; bits &= bits - 1)
         sums[__builtin_ctzll (bits)] = Float4Sse (0.0f);
     addRoutes (selection, shaped, sums);
-    // as boundSums, lane by lane
     for (auto bits = selection.destinations; bits != 0; bits &= bits - 1)
     {
         const auto d = __builtin_ctzll (bits);
-        const Float4Sse v = sums[d], limit (2.0f * routeScale[d]), low = -limit;
-        const auto clamped = simd::select (v < low, low, simd::select (limit < v, limit, v));
-        sums[d] = simd::select ((v - v) >= Float4Sse (0.0f), clamped, Float4Sse (0.0f));
+        sums[d] = boundedSum (sums[d], d);
     }
 }
 
@@ -388,8 +395,7 @@ void boundSums (ModulationResults& r, uint64_t destinations) noexcept
     for (auto bits = destinations & ~bit (ampId); bits != 0; bits &= bits - 1)
     {
         const auto d = __builtin_ctzll (bits);
-        const auto limit = 2.0f * routeScale[d];
-        r.sum[d] = std::isfinite (r.sum[d]) ? std::clamp (r.sum[d], -limit, limit) : 0.0f;
+        r.sum[d] = boundedSum (r.sum[d], d);
     }
 }
 
