@@ -172,29 +172,6 @@ bool MultiModeFilter::setCutoff (float hz)
     return true;
 }
 
-bool MultiModeFilter::setCutoff (float hz, const CutoffTuning& ahead) noexcept
-{
-    if (! cutoffMoves (hz))
-        return false;
-    tuning = ahead;
-    markResponsesStale();
-    takePhaseCutoff (hz);
-    return true;
-}
-
-bool MultiModeFilter::cutoffMoves (float hz) noexcept
-{
-    if (! std::isfinite (hz) || std::abs (hz - lastCutoff) < 0.001f)
-        return false;
-    lastCutoff = hz;
-    return true;
-}
-
-void MultiModeFilter::takePhaseCutoff (float hz) noexcept
-{
-    phase.cutoff = (float) std::clamp ((double) hz, 20.0, 0.45 * phase.sampleRate);
-    phaseCoefficientsDirty = true;
-}
 
 void MultiModeFilter::tuneAhead (const float* hz, int n, CutoffTuning* tunings) const noexcept
 {
@@ -281,13 +258,6 @@ void MultiModeFilter::tuneLadders (float g) noexcept
     markResponsesStale();
 }
 
-// Each cascade carries its zero-input response under the step it was computed with; after a new
-// step it is taken again from the states.
-void MultiModeFilter::markResponsesStale() noexcept
-{
-    for (auto* cascade : { &ladder, &diode, &state })
-        cascade->responseStale = true;
-}
 
 void MultiModeFilter::takeStateFrom (const MultiModeFilter& other) noexcept
 {

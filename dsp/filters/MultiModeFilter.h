@@ -4,7 +4,9 @@
 #include "dsp/maths/Float4.h"
 #include "dsp/maths/SwitchCrossfade.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 // The voice's resonant filter at the oversampled rate: "ladder", "diode", "state" and "phase", with
 // a 5 ms crossfade whenever the model changes. Real time: no allocation and no locks.
@@ -219,6 +221,37 @@ private:
     float k = 0.0f;
     float lowState = 0.0f, lowCoefficient = 0.0f;
 };
+inline bool MultiModeFilter::setCutoff (float hz, const CutoffTuning& ahead) noexcept
+{
+    if (! cutoffMoves (hz))
+        return false;
+    tuning = ahead;
+    markResponsesStale();
+    takePhaseCutoff (hz);
+    return true;
+}
+
+inline bool MultiModeFilter::cutoffMoves (float hz) noexcept
+{
+    if (! std::isfinite (hz) || std::abs (hz - lastCutoff) < 0.001f)
+        return false;
+    lastCutoff = hz;
+    return true;
+}
+
+inline void MultiModeFilter::takePhaseCutoff (float hz) noexcept
+{
+    phase.cutoff = (float) std::clamp ((double) hz, 20.0, 0.45 * phase.sampleRate);
+    phaseCoefficientsDirty = true;
+}
+
+// Each cascade carries its zero-input response under the step it was computed with; after a new
+// step it is taken again from the states.
+inline void MultiModeFilter::markResponsesStale() noexcept
+{
+    ladder.responseStale = diode.responseStale = state.responseStale = true;
+}
+
 // The three ladder models, one sample each, on the memory they are handed.
 template <typename C>
 inline float MultiModeFilter::ladderSample (C& cascade, const CascadeStep& step, float k, float x) noexcept

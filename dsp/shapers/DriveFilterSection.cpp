@@ -209,10 +209,10 @@ DriveFilterSection::Moved DriveFilterSection::takeSettings (const Settings& sett
         const double hz = std::clamp ((double) toneHz, 0.0, 0.5 * sampleRate);
         toneCoefficient = (float) (1.0 - std::exp (-2.0 * pi * hz / sampleRate));
     }
-    return { cutoffMoved, resonanceMoved };
+    return { cutoffMoved, resonanceMoved, true };
 }
 
-void DriveFilterSection::followLeadTuning (bool cutoffMoved, bool resonanceMoved) noexcept
+forcedinline void DriveFilterSection::followLeadTuning (bool cutoffMoved, bool resonanceMoved) noexcept
 {
     const auto& lead = activeSet.filters[0];
     const bool fading = position.isFading();
@@ -456,11 +456,12 @@ public:
     {
     }
 
-    // Host sample j's settings (j > 0), when they moved; what the ladders must take again.
+    // Host sample j's settings (j > 0), when they moved; what the ladders must take again. A
+    // cutoff that moved alone is all that changes: the rest would take the same values again.
     Moved take (int j) noexcept
     {
         Moved moved;
-        if (moving.settingsMoved[j] != 0)
+        if (const auto what = moving.settingsMoved[j]; what != 0)
         {
             if (j >= aheadEnd)
             {
@@ -471,11 +472,24 @@ public:
                 tuneBlock();
             const auto& tuning = section.aheadTunings[(j - aheadStart) % tuningsAhead];
             auto& lead = section.activeSet.filters[0];
-            moved = section.takeSettings (moving.settings[j], [&] (float hz) { return lead.setCutoff (hz, tuning); });
+            if (what == MovingSettings::cutoffAlone)
+            {
+                moved.cutoff = lead.setCutoff (moving.settings[j].cutoffHz, tuning);
+                section.followLeadTuning (moved.cutoff, false);
+            }
+            else
+            {
+                moved = section.takeSettings (moving.settings[j], [&] (float hz) { return lead.setCutoff (hz, tuning); });
+            }
         }
         if (moving.bandsMoved[j] != 0)
+        {
             section.setMultibandParameters (moving.bands[j]);
-        parted = mono && ! section.sidesShareSettings();
+            moved.others = true;
+        }
+        // only the phase spread parts the sides
+        if (moved.others)
+            parted = mono && ! section.sidesShareSettings();
         return moved;
     }
 
@@ -628,15 +642,18 @@ int DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int from
                 if (moved.cutoff || moved.resonance)
                     for (std::size_t l = 0; l < lanes; ++l)
                         filters[l].retune (activeSet.filters[l], moved.cutoff);
-                if (steps.stopped() || ! runsPlain<lanes>())
+                if (moved.others)
                 {
-                    end();
-                    return i;
+                    if (steps.stopped() || ! runsPlain<lanes>())
+                    {
+                        end();
+                        return i;
+                    }
+                    gain = outGain;
+                    mix = driveMix;
+                    amount = filterAmount;
+                    tone = toneCoefficient;
                 }
-                gain = outGain;
-                mix = driveMix;
-                amount = filterAmount;
-                tone = toneCoefficient;
             }
         }
         float y[lanes];

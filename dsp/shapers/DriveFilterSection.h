@@ -113,9 +113,13 @@ public:
     void processMono (float* samples, const float* feedbackPostBlend, int numSamples, const Ports& ports);
 
     // A run of host samples whose settings move, as the voice records them: each host sample's
-    // settings and bands, and whether they moved at that host sample.
+    // settings and bands, and whether they moved at that host sample: settingsMoved 0 when they
+    // are the host sample before's, cutoffAlone when only the cutoff differs from them (the usual
+    // case of a modulated cutoff, taken without the rest), anything else when anything may differ.
     struct MovingSettings
     {
+        static constexpr uint8_t anyMoved = 1, cutoffAlone = 2;
+
         const Settings* settings = nullptr;
         const uint8_t* settingsMoved = nullptr;
         const MultibandSettings* bands = nullptr;
@@ -149,10 +153,11 @@ private:
     template <std::size_t lanes> void feedIn (const float (&x)[lanes], float e6, float (&fed)[lanes], float (&y)[lanes]) const;
     template <std::size_t lanes> bool feedOut (const float (&fed)[lanes], float e6, float (&y)[lanes]);
     template <std::size_t lanes, bool ported> class RunPorts;
-    // What the ladders of a run must take again after a host sample's settings.
+    // What the ladders of a run must take again after a host sample's settings, and whether
+    // anything else may have moved (which a run must look at again).
     struct Moved
     {
-        bool cutoff = false, resonance = false;
+        bool cutoff = false, resonance = false, others = false;
     };
     template <typename TakeCutoff> Moved takeSettings (const Settings& settings, TakeCutoff&& takeCutoff);
     class HeldSettings;

@@ -40,12 +40,13 @@ void fillWith (std::vector<T>& v, int first, int last, const T value) noexcept
         out[i] = value;
 }
 
-// The same settings to the last bit (a sign of zero or a NaN counts as a move).
-bool sameSettings (const DriveFilterSection::Settings& a, const DriveFilterSection::Settings& b) noexcept
+// The same settings to the last bit apart from the cutoff (a sign of zero or a NaN counts as a
+// move), which the control step compares on its own.
+bool sameSettingsApartFromCutoff (const DriveFilterSection::Settings& a, const DriveFilterSection::Settings& b) noexcept
 {
     const auto same = [] (float x, float y) { return std::bit_cast<uint32_t> (x) == std::bit_cast<uint32_t> (y); };
     return a.autoMakeup == b.autoMakeup && same (a.driveDb, b.driveDb) && same (a.driveGain, b.driveGain)
-        && same (a.driveMix, b.driveMix) && same (a.filterAmount, b.filterAmount) && same (a.cutoffHz, b.cutoffHz)
+        && same (a.driveMix, b.driveMix) && same (a.filterAmount, b.filterAmount)
         && same (a.resonance, b.resonance) && same (a.phaseMix, b.phaseMix) && same (a.phaseNotch, b.phaseNotch)
         && same (a.phaseStereo, b.phaseStereo) && same (a.feedbackAmount, b.feedbackAmount)
         && same (a.feedbackToneHz, b.feedbackToneHz);
@@ -335,7 +336,7 @@ void MonoVoice::runCutoffPass (int numSamples, bool matrix, bool follow)
         for (k = 0; k < count; ++k)
         {
             const auto h = (size_t) (first + k);
-            frames.settingsMoved[h] = takeCutoff (semitones[k]);
+            frames.settingsMoved[h] = takeCutoff (semitones[k]) ? DriveFilterSection::MovingSettings::cutoffAlone : 0;
             settings.cutoffHz = control.settings.cutoffHz;
             frames.settings[h] = settings;
         }
@@ -382,8 +383,11 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
     if (sectionMoves)
         updateSectionSettings (flags);
     const bool cutoffMoved = updateCutoff (s.filterEnv);
-    frames.settingsMoved[h] = first || plan.sectionFades || cutoffMoved
-                           || (sectionMoves && ! sameSettings (control.settings, frames.settings[h - 1]));
+    using Moving = DriveFilterSection::MovingSettings;
+    if (first || plan.sectionFades || (sectionMoves && ! sameSettingsApartFromCutoff (control.settings, frames.settings[h - 1])))
+        frames.settingsMoved[h] = Moving::anyMoved;
+    else
+        frames.settingsMoved[h] = cutoffMoved ? Moving::cutoffAlone : 0;
     frames.settings[h] = control.settings;
 
     if (first || plan.bands)

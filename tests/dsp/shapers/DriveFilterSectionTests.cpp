@@ -532,11 +532,14 @@ struct VoiceChunks
         const int n = 2 * hostSamples;
         std::vector<DriveFilterSection::Settings> settings ((size_t) hostSamples);
         std::vector<DriveFilterSection::MultibandSettings> bands ((size_t) hostSamples);
-        std::vector<uint8_t> moved ((size_t) hostSamples, 1);
+        std::vector<uint8_t> moved ((size_t) hostSamples, 1), settingsMoved ((size_t) hostSamples, 1);
         for (int h = 0; h < hostSamples; ++h)
         {
             settings[(size_t) h].filterAmount = 1.0f;
             settingsAt (h, settings[(size_t) h], bands[(size_t) h]);
+            // marked as the voice marks a cutoff that moved alone
+            if (h > 0 && onlyTheCutoffMoved (settings[(size_t) h - 1], settings[(size_t) h]))
+                settingsMoved[(size_t) h] = DriveFilterSection::MovingSettings::cutoffAlone;
         }
         Samples mixed ((size_t) n), added ((size_t) n), bypassed ((size_t) n);
         for (int i = 0; i < n; ++i)
@@ -593,7 +596,8 @@ struct VoiceChunks
                 int done = end - h;
                 if (movingRuns)
                 {
-                    const DriveFilterSection::MovingSettings m { settings.data() + h, moved.data() + h, bands.data() + h, moved.data() + h };
+                    const DriveFilterSection::MovingSettings m { settings.data() + h, settingsMoved.data() + h, bands.data() + h,
+                                                                 moved.data() + h };
                     done = mirrored ? section.processMono (out.left.data() + first, position0, end - h, ports, m)
                                     : section.process (out.left.data() + first, out.right.data() + first, position0, end - h, ports, m);
                     if (h + done < end)
@@ -611,6 +615,16 @@ struct VoiceChunks
             }
         }
         return out;
+    }
+
+    static bool onlyTheCutoffMoved (const DriveFilterSection::Settings& a, const DriveFilterSection::Settings& b)
+    {
+        const auto same = [] (float x, float y) { return std::memcmp (&x, &y, sizeof (float)) == 0; };
+        return ! same (a.cutoffHz, b.cutoffHz) && a.autoMakeup == b.autoMakeup && same (a.driveDb, b.driveDb)
+            && same (a.driveGain, b.driveGain) && same (a.driveMix, b.driveMix) && same (a.filterAmount, b.filterAmount)
+            && same (a.resonance, b.resonance) && same (a.phaseMix, b.phaseMix) && same (a.phaseNotch, b.phaseNotch)
+            && same (a.phaseStereo, b.phaseStereo) && same (a.feedbackAmount, b.feedbackAmount)
+            && same (a.feedbackToneHz, b.feedbackToneHz);
     }
 
     Samples zeros = Samples (4096, 0.0f);
@@ -648,6 +662,18 @@ TEST (DriveFilterSection, MovingSettingsGiveTheSamplesOfOneHostSampleAtATime)
               {
                   s.cutoffHz = 200.0f + 3000.0f * sweep (h);
                   s.resonance = 0.3f + 0.4f * sweep (h + 50);
+              };
+          } },
+        { "plain diode ladder after the drive, the cutoff moving alone (also by less than its tolerance and to NaN)",
+          [&] (VoiceChunks& v)
+          {
+              v.filterModel = 1;
+              v.position = postFilter;
+              v.settingsAt = [&] (int h, auto& s, auto&)
+              {
+                  s.cutoffHz = h % 97 == 5 ? nan : h % 13 == 7 ? 300.0f : h % 13 == 8 ? 300.0004f : 300.0f + 2500.0f * sweep (h);
+                  s.resonance = 0.6f;
+                  s.filterAmount = 0.8f;
               };
           } },
         { "driven diode ladder with feedback, everything moving",
