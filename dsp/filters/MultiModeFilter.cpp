@@ -16,6 +16,14 @@ constexpr int ladderModel = 0, diodeModel = 1, stateModel = 2, phaseModel = 3;
 
 double validRate (double rate) { return rate > 0.0 ? rate : 44100.0; }
 
+// v's lanes moved up by `places`, +0 into the lanes left free.
+template <int places>
+Float4 lanesUp (Float4 v) noexcept
+{
+    typedef int Int4 __attribute__ ((vector_size (16)));
+    return __builtin_shuffle (v, Float4 {}, Int4 { places > 0 ? 4 : 0, places > 1 ? 4 : 1 - places, places > 2 ? 4 : 2 - places, 3 - places });
+}
+
 // The unrolled cascade's gains at a prewarped gain g (see CascadeStep), each rounded as the step
 // takes it, for one tuning or four side by side. With h = 1 - G, the rows of D are the stages'
 // moves 2 G (y_(i-1) - s_i) written out, and c (I + D), c . b reduce to the closed forms below.
@@ -83,16 +91,18 @@ struct CascadeGains
             for (int k = 0; k < count; ++k)
                 field (tunings[k].step) = (Float4) rows[k];
         };
-        const Float4 zero {}, minusTwoG = -twoG;
+        const Float4 minusTwoG = -twoG;
         transposed (minusTwoG, rest, restG, restG2, [] (auto& step) -> Float4& { return step.columns[0]; });
-        transposed (zero, minusTwoG, rest, restG, [] (auto& step) -> Float4& { return step.columns[1]; });
-        transposed (zero, zero, minusTwoG, rest, [] (auto& step) -> Float4& { return step.columns[2]; });
-        transposed (zero, zero, zero, minusTwoG, [] (auto& step) -> Float4& { return step.columns[3]; });
         transposed (twoG, inputG, inputG2, inputG3, [] (auto& step) -> Float4& { return step.input; });
         transposed (hG3, hG2, hG, h, [] (auto& step) -> Float4& { return step.response; });
         transposed (next0, next1, next2, next3, [] (auto& step) -> Float4& { return step.nextResponse; });
         for (int k = 0; k < count; ++k)
         {
+            // the later columns are the first one moved down the stages, +0 above the diagonal
+            auto& columns = tunings[k].step.columns;
+            columns[1] = lanesUp<1> (columns[0]);
+            columns[2] = lanesUp<2> (columns[0]);
+            columns[3] = lanesUp<3> (columns[0]);
             tunings[k].g = g[k];
             tunings[k].onePlusG = onePlusG[k];
             tunings[k].G = G[k];
