@@ -266,13 +266,25 @@ forcedinline void DriveFilterSection::runChain (DriveFilterSet& set, int order, 
     const auto driven = [&]
     {
         float d[lanes];
-        DriveStage* stages[lanes];
+        bool steadyDiodes = true;
         for (std::size_t l = 0; l < lanes; ++l)
+            steadyDiodes = steadyDiodes && set.drives[l].isSteadyDiode();
+        if (steadyDiodes)
         {
-            d[l] = v[l];
-            stages[l] = &set.drives[l];
+            // the drive's solve sits on the feedback loop's chain: its samples stay in registers
+            for (std::size_t l = 0; l < lanes; ++l)
+                d[l] = set.drives[l].solveSteadyDiode (v[l]);
         }
-        DriveStage::processSideBySide (stages, d, lanes);
+        else
+        {
+            DriveStage* stages[lanes];
+            for (std::size_t l = 0; l < lanes; ++l)
+            {
+                d[l] = v[l];
+                stages[l] = &set.drives[l];
+            }
+            DriveStage::processSideBySide (stages, d, lanes);
+        }
         for (std::size_t l = 0; l < lanes; ++l)
             v[l] += (d[l] * outGain - v[l]) * driveMix;
     };
