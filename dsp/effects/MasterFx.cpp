@@ -1,5 +1,6 @@
 #include "dsp/effects/MasterFx.h"
 #include "dsp/maths/DspHelpers.h"
+#include "dsp/maths/FastMath.h"
 #include "dsp/effects/RunLanes.h"
 
 #include <limits>
@@ -346,8 +347,8 @@ void MasterFx::processDelay (float* left, float* right, int count) noexcept
         // The switch fades what enters as well as what is heard, so the first and the last echo
         // of a sound already playing start and end without a step.
         const auto fade = delayOn.next();
-        const auto wl = delayFeedback * std::tanh (yl) + left[i] * fade;
-        const auto wr = delayFeedback * std::tanh (yr) + right[i] * fade;
+        const auto wl = delayFeedback * fastmath::fastTanh (yl) + left[i] * fade;
+        const auto wr = delayFeedback * fastmath::fastTanh (yr) + right[i] * fade;
         delayLineLeft.write (pingPong ? wr : wl);
         delayLineRight.write (pingPong ? wl : wr);
 

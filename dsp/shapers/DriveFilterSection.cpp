@@ -110,6 +110,7 @@ void DriveFilterSection::clearRunningState()
     fadeSet.clear();
     for (auto& bands : multiband)
         bands.reset();
+    bandsTookLarge = false;
     feedbackSample[0] = feedbackSample[1] = 0.0f;
 }
 
@@ -265,13 +266,25 @@ forcedinline void DriveFilterSection::runChain (DriveFilterSet& set, int order, 
     const auto driven = [&]
     {
         float d[lanes];
-        DriveStage* stages[lanes];
+        bool steadyDiodes = true;
         for (std::size_t l = 0; l < lanes; ++l)
+            steadyDiodes = steadyDiodes && set.drives[l].isSteadyDiode();
+        if (steadyDiodes)
         {
-            d[l] = v[l];
-            stages[l] = &set.drives[l];
+            // the drive's solve sits on the feedback loop's chain: its samples stay in registers
+            for (std::size_t l = 0; l < lanes; ++l)
+                d[l] = set.drives[l].solveSteadyDiode (v[l]);
         }
-        DriveStage::processSideBySide (stages, d, lanes);
+        else
+        {
+            DriveStage* stages[lanes];
+            for (std::size_t l = 0; l < lanes; ++l)
+            {
+                d[l] = v[l];
+                stages[l] = &set.drives[l];
+            }
+            DriveStage::processSideBySide (stages, d, lanes);
+        }
         for (std::size_t l = 0; l < lanes; ++l)
             v[l] += (d[l] * outGain - v[l]) * driveMix;
     };
@@ -303,6 +316,8 @@ forcedinline void DriveFilterSection::runChain (DriveFilterSet& set, int order, 
 template <std::size_t lanes>
 forcedinline void DriveFilterSection::runMultiband (float (&y)[lanes])
 {
+    for (std::size_t l = 0; l < lanes; ++l)
+        bandsTookLarge = bandsTookLarge || ! (std::abs (y[l]) < bandsSafeInput);
     if (lanes == 2 && multiband[0].isActive() && multiband[1].isActive() && ! (multiband[0].bandsAreSteadyDiodes() && multiband[1].bandsAreSteadyDiodes()))
     {
         float bands[2][3];
@@ -337,17 +352,38 @@ forcedinline void DriveFilterSection::feedIn (const float (&x)[lanes], float e6,
 template <std::size_t lanes>
 forcedinline bool DriveFilterSection::feedOut (const float (&fed)[lanes], float e6, float (&y)[lanes])
 {
+    feedBack (fed, e6, y);
+    return bandsOut (y);
+}
+
+// feedOut in its two steps: the fed-back part and the tone filter, then the bands and the check.
+template <std::size_t lanes>
+forcedinline void DriveFilterSection::feedBack (const float (&fed)[lanes], float e6, float (&y)[lanes])
+{
     for (std::size_t l = 0; l < lanes; ++l)
     {
         y[l] += fed[l] * e6;
         feedbackSample[l] += (y[l] - feedbackSample[l]) * toneCoefficient;
     }
+}
+
+template <std::size_t lanes>
+forcedinline bool DriveFilterSection::bandsOut (float (&y)[lanes])
+{
     runMultiband (y);
 
     bool finite = true;
     for (std::size_t l = 0; l < lanes; ++l)
         finite = finite && std::isfinite (y[l]);
     return finite;
+}
+
+// Both sides' bands are steady diodes that run on every sample until the next settings, and
+// nothing that went into them could make them overflow a sample below bandsSafeInput.
+bool DriveFilterSection::bandsRunInPairs() const noexcept
+{
+    return ! bandsTookLarge && multiband[0].staysActive() && multiband[1].staysActive() && multiband[0].bandsAreSteadyDiodes()
+        && multiband[1].bandsAreSteadyDiodes();
 }
 
 template <std::size_t lanes>
@@ -542,6 +578,36 @@ int DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const f
             filters[l].end (activeSet.filters[l]);
     };
     const int order = position.current();
+    // sample i through the chain and the feedback, up to the bands
+    const auto chainSample = [&] (int i, float (&y)[lanes])
+    {
+        const float e6 = std::clamp (feedbackPostBlend[i], 0.0f, 1.0f);
+        float x[lanes], fed[lanes];
+        for (std::size_t l = 0; l < lanes; ++l)
+            x[l] = ports.enter (l, i, samples[l][i]);
+        feedIn (x, e6, fed, y);
+        runChain (activeSet, order, y, [&filters] (int l, float v) { return filters[l].process (v); });
+        feedBack (fed, e6, y);
+    };
+    // the bands of sample i and out
+    const auto finishSample = [&] (int i, float (&y)[lanes])
+    {
+        if (! bandsOut (y))
+        {
+            end();
+            clearRunningState();
+            begin();
+            std::fill (std::begin (y), std::end (y), 0.0f);
+        }
+        ports.leave (samples, i, y);
+    };
+    const auto safeForBands = [] (const float (&y)[lanes])
+    {
+        bool safe = true;
+        for (std::size_t l = 0; l < lanes; ++l)
+            safe = safe && std::abs (y[l]) < bandsSafeInput;
+        return safe;
+    };
 
     begin();
     for (int i = from; i < numSamples; ++i)
@@ -562,20 +628,33 @@ int DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const f
                 }
             }
         }
-        const float e6 = std::clamp (feedbackPostBlend[i], 0.0f, 1.0f);
-        float x[lanes], fed[lanes], y[lanes];
-        for (std::size_t l = 0; l < lanes; ++l)
-            x[l] = ports.enter (l, i, samples[l][i]);
-        feedIn (x, e6, fed, y);
-        runChain (activeSet, order, y, [&filters] (int l, float v) { return filters[l].process (v); });
-        if (! feedOut (fed, e6, y))
+        float y[lanes];
+        chainSample (i, y);
+        if constexpr (lanes == 2)
         {
-            end();
-            clearRunningState();
-            begin();
-            std::fill (std::begin (y), std::end (y), 0.0f);
+            // Two samples of one host sample take their bands together after both chains: the
+            // bands feed nothing back, and below bandsSafeInput they give a finite sample, so that
+            // no sample between would have cleared the section.
+            if (i + 1 < numSamples && (! Steps::moves || i % 2 == 0) && bandsRunInPairs() && safeForBands (y))
+            {
+                float next[lanes];
+                chainSample (i + 1, next);
+                if (safeForBands (next))
+                {
+                    MultibandDrive::processSteadyDiodePairs (multiband[0], multiband[1], y, next);
+                    ports.leave (samples, i, y);
+                    ports.leave (samples, i + 1, next);
+                }
+                else
+                {
+                    finishSample (i, y);
+                    finishSample (i + 1, next);
+                }
+                ++i;
+                continue;
+            }
         }
-        ports.leave (samples, i, y);
+        finishSample (i, y);
     }
     end();
     return numSamples;

@@ -152,6 +152,10 @@ private:
     template <std::size_t lanes> void runMultiband (float (&y)[lanes]);
     template <std::size_t lanes> void feedIn (const float (&x)[lanes], float e6, float (&fed)[lanes], float (&y)[lanes]) const;
     template <std::size_t lanes> bool feedOut (const float (&fed)[lanes], float e6, float (&y)[lanes]);
+    template <std::size_t lanes> void feedBack (const float (&fed)[lanes], float e6, float (&y)[lanes]);
+    template <std::size_t lanes> bool bandsOut (float (&y)[lanes]);
+    // Whether both sides' bands can take the next two samples together (see runSteadyLadder).
+    bool bandsRunInPairs() const noexcept;
     template <std::size_t lanes, bool ported> class RunPorts;
     // What the ladders of a run must take again after a host sample's settings, and whether
     // anything else may have moved (which a run must look at again).
@@ -185,6 +189,10 @@ private:
     SwitchCrossfade position;
     MultibandDrive multiband[2];
     float feedbackSample[2] {};
+    // Below this the bands cannot overflow; set once a sample at or beyond it (or not finite)
+    // went into them, until their memory is cleared.
+    static constexpr float bandsSafeInput = 1.0e20f;
+    bool bandsTookLarge = false;
 
     double sampleRate = 88200.0;
     float outGain = 1.0f;

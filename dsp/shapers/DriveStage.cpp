@@ -301,18 +301,18 @@ void DriveStage::solveSteadyDiodes (DriveStage* const* stages, float* x, int cou
             solveFourDiodes (stages + k, x + k, std::min (4, count - k));
         return;
     }
-    const auto* segments = diodeTable().data();
     for (int k = 0; k < count; ++k)
-    {
-        auto& stage = *stages[k];
-        const float in = x[k];
-        const float s = diodeS (stage.diodeInputScale * in);
-        const float v = std::abs (s) > diodeTableEnd ? omegaJunction (s) : tableJunction (segments, s);
-        const float y = in + (stage.diodeOutputScale * (v / diodeRestSlope) * 0.9f - in) * stage.wet;
-        stage.lastOutput = y;
-        stage.lastInput = in;
-        x[k] = y;
-    }
+        x[k] = stages[k]->solveSteadyDiode (x[k]);
+}
+
+float DriveStage::solveSteadyDiode (float in) noexcept
+{
+    const float s = diodeS (diodeInputScale * in);
+    const float v = std::abs (s) > diodeTableEnd ? omegaJunction (s) : tableJunction (diodeTable().data(), s);
+    const float y = in + (diodeOutputScale * (v / diodeRestSlope) * 0.9f - in) * wet;
+    lastOutput = y;
+    lastInput = in;
+    return y;
 }
 
 // Every lane takes the scalar steps (tableJunction, then the output and the mix) to the bit;

@@ -93,6 +93,8 @@ public:
         else
             solveSideBySide (stages, x, count);
     }
+    // process for a steady diode stage (see isSteadyDiode), its input and output in registers.
+    float solveSteadyDiode (float x) noexcept;
     // Whether the stage is a diode at a drive, with no mode fade running.
     bool isSteadyDiode() const noexcept { return getMode() == 1 && ! modeFade.isFading() && driveGain > cleanGain; }
     // Four steady diode stages as the lanes of one vector (see lanesOf), in place: what process

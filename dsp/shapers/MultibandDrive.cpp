@@ -194,6 +194,39 @@ float MultibandDrive::processSteadyDiodes (float x) noexcept
     return mixBands (x, bands);
 }
 
+void MultibandDrive::processSteadyDiodePairs (MultibandDrive& left, MultibandDrive& right, float (&a)[2], float (&b)[2]) noexcept
+{
+    // each split's vector holds a side's mid, high and low band (lane 3 unused); the twelve bands
+    // go into three vectors in that order, side by side and sample after sample
+    const Float4 leftA = left.splitLanes (a[0]), leftB = left.splitLanes (b[0]);
+    const Float4 rightA = right.splitLanes (a[1]), rightB = right.splitLanes (b[1]);
+    typedef int Int4 __attribute__ ((vector_size (16)));
+    const Float4 in0 = __builtin_shuffle (leftA, rightA, Int4 { 0, 1, 2, 4 });
+    const Float4 in1 = __builtin_shuffle (rightA, leftB, Int4 { 1, 2, 4, 5 });
+    const Float4 in2 = __builtin_shuffle (leftB, rightB, Int4 { 2, 4, 5, 6 });
+    const auto& l = left;
+    const auto& r = right;
+    const Float4 out0 = DriveStage::solveDiodeLanes (in0, DriveStage::lanesOf (l.midDrive, l.highDrive, l.lowDrive, r.midDrive));
+    const Float4 out1 = DriveStage::solveDiodeLanes (in1, DriveStage::lanesOf (r.highDrive, r.lowDrive, l.midDrive, l.highDrive));
+    const Float4 out2 = DriveStage::solveDiodeLanes (in2, DriveStage::lanesOf (l.lowDrive, r.midDrive, r.highDrive, r.lowDrive));
+
+    // the stages remember the second sample
+    left.midDrive.rememberLane (in1[2], out1[2]);
+    left.highDrive.rememberLane (in1[3], out1[3]);
+    left.lowDrive.rememberLane (in2[0], out2[0]);
+    right.midDrive.rememberLane (in2[1], out2[1]);
+    right.highDrive.rememberLane (in2[2], out2[2]);
+    right.lowDrive.rememberLane (in2[3], out2[3]);
+
+    // low, mid, high
+    const float bandsLeftA[3] { out0[2], out0[0], out0[1] }, bandsRightA[3] { out1[1], out0[3], out1[0] };
+    const float bandsLeftB[3] { out2[0], out1[2], out1[3] }, bandsRightB[3] { out2[3], out2[1], out2[2] };
+    a[0] = left.mixBands (a[0], bandsLeftA);
+    a[1] = right.mixBands (a[1], bandsRightA);
+    b[0] = left.mixBands (b[0], bandsLeftB);
+    b[1] = right.mixBands (b[1], bandsRightB);
+}
+
 float MultibandDrive::mixBands (float x, const float (&bands)[3]) noexcept
 {
     const float s = bands[0] + bands[1] + bands[2];

@@ -65,6 +65,12 @@ public:
     // the split leaves them in.
     bool bandsAreSteadyDiodes() const noexcept { return lowDrive.isSteadyDiode() && midDrive.isSteadyDiode() && highDrive.isSteadyDiode(); }
     float processSteadyDiodes (float x) noexcept;
+    // Whether the bands run on every sample until the next settings, whatever the switch fade does.
+    bool staysActive() const noexcept { return enabled && mix > 0.0f; }
+    // Two samples, a then b, of two sides whose bands are all steady diodes (each side's
+    // processSteadyDiodes twice): the twelve band solves as three full vectors rather than four
+    // partly used ones. The same samples and memory as the four calls, to the bit.
+    static void processSteadyDiodePairs (MultibandDrive& left, MultibandDrive& right, float (&a)[2], float (&b)[2]) noexcept;
 
     const DriveStage& getBandStage (int band) const noexcept;
 

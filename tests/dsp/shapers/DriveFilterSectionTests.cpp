@@ -400,6 +400,9 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
         int driveMode, filterModel, position;
         float driveDb, resonance, feedback, stereo;
         bool multiband;
+        // samples the bands overflow on, that they take without overflowing (after which the
+        // two sides' diode bands no longer take two samples at once) and that are not finite
+        bool extremes = false;
     };
     const Case cases[] = {
         { "plain open ladder", soft, 0, preFilter, 0.0f, 0.0f, 0.0f, 0.0f, false },
@@ -409,6 +412,8 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
         { "driven ladder", diode, 0, preFilter, 12.0f, 0.5f, 0.0f, 0.0f, false },
         { "feedback", soft, 1, postFilter, 6.0f, 0.3f, 0.4f, 0.0f, false },
         { "bands", fold, 2, preFilter, 9.0f, 0.3f, 0.2f, 0.0f, true },
+        { "diode bands", diode, 0, preFilter, 12.0f, 0.5f, 0.4f, 0.0f, true },
+        { "diode bands, huge and non-finite samples", diode, 0, preFilter, 6.0f, 0.1f, 0.0f, 0.0f, true, true },
         { "phase spread", soft, phase, preFilter, 3.0f, 0.5f, 0.0f, 0.3f, false },
     };
     // what enters the ports: the tone with an offset for the blockers to take out, and the sub's
@@ -423,9 +428,9 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
     }
     veskand::dsp::DcBlocker blocker;
     blocker.prepare (rate, 15.0f);
-    Samples x (mixed.size());
-    for (size_t i = 0; i < x.size(); ++i)
-        x[i] = blocker.process (mixed[i]) + added[i];
+    Samples blocked (mixed.size());
+    for (size_t i = 0; i < blocked.size(); ++i)
+        blocked[i] = blocker.process (mixed[i]);
     const int runLengths[] = { 2, 74, 160, 6, 330, 48 }; // oversampled samples, two per host sample
 
     for (const auto& c : cases)
@@ -450,6 +455,15 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
             bands.enabled = c.multiband;
             bands.lowDb = bands.midDb = bands.highDb = 9.0f;
 
+            // the extremes enter with the sub's part, after the blockers
+            Samples caseAdded = added;
+            if (c.extremes)
+                for (const auto& [at, value] : { std::pair (301, 1.0e37f), std::pair (402, -2.0e36f), std::pair (517, std::numeric_limits<float>::quiet_NaN()),
+                                                 std::pair (640, std::numeric_limits<float>::infinity()), std::pair (1001, 5.0e21f) })
+                    caseAdded[(size_t) at] = value;
+            Samples x (mixed.size());
+            for (size_t i = 0; i < x.size(); ++i)
+                x[i] = blocked[i] + caseAdded[i];
             Samples left (x.size()), right (x.size()), runLeft (x), runRight (x);
             Samples portedLeft (mixed), portedRight (mixed);
             const Samples feedbackPost (x.size(), 0.0f);
@@ -478,7 +492,7 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
                 DriveFilterSection::Ports ports;
                 ports.blockers[0] = &blockers[0];
                 ports.blockers[1] = &blockers[1];
-                ports.added = added.data() + start;
+                ports.added = caseAdded.data() + start;
                 ports.bypassed = bypassed.data() + start;
                 if (bothSides)
                 {

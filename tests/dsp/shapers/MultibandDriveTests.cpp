@@ -237,4 +237,72 @@ TEST (MultibandDrive, DiodeBandsInOneVectorGiveWhatEachStageGivesAlone)
     }
 }
 
+TEST (MultibandDrive, PairsOfSamplesOfTwoSidesGiveWhatEachSampleGivesAlone)
+{
+    // Two sides' steady diode bands over two samples are solved as three full vectors; every
+    // sample and every stage's memory must be what one call per side and sample leaves, to the
+    // bit. The sides' drives differ (and move), so that a band solved in another's lane shows.
+    struct Case
+    {
+        const char* name;
+        float lowDb, midDb, highDb, rightOffsetDb;
+    };
+    const Case cases[] = { { "even, sides apart", 9.0f, 9.0f, 9.0f, 3.0f }, { "bands apart", 4.0f, 14.0f, 21.0f, -1.5f },
+                           { "sides alike", 6.0f, 9.0f, 3.0f, 0.0f } };
+    auto x = makeSine (110.0, rate, 6000, 1.2f);
+    const auto fifth = makeSine (1650.0, rate, (int) x.size(), 0.5f);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] += fifth[i];
+    x[2000] = 3.0e4f; // beyond the table of the diode solution
+    x[2003] = -5.0e4f;
+
+    for (const auto& c : cases)
+    {
+        MultibandDrive pairs[2], single[2];
+        for (auto* m : { &pairs[0], &pairs[1], &single[0], &single[1] })
+            m->prepare (rate);
+        for (size_t i = 0; i + 1 < x.size(); i += 2)
+        {
+            for (int side = 0; side < 2; ++side)
+            {
+                MultibandDrive::Settings settings;
+                settings.enabled = true;
+                settings.mix = 0.8f;
+                settings.lowMode = settings.midMode = settings.highMode = 1;
+                const float moving = std::sin (0.003f * (float) i) + (side == 1 ? c.rightOffsetDb : 0.0f);
+                settings.lowDb = c.lowDb + moving;
+                settings.midDb = c.midDb * (1.0f + 0.25f * moving);
+                settings.highDb = c.highDb - moving;
+                pairs[side].setParameters (settings);
+                single[side].setParameters (settings);
+            }
+            ASSERT_TRUE (pairs[0].bandsAreSteadyDiodes() && pairs[1].bandsAreSteadyDiodes()) << c.name;
+
+            float a[2] { x[i], -0.7f * x[i] }, b[2] { x[i + 1], -0.7f * x[i + 1] };
+            float expected[4];
+            expected[0] = single[0].processSteadyDiodes (a[0]);
+            expected[1] = single[1].processSteadyDiodes (a[1]);
+            expected[2] = single[0].processSteadyDiodes (b[0]);
+            expected[3] = single[1].processSteadyDiodes (b[1]);
+            MultibandDrive::processSteadyDiodePairs (pairs[0], pairs[1], a, b);
+            const float got[4] { a[0], a[1], b[0], b[1] };
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ (got[k], expected[k]) << c.name << ", " << (k % 2 == 0 ? "left" : "right") << " side, sample " << i + (size_t) (k / 2);
+
+            // each stage's memory: its last input, as a soft stage shapes from it
+            const auto probe = [] (const MultibandDrive& m, int band)
+            {
+                auto stage = m.getBandStage (band);
+                stage.requestMode (0);
+                stage.endModeFade();
+                return stage.process (0.1f);
+            };
+            for (int side = 0; side < 2; ++side)
+                for (int band = 0; band < 3; ++band)
+                    ASSERT_EQ (probe (pairs[side], band), probe (single[side], band)) << c.name << ", side " << side << ", band " << band
+                                                                                      << " after sample " << i + 1;
+        }
+    }
+}
+
 } // namespace multiband_drive_tests
