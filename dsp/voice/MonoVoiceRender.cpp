@@ -248,17 +248,16 @@ int MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, i
         runControlSteps (numSamples, flags, plan);
 
         renderSources (numSamples);
-        downsampledUpTo = 0;
+        downsampledInLoop = false;
         renderSection (left, right, numSamples, flags, osc2SharedAtStart);
 
-        // the host samples the section's loop did not take through the downsampler (see
-        // renderSection), all of them mono
-        const int from = downsampledUpTo;
+        // (unless the section's loop took the downsampler: see renderSection)
         auto* downLeft = workBuffer.getWritePointer (0);
         auto* downRight = workBuffer.getWritePointer (1);
         if (chunkMono && downsamplerMirrored)
         {
-            downsampler.process (0, left + 2 * from, downLeft + from, numSamples - from);
+            if (! downsampledInLoop)
+                downsampler.process (0, left, downLeft, numSamples);
             std::copy_n (downLeft, numSamples, downRight);
         }
         else
@@ -266,8 +265,7 @@ int MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, i
             if (downsamplerMirrored)
                 downsampler.copyChannel (0, 1);
             downsamplerMirrored = false;
-            downsampler.process (left + 2 * from, right + 2 * from, downLeft + from, downRight + from, numSamples - from);
-            std::copy_n (downLeft, from, downRight);
+            downsampler.process (left, right, downLeft, downRight, numSamples);
         }
         downsampler.snapToZero();
         publishMonitor();
@@ -511,8 +509,8 @@ void MonoVoice::renderSection (float* left, float* right, int numSamples, const 
         {
             if (bothSides)
                 section.process (left + first, right + first, f.feedbackPost.data() + first, count, ports);
-            else if (downsamplesInLoop (h, end))
-                processMonoDownsampling (left, h, end, ports);
+            else if (downsamplesInLoop (h, end, numSamples))
+                processMonoDownsampling (left, numSamples, ports);
             else
                 section.processMono (left + first, f.feedbackPost.data() + first, count, ports);
             h = end;
@@ -520,33 +518,29 @@ void MonoVoice::renderSection (float* left, float* right, int numSamples, const 
     }
 }
 
-// Whether a mono run over held settings takes the downsampler into the section's loop: where the
-// loop waits on a resonant filter's feedback chain, long enough to pay for the handing over, and
-// while every run of the chunk so far was mono (the downsampler runs one channel).
-bool MonoVoice::downsamplesInLoop (int h, int end) const noexcept
+// Whether a mono run over held settings takes the downsampler into the section's loop: a run
+// over the whole chunk (the downsampler then runs one channel), long enough to pay for the
+// handing over, whose loop waits on a resonant filter's feedback chain.
+bool MonoVoice::downsamplesInLoop (int h, int end, int numSamples) const noexcept
 {
     constexpr int shortestRun = 16;
-    const auto& settings = frames.settings[(size_t) h];
-    return end - h >= shortestRun && chunkMono && downsamplerMirrored && settings.resonance > 0.0f && settings.filterAmount > 0.0f;
+    const auto& settings = frames.settings[0];
+    return h == 0 && end == numSamples && numSamples >= shortestRun && downsamplerMirrored && settings.resonance > 0.0f
+        && settings.filterAmount > 0.0f;
 }
 
-// The section over a mono run of host samples [h, end) with the downsampler in its loop, after
-// the mono host samples before the run that it has not taken yet: the same samples as running
+// The section over a mono chunk with the downsampler in its loop: the same samples as running
 // the downsampler after the section.
-void MonoVoice::processMonoDownsampling (float* left, int h, int end, DriveFilterSection::Ports& ports)
+void MonoVoice::processMonoDownsampling (float* left, int numSamples, DriveFilterSection::Ports& ports)
 {
-    auto* downLeft = workBuffer.getWritePointer (0);
-    if (downsampledUpTo < h)
-        downsampler.process (0, left + 2 * downsampledUpTo, downLeft + downsampledUpTo, h - downsampledUpTo);
-
     HalfBandDownsampler::Run<false> run (downsampler);
     ports.downsampling = &run;
-    ports.downsampled = downLeft + h;
-    section.processMono (left + 2 * h, frames.feedbackPost.data() + 2 * h, 2 * (end - h), ports);
+    ports.downsampled = workBuffer.getWritePointer (0);
+    section.processMono (left, frames.feedbackPost.data(), 2 * numSamples, ports);
     run.finish();
     ports.downsampling = nullptr;
     ports.downsampled = nullptr;
-    downsampledUpTo = end;
+    downsampledInLoop = true;
 }
 
 // What enters the section over host samples [h, end), before its DC blocker: the sources mixed
