@@ -78,8 +78,9 @@ public:
     // Host sample i from oversampled samples 2i and 2i + 1 (rightOversampled unused for one channel).
     forcedinline Float4 next (const float* leftOversampled, const float* rightOversampled, int i) noexcept
     {
-        Float4 input = bothChannels ? float4 (leftOversampled[2 * i], leftOversampled[2 * i + 1], rightOversampled[2 * i], rightOversampled[2 * i + 1])
-                                    : float4 (leftOversampled[2 * i], leftOversampled[2 * i + 1], 0.0f, 0.0f);
+        const float* l = leftOversampled + 2 * i;
+        Float4 input = bothChannels ? float4 (l[0], l[1], rightOversampled[2 * i], rightOversampled[2 * i + 1])
+                                    : float4 (l[0], l[1], 0.0f, 0.0f);
         for (int n = 0; n < stagesPerPath; ++n)
         {
             const Float4 out = a[n] * input + v1[n];
