@@ -422,12 +422,12 @@ forcedinline void DriveFilterSection::run (float (&x)[lanes], float e6)
 
 // A run's ports (see Ports) with the blockers' memory in locals for the run's loop; without
 // ports a sample goes in and out as it is.
-template <std::size_t lanes, bool ported>
+template <std::size_t lanes, bool ported, bool downsamples>
 class DriveFilterSection::RunPorts
 {
 public:
     RunPorts() noexcept = default;
-    explicit RunPorts (const Ports& p) noexcept : ports (&p), mirror (p.mirror)
+    explicit RunPorts (const Ports& p) noexcept : ports (&p), mirror (p.mirror), downsampling (p.downsampling), downsampled (p.downsampled)
     {
         for (std::size_t l = 0; l < lanes; ++l)
             blockers[l] = *p.blockers[l];
@@ -453,6 +453,9 @@ public:
         if constexpr (ported && lanes == 1)
             if (mirror != nullptr)
                 mirror[i] = samples[0][i];
+        if constexpr (downsamples)
+            if (i % 2 != 0)
+                downsampled[i / 2] = downsampling->next (samples[0], nullptr, i / 2)[0];
     }
 
     // The blockers' memory back where it came from.
@@ -466,6 +469,8 @@ public:
 private:
     const Ports* ports = nullptr;
     float* mirror = nullptr;
+    HalfBandDownsampler::Run<false>* downsampling = nullptr;
+    float* downsampled = nullptr;
     DcBlocker blockers[lanes] {};
 };
 
@@ -877,8 +882,15 @@ void DriveFilterSection::processMono (float* samples, const float* feedbackPostB
 {
     rightRests = true;
     float* const lane[1] { samples };
-    RunPorts<1, true> inLoop (ports);
     HeldSettings held;
+    if (ports.downsampling != nullptr)
+    {
+        RunPorts<1, true, true> inLoop (ports);
+        runSamples (lane, feedbackPostBlend, numSamples, inLoop, held);
+        inLoop.finish();
+        return;
+    }
+    RunPorts<1, true> inLoop (ports);
     runSamples (lane, feedbackPostBlend, numSamples, inLoop, held);
     inLoop.finish();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/filters/DcBlocker.h"
+#include "dsp/filters/HalfBandDownsampler.h"
 #include "dsp/filters/MultiModeFilter.h"
 #include "dsp/maths/SwitchCrossfade.h"
 #include "dsp/shapers/DriveStage.h"
@@ -106,6 +107,12 @@ public:
         const float* added = nullptr;    // per oversampled sample of the run, both sides alike
         const float* bypassed = nullptr; // the same
         float* mirror = nullptr;
+        // A mono run over held settings may take the voice's downsampler into its loop: each
+        // host sample of the run, once written, goes through it into downsampled[k] (k counted
+        // from the run's start), so that its chain overlaps the section's own where that leaves
+        // the core idle (a resonant filter).
+        HalfBandDownsampler::Run<false>* downsampling = nullptr;
+        float* downsampled = nullptr;
     };
     // process and processMono between the ports: the same samples as blocking and adding before
     // them and adding after them.
@@ -156,7 +163,7 @@ private:
     template <std::size_t lanes> bool bandsOut (float (&y)[lanes]);
     // Whether both sides' bands can take the next two samples together (see runSteadyLadder).
     bool bandsRunInPairs() const noexcept;
-    template <std::size_t lanes, bool ported> class RunPorts;
+    template <std::size_t lanes, bool ported, bool downsamples = false> class RunPorts;
     // What the ladders of a run must take again after a host sample's settings, and whether
     // anything else may have moved (which a run must look at again).
     struct Moved

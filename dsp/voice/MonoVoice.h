@@ -288,6 +288,8 @@ private:
     void renderSyncedSources (int numSamples);
     void renderSub (int numSamples);
     void renderSection (float* left, float* right, int numSamples, const ChunkFlags& flags, bool osc2SharedAtStart);
+    bool downsamplesInLoop (int h, int end, int numSamples) const noexcept;
+    void processMonoDownsampling (float* left, int numSamples, DriveFilterSection::Ports& ports);
     void mixSources (float* left, float* right, int h, int end, bool ring, bool bothSides);
     template <bool ring> void mixSources (float* left, float* right, int h, int end, bool bothSides);
     void shareRightOscillators();
@@ -452,6 +454,8 @@ private:
     // first sample that differs hands it over (sidesMirrored), and likewise per chunk for the
     // downsampler (downsamplerMirrored).
     bool sidesMirrored = true, downsamplerMirrored = true, chunkMono = true;
+    // Whether the chunk went through the downsampler inside the section's loop (renderSection).
+    bool downsampledInLoop = false;
 
     ChunkFrames frames;
     ChunkSources chunkSources;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 // The render loop: per chunk the switched parameters, smoother targets and the matrix snapshot;
 // then passes over the chunk: the control step of every host sample (sources, matrix, every value
@@ -34,11 +35,48 @@ int endOfRun (const float* gains, int from, int limit) noexcept
 }
 
 // The sub at its level (a silent sub is +0 however its samples were left): both sides of the
-// choice are computed, so that a loop over it needs no branch.
+// choice are computed, so that a loop over it needs no branch. One sample or four.
 forcedinline float subAtLevel (float sample, float gSub) noexcept
 {
     const float scaled = sample * gSub;
     return gSub != 0.0f ? scaled : 0.0f;
+}
+forcedinline Float4Sse subAtLevel (Float4Sse samples, Float4Sse gSub) noexcept
+{
+    return simd::select (gSub != Float4Sse (0.0f), samples * gSub, Float4Sse (0.0f));
+}
+
+// A host sample's value for its two oversampled samples: host sample i (an index) for one
+// oversampled sample, or host samples i and i + 1 (a HostPair) for four, each value in two lanes.
+struct HostPair
+{
+    size_t i;
+};
+forcedinline float hostValues (const float* values, size_t i) noexcept { return values[i]; }
+forcedinline Float4Sse hostValues (const float* values, HostPair pair) noexcept
+{
+    return simd::repeatLowLanes (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (values + pair.i))));
+}
+template <typename V> forcedinline V oversampledValues (const float* values, size_t j) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+        return values[j];
+    else
+        return Float4Sse::load (values + j);
+}
+forcedinline void storeValues (float* to, float value) noexcept { *to = value; }
+forcedinline void storeValues (float* to, Float4Sse values) noexcept { values.store (to); }
+
+// f (i, j) over host samples [h, end): two at a time (i a HostPair), the last one alone (i an
+// index); j is the first oversampled sample.
+template <typename F> forcedinline void forEachHostPair (int h, int end, F&& f) noexcept
+{
+    auto i = (size_t) h;
+    for (; i + 2 <= (size_t) end; i += 2)
+        f (HostPair { i }, 2 * i);
+    for (; i < (size_t) end; ++i)
+        for (size_t j = 2 * i; j < 2 * i + 2; ++j)
+            f (i, j);
 }
 } // namespace
 
@@ -210,13 +248,16 @@ int MonoVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, i
         runControlSteps (numSamples, flags, plan);
 
         renderSources (numSamples);
+        downsampledInLoop = false;
         renderSection (left, right, numSamples, flags, osc2SharedAtStart);
 
+        // (unless the section's loop took the downsampler: see renderSection)
         auto* downLeft = workBuffer.getWritePointer (0);
         auto* downRight = workBuffer.getWritePointer (1);
         if (chunkMono && downsamplerMirrored)
         {
-            downsampler.process (0, left, downLeft, numSamples);
+            if (! downsampledInLoop)
+                downsampler.process (0, left, downLeft, numSamples);
             std::copy_n (downLeft, numSamples, downRight);
         }
         else
@@ -468,11 +509,38 @@ void MonoVoice::renderSection (float* left, float* right, int numSamples, const 
         {
             if (bothSides)
                 section.process (left + first, right + first, f.feedbackPost.data() + first, count, ports);
+            else if (downsamplesInLoop (h, end, numSamples))
+                processMonoDownsampling (left, numSamples, ports);
             else
                 section.processMono (left + first, f.feedbackPost.data() + first, count, ports);
             h = end;
         }
     }
+}
+
+// Whether a mono run over held settings takes the downsampler into the section's loop: a run
+// over the whole chunk (the downsampler then runs one channel), long enough to pay for the
+// handing over, whose loop waits on a resonant filter's feedback chain.
+bool MonoVoice::downsamplesInLoop (int h, int end, int numSamples) const noexcept
+{
+    constexpr int shortestRun = 16;
+    const auto& settings = frames.settings[0];
+    return h == 0 && end == numSamples && numSamples >= shortestRun && downsamplerMirrored && settings.resonance > 0.0f
+        && settings.filterAmount > 0.0f;
+}
+
+// The section over a mono chunk with the downsampler in its loop: the same samples as running
+// the downsampler after the section.
+void MonoVoice::processMonoDownsampling (float* left, int numSamples, DriveFilterSection::Ports& ports)
+{
+    HalfBandDownsampler::Run<false> run (downsampler);
+    ports.downsampling = &run;
+    ports.downsampled = workBuffer.getWritePointer (0);
+    section.processMono (left, frames.feedbackPost.data(), 2 * numSamples, ports);
+    run.finish();
+    ports.downsampling = nullptr;
+    ports.downsampled = nullptr;
+    downsampledInLoop = true;
 }
 
 // What enters the section over host samples [h, end), before its DC blocker: the sources mixed
@@ -489,24 +557,31 @@ void MonoVoice::mixSources (float* left, float* right, int h, int end, bool ring
 template <bool ring>
 void MonoVoice::mixSources (float* left, float* right, int h, int end, bool bothSides)
 {
+    // two host samples at a time, four oversampled samples in the lanes of a vector: the same
+    // steps lane by lane as one sample at a time, the host values held over their two samples
     auto& f = frames;
-    const auto mixed = [&f] (size_t i, size_t j, const float* osc1, const float* osc2, const float* noise)
+    const auto mixed = [&f] (auto i, size_t j, const float* osc1, const float* osc2, const float* noise)
     {
-        const float g1 = f.g1[i], g2 = f.g2[i];
+        using V = decltype (hostValues (f.g1.data(), i));
+        const V g1 = hostValues (f.g1.data(), i), g2 = hostValues (f.g2.data(), i);
+        const V o1 = oversampledValues<V> (osc1, j), o2 = oversampledValues<V> (osc2, j);
+        const V n = hostValues (f.noisePre.data(), i) * oversampledValues<V> (noise, j);
         if constexpr (ring)
-            return f.noisePre[i] * noise[j] + (g1 * osc1[j]) * (g2 * osc2[j]);
+            return n + (g1 * o1) * (g2 * o2);
         else
-            return f.noisePre[i] * noise[j] + (g1 * osc1[j] + g2 * osc2[j]);
+            return n + (g1 * o1 + g2 * o2);
     };
-    const auto first = (size_t) (2 * h), last = (size_t) (2 * end);
-    for (auto j = first; j < last; ++j)
-        left[j] = mixed (j / 2, j, f.osc1Left.data(), f.osc2Left.data(), f.noiseLeft.data());
-    if (bothSides)
-        for (auto j = first; j < last; ++j)
-            right[j] = mixed (j / 2, j, f.osc1Right.data(), f.osc2Right.data(), f.noiseRight.data());
+    const auto sides = [&] (auto i, size_t j)
+    {
+        storeValues (left + j, mixed (i, j, f.osc1Left.data(), f.osc2Left.data(), f.noiseLeft.data()));
+        if (bothSides)
+            storeValues (right + j, mixed (i, j, f.osc1Right.data(), f.osc2Right.data(), f.noiseRight.data()));
+    };
+    forEachHostPair (h, end, sides);
 
     // a sub silent over the whole run sends and bypasses +0 times its share: loops without the
     // choice, which the compiler turns into vector steps
+    const auto first = (size_t) (2 * h), last = (size_t) (2 * end);
     const bool silent = std::all_of (f.gSub.begin() + h, f.gSub.begin() + end, [] (float g) { return g == 0.0f; });
     if (silent)
     {
@@ -518,12 +593,13 @@ void MonoVoice::mixSources (float* left, float* right, int h, int end, bool both
     }
     else
     {
-        for (auto j = first; j < last; ++j)
-        {
-            const float atLevel = subAtLevel (f.sub[j], f.gSub[j / 2]);
-            f.sentSub[j] = f.send[j] * atLevel;
-            f.bypassedSub[j] = f.bypass[j] * atLevel;
-        }
+        forEachHostPair (h, end, [&f] (auto i, size_t j)
+                         {
+                             using V = decltype (hostValues (f.gSub.data(), i));
+                             const auto atLevel = subAtLevel (oversampledValues<V> (f.sub.data(), j), hostValues (f.gSub.data(), i));
+                             storeValues (f.sentSub.data() + j, oversampledValues<V> (f.send.data(), j) * atLevel);
+                             storeValues (f.bypassedSub.data() + j, oversampledValues<V> (f.bypass.data(), j) * atLevel);
+                         });
     }
 }
 

@@ -393,7 +393,8 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
     // (a steady ladder's memory in registers, the plainest runs without drive or feedback) must
     // give what the one-sample calls give, to the bit, on one side and on two. The same runs
     // between ports (the mix's DC blockers and the sub's parts stepped in the section's loop)
-    // must give what blocking and adding before the section and adding after it give.
+    // must give what blocking and adding before the section and adding after it give; and one
+    // side with the downsampler in the loop as well, what downsampling after the section gives.
     struct Case
     {
         const char* name;
@@ -439,8 +440,8 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
         {
             if (! bothSides && c.stereo != 0.0f)
                 continue; // one side only while the sides are treated alike
-            DriveFilterSection one, runs, ported;
-            for (auto* s : { &one, &runs, &ported })
+            DriveFilterSection one, runs, ported, downsampling;
+            for (auto* s : { &one, &runs, &ported, &downsampling })
             {
                 s->prepare (rate);
                 s->snapAtNoteOn (c.driveMode, c.filterModel, c.position);
@@ -466,16 +467,18 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
                 x[i] = blocked[i] + caseAdded[i];
             Samples left (x.size()), right (x.size()), runLeft (x), runRight (x);
             Samples portedLeft (mixed), portedRight (mixed);
+            Samples downsamplingLeft (mixed), downsamplingRight (mixed), downsampled (x.size() / 2);
             const Samples feedbackPost (x.size(), 0.0f);
-            veskand::dsp::DcBlocker blockers[2];
-            for (auto& b : blockers)
-                b.prepare (rate, 15.0f);
+            veskand::dsp::DcBlocker blockers[2], downsamplingBlockers[2];
+            for (auto* b : { &blockers[0], &blockers[1], &downsamplingBlockers[0], &downsamplingBlockers[1] })
+                b->prepare (rate, 15.0f);
+            veskand::dsp::HalfBandDownsampler inLoop, after;
             size_t start = 0;
             for (int r = 0; start < x.size(); ++r)
             {
                 const auto n = std::min ((size_t) runLengths[r % 6], x.size() - start);
                 settings.cutoffHz = 300.0f + 250.0f * (float) r;
-                for (auto* s : { &one, &runs, &ported })
+                for (auto* s : { &one, &runs, &ported, &downsampling })
                 {
                     s->latch (c.driveMode, c.filterModel, c.position);
                     s->setParameters (settings);
@@ -504,8 +507,25 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
                     runs.processMono (runLeft.data() + start, feedbackPost.data(), (int) n);
                     ports.mirror = portedRight.data() + start;
                     ported.processMono (portedLeft.data() + start, feedbackPost.data(), (int) n, ports);
+
+                    veskand::dsp::HalfBandDownsampler::Run<false> run (inLoop);
+                    ports.blockers[0] = &downsamplingBlockers[0];
+                    ports.blockers[1] = &downsamplingBlockers[1];
+                    ports.mirror = downsamplingRight.data() + start;
+                    ports.downsampling = &run;
+                    ports.downsampled = downsampled.data() + start / 2;
+                    downsampling.processMono (downsamplingLeft.data() + start, feedbackPost.data(), (int) n, ports);
+                    run.finish();
                 }
                 start += n;
+            }
+            if (! bothSides)
+            {
+                EXPECT_EQ (downsamplingLeft, portedLeft) << c.name << ", downsampling in the loop";
+                EXPECT_EQ (downsamplingRight, portedRight) << c.name << ", downsampling in the loop";
+                Samples expected (downsampled.size());
+                after.process (0, portedLeft.data(), expected.data(), (int) expected.size());
+                EXPECT_EQ (downsampled, expected) << c.name << ", downsampling in the loop";
             }
             EXPECT_EQ (runLeft, left) << c.name << (bothSides ? ", both sides" : ", one side");
             if (bothSides)
