@@ -123,22 +123,22 @@ inline float fastLog1p (float x) noexcept
 inline float fastTanh (float x) noexcept
 {
     // rational minimax on [-7.9, 7.9] (odd degree 13 over even degree 6); tanh is 1 to float
-    // precision beyond
-    x = detail::clampTo (x, -7.90531110763549805f, 7.90531110763549805f);
-    const float x2 = x * x;
-    float p = -2.76076847742355e-16f;
-    p = p * x2 + 2.00018790482477e-13f;
-    p = p * x2 - 8.60467152213735e-11f;
-    p = p * x2 + 5.12229709037114e-08f;
-    p = p * x2 + 1.48572235717979e-05f;
-    p = p * x2 + 6.37261928875436e-04f;
-    p = p * x2 + 4.89352455891786e-03f;
-    p = p * x;
-    float q = 1.19825839466702e-06f;
-    q = q * x2 + 1.18534705686654e-04f;
-    q = q * x2 + 2.26843463243900e-03f;
-    q = q * x2 + 4.89352518554385e-03f;
-    return p / q;
+    // precision beyond. It sits on the resonant ladders' feedback loop, so the polynomials go by
+    // pairs of terms in x^2 scaled by x^4 and x^8 rather than by Horner's rule, and x / q starts
+    // while the numerator is still being summed.
+    constexpr float end = 7.90531110763549805f;
+    if (x >= end)
+        return 1.0f;
+    if (x <= -end)
+        return -1.0f;
+    const float z = x * x;
+    const float z2 = z * z;
+    const float z4 = z2 * z2;
+    const float q = (4.89352518554385e-03f + 2.26843463243900e-03f * z) + (1.18534705686654e-04f + 1.19825839466702e-06f * z) * z2;
+    const float p = (4.89352455891786e-03f + 6.37261928875436e-04f * z)
+                  + ((1.48572235717979e-05f + 5.12229709037114e-08f * z) * z2
+                     + ((-8.60467152213735e-11f + 2.00018790482477e-13f * z) + -2.76076847742355e-16f * z2) * z4);
+    return (x / q) * p;
 }
 
 // cos (2 pi p): p folded into half a turn around 0, then cos (2 pi a) = -sin (2 pi (a - 1/4)).
