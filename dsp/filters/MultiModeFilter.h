@@ -225,7 +225,7 @@ inline float MultiModeFilter::ladderSample (C& cascade, const CascadeStep& step,
 {
     // four poles; the tanh feedback takes the stages' zero-input response (without resonance
     // the feedback term is zero whatever the stages hold)
-    const float input = k != 0.0f ? (1.0f + 0.5f * k) * x - k * fastmath::fastTanh (cascade.zeroInputResponse (step)) : x;
+    const float input = k != 0.0f ? (1.0f + 0.5f * k) * x - fastmath::fastTanhScaled (cascade.zeroInputResponse (step), k) : x;
     return cascade.process (input, step);
 }
 
@@ -233,13 +233,13 @@ template <typename C>
 inline float MultiModeFilter::diodeSample (C& cascade, float& lowState, float lowCoefficient, const CascadeStep& step, float k,
                                            float x) noexcept
 {
-    // softer negative feedback, then a 30 Hz low cut
+    // softer negative feedback (k tanh S above zero, 0.85 k tanh (S / 0.85) below), then a 30 Hz
+    // low cut
     float input = x;
     if (k != 0.0f)
     {
         const float S = cascade.zeroInputResponse (step);
-        const float c = S >= 0.0f ? fastmath::fastTanh (S) : 0.85f * fastmath::fastTanh (S / 0.85f);
-        input = x - k * c;
+        input = x - (S >= 0.0f ? fastmath::fastTanhScaled (S, k) : fastmath::fastTanhScaled (S * (1.0f / 0.85f), 0.85f * k));
     }
     const float y4 = cascade.process (input, step);
     lowState += (y4 - lowState) * lowCoefficient;
@@ -250,7 +250,7 @@ template <typename C>
 inline float MultiModeFilter::stateSample (C& cascade, const CascadeStep& step, float k, float x) noexcept
 {
     // four poles with the feedback taken from the last stage one sample late
-    const float input = k != 0.0f ? x - k * fastmath::fastTanh (cascade.lastState()) : x;
+    const float input = k != 0.0f ? x - fastmath::fastTanhScaled (cascade.lastState(), k) : x;
     return 0.85f * cascade.process (input, step);
 }
 

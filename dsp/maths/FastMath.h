@@ -13,7 +13,7 @@
 //   fastExp2 (x)    relative 2e-7 for x in [-126, 127]; clamped outside
 //   fastLog (x)     absolute 1e-7 for x in [0.5, 2], relative 1e-7 elsewhere; positive normal x
 //   fastLog1p (x)   relative 2e-7 for x in [0, 1e6]
-//   fastTanh (x)    absolute 4e-7 for every x
+//   fastTanh (x)    absolute 4e-7 for every x; fastTanhScaled (x, k) = k tanh (x), absolute 4e-7 |k|
 //   cos2pi (p), sin2pi (p)  absolute 2e-7: cos and sin of 2 pi p for |p| up to 1e3 turns
 //   fastTan (x)     relative 6e-7 for |x| up to 0.45 pi (a prewarp below 0.45 of the rate, and
 //                   pi / 4 less one: a first-order allpass coefficient)
@@ -120,17 +120,18 @@ inline float fastLog1p (float x) noexcept
     return d == 0.0f ? x : fastLog (u) * (x / d);
 }
 
-inline float fastTanh (float x) noexcept
+// k tanh (x), with k taken before the divide so that it adds nothing to a feedback loop's chain.
+inline float fastTanhScaled (float x, float k) noexcept
 {
     // rational minimax on [-7.9, 7.9] (odd degree 13 over even degree 6); tanh is 1 to float
     // precision beyond. It sits on the resonant ladders' feedback loop, so the polynomials go by
-    // pairs of terms in x^2 scaled by x^4 and x^8 rather than by Horner's rule, and x / q starts
+    // pairs of terms in x^2 scaled by x^4 and x^8 rather than by Horner's rule, and k x / q starts
     // while the numerator is still being summed.
     constexpr float end = 7.90531110763549805f;
     if (x >= end)
-        return 1.0f;
+        return k;
     if (x <= -end)
-        return -1.0f;
+        return -k;
     const float z = x * x;
     const float z2 = z * z;
     const float z4 = z2 * z2;
@@ -138,8 +139,10 @@ inline float fastTanh (float x) noexcept
     const float p = (4.89352455891786e-03f + 6.37261928875436e-04f * z)
                   + ((1.48572235717979e-05f + 5.12229709037114e-08f * z) * z2
                      + ((-8.60467152213735e-11f + 2.00018790482477e-13f * z) + -2.76076847742355e-16f * z2) * z4);
-    return (x / q) * p;
+    return ((k * x) / q) * p;
 }
+
+inline float fastTanh (float x) noexcept { return fastTanhScaled (x, 1.0f); }
 
 // cos (2 pi p): p folded into half a turn around 0, then cos (2 pi a) = -sin (2 pi (a - 1/4)).
 inline float cos2pi (float p) noexcept
