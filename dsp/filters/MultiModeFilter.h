@@ -127,6 +127,22 @@ private:
 
         // One sample driven by u; returns the fourth stage's output. Inline: it is the serial
         // chain of every ladder sample.
+        // One sample driven by u = a - f.scaledRatio f.numerator, a feedback the caller took
+        // as tanh factors: the next zero-input response takes the fed-back part at the depth of
+        // u itself, (c . (I + D) s + c . b a) - f.scaledRatio (c . b f.numerator), rather than
+        // after u.
+        float process (float a, fastmath::TanhFactors f, const CascadeStep& step) noexcept
+        {
+            const float u = a - f.scaledRatio * f.numerator;
+            const float y = zeroInputResponse (step) + step.inputToOutput * u;
+            const Float4 fromStates = (step.columns[0] * broadcastLane<0> (s) + step.columns[1] * broadcastLane<1> (s))
+                                    + (step.columns[2] * broadcastLane<2> (s) + step.columns[3] * broadcastLane<3> (s));
+            response = (dot (step.nextResponse, s) + step.nextResponseOfInput * a)
+                     - f.scaledRatio * (step.nextResponseOfInput * f.numerator);
+            s = s + (fromStates + step.input * broadcast (u));
+            return y;
+        }
+
         float process (float u, const CascadeStep& step) noexcept
         {
             const float y = zeroInputResponse (step) + step.inputToOutput * u;
@@ -225,8 +241,9 @@ inline float MultiModeFilter::ladderSample (C& cascade, const CascadeStep& step,
 {
     // four poles; the tanh feedback takes the stages' zero-input response (without resonance
     // the feedback term is zero whatever the stages hold)
-    const float input = k != 0.0f ? (1.0f + 0.5f * k) * x - fastmath::fastTanhScaled (cascade.zeroInputResponse (step), k) : x;
-    return cascade.process (input, step);
+    if (k == 0.0f)
+        return cascade.process (x, step);
+    return cascade.process ((1.0f + 0.5f * k) * x, fastmath::fastTanhFactors (cascade.zeroInputResponse (step), k), step);
 }
 
 template <typename C>
@@ -235,13 +252,14 @@ inline float MultiModeFilter::diodeSample (C& cascade, float& lowState, float lo
 {
     // softer negative feedback (k tanh S above zero, 0.85 k tanh (S / 0.85) below), then a 30 Hz
     // low cut
-    float input = x;
+    float y4;
     if (k != 0.0f)
     {
         const float S = cascade.zeroInputResponse (step);
-        input = x - (S >= 0.0f ? fastmath::fastTanhScaled (S, k) : fastmath::fastTanhScaled (S * (1.0f / 0.85f), 0.85f * k));
+        y4 = cascade.process (x, S >= 0.0f ? fastmath::fastTanhFactors (S, k) : fastmath::fastTanhFactors (S * (1.0f / 0.85f), 0.85f * k), step);
     }
-    const float y4 = cascade.process (input, step);
+    else
+        y4 = cascade.process (x, step);
     lowState += (y4 - lowState) * lowCoefficient;
     return (y4 - 0.6f * lowState) * 0.95f;
 }

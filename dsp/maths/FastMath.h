@@ -120,8 +120,15 @@ inline float fastLog1p (float x) noexcept
     return d == 0.0f ? x : fastLog (u) * (x / d);
 }
 
-// k tanh (x), with k taken before the divide so that it adds nothing to a feedback loop's chain.
-inline float fastTanhScaled (float x, float k) noexcept
+// k tanh (x) as two factors, k x / q and the numerator p, with k taken before the divide so that
+// it adds nothing to a feedback loop's chain. A loop that also needs c k tanh (x) multiplies the
+// first by c p, worked out while the divide runs, at the same depth.
+struct TanhFactors
+{
+    float scaledRatio, numerator;
+};
+
+inline TanhFactors fastTanhFactors (float x, float k) noexcept
 {
     // rational minimax on [-7.9, 7.9] (odd degree 13 over even degree 6); tanh is 1 to float
     // precision beyond. It sits on the resonant ladders' feedback loop, so the polynomials go by
@@ -129,9 +136,9 @@ inline float fastTanhScaled (float x, float k) noexcept
     // while the numerator is still being summed.
     constexpr float end = 7.90531110763549805f;
     if (x >= end)
-        return k;
+        return { k, 1.0f };
     if (x <= -end)
-        return -k;
+        return { -k, 1.0f };
     const float z = x * x;
     const float z2 = z * z;
     const float z4 = z2 * z2;
@@ -139,7 +146,13 @@ inline float fastTanhScaled (float x, float k) noexcept
     const float p = (4.89352455891786e-03f + 6.37261928875436e-04f * z)
                   + ((1.48572235717979e-05f + 5.12229709037114e-08f * z) * z2
                      + ((-8.60467152213735e-11f + 2.00018790482477e-13f * z) + -2.76076847742355e-16f * z2) * z4);
-    return ((k * x) / q) * p;
+    return { (k * x) / q, p };
+}
+
+inline float fastTanhScaled (float x, float k) noexcept
+{
+    const auto f = fastTanhFactors (x, k);
+    return f.scaledRatio * f.numerator;
 }
 
 inline float fastTanh (float x) noexcept { return fastTanhScaled (x, 1.0f); }
