@@ -250,16 +250,15 @@ template <typename C>
 inline float MultiModeFilter::diodeSample (C& cascade, float& lowState, float lowCoefficient, const CascadeStep& step, float k,
                                            float x) noexcept
 {
-    // softer negative feedback (k tanh S above zero, 0.85 k tanh (S / 0.85) below), then a 30 Hz
-    // low cut
-    float y4;
+    // softer negative feedback, then a 30 Hz low cut
+    float input = x;
     if (k != 0.0f)
     {
         const float S = cascade.zeroInputResponse (step);
-        y4 = cascade.process (x, S >= 0.0f ? fastmath::fastTanhFactors (S, k) : fastmath::fastTanhFactors (S * (1.0f / 0.85f), 0.85f * k), step);
+        const float c = S >= 0.0f ? fastmath::fastTanhByHorner (S) : 0.85f * fastmath::fastTanhByHorner (S / 0.85f);
+        input = x - k * c;
     }
-    else
-        y4 = cascade.process (x, step);
+    const float y4 = cascade.process (input, step);
     lowState += (y4 - lowState) * lowCoefficient;
     return (y4 - 0.6f * lowState) * 0.95f;
 }

@@ -13,7 +13,8 @@
 //   fastExp2 (x)    relative 2e-7 for x in [-126, 127]; clamped outside
 //   fastLog (x)     absolute 1e-7 for x in [0.5, 2], relative 1e-7 elsewhere; positive normal x
 //   fastLog1p (x)   relative 2e-7 for x in [0, 1e6]
-//   fastTanh (x)    absolute 4e-7 for every x; fastTanhScaled (x, k) = k tanh (x), absolute 4e-7 |k|
+//   fastTanh (x)    absolute 4e-7 for every x; fastTanhScaled (x, k) = k tanh (x), absolute 4e-7 |k|;
+//                   fastTanhByHorner (x) the same on a grid of 400 001 points (4.1e-7 over every float)
 //   cos2pi (p), sin2pi (p)  absolute 2e-7: cos and sin of 2 pi p for |p| up to 1e3 turns
 //   fastTan (x)     relative 6e-7 for |x| up to 0.45 pi (a prewarp below 0.45 of the rate, and
 //                   pi / 4 less one: a first-order allpass coefficient)
@@ -156,6 +157,27 @@ inline float fastTanhScaled (float x, float k) noexcept
 }
 
 inline float fastTanh (float x) noexcept { return fastTanhScaled (x, 1.0f); }
+
+// The same rational by Horner's rule after clamping x, for the diode ladder: its self-oscillation
+// at high cutoffs is chaotic, and it keeps the rounding it was held to against the stages one by one.
+inline float fastTanhByHorner (float x) noexcept
+{
+    x = detail::clampTo (x, -7.90531110763549805f, 7.90531110763549805f);
+    const float x2 = x * x;
+    float p = -2.76076847742355e-16f;
+    p = p * x2 + 2.00018790482477e-13f;
+    p = p * x2 - 8.60467152213735e-11f;
+    p = p * x2 + 5.12229709037114e-08f;
+    p = p * x2 + 1.48572235717979e-05f;
+    p = p * x2 + 6.37261928875436e-04f;
+    p = p * x2 + 4.89352455891786e-03f;
+    p = p * x;
+    float q = 1.19825839466702e-06f;
+    q = q * x2 + 1.18534705686654e-04f;
+    q = q * x2 + 2.26843463243900e-03f;
+    q = q * x2 + 4.89352518554385e-03f;
+    return p / q;
+}
 
 // cos (2 pi p): p folded into half a turn around 0, then cos (2 pi a) = -sin (2 pi (a - 1/4)).
 inline float cos2pi (float p) noexcept
