@@ -129,6 +129,22 @@ private:
 
         // One sample driven by u; returns the fourth stage's output. Inline: it is the serial
         // chain of every ladder sample.
+        // One sample driven by u = a - f.scaledRatio f.numerator, a feedback the caller took
+        // as tanh factors: the next zero-input response takes the fed-back part at the depth of
+        // u itself, (c . (I + D) s + c . b a) - f.scaledRatio (c . b f.numerator), rather than
+        // after u.
+        float process (float a, fastmath::TanhFactors f, const CascadeStep& step) noexcept
+        {
+            const float u = a - f.scaledRatio * f.numerator;
+            const float y = zeroInputResponse (step) + step.inputToOutput * u;
+            const Float4 fromStates = (step.columns[0] * broadcastLane<0> (s) + step.columns[1] * broadcastLane<1> (s))
+                                    + (step.columns[2] * broadcastLane<2> (s) + step.columns[3] * broadcastLane<3> (s));
+            response = (dot (step.nextResponse, s) + step.nextResponseOfInput * a)
+                     - f.scaledRatio * (step.nextResponseOfInput * f.numerator);
+            s = s + (fromStates + step.input * broadcast (u));
+            return y;
+        }
+
         float process (float u, const CascadeStep& step) noexcept
         {
             const float y = zeroInputResponse (step) + step.inputToOutput * u;
@@ -258,8 +274,9 @@ inline float MultiModeFilter::ladderSample (C& cascade, const CascadeStep& step,
 {
     // four poles; the tanh feedback takes the stages' zero-input response (without resonance
     // the feedback term is zero whatever the stages hold)
-    const float input = k != 0.0f ? (1.0f + 0.5f * k) * x - k * fastmath::fastTanh (cascade.zeroInputResponse (step)) : x;
-    return cascade.process (input, step);
+    if (k == 0.0f)
+        return cascade.process (x, step);
+    return cascade.process ((1.0f + 0.5f * k) * x, fastmath::fastTanhFactors (cascade.zeroInputResponse (step), k), step);
 }
 
 template <typename C>
@@ -271,7 +288,7 @@ inline float MultiModeFilter::diodeSample (C& cascade, float& lowState, float lo
     if (k != 0.0f)
     {
         const float S = cascade.zeroInputResponse (step);
-        const float c = S >= 0.0f ? fastmath::fastTanh (S) : 0.85f * fastmath::fastTanh (S / 0.85f);
+        const float c = S >= 0.0f ? fastmath::fastTanhByHorner (S) : 0.85f * fastmath::fastTanhByHorner (S / 0.85f);
         input = x - k * c;
     }
     const float y4 = cascade.process (input, step);
@@ -283,7 +300,7 @@ template <typename C>
 inline float MultiModeFilter::stateSample (C& cascade, const CascadeStep& step, float k, float x) noexcept
 {
     // four poles with the feedback taken from the last stage one sample late
-    const float input = k != 0.0f ? x - k * fastmath::fastTanh (cascade.lastState()) : x;
+    const float input = k != 0.0f ? x - fastmath::fastTanhScaled (cascade.lastState(), k) : x;
     return 0.85f * cascade.process (input, step);
 }
 

@@ -13,7 +13,8 @@
 //   fastExp2 (x)    relative 2e-7 for x in [-126, 127]; clamped outside
 //   fastLog (x)     absolute 1e-7 for x in [0.5, 2], relative 1e-7 elsewhere; positive normal x
 //   fastLog1p (x)   relative 2e-7 for x in [0, 1e6]
-//   fastTanh (x)    absolute 4e-7 for every x
+//   fastTanh (x)    absolute 4e-7 for every x; fastTanhScaled (x, k) = k tanh (x), absolute 4e-7 |k|;
+//                   fastTanhByHorner (x) the same on a grid of 400 001 points (4.1e-7 over every float)
 //   cos2pi (p), sin2pi (p)  absolute 2e-7: cos and sin of 2 pi p for |p| up to 1e3 turns
 //   fastTan (x)     relative 6e-7 for |x| up to 0.45 pi (a prewarp below 0.45 of the rate, and
 //                   pi / 4 less one: a first-order allpass coefficient)
@@ -120,10 +121,47 @@ inline float fastLog1p (float x) noexcept
     return d == 0.0f ? x : fastLog (u) * (x / d);
 }
 
-inline float fastTanh (float x) noexcept
+// k tanh (x) as two factors, k x / q and the numerator p, with k taken before the divide so that
+// it adds nothing to a feedback loop's chain. A loop that also needs c k tanh (x) multiplies the
+// first by c p, worked out while the divide runs, at the same depth.
+struct TanhFactors
+{
+    float scaledRatio, numerator;
+};
+
+inline TanhFactors fastTanhFactors (float x, float k) noexcept
 {
     // rational minimax on [-7.9, 7.9] (odd degree 13 over even degree 6); tanh is 1 to float
-    // precision beyond
+    // precision beyond. It sits on the resonant ladders' feedback loop, so the polynomials go by
+    // pairs of terms in x^2 scaled by x^4 and x^8 rather than by Horner's rule, and k x / q starts
+    // while the numerator is still being summed.
+    constexpr float end = 7.90531110763549805f;
+    if (x >= end)
+        return { k, 1.0f };
+    if (x <= -end)
+        return { -k, 1.0f };
+    const float z = x * x;
+    const float z2 = z * z;
+    const float z4 = z2 * z2;
+    const float q = (4.89352518554385e-03f + 2.26843463243900e-03f * z) + (1.18534705686654e-04f + 1.19825839466702e-06f * z) * z2;
+    const float p = (4.89352455891786e-03f + 6.37261928875436e-04f * z)
+                  + ((1.48572235717979e-05f + 5.12229709037114e-08f * z) * z2
+                     + ((-8.60467152213735e-11f + 2.00018790482477e-13f * z) + -2.76076847742355e-16f * z2) * z4);
+    return { (k * x) / q, p };
+}
+
+inline float fastTanhScaled (float x, float k) noexcept
+{
+    const auto f = fastTanhFactors (x, k);
+    return f.scaledRatio * f.numerator;
+}
+
+inline float fastTanh (float x) noexcept { return fastTanhScaled (x, 1.0f); }
+
+// The same rational by Horner's rule after clamping x, for the diode ladder: its self-oscillation
+// at high cutoffs is chaotic, and it keeps the rounding it was held to against the stages one by one.
+inline float fastTanhByHorner (float x) noexcept
+{
     x = detail::clampTo (x, -7.90531110763549805f, 7.90531110763549805f);
     const float x2 = x * x;
     float p = -2.76076847742355e-16f;

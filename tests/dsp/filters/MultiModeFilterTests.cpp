@@ -191,7 +191,7 @@ public:
             }
             case diode:
             {
-                const Real c = S >= 0 ? saturate (S) : (Real) 0.85f * saturate (S / (Real) 0.85f);
+                const Real c = S >= 0 ? saturateByHorner (S) : (Real) 0.85f * saturateByHorner (S / (Real) 0.85f);
                 const Real y4 = cascade (x - (Real) 4.2f * r * c);
                 low += (y4 - low) * (Real) (float) (2.0 * pi * 30.0 / rate);
                 return (y4 - (Real) 0.6f * low) * (Real) 0.95f;
@@ -206,6 +206,15 @@ private:
     {
         if constexpr (std::is_same_v<Real, float>)
             return veskand::dsp::fastmath::fastTanh (v);
+        else
+            return std::tanh (v);
+    }
+
+    // the diode's saturation, as the filter evaluates it
+    static Real saturateByHorner (Real v)
+    {
+        if constexpr (std::is_same_v<Real, float>)
+            return veskand::dsp::fastmath::fastTanhByHorner (v);
         else
             return std::tanh (v);
     }

@@ -60,6 +60,8 @@ TEST (FastMath, EachApproximationStaysWithinItsStatedError)
         { "log1p of large values", fm::fastLog1p, [] (double x) { return std::log1p (x); }, 1.0, 1.0e6, 2.0e-7, true },
         { "tanh", fm::fastTanh, [] (double x) { return std::tanh (x); }, -12.0, 12.0, 4.0e-7, false },
         { "tanh near 0", fm::fastTanh, [] (double x) { return std::tanh (x); }, -0.01, 0.01, 4.0e-7, false },
+        { "tanh by Horner's rule", fm::fastTanhByHorner, [] (double x) { return std::tanh (x); }, -12.0, 12.0, 4.0e-7, false },
+        { "tanh scaled by a feedback gain", [] (float x) { return fm::fastTanhScaled (x, 3.5f); }, [] (double x) { return 3.5 * std::tanh (x); }, -12.0, 12.0, 3.5 * 4.0e-7, false },
         { "cos of a phase", fm::cos2pi, [] (double p) { return std::cos (twoPi * p); }, 0.0, 1.0, 2.0e-7, false },
         { "cos of a far phase", fm::cos2pi, [] (double p) { return std::cos (twoPi * p); }, -1000.0, 1000.0, 2.0e-7, false },
         { "sin of a phase", fm::sin2pi, [] (double p) { return std::sin (twoPi * p); }, 0.0, 1.0, 2.0e-7, false },

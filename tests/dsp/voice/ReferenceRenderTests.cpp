@@ -15,7 +15,10 @@
 // tangent, exponential and sine (with the crusher off 98 dB under the previous renders, with it
 // on within a quarter of a crusher step); both again when the filter's four stages were stepped
 // side by side from one matrix (crusher off, about -89 and -81 dB from the render before both
-// changes: their rounding floor; every other scene stayed under -90 dB). bassline_heavy and
+// changes: their rounding floor; every other scene stayed under -90 dB); both again when the
+// ladders' tanh took a shorter evaluation order and their next zero-input response took its
+// fed-back part unrounded by the input (crusher off -89.9 and -82.6 dB, every other scene under
+// -122 dB; crusher on within 1.4e-4, under a crusher step). bassline_heavy and
 // switches_mid_note lift float
 // rounding to about -89 and -81 dB (library float against double): there a change of computation
 // is held against that floor rather than against -90 dB.
