@@ -129,6 +129,11 @@ private:
 
         // One sample driven by u; returns the fourth stage's output. Inline: it is the serial
         // chain of every ladder sample.
+        float process (float u, const CascadeStep& step) noexcept
+        {
+            return advance (u, dot (step.nextResponse, s) + step.nextResponseOfInput * u, step);
+        }
+
         // One sample driven by u = a - f.scaledRatio f.numerator, a feedback the caller took
         // as tanh factors: the next zero-input response takes the fed-back part at the depth of
         // u itself, (c . (I + D) s + c . b a) - f.scaledRatio (c . b f.numerator), rather than
@@ -136,25 +141,25 @@ private:
         float process (float a, fastmath::TanhFactors f, const CascadeStep& step) noexcept
         {
             const float u = a - f.scaledRatio * f.numerator;
-            const float y = zeroInputResponse (step) + step.inputToOutput * u;
-            const Float4 fromStates = (step.columns[0] * broadcastLane<0> (s) + step.columns[1] * broadcastLane<1> (s))
-                                    + (step.columns[2] * broadcastLane<2> (s) + step.columns[3] * broadcastLane<3> (s));
-            response = (dot (step.nextResponse, s) + step.nextResponseOfInput * a)
-                     - f.scaledRatio * (step.nextResponseOfInput * f.numerator);
-            s = s + (fromStates + step.input * broadcast (u));
-            return y;
+            return advance (u,
+                            (dot (step.nextResponse, s) + step.nextResponseOfInput * a)
+                                - f.scaledRatio * (step.nextResponseOfInput * f.numerator),
+                            step);
         }
 
-        float process (float u, const CascadeStep& step) noexcept
+        float lastState() const noexcept { return s[3]; }
+
+    private:
+        // the step itself, with the next zero-input response as the caller worked it out
+        float advance (float u, float nextResponse, const CascadeStep& step) noexcept
         {
             const float y = zeroInputResponse (step) + step.inputToOutput * u;
             const Float4 fromStates = (step.columns[0] * broadcastLane<0> (s) + step.columns[1] * broadcastLane<1> (s))
                                     + (step.columns[2] * broadcastLane<2> (s) + step.columns[3] * broadcastLane<3> (s));
-            response = dot (step.nextResponse, s) + step.nextResponseOfInput * u;
+            response = nextResponse;
             s = s + (fromStates + step.input * broadcast (u));
             return y;
         }
-        float lastState() const noexcept { return s[3]; }
     };
     using Cascade = CascadeMemory<true>;
     using FreshCascade = CascadeMemory<false>;
