@@ -55,7 +55,8 @@ struct HostPair
 forcedinline float hostValues (const float* values, size_t i) noexcept { return values[i]; }
 forcedinline Float4Sse hostValues (const float* values, HostPair pair) noexcept
 {
-    return simd::repeatLowLanes (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (values + pair.i))));
+    // two floats on any 4-byte boundary: movq's load takes no alignment, a double's would
+    return simd::repeatLowLanes (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (values + pair.i))));
 }
 template <typename V> forcedinline V oversampledValues (const float* values, size_t j) noexcept
 {
