@@ -27,6 +27,17 @@ constexpr int preFilter = 0, postFilter = 1;
 
 float dbToGain (float dB) { return std::pow (10.0f, dB / 20.0f); }
 
+// A run's ports over the two blockers and the mix's added and bypassed parts from a run's start.
+DriveFilterSection::Ports portsOver (veskand::dsp::DcBlocker (&blockers)[2], const float* added, const float* bypassed)
+{
+    DriveFilterSection::Ports ports;
+    ports.blockers[0] = &blockers[0];
+    ports.blockers[1] = &blockers[1];
+    ports.added = added;
+    ports.bypassed = bypassed;
+    return ports;
+}
+
 // The section with the voice's calling pattern around it.
 struct Rig
 {
@@ -492,11 +503,7 @@ TEST (DriveFilterSection, RunsGiveTheSamplesOfOneAtATime)
                     else
                         one.processMono (left[i], 0.0f);
                 }
-                DriveFilterSection::Ports ports;
-                ports.blockers[0] = &blockers[0];
-                ports.blockers[1] = &blockers[1];
-                ports.added = caseAdded.data() + start;
-                ports.bypassed = bypassed.data() + start;
+                auto ports = portsOver (blockers, caseAdded.data() + start, bypassed.data() + start);
                 if (bothSides)
                 {
                     runs.process (runLeft.data() + start, runRight.data() + start, feedbackPost.data(), (int) n);
@@ -619,11 +626,7 @@ struct VoiceChunks
                 const int first = 2 * h, count = 2 * (end - h);
                 std::copy (mixed.begin() + first, mixed.begin() + first + count, out.left.begin() + first);
                 std::copy (mixed.begin() + first, mixed.begin() + first + count, out.right.begin() + first);
-                DriveFilterSection::Ports ports;
-                ports.blockers[0] = &blockers[0];
-                ports.blockers[1] = &blockers[1];
-                ports.added = added.data() + first;
-                ports.bypassed = bypassed.data() + first;
+                auto ports = portsOver (blockers, added.data() + first, bypassed.data() + first);
                 if (mirrored)
                     ports.mirror = out.right.data() + first;
                 const float* position0 = zeros.data();
