@@ -96,42 +96,57 @@ struct PlainRun
     bool warped, morphing;
 };
 
-// The wave shapes of a run's plain samples four at a time into values[0..n-1] (n a multiple of
-// four): per lane the arithmetic of morphedSample on the plain path, with the wave fixed for the
-// whole run. With steadyDcw every sample has the first one's DCW, so what the shape works out
-// from the DCW alone (the knees' quotients among it) is worked out once for the run. Kept out of
-// line: the twenty shape loops inlined into their one caller ran slower.
-template <int wave, bool steadyDcw>
-[[gnu::noinline]] void shapePlainRun (const PlainRun& run, int n, float* values) noexcept
+// The wave shape of a run's plain samples k.. (four or eight of them, as V holds): the arithmetic
+// of morphedSample on the plain path, lane by lane, with the wave fixed for the whole run.
+template <int wave, bool steadyDcw, typename V>
+inline void shapePlainGroup (const PlainRun& run, int k, float* values, float firstDcw, float gain, float nextGain) noexcept
 {
-    if constexpr (wave < 0)
+    const auto d = steadyDcw ? V (firstDcw) : V::load (run.dcws + k);
+    auto p = V::load (run.phases + k);
+    if (run.warped)
     {
-        std::fill_n (values, n, 0.0f);
+        const auto pw = V::load (run.widths + k);
+        p = simd::select (p < pw, p * 0.5f / pw, 0.5f + (p - pw) * 0.5f / (1.0f - pw));
     }
-    else
+    auto v = pdWaveOf (wave, p, d, engineResonance) * V (gain);
+    if (run.morphing)
     {
-        constexpr int next = (wave + 1) % numPdWaves;
-        const Float4Sse gain (waveGainTable()[(size_t) wave]), nextGain (waveGainTable()[(size_t) next]);
-        const Float4Sse firstDcw (run.dcws[0]);
-        for (int k = 0; k < n; k += 4)
-        {
-            const auto d = steadyDcw ? firstDcw : Float4Sse::load (run.dcws + k);
-            auto p = Float4Sse::load (run.phases + k);
-            if (run.warped)
-            {
-                const auto pw = Float4Sse::load (run.widths + k);
-                p = simd::select (p < pw, p * 0.5f / pw, 0.5f + (p - pw) * 0.5f / (1.0f - pw));
-            }
-            auto v = pdWaveOf (wave, p, d, engineResonance) * gain;
-            if (run.morphing)
-            {
-                const auto u = pdWaveOf (next, p, d, engineResonance) * nextGain;
-                const auto m = Float4Sse::load (run.morphs + k);
-                v = simd::select (Float4Sse (0.0f) >= m, v, v + (u - v) * m);
-            }
-            v.store (values + k);
-        }
+        const auto u = pdWaveOf ((wave + 1) % numPdWaves, p, d, engineResonance) * V (nextGain);
+        const auto m = V::load (run.morphs + k);
+        v = simd::select (V (0.0f) >= m, v, v + (u - v) * m);
     }
+    v.store (values + k);
+}
+
+// The wave shapes of a run's plain samples into values[0..n-1] (n a multiple of four), as many at
+// a time as V holds and the last four on their own. With steadyDcw every sample has the first
+// one's DCW, so what the shape works out from the DCW alone (the knees' quotients among it) is
+// worked out once for the run.
+template <int wave, bool steadyDcw, typename V>
+inline void shapePlainGroups (const PlainRun& run, int n, float* values, float gain, float nextGain) noexcept
+{
+    constexpr int width = (int) (sizeof (V) / sizeof (float));
+    const float firstDcw = run.dcws[0];
+    int k = 0;
+    for (; k + width <= n; k += width)
+        shapePlainGroup<wave, steadyDcw, V> (run, k, values, firstDcw, gain, nextGain);
+    if (k < n)
+        shapePlainGroup<wave, steadyDcw, Float4Sse> (run, k, values, firstDcw, gain, nextGain);
+}
+
+// The shape loops, four samples at a time or, where the CPU has AVX, eight. Kept out of line: the
+// twenty shape loops inlined into their one caller ran slower.
+template <int wave, bool steadyDcw>
+[[gnu::noinline]] void shapePlainRun (const PlainRun& run, int n, float* values, float gain, float nextGain) noexcept
+{
+    shapePlainGroups<wave, steadyDcw, Float4Sse> (run, n, values, gain, nextGain);
+}
+
+template <int wave, bool steadyDcw>
+[[gnu::noinline, gnu::target ("avx"), gnu::flatten]] void shapePlainRunWide (const PlainRun& run, int n, float* values, float gain,
+                                                                           float nextGain) noexcept
+{
+    shapePlainGroups<wave, steadyDcw, Float8Avx> (run, n, values, gain, nextGain);
 }
 
 // Whether dcws[0..n-1] all have the bits of dcws[0].
@@ -146,10 +161,23 @@ bool steadyDcws (const float* dcws, int n) noexcept
 
 void shapePlainRun (int wave, const PlainRun& run, int n, float* values) noexcept
 {
-    if (steadyDcws (run.dcws, n))
-        withPdWave (wave, [&] (auto w) { shapePlainRun<decltype (w)::value, true> (run, n, values); });
-    else
-        withPdWave (wave, [&] (auto w) { shapePlainRun<decltype (w)::value, false> (run, n, values); });
+    const bool steady = steadyDcws (run.dcws, n), wide = wideVectorsAvailable();
+    withPdWave (wave, [&] (auto w)
+    {
+        constexpr int shape = decltype (w)::value;
+        if constexpr (shape < 0)
+        {
+            std::fill_n (values, n, 0.0f);
+        }
+        else
+        {
+            const float gain = waveGainTable()[(size_t) shape], nextGain = waveGainTable()[(size_t) (shape + 1) % numPdWaves];
+            if (wide)
+                (steady ? shapePlainRunWide<shape, true> : shapePlainRunWide<shape, false>) (run, n, values, gain, nextGain);
+            else
+                (steady ? shapePlainRun<shape, true> : shapePlainRun<shape, false>) (run, n, values, gain, nextGain);
+        }
+    });
 }
 
 // Whether any of widths[0..n-1] is not 0.5, and whether any of morphs[0..n-1] is above 0 (or NaN,
@@ -234,7 +262,9 @@ PdOscillator::PdOscillator()
 
 void PdOscillator::prepare (double oversampledRate)
 {
-    waveGainTable(); // built here rather than on the audio thread
+    // built here rather than on the audio thread
+    waveGainTable();
+    wideVectorsAvailable();
     sampleRate = oversampledRate;
     inverseSampleRate = oversampledRate > 0.0 ? (float) (1.0 / oversampledRate) : 0.0f;
     dcwEnvelope.setSampleRate (oversampledRate);

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "dsp/maths/Float4Sse.h"
+#include "dsp/sources/Float8Avx.h"
 
 #include <type_traits>
 
-// The shapes of the ten phase-distortion waves as one template, for one sample (float) or four
-// side by side (Float4Sse); the oscillators, the sub and the editor's wave displays all draw them.
+// The shapes of the ten phase-distortion waves as one template, for one sample (float), four side
+// by side (Float4Sse) or eight (Float8Avx); the oscillators, the sub and the editor's wave
+// displays all draw them.
 namespace veskand::dsp
 {
 // Knee warp: 0..mk maps linearly onto 0..0.5 and mk..1 onto 0.5..1.
@@ -14,8 +15,8 @@ template <typename V> inline V kneeWarp (V p, V mk) noexcept
     return p + simd::min ((0.5f - mk) / (1.0f - mk) * (1.0f - p), (0.5f - mk) / mk * p);
 }
 
-// The ten waves, for one sample (float) or four (Float4Sse): the branches of the shapes are
-// selects, so every lane takes the same steps.
+// The ten waves, for one sample (float), four (Float4Sse) or eight (Float8Avx): the branches of
+// the shapes are selects, so every lane takes the same steps.
 template <typename V> inline V pdWaveOf (int wave, V p, V dcw, float resonance) noexcept
 {
     using fastmath::cos2pi;

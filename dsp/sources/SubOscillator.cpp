@@ -7,11 +7,55 @@ namespace veskand::dsp
 namespace
 {
 float smoothstep (float x) noexcept { return (3.0f - 2.0f * x) * x * x; }
+
+// shapeOf (p, d) of phases[0..n-1] and dcws[0..n-1] (n a multiple of four) into values[0..n-1],
+// as many at a time as V holds and the last four on their own.
+template <typename V, typename F>
+inline void shapeInGroups (const float* phases, const float* dcws, int n, float* values, F&& shapeOf) noexcept
+{
+    constexpr int width = (int) (sizeof (V) / sizeof (float));
+    int k = 0;
+    for (; k + width <= n; k += width)
+        shapeOf (V::load (phases + k), V::load (dcws + k)).store (values + k);
+    if (k < n)
+        shapeOf (Float4Sse::load (phases + k), Float4Sse::load (dcws + k)).store (values + k);
+}
+
+// The sub's shapes over a run, as sample() works them out, with the mode and wave taken once.
+template <typename V>
+inline void shapeSubGroups (int mode, int wave, float gain, const float* phases, const float* dcws, int n, float* values) noexcept
+{
+    if (mode == SubOscillator::sineMode)
+    {
+        shapeInGroups<V> (phases, dcws, n, values, [] (auto p, auto) { return fastmath::sin2pi (p); });
+        return;
+    }
+    withPdWave (wave, [&] (auto w)
+    {
+        shapeInGroups<V> (phases, dcws, n, values, [gain] (auto p, auto d)
+        {
+            return pdWaveOf (decltype (w)::value, p, d, 16.0f) * decltype (p) (gain);
+        });
+    });
+}
+
+[[gnu::noinline]] void shapeSubRun (int mode, int wave, float gain, const float* phases, const float* dcws, int n, float* values) noexcept
+{
+    shapeSubGroups<Float4Sse> (mode, wave, gain, phases, dcws, n, values);
+}
+
+[[gnu::noinline, gnu::target ("avx"), gnu::flatten]] void shapeSubRunWide (int mode, int wave, float gain, const float* phases,
+                                                                          const float* dcws, int n, float* values) noexcept
+{
+    shapeSubGroups<Float8Avx> (mode, wave, gain, phases, dcws, n, values);
+}
 } // namespace
 
 void SubOscillator::prepare (double oversampledRate)
 {
-    waveGainTable(); // built here rather than on the audio thread
+    // built here rather than on the audio thread
+    waveGainTable();
+    wideVectorsAvailable();
     sampleRate = oversampledRate;
     inverseSampleRate = oversampledRate > 0.0 ? (float) (1.0 / oversampledRate) : 0.0f;
     declickLength = std::max (1, juce::roundToInt (0.005 * oversampledRate));
@@ -145,27 +189,19 @@ void SubOscillator::render (float* out, int begin, int end, const float* hz, con
 }
 
 // The shapes of one mode and wave at phases[0..n-1] with DCW dcws[0..n-1] (n a multiple of four),
-// four at a time, as sample() works them out.
+// as sample() works them out: four at a time or, where the CPU has AVX, eight.
 void SubOscillator::shapeRun (const Shape& shape, const float* phases, const float* dcws, int n, float* values) noexcept
 {
-    if (shape.mode == sineMode)
-    {
-        for (int k = 0; k < n; k += 4)
-            fastmath::sin2pi (Float4Sse::load (phases + k)).store (values + k);
-        return;
-    }
-    const Float4Sse g (shape.gain);
-    withPdWave (shape.wave, [&] (auto w)
-    {
-        for (int k = 0; k < n; k += 4)
-            (pdWaveOf (decltype (w)::value, Float4Sse::load (phases + k), Float4Sse::load (dcws + k), 16.0f) * g).store (values + k);
-    });
+    if (wideVectorsAvailable())
+        shapeSubRunWide (shape.mode, shape.wave, shape.gain, phases, dcws, n, values);
+    else
+        shapeSubRun (shape.mode, shape.wave, shape.gain, phases, dcws, n, values);
 }
 
 // What next() does over host samples begin..end-1 without a switch crossfade: the phase is a
 // running sum and the shape depends on nothing else, so the host samples' increments and DCW
-// amounts go four at a time, the phases a stretch at a time, then the shapes four at a time with
-// the mode and wave taken once per run. With restartFade the run lies inside a restart crossfade:
+// amounts go four at a time, the phases a stretch at a time, then the shapes a group at a time with
+// the mode and wave taken once per run, straight into out. With restartFade the run lies inside a restart crossfade:
 // the outgoing cycle steps beside the new one with its shape held, and the two mix as next()
 // mixes them.
 void SubOscillator::renderRun (float* out, int begin, int end, const float* hz, const float* dcwValues, bool restartFade) noexcept
@@ -211,24 +247,35 @@ void SubOscillator::renderRun (float* out, int begin, int end, const float* hz, 
         std::fill (phases + n, phases + shaped, phases[n - 1]);
         increment = increments[hosts - 1];
         dcw = hostDcws[hosts - 1];
-        shapeRun ({ mode, wave, 0.0f, gain }, phases, dcws, shaped, values);
+        const Shape current { mode, wave, 0.0f, gain };
 
-        if (restartFade)
+        if (! restartFade)
         {
-            // the outgoing cycle's phase before each of its steps, as next() takes it
-            oldPhase = stepPhases (oldPhase, oldSteps, oldPhases, n);
-            std::fill (oldPhases + n, oldPhases + shaped, 0.0f);
-            shapeRun (oldShape, oldPhases, oldDcws, shaped, oldValues);
-            const Float4Sse length ((float) declickLength);
-            for (int k = 0; k < shaped; k += 4)
+            // straight into out, but for a last pair of samples that does not fill a group of four
+            const int whole = n & ~3;
+            shapeRun (current, phases, dcws, whole, out + 2 * first);
+            if (whole < n)
             {
-                const auto remaining = _mm_cvtepi32_ps (_mm_sub_epi32 (_mm_set1_epi32 (declickRemaining - k), _mm_setr_epi32 (0, 1, 2, 3)));
-                const auto x = 1.0f - Float4Sse (remaining) / length;
-                const auto s = (3.0f - 2.0f * x) * x * x;
-                ((1.0f - s) * Float4Sse::load (oldValues + k) + s * Float4Sse::load (values + k)).store (values + k);
+                shapeRun (current, phases + whole, dcws + whole, 4, values);
+                std::copy_n (values, n - whole, out + 2 * first + whole);
             }
-            declickRemaining -= n;
+            continue;
         }
+
+        shapeRun (current, phases, dcws, shaped, values);
+        // the outgoing cycle's phase before each of its steps, as next() takes it
+        oldPhase = stepPhases (oldPhase, oldSteps, oldPhases, n);
+        std::fill (oldPhases + n, oldPhases + shaped, 0.0f);
+        shapeRun (oldShape, oldPhases, oldDcws, shaped, oldValues);
+        const Float4Sse length ((float) declickLength);
+        for (int k = 0; k < shaped; k += 4)
+        {
+            const auto remaining = _mm_cvtepi32_ps (_mm_sub_epi32 (_mm_set1_epi32 (declickRemaining - k), _mm_setr_epi32 (0, 1, 2, 3)));
+            const auto x = 1.0f - Float4Sse (remaining) / length;
+            const auto s = (3.0f - 2.0f * x) * x * x;
+            ((1.0f - s) * Float4Sse::load (oldValues + k) + s * Float4Sse::load (values + k)).store (values + k);
+        }
+        declickRemaining -= n;
         std::copy_n (values, n, out + 2 * first);
     }
 }
