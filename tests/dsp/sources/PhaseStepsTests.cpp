@@ -1,5 +1,5 @@
-// The sources' phase stepped four samples at a time must keep the bits of stepping it one sample
-// at a time: through wraps and every binade below 1, with steps that round to a tie, that change
+// The sources' phase stepped eight or four samples at a time must keep the bits of stepping it one
+// sample at a time: through wraps and every binade below 1, with steps that round to a tie, that change
 // every sample, that are 0, tiny or half a cycle, from phases at 0, tiny or at 1.
 #include "dsp/sources/PhaseSteps.h"
 
@@ -49,6 +49,8 @@ TEST (PhaseSteps, FourAtATimeKeepsTheBitsOfOneAtATime)
         { "ties above a half", 0.75f, [] (int) { return 3.0f * 0.5f * ulpBelowOne; } },
         { "ties above a quarter", 0.3f, [] (int) { return 5.0f * 0.25f * ulpBelowOne; } },
         { "ties now and then", 0.6f, [] (int k) { return k % 5 == 2 ? 0.5f * ulpBelowOne : 2.0f * ulpBelowOne; } },
+        // from an odd last bit, which the even steps keep, so that the ties round up
+        { "a tie late in every group of eight", std::nextafter (0.6f, 1.0f), [] (int k) { return k % 8 == 6 ? 0.5f * ulpBelowOne : 2.0f * ulpBelowOne; } },
         { "steps below half an ulp", 0.7f, [] (int) { return 0.3f * ulpBelowOne; } },
         { "standing still", 0.2f, [] (int) { return 0.0f; } },
         { "half a cycle", 0.0f, [] (int) { return 0.5f; } },
@@ -58,7 +60,7 @@ TEST (PhaseSteps, FourAtATimeKeepsTheBitsOfOneAtATime)
     };
 
     for (const auto& c : cases)
-        for (int n : { 0, 1, 3, 4, 5, 64, 4000 })
+        for (int n : { 0, 1, 3, 4, 5, 8, 12, 64, 4000 })
         {
             std::vector<float> steps ((size_t) n + 1), fast ((size_t) n + 1, -1.0f), slow ((size_t) n + 1, -1.0f);
             for (int k = 0; k < n; ++k)
