@@ -727,6 +727,13 @@ struct PdOscillator::SyncedPass
     float residuals[runLength], outputs[runLength];
     bool plain[runLength];
     int wave = 0;
+    // Plain samples inside a restart crossfade (where fading is set): the fade and the outgoing
+    // cycle's phase of each, its settings held as restart() left them.
+    alignas (16) float fades[runLength], oldPhases[runLength];
+    bool fading[runLength];
+    bool anyFading = false;
+    WaveSettings outgoing;
+    float outgoingDcw = 0.0f;
 
     void finish (int k, float value) noexcept
     {
@@ -749,8 +756,29 @@ struct PdOscillator::SyncedPass
         if (anyPlain)
             shapePlainRun (wave, { phases, dcws, widths, morphs, anyWarped (widths, paddedN), anyMorphing (morphs, paddedN) }, paddedN, values);
 
+        if (! anyFading)
+        {
+            for (int k = 0; k < n; ++k)
+                out[k] = plain[k] ? values[k] + residuals[k] : outputs[k];
+            return;
+        }
+
+        // the outgoing cycle's shapes, mixed in as step() mixes them
+        alignas (16) float oldValues[runLength], oldDcws[runLength], oldWidths[runLength], oldMorphs[runLength];
+        std::fill_n (oldDcws, paddedN, outgoingDcw);
+        std::fill_n (oldWidths, paddedN, outgoing.pulseWidth);
+        std::fill_n (oldMorphs, paddedN, outgoing.morph);
+        shapePlainRun (outgoing.wave, { oldPhases, oldDcws, oldWidths, oldMorphs, outgoing.pulseWidth != 0.5f, ! (outgoing.morph <= 0.0f) }, paddedN,
+                       oldValues);
         for (int k = 0; k < n; ++k)
-            out[k] = plain[k] ? values[k] + residuals[k] : outputs[k];
+        {
+            if (! plain[k])
+                out[k] = outputs[k];
+            else if (fading[k])
+                out[k] = (fades[k] * values[k] + residuals[k]) + (1.0f - fades[k]) * oldValues[k];
+            else
+                out[k] = values[k] + residuals[k];
+        }
     }
 };
 
@@ -774,7 +802,9 @@ void PdOscillator::stepInto (SyncedPass& pass, int k, float partnerWrap) noexcep
 
 bool PdOscillator::followsPlainly() const noexcept
 {
-    return declickRemaining == 0 && requestedWave == wave && hardSync && wave != pwmWave && wave != pwmWave - 1;
+    const auto edgeFree = [] (int w) { return w != pwmWave && w != pwmWave - 1; };
+    const bool restartFade = declickRemaining > 0 && ! declickFollowsPhase && edgeFree (oldSettings.wave);
+    return (declickRemaining == 0 || restartFade) && requestedWave == wave && hardSync && edgeFree (wave);
 }
 
 void PdOscillator::followResets (SyncedPass& pass, const PdSyncedMember& self, int begin, int hosts, const float* partnerWraps) noexcept
@@ -785,6 +815,14 @@ void PdOscillator::followResets (SyncedPass& pass, const PdSyncedMember& self, i
     for (int k = n; k < ((n + 3) & ~3); ++k)
         pass.finish (k, 0.0f);
     pass.wave = wave;
+    pass.anyFading = declickRemaining > 0;
+    if (pass.anyFading)
+    {
+        pass.outgoing = oldSettings;
+        pass.outgoingDcw = oldDcw;
+        std::fill_n (pass.fading, SyncedPass::runLength, false);
+        std::fill_n (pass.oldPhases, SyncedPass::runLength, 0.0f);
+    }
 
     const auto runsAt = [&] (int k) { return self.alwaysRuns || self.gains[begin + k / 2] != 0.0f; };
     int lastPlain = -1; // the last sample stepped here rather than by step()
@@ -818,6 +856,15 @@ void PdOscillator::followResets (SyncedPass& pass, const PdSyncedMember& self, i
             pass.widths[j] = run.widths[j];
             pass.morphs[j] = run.morphs[j];
             pass.residuals[j] = 0.0f;
+        }
+        // the restart crossfade's share of these samples, as step() works it out
+        for (int j = k; j < end && declickRemaining > 0; ++j)
+        {
+            pass.fading[j] = true;
+            pass.fades[j] = smoothstep (1.0f - (float) declickRemaining / (float) declickLength);
+            pass.oldPhases[j] = oldPhase;
+            oldPhase = fractionalPart (oldPhase + oldIncrement);
+            --declickRemaining;
         }
         pass.residuals[k] = syncResidual;
         syncResidual = 0.0f;
