@@ -559,47 +559,54 @@ template <bool ring>
 void MonoVoice::mixSources (float* left, float* right, int h, int end, bool bothSides)
 {
     // two host samples at a time, four oversampled samples in the lanes of a vector: the same
-    // steps lane by lane as one sample at a time, the host values held over their two samples
+    // steps lane by lane as one sample at a time, the host values held over their two samples.
+    // The arrays' addresses are held in locals: a vector store may alias anything, so the frames'
+    // pointers would otherwise be fetched again after each one.
     auto& f = frames;
-    const auto mixed = [&f] (auto i, size_t j, const float* osc1, const float* osc2, const float* noise)
+    const float *g1s = f.g1.data(), *g2s = f.g2.data(), *noisePre = f.noisePre.data();
+    const auto mixed = [=] (auto i, size_t j, const float* osc1, const float* osc2, const float* noise)
     {
-        using V = decltype (hostValues (f.g1.data(), i));
-        const V g1 = hostValues (f.g1.data(), i), g2 = hostValues (f.g2.data(), i);
+        using V = decltype (hostValues (g1s, i));
+        const V g1 = hostValues (g1s, i), g2 = hostValues (g2s, i);
         const V o1 = oversampledValues<V> (osc1, j), o2 = oversampledValues<V> (osc2, j);
-        const V n = hostValues (f.noisePre.data(), i) * oversampledValues<V> (noise, j);
+        const V n = hostValues (noisePre, i) * oversampledValues<V> (noise, j);
         if constexpr (ring)
             return n + (g1 * o1) * (g2 * o2);
         else
             return n + (g1 * o1 + g2 * o2);
     };
-    const auto sides = [&] (auto i, size_t j)
+    const float *left1 = f.osc1Left.data(), *left2 = f.osc2Left.data(), *leftNoise = f.noiseLeft.data();
+    const float *right1 = f.osc1Right.data(), *right2 = f.osc2Right.data(), *rightNoise = f.noiseRight.data();
+    const auto sides = [=] (auto i, size_t j)
     {
-        storeValues (left + j, mixed (i, j, f.osc1Left.data(), f.osc2Left.data(), f.noiseLeft.data()));
+        storeValues (left + j, mixed (i, j, left1, left2, leftNoise));
         if (bothSides)
-            storeValues (right + j, mixed (i, j, f.osc1Right.data(), f.osc2Right.data(), f.noiseRight.data()));
+            storeValues (right + j, mixed (i, j, right1, right2, rightNoise));
     };
     forEachHostPair (h, end, sides);
 
     // a sub silent over the whole run sends and bypasses +0 times its share: loops without the
     // choice, which the compiler turns into vector steps
     const auto first = (size_t) (2 * h), last = (size_t) (2 * end);
-    const bool silent = std::all_of (f.gSub.begin() + h, f.gSub.begin() + end, [] (float g) { return g == 0.0f; });
+    const float *send = f.send.data(), *bypass = f.bypass.data(), *subSamples = f.sub.data(), *gSub = f.gSub.data();
+    float *sentSub = f.sentSub.data(), *bypassedSub = f.bypassedSub.data();
+    const bool silent = std::all_of (gSub + h, gSub + end, [] (float g) { return g == 0.0f; });
     if (silent)
     {
         for (auto j = first; j < last; ++j)
         {
-            f.sentSub[j] = f.send[j] * 0.0f;
-            f.bypassedSub[j] = f.bypass[j] * 0.0f;
+            sentSub[j] = send[j] * 0.0f;
+            bypassedSub[j] = bypass[j] * 0.0f;
         }
     }
     else
     {
-        forEachHostPair (h, end, [&f] (auto i, size_t j)
+        forEachHostPair (h, end, [=] (auto i, size_t j)
                          {
-                             using V = decltype (hostValues (f.gSub.data(), i));
-                             const auto atLevel = subAtLevel (oversampledValues<V> (f.sub.data(), j), hostValues (f.gSub.data(), i));
-                             storeValues (f.sentSub.data() + j, oversampledValues<V> (f.send.data(), j) * atLevel);
-                             storeValues (f.bypassedSub.data() + j, oversampledValues<V> (f.bypass.data(), j) * atLevel);
+                             using V = decltype (hostValues (gSub, i));
+                             const auto atLevel = subAtLevel (oversampledValues<V> (subSamples, j), hostValues (gSub, i));
+                             storeValues (sentSub + j, oversampledValues<V> (send, j) * atLevel);
+                             storeValues (bypassedSub + j, oversampledValues<V> (bypass, j) * atLevel);
                          });
     }
 }
