@@ -824,7 +824,12 @@ void PdOscillator::followResets (SyncedPass& pass, const PdSyncedMember& self, i
         std::fill_n (pass.oldPhases, SyncedPass::runLength, 0.0f);
     }
 
-    const auto runsAt = [&] (int k) { return self.alwaysRuns || self.gains[begin + k / 2] != 0.0f; };
+    // gains looked at per sample only where one of the run's is 0
+    const bool runsThroughout = self.alwaysRuns || std::none_of (self.gains + begin, self.gains + begin + hosts, [] (float g) { return g == 0.0f; });
+    const auto runsAt = [&] (int k) { return runsThroughout || self.gains[begin + k / 2] != 0.0f; };
+    alignas (16) float oldSteps[Run::maxLength];
+    if (pass.anyFading)
+        std::fill_n (oldSteps, n, oldIncrement);
     int lastPlain = -1; // the last sample stepped here rather than by step()
     for (int k = 0; k < n;)
     {
@@ -857,14 +862,19 @@ void PdOscillator::followResets (SyncedPass& pass, const PdSyncedMember& self, i
             pass.morphs[j] = run.morphs[j];
             pass.residuals[j] = 0.0f;
         }
-        // the restart crossfade's share of these samples, as step() works it out
-        for (int j = k; j < end && declickRemaining > 0; ++j)
+        // the restart crossfade's share of these samples, as step() works it out, four fades at a
+        // time (fractionalPart (o + oldIncrement) is the sources' phase step: o stays in 0..1)
+        if (const int fading = std::min (end - k, declickRemaining); fading > 0)
         {
-            pass.fading[j] = true;
-            pass.fades[j] = smoothstep (1.0f - (float) declickRemaining / (float) declickLength);
-            pass.oldPhases[j] = oldPhase;
-            oldPhase = fractionalPart (oldPhase + oldIncrement);
-            --declickRemaining;
+            oldPhase = stepPhases (oldPhase, oldSteps, pass.oldPhases + k, fading);
+            const Float4Sse length ((float) declickLength);
+            for (int j = 0; j < fading; j += 4)
+            {
+                const auto remaining = _mm_cvtepi32_ps (_mm_sub_epi32 (_mm_set1_epi32 (declickRemaining - j), _mm_setr_epi32 (0, 1, 2, 3)));
+                smoothstep (1.0f - Float4Sse (remaining) / length).store (pass.fades + k + j);
+            }
+            std::fill_n (pass.fading + k, fading, true);
+            declickRemaining -= fading;
         }
         pass.residuals[k] = syncResidual;
         syncResidual = 0.0f;
