@@ -505,14 +505,22 @@ struct PdOscillator::Run
     alignas (16) float envelope[maxLength], steps[maxLength], phases[maxLength], dcws[maxLength], widths[maxLength], morphs[maxLength];
     int hosts = 0, n = 0, paddedN = 0;
 
-    // wraps[0..n-1] as render notes them: where the phase stepping from a sample passes 1
+    // wraps[0..n-1] as render notes them: where the phase stepping from a sample passes 1. Four
+    // at a time, each lane taking the one sample's steps whichever side of the choices it needs.
     void noteWraps (float* wraps) const noexcept
     {
-        for (int k = 0; k < n; ++k)
+        const auto wrapOf = [] (auto phase, auto step)
         {
-            const float reached = phases[k] + steps[k];
-            wraps[k] = reached < 1.0f ? -1.0f : (steps[k] > 0.0f ? juce::jlimit (0.0f, 1.0f, 1.0f - (reached - 1.0f) / steps[k]) : 0.0f);
-        }
+            using V = decltype (phase);
+            const V reached = phase + step;
+            return simd::select (reached < V (1.0f), V (-1.0f),
+                                 simd::select (step > V (0.0f), simd::clamp (1.0f - (reached - 1.0f) / step, 0.0f, 1.0f), V (0.0f)));
+        };
+        int k = 0;
+        for (; k + 4 <= n; k += 4)
+            wrapOf (Float4Sse::load (phases + k), Float4Sse::load (steps + k)).store (wraps + k);
+        for (; k < n; ++k)
+            wraps[k] = wrapOf (phases[k], steps[k]);
     }
 };
 
