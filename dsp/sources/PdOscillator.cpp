@@ -3,6 +3,7 @@
 #include "dsp/sources/PhaseSteps.h"
 
 #include <bit>
+#include <cstring>
 
 namespace veskand::dsp
 {
@@ -743,6 +744,16 @@ struct PdOscillator::SyncedPass
     WaveSettings outgoing;
     float outgoingDcw = 0.0f;
 
+    // plain[k..k+3] as a mask
+    Mask4 plainLanes (int k) const noexcept
+    {
+        int32_t bytes;
+        std::memcpy (&bytes, plain + k, sizeof bytes);
+        const auto zero = _mm_setzero_si128();
+        const auto lanes = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (bytes), zero), zero);
+        return { _mm_castsi128_ps (_mm_cmpgt_epi32 (lanes, zero)) };
+    }
+
     void finish (int k, float value) noexcept
     {
         plain[k] = false;
@@ -756,9 +767,7 @@ struct PdOscillator::SyncedPass
     void shape (float* out, int n) const noexcept
     {
         const int paddedN = (n + 3) & ~3;
-        bool anyPlain = false;
-        for (int k = 0; k < paddedN; ++k)
-            anyPlain = anyPlain || plain[k];
+        const bool anyPlain = std::find (plain, plain + paddedN, true) != plain + paddedN;
 
         alignas (16) float values[runLength];
         if (anyPlain)
@@ -766,7 +775,13 @@ struct PdOscillator::SyncedPass
 
         if (! anyFading)
         {
-            for (int k = 0; k < n; ++k)
+            // four at a time: both sides of the choice are worked out, the lanes that do not take
+            // them drop them
+            int k = 0;
+            for (; k + 4 <= n; k += 4)
+                simd::select (plainLanes (k), Float4Sse::load (values + k) + Float4Sse::load (residuals + k), Float4Sse::load (outputs + k))
+                    .store (out + k);
+            for (; k < n; ++k)
                 out[k] = plain[k] ? values[k] + residuals[k] : outputs[k];
             return;
         }
