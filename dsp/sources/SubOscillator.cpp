@@ -223,11 +223,16 @@ void SubOscillator::renderRun (float* out, int begin, int end, const float* hz, 
         const int paddedHosts = (hosts + 3) & ~3;
         const int n = 2 * hosts;
 
-        // a run whose length is not a multiple of four repeats its last host sample
+        // a run whose length is not a multiple of four repeats its last host sample; a sine reads
+        // no DCW, so only the last one is taken then, as setDcw takes it
+        const bool readsDcw = mode == pdMode;
         std::copy_n (hz + first, hosts, increments);
         std::fill (increments + hosts, increments + paddedHosts, hz[first + hosts - 1]);
-        std::copy_n (dcwValues + first, hosts, hostDcws);
-        std::fill (hostDcws + hosts, hostDcws + paddedHosts, dcwValues[first + hosts - 1]);
+        if (readsDcw)
+        {
+            std::copy_n (dcwValues + first, hosts, hostDcws);
+            std::fill (hostDcws + hosts, hostDcws + paddedHosts, dcwValues[first + hosts - 1]);
+        }
 
         // setFrequency and setDcw of each host sample; each value holds for two samples
         for (int h = 0; h < paddedHosts; h += 4)
@@ -236,17 +241,19 @@ void SubOscillator::renderRun (float* out, int begin, int end, const float* hz, 
             increment4.store (increments + h);
             simd::repeatLowLanes (increment4).store (steps + 2 * h);
             simd::repeatHighLanes (increment4).store (steps + 2 * h + 4);
-            const auto dcw4 = simd::clamp (Float4Sse::load (hostDcws + h), 0.0f, 1.0f);
-            dcw4.store (hostDcws + h);
-            simd::repeatLowLanes (dcw4).store (dcws + 2 * h);
-            simd::repeatHighLanes (dcw4).store (dcws + 2 * h + 4);
+            if (readsDcw)
+            {
+                const auto dcw4 = simd::clamp (Float4Sse::load (hostDcws + h), 0.0f, 1.0f);
+                simd::repeatLowLanes (dcw4).store (dcws + 2 * h);
+                simd::repeatHighLanes (dcw4).store (dcws + 2 * h + 4);
+            }
         }
 
         phase = stepPhases (phase, steps, phases, n);
         const int shaped = (n + 3) & ~3;
         std::fill (phases + n, phases + shaped, phases[n - 1]);
         increment = increments[hosts - 1];
-        dcw = hostDcws[hosts - 1];
+        setDcw (dcwValues[first + hosts - 1]);
         const Shape current { mode, wave, 0.0f, gain };
 
         if (! restartFade)
