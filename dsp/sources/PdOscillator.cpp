@@ -150,14 +150,14 @@ template <int wave, bool steadyDcw>
     shapePlainGroups<wave, steadyDcw, Float8Avx> (run, n, values, gain, nextGain);
 }
 
-// Whether dcws[0..n-1] all have the bits of dcws[0].
+// Whether dcws[0..n-1] all have the bits of dcws[0]; a moving envelope tells at the first group.
 bool steadyDcws (const float* dcws, int n) noexcept
 {
     const auto first = _mm_set1_epi32 (std::bit_cast<int32_t> (dcws[0]));
-    int differs = 0;
     for (int k = 0; k < n; k += 4)
-        differs |= _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_loadu_si128 ((const __m128i*) (dcws + k)), first)) ^ 0xffff;
-    return differs == 0;
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_loadu_si128 ((const __m128i*) (dcws + k)), first)) != 0xffff)
+            return false;
+    return true;
 }
 
 void shapePlainRun (int wave, const PlainRun& run, int n, float* values) noexcept
