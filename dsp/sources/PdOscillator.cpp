@@ -503,6 +503,7 @@ struct PdOscillator::Run
     static constexpr int maxLength = 2 * maxHosts;
 
     alignas (16) float hz[maxHosts], depths[maxHosts], increments[maxHosts], hostWidths[maxHosts], hostMorphs[maxHosts];
+    float lastHz = 0.0f; // the last host sample's frequency as it came
     alignas (16) float envelope[maxLength], steps[maxLength], phases[maxLength], dcws[maxLength], widths[maxLength], morphs[maxLength];
     int hosts = 0, n = 0, paddedN = 0;
 
@@ -535,25 +536,31 @@ void PdOscillator::beginRun (Run& run, const PdOscillatorInputs& inputs, int fir
     dcwEnvelope.render (run.envelope, run.n);
     std::fill (run.envelope + run.n, run.envelope + run.paddedN, run.envelope[run.n - 1]);
 
-    const auto take = [&] (const float* from, float* to)
+    // The host values as they come, read where they lie when the run fills whole groups of four;
+    // otherwise copied, the last one repeated to the end of its group.
+    run.lastHz = inputs.frequency[first + hosts - 1];
+    const auto take = [&] (const float* from, float* to) -> const float*
     {
+        if (hosts == paddedHosts)
+            return from + first;
         std::copy_n (from + first, hosts, to);
         std::fill (to + hosts, to + paddedHosts, from[first + hosts - 1]);
+        return to;
     };
-    take (inputs.frequency, run.hz);
-    take (inputs.dcwDepth, run.depths);
-    take (inputs.pulseWidth, run.hostWidths);
-    take (inputs.morph, run.hostMorphs);
+    const float* hz = take (inputs.frequency, run.hz);
+    const float* depths = take (inputs.dcwDepth, run.depths);
+    const float* widths = take (inputs.pulseWidth, run.hostWidths);
+    const float* morphs = take (inputs.morph, run.hostMorphs);
 
     // what takeInputs and step work out per host sample; each value holds for two samples
     for (int h = 0; h < paddedHosts; h += 4)
     {
-        const auto increment4 = simd::clamp (simd::finiteOr (Float4Sse::load (run.hz + h), 0.0f) * inverseSampleRate, 0.0f, 0.5f);
+        const auto increment4 = simd::clamp (simd::finiteOr (Float4Sse::load (hz + h), 0.0f) * inverseSampleRate, 0.0f, 0.5f);
         // no distortion at or above 1/60 of the rate: the waves' edges would alias
         const auto limit4 = simd::clamp (1.0f - 60.0f * increment4, 0.0f, 1.0f);
-        const auto depth4 = simd::clamp (Float4Sse::load (run.depths + h), 0.0f, 1.0f);
-        const auto width4 = simd::clamp (Float4Sse::load (run.hostWidths + h), 0.05f, 0.95f);
-        const auto morph4 = simd::clamp (Float4Sse::load (run.hostMorphs + h), 0.0f, 1.0f);
+        const auto depth4 = simd::clamp (Float4Sse::load (depths + h), 0.0f, 1.0f);
+        const auto width4 = simd::clamp (Float4Sse::load (widths + h), 0.05f, 0.95f);
+        const auto morph4 = simd::clamp (Float4Sse::load (morphs + h), 0.0f, 1.0f);
         increment4.store (run.increments + h);
         depth4.store (run.depths + h);
         width4.store (run.hostWidths + h);
@@ -597,7 +604,7 @@ void PdOscillator::stepRunPhases (Run& run) noexcept
     wrapped = run.phases[n - 1] + increment >= 1.0f;
     wrapFraction = wrapped && increment > 0.0f ? juce::jlimit (0.0f, 1.0f, 1.0f - (run.phases[n - 1] + increment - 1.0f) / increment) : 0.0f;
     phase = p;
-    frequency = run.hz[last];
+    frequency = run.lastHz;
     dcwDepth = run.depths[last];
     pulseWidth = run.hostWidths[last];
     morphAmount = run.hostMorphs[last];
@@ -915,7 +922,7 @@ void PdOscillator::followResets (SyncedPass& pass, const PdSyncedMember& self, i
         wrapFraction = wrapped && increment > 0.0f ? juce::jlimit (0.0f, 1.0f, 1.0f - (reached - 1.0f) / increment) : 0.0f;
     }
     const int last = hosts - 1;
-    frequency = run.hz[last];
+    frequency = run.lastHz;
     dcwDepth = run.depths[last];
     pulseWidth = run.hostWidths[last];
     morphAmount = run.hostMorphs[last];
