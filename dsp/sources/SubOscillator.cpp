@@ -223,27 +223,31 @@ void SubOscillator::renderRun (float* out, int begin, int end, const float* hz, 
         const int paddedHosts = (hosts + 3) & ~3;
         const int n = 2 * hosts;
 
-        // a run whose length is not a multiple of four repeats its last host sample; a sine reads
-        // no DCW, so only the last one is taken then, as setDcw takes it
+        // the host values read where they lie when the run fills whole groups of four; otherwise
+        // copied, the last one repeated to the end of its group. A sine reads no DCW, so only the
+        // last one is taken then, as setDcw takes it.
         const bool readsDcw = mode == pdMode;
-        std::copy_n (hz + first, hosts, increments);
-        std::fill (increments + hosts, increments + paddedHosts, hz[first + hosts - 1]);
-        if (readsDcw)
+        const auto take = [&] (const float* from, float* to) -> const float*
         {
-            std::copy_n (dcwValues + first, hosts, hostDcws);
-            std::fill (hostDcws + hosts, hostDcws + paddedHosts, dcwValues[first + hosts - 1]);
-        }
+            if (hosts == paddedHosts)
+                return from + first;
+            std::copy_n (from + first, hosts, to);
+            std::fill (to + hosts, to + paddedHosts, from[first + hosts - 1]);
+            return to;
+        };
+        const float* hostHz = take (hz, increments);
+        const float* hostDcwsFrom = readsDcw ? take (dcwValues, hostDcws) : nullptr;
 
         // setFrequency and setDcw of each host sample; each value holds for two samples
         for (int h = 0; h < paddedHosts; h += 4)
         {
-            const auto increment4 = simd::clamp (simd::finiteOr (Float4Sse::load (increments + h), 0.0f) * inverseSampleRate, 0.0f, 0.5f);
+            const auto increment4 = simd::clamp (simd::finiteOr (Float4Sse::load (hostHz + h), 0.0f) * inverseSampleRate, 0.0f, 0.5f);
             increment4.store (increments + h);
             simd::repeatLowLanes (increment4).store (steps + 2 * h);
             simd::repeatHighLanes (increment4).store (steps + 2 * h + 4);
             if (readsDcw)
             {
-                const auto dcw4 = simd::clamp (Float4Sse::load (hostDcws + h), 0.0f, 1.0f);
+                const auto dcw4 = simd::clamp (Float4Sse::load (hostDcwsFrom + h), 0.0f, 1.0f);
                 simd::repeatLowLanes (dcw4).store (dcws + 2 * h);
                 simd::repeatHighLanes (dcw4).store (dcws + 2 * h + 4);
             }
