@@ -653,23 +653,35 @@ void PdOscillator::renderPlain (float* out, int begin, int end, const PdOscillat
             declickRemaining -= n;
         }
 
-        const PlainRun plain { run.phases, run.dcws, run.widths, run.morphs, anyWarped (run.hostWidths, paddedN / 2), anyMorphing (run.hostMorphs, paddedN / 2) };
+        const bool warped = anyWarped (run.hostWidths, paddedN / 2), morphing = anyMorphing (run.hostMorphs, paddedN / 2);
+        const PlainRun plain { run.phases, run.dcws, run.widths, run.morphs, warped, morphing };
+        if (! restartFade)
+        {
+            // straight into out, but for a last pair of samples that does not fill a group of four
+            const int whole = n & ~3;
+            shapePlainRun (wave, plain, whole, out + 2 * first);
+            if (whole < n)
+            {
+                const PlainRun last { run.phases + whole, run.dcws + whole, run.widths + whole, run.morphs + whole, warped, morphing };
+                shapePlainRun (wave, last, 4, values);
+                std::copy_n (values, n - whole, out + 2 * first + whole);
+            }
+            continue;
+        }
+
         const int shaped = (n + 3) & ~3;
         shapePlainRun (wave, plain, shaped, values);
 
-        if (restartFade)
+        const PlainRun outgoing { oldPhases, oldDcws, oldWidths, oldMorphs, oldSettings.pulseWidth != 0.5f, ! (oldSettings.morph <= 0.0f) };
+        shapePlainRun (oldSettings.wave, outgoing, shaped, oldValues);
+        const Float4Sse length ((float) declickLength);
+        for (int k = 0; k < shaped; k += 4)
         {
-            const PlainRun outgoing { oldPhases, oldDcws, oldWidths, oldMorphs, oldSettings.pulseWidth != 0.5f, ! (oldSettings.morph <= 0.0f) };
-            shapePlainRun (oldSettings.wave, outgoing, shaped, oldValues);
-            const Float4Sse length ((float) declickLength);
-            for (int k = 0; k < shaped; k += 4)
-            {
-                const auto fade = smoothstep (1.0f - Float4Sse::load (remaining + k) / length);
-                const auto incoming = fade * Float4Sse::load (values + k) + Float4Sse::load (residuals + k);
-                (incoming + (1.0f - fade) * Float4Sse::load (oldValues + k)).store (values + k);
-            }
-            residuals[0] = 0.0f;
+            const auto fade = smoothstep (1.0f - Float4Sse::load (remaining + k) / length);
+            const auto incoming = fade * Float4Sse::load (values + k) + Float4Sse::load (residuals + k);
+            (incoming + (1.0f - fade) * Float4Sse::load (oldValues + k)).store (values + k);
         }
+        residuals[0] = 0.0f;
         std::copy_n (values, n, out + 2 * first);
     }
 
