@@ -35,6 +35,8 @@ public:
         const auto b = buffer[(size_t) ((index + 1) & mask)];
         return a + (b - a) * (pos - (float) i);
     }
+    // readAhead (delaySamples, i) for i = 0 .. count - 1 into out, four reads at a time.
+    void readRun (float delaySamples, int count, float* out) const noexcept;
     void write (float x) noexcept
     {
         if (buffer.empty())

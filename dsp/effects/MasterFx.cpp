@@ -414,16 +414,27 @@ void MasterFx::processDelayStretch (float* left, float* right, int count) noexce
     float g[stretchLength], h[stretchLength], fades[stretchLength], amounts[stretchLength];
     float sentLeft[stretchLength], sentRight[stretchLength];
 
-    auto delayLeft = currentDelayLeft, delayRight = currentDelayRight;
-    for (int i = 0; i < count; ++i)
+    // A smoothed delay settles where its step no longer moves it, short of its target by a
+    // rounding: from there it reads at the same delay every sample.
+    const auto settled = [this] (float current, float target) { return current + (target - current) * delaySmoothing == current; };
+    if (settled (currentDelayLeft, targetDelayLeft) && settled (currentDelayRight, targetDelayRight))
     {
-        delayLeft += (targetDelayLeft - delayLeft) * delaySmoothing;
-        delayRight += (targetDelayRight - delayRight) * delaySmoothing;
-        g[i] = delayLineLeft.readAhead (delayLeft, i);
-        h[i] = delayLineRight.readAhead (delayRight, i);
+        delayLineLeft.readRun (currentDelayLeft, count, g);
+        delayLineRight.readRun (currentDelayRight, count, h);
     }
-    currentDelayLeft = delayLeft;
-    currentDelayRight = delayRight;
+    else
+    {
+        auto delayLeft = currentDelayLeft, delayRight = currentDelayRight;
+        for (int i = 0; i < count; ++i)
+        {
+            delayLeft += (targetDelayLeft - delayLeft) * delaySmoothing;
+            delayRight += (targetDelayRight - delayRight) * delaySmoothing;
+            g[i] = delayLineLeft.readAhead (delayLeft, i);
+            h[i] = delayLineRight.readAhead (delayRight, i);
+        }
+        currentDelayLeft = delayLeft;
+        currentDelayRight = delayRight;
+    }
 
     auto on = delayOn;
     auto mix = delayMix;

@@ -304,6 +304,44 @@ struct LineRun
             data[(index + k) & mask] = lanes[k];
     }
 
+    // What processModulated reads at the `ahead`th sample of a run and the three after it (the
+    // same steps lane by lane; the floor is exact), for modulations that keep every read before
+    // the run's writes. Modulations past the run's end are read from the padding and never used.
+    Float4Sse readModulatedFour (int ahead, const float* modulations) const noexcept
+    {
+        const auto written = _mm_and_si128 (_mm_add_epi32 (_mm_set1_epi32 (writeIndex + ahead), _mm_setr_epi32 (0, 1, 2, 3)),
+                                            _mm_set1_epi32 (mask));
+        const Float4Sse pos = Float4Sse (_mm_cvtepi32_ps (written)) - (Float4Sse ((float) delay) + Float4Sse::load (modulations));
+        const auto fl = simd::floor (pos);
+        alignas (16) int32_t index[4];
+        _mm_store_si128 ((__m128i*) index, _mm_and_si128 (_mm_cvttps_epi32 (fl.v), _mm_set1_epi32 (mask)));
+        const Float4Sse a = _mm_setr_ps (data[index[0]], data[index[1]], data[index[2]], data[index[3]]);
+        const Float4Sse b = _mm_setr_ps (data[(index[0] + 1) & mask], data[(index[1] + 1) & mask], data[(index[2] + 1) & mask],
+                                         data[(index[3] + 1) & mask]);
+        return a + (b - a) * (pos - fl);
+    }
+    // processModulated's allpass over a run in place, with the reads worked out beforehand.
+    void allpassRead (float* x, const float* read, int count) noexcept
+    {
+        const Float4Sse c (coefficient);
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            const auto e = Float4Sse::load (read + i);
+            const auto v = Float4Sse::load (x + i) - c * e;
+            storeFour (writeIndex, v);
+            writeIndex = (writeIndex + 4) & mask;
+            (v * c + e).store (x + i);
+        }
+        for (; i < count; ++i)
+        {
+            const auto v = x[i] - coefficient * read[i];
+            data[writeIndex] = v;
+            writeIndex = (writeIndex + 1) & mask;
+            x[i] = v * coefficient + read[i];
+        }
+    }
+
     float processModulated (float x, float modulation) noexcept
     {
         const auto pos = (float) writeIndex - ((float) delay + modulation);
@@ -409,12 +447,43 @@ void PlateReverb::processRun (float* left, float* right, int count) noexcept
         delay1.end (tank.delay1);
     }
     float damped[2] = { tanks[0].dampingState, tanks[1].dampingState };
-    for (int i = 0; i < count; ++i)
+    const auto shortestReach = std::min (modulated[0].delay, modulated[1].delay) - excursion;
+    if (shortestReach > (float) (count + 2))
     {
-        for (size_t h = 0; h < 2; ++h)
+        // The modulated allpasses reach past the run as well: what they read comes first, four
+        // samples at a time beside the damping, and what they write after it.
+        float read[2][maxRun];
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
         {
-            damped[h] += (through[h][i] - damped[h]) * dampingNow;
-            through[h][i] = modulated[h].processModulated (damped[h] * g, modulation[h][i]);
+            for (size_t h = 0; h < 2; ++h)
+                modulated[h].readModulatedFour (i, modulation[h] + i).store (read[h] + i);
+            for (int k = i; k < i + 4; ++k)
+                for (size_t h = 0; h < 2; ++h)
+                {
+                    damped[h] += (through[h][k] - damped[h]) * dampingNow;
+                    through[h][k] = damped[h] * g;
+                }
+        }
+        for (; i < count; ++i)
+            for (size_t h = 0; h < 2; ++h)
+            {
+                read[h][i] = _mm_cvtss_f32 (modulated[h].readModulatedFour (i, modulation[h] + i).v);
+                damped[h] += (through[h][i] - damped[h]) * dampingNow;
+                through[h][i] = damped[h] * g;
+            }
+        for (size_t h = 0; h < 2; ++h)
+            modulated[h].allpassRead (through[h], read[h], count);
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            for (size_t h = 0; h < 2; ++h)
+            {
+                damped[h] += (through[h][i] - damped[h]) * dampingNow;
+                through[h][i] = modulated[h].processModulated (damped[h] * g, modulation[h][i]);
+            }
         }
     }
     for (size_t h = 0; h < 2; ++h)
