@@ -18,20 +18,25 @@ public:
     // The sample written `delaySamples` writes ago (fractions interpolate linearly); read before
     // the write of the same sample. The delay is held within 0 .. length - 1.
     // Inline: the delay and the mod fx read every sample.
-    float read (float delaySamples) const noexcept
+    float read (float delaySamples) const noexcept { return readAhead (delaySamples, 0); }
+    // What read would give after `writesAhead` more writes, for a delay long enough that none
+    // of those writes is among the samples it reads.
+    float readAhead (float delaySamples, int writesAhead) const noexcept
     {
         if (buffer.empty())
             return 0.0f;
 
         const auto length = (int) buffer.size();
         const auto d = delaySamples > 0.0f ? std::min (delaySamples, (float) (length - 1)) : 0.0f; // NaN reads now
-        const auto pos = (float) writeIndex - d;
+        const auto pos = (float) ((writeIndex + writesAhead) & mask) - d;
         const auto i = (int) std::floor (pos);
         const auto index = i & mask; // the length is a power of two: the mask wraps a negative i too
         const auto a = buffer[(size_t) index];
         const auto b = buffer[(size_t) ((index + 1) & mask)];
         return a + (b - a) * (pos - (float) i);
     }
+    // readAhead (delaySamples, i) for i = 0 .. count - 1 into out, four reads at a time.
+    void readRun (float delaySamples, int count, float* out) const noexcept;
     void write (float x) noexcept
     {
         if (buffer.empty())

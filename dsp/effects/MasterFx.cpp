@@ -59,6 +59,18 @@ float roundHalfAway (float v) noexcept
     return std::copysign (whole + away, v); // -0.3 rounds to -0
 }
 
+// The same for four values, lane by lane.
+Float4Sse roundHalfAway (Float4Sse v) noexcept
+{
+    const auto sign = _mm_set1_ps (-0.0f);
+    const Float4Sse whole = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v.v));
+    const auto fraction = v - whole;
+    const auto away = simd::select (fraction >= Float4Sse (0.5f), Float4Sse (1.0f), Float4Sse (0.0f))
+                    - simd::select (fraction <= Float4Sse (-0.5f), Float4Sse (1.0f), Float4Sse (0.0f));
+    const Float4Sse rounded = _mm_or_ps (_mm_andnot_ps (sign, (whole + away).v), _mm_and_ps (sign, v.v));
+    return simd::select (simd::abs (v) < Float4Sse (8388608.0f), rounded, v);
+}
+
 // Every sample of both channels within +-c (false for a NaN).
 bool peaksStayWithin (const float* left, const float* right, int count, float c) noexcept
 {
@@ -76,6 +88,24 @@ bool peaksStayWithin (const float* left, const float* right, int count, float c)
     for (; i < count; ++i)
         all = all && std::abs (left[i]) <= c && std::abs (right[i]) <= c;
     return all;
+}
+
+// fastmath::fastTanh of one sample or four, the same steps lane by lane (the ends select rather
+// than branch; k x with k = 1 is x to the bit).
+inline float tanhOf (float x) noexcept { return fastmath::fastTanh (x); }
+inline Float4Sse tanhOf (Float4Sse x) noexcept
+{
+    using V = Float4Sse;
+    constexpr float end = 7.90531110763549805f;
+    const V z = x * x;
+    const V z2 = z * z;
+    const V z4 = z2 * z2;
+    const V q = (V (4.89352518554385e-03f) + V (2.26843463243900e-03f) * z) + (V (1.18534705686654e-04f) + V (1.19825839466702e-06f) * z) * z2;
+    const V p = (V (4.89352455891786e-03f) + V (6.37261928875436e-04f) * z)
+              + ((V (1.48572235717979e-05f) + V (5.12229709037114e-08f) * z) * z2
+                 + ((V (-8.60467152213735e-11f) + V (2.00018790482477e-13f) * z) + V (-2.76076847742355e-16f) * z2) * z4);
+    const V t = (x / q) * p;
+    return simd::select (x >= V (end), V (1.0f), simd::select (x <= V (-end), V (-1.0f), t));
 }
 
 // Blend that lands exactly on `wet` at amount 1 and on `dry` at 0.
@@ -327,6 +357,18 @@ bool MasterFx::restsOnSilence() const noexcept
 
 void MasterFx::processDelay (float* left, float* right, int count) noexcept
 {
+    if (! delayRunning)
+        return;
+    // Switched on, with both delays longer than the stretch (and so at every sample between, as
+    // each smoothed delay only closes in on its target), no sample of the stretch reads one that
+    // another writes: the reads can all come first and every stage run over the whole stretch.
+    const auto shortest = std::min ({ currentDelayLeft, currentDelayRight, targetDelayLeft, targetDelayRight });
+    if (delayEnabled && delayLineLeft.size() > 0 && shortest > (float) (count + 2))
+    {
+        processDelayStretch (left, right, count);
+        return;
+    }
+
     for (int i = 0; i < count && delayRunning; ++i)
     {
         currentDelayLeft += (targetDelayLeft - currentDelayLeft) * delaySmoothing;
@@ -365,6 +407,84 @@ void MasterFx::processDelay (float* left, float* right, int count) noexcept
     }
 }
 
+// The loop above in stages over the stretch, its states in locals: each sample takes the same
+// steps in the same order, and the saturation and the mix run four samples at a time.
+void MasterFx::processDelayStretch (float* left, float* right, int count) noexcept
+{
+    float g[stretchLength], h[stretchLength], fades[stretchLength], amounts[stretchLength];
+    float sentLeft[stretchLength], sentRight[stretchLength];
+
+    // A smoothed delay settles where its step no longer moves it, short of its target by a
+    // rounding: from there it reads at the same delay every sample.
+    const auto settled = [this] (float current, float target) { return current + (target - current) * delaySmoothing == current; };
+    if (settled (currentDelayLeft, targetDelayLeft) && settled (currentDelayRight, targetDelayRight))
+    {
+        delayLineLeft.readRun (currentDelayLeft, count, g);
+        delayLineRight.readRun (currentDelayRight, count, h);
+    }
+    else
+    {
+        auto delayLeft = currentDelayLeft, delayRight = currentDelayRight;
+        for (int i = 0; i < count; ++i)
+        {
+            delayLeft += (targetDelayLeft - delayLeft) * delaySmoothing;
+            delayRight += (targetDelayRight - delayRight) * delaySmoothing;
+            g[i] = delayLineLeft.readAhead (delayLeft, i);
+            h[i] = delayLineRight.readAhead (delayRight, i);
+        }
+        currentDelayLeft = delayLeft;
+        currentDelayRight = delayRight;
+    }
+
+    auto on = delayOn;
+    auto mix = delayMix;
+    for (int i = 0; i < count; ++i)
+    {
+        fades[i] = on.next();
+        amounts[i] = mix.getNextValue() * fades[i];
+    }
+    delayOn = on;
+    delayMix = mix;
+
+    // Feedback path: one-pole tone low-pass and 120 Hz DC blocker per side ...
+    auto toneLeft = toneStateLeft, toneRight = toneStateRight;
+    auto inLeft = dcInLeft, outLeft = dcOutLeft, inRight = dcInRight, outRight = dcOutRight;
+    for (int i = 0; i < count; ++i)
+    {
+        toneLeft += (g[i] - toneLeft) * delayToneCoefficient;
+        outLeft = (toneLeft + outLeft - inLeft) * delayDcCoefficient;
+        inLeft = toneLeft;
+        sentLeft[i] = outLeft;
+        toneRight += (h[i] - toneRight) * delayToneCoefficient;
+        outRight = (toneRight + outRight - inRight) * delayDcCoefficient;
+        inRight = toneRight;
+        sentRight[i] = outRight;
+    }
+    toneStateLeft = toneLeft;
+    toneStateRight = toneRight;
+    dcInLeft = inLeft;
+    dcOutLeft = outLeft;
+    dcInRight = inRight;
+    dcOutRight = outRight;
+
+    // ... then the tanh saturation, the faded input and the mix.
+    const auto feedback = delayFeedback;
+    inFours (count, [&] (int i, auto v)
+    {
+        using V = decltype (v);
+        const auto fade = loadFrom<V> (fades + i);
+        const auto amount = loadFrom<V> (amounts + i);
+        const auto x = loadFrom<V> (left + i);
+        const auto y = loadFrom<V> (right + i);
+        storeTo (sentLeft + i, V (feedback) * tanhOf (loadFrom<V> (sentLeft + i)) + x * fade);
+        storeTo (sentRight + i, V (feedback) * tanhOf (loadFrom<V> (sentRight + i)) + y * fade);
+        storeTo (left + i, x * (V (1.0f) - amount) + loadFrom<V> (g + i) * amount);
+        storeTo (right + i, y * (V (1.0f) - amount) + loadFrom<V> (h + i) * amount);
+    });
+    delayLineLeft.write (pingPong ? sentRight : sentLeft, count);
+    delayLineRight.write (pingPong ? sentLeft : sentRight, count);
+}
+
 float MasterFx::Crusher::quantise (float x, float& ditherMemory) noexcept
 {
     if (levels < 1.0f)
@@ -391,6 +511,11 @@ void MasterFx::processCrusher (float* left, float* right, int count) noexcept
 {
     if (! crusher.enabled && crushOn.isSilent())
         return;
+    if (crusher.enabled && ! crusher.dither && ! (crusher.jitter > 0.0f) && crusher.levels >= 1.0f)
+    {
+        processCrusherStretch (left, right, count);
+        return;
+    }
     auto c = crusher;
     for (int i = 0; i < count; ++i)
     {
@@ -423,6 +548,56 @@ void MasterFx::processCrusher (float* left, float* right, int count) noexcept
             c.restart();
     }
     crusher = c;
+}
+
+// The loop above when no random number is drawn (no dither, no jitter) and the crusher stays on:
+// every sample's step is then a function of the sample alone, worked out four at a time, and
+// only the hold's phase runs sample by sample.
+void MasterFx::processCrusherStretch (float* left, float* right, int count) noexcept
+{
+    float stepsLeft[stretchLength], stepsRight[stretchLength], amounts[stretchLength];
+    const auto levels = crusher.levels, step = crusher.step;
+    const auto wholeBits = crusher.wholeBits;
+    inFours (count, [&] (int i, auto v)
+    {
+        using V = decltype (v);
+        const auto quantised = [&] (V x)
+        {
+            const auto steps = wholeBits ? x * V (levels) : x / V (step);
+            return simd::clamp (roundHalfAway (steps) * V (step), -1.0f, 1.0f);
+        };
+        storeTo (stepsLeft + i, quantised (loadFrom<V> (left + i)));
+        storeTo (stepsRight + i, quantised (loadFrom<V> (right + i)));
+    });
+
+    auto c = crusher;
+    auto mix = crushMix;
+    auto on = crushOn;
+    for (int i = 0; i < count; ++i)
+    {
+        c.holdPhase += c.holdStep;
+        if (c.holdPhase >= 1.0f || ! c.hasHeld)
+        {
+            c.holdPhase -= std::floor (c.holdPhase);
+            c.heldLeft = stepsLeft[i];
+            c.heldRight = stepsRight[i];
+            c.hasHeld = true;
+        }
+        stepsLeft[i] = c.heldLeft;
+        stepsRight[i] = c.heldRight;
+        amounts[i] = mix.getNextValue() * on.next();
+    }
+    crusher = c;
+    crushMix = mix;
+    crushOn = on;
+
+    inFours (count, [&] (int i, auto v)
+    {
+        using V = decltype (v);
+        const auto amount = loadFrom<V> (amounts + i);
+        storeTo (left + i, loadFrom<V> (left + i) * (V (1.0f) - amount) + loadFrom<V> (stepsLeft + i) * amount);
+        storeTo (right + i, loadFrom<V> (right + i) * (V (1.0f) - amount) + loadFrom<V> (stepsRight + i) * amount);
+    });
 }
 
 void MasterFx::applyOutputGain (float* left, float* right, int count) noexcept

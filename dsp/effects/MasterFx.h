@@ -104,7 +104,9 @@ private:
     void updateDelayCoefficients() noexcept;
     // Each over `count` samples of both channels, in place.
     void processDelay (float* left, float* right, int count) noexcept;
+    void processDelayStretch (float* left, float* right, int count) noexcept;
     void processCrusher (float* left, float* right, int count) noexcept;
+    void processCrusherStretch (float* left, float* right, int count) noexcept;
     void applyOutputGain (float* left, float* right, int count) noexcept;
     void processLimiter (float* left, float* right, int count) noexcept;
     void limitSample (float& left, float& right) noexcept;

@@ -439,6 +439,19 @@ void ModFxLine::endPhaserRun (const PhaserRun& run) noexcept
 template <size_t lines>
 void ModFxLine::runPhasers (PhaserRun* runs, float* const* xs, int numSamples) noexcept
 {
+    bool fedBack = false;
+    for (size_t l = 0; l < lines; ++l)
+        fedBack = fedBack || runs[l].feedbackGain != 0.0f;
+    fedBack ? runPhasersWith<lines, true> (runs, xs, numSamples) : runPhasersWith<lines, false> (runs, xs, numSamples);
+}
+
+// Without feedback, x + 0 x the chain's last output is x itself unless x is a zero, whose sign the
+// sum takes from that output: only then does a sample wait for the one before it to leave the
+// chain, so the samples' chains overlap. (A chain that has gone NaN stays NaN at its last stage
+// either way.)
+template <size_t lines, bool fedBack>
+void ModFxLine::runPhasersWith (PhaserRun* runs, float* const* xs, int numSamples) noexcept
+{
     float x1[lines][4], y1[lines][4], feedbackState[lines], tail[lines], feedbackGain[lines], amount[lines];
     for (size_t l = 0; l < lines; ++l)
     {
@@ -459,7 +472,9 @@ void ModFxLine::runPhasers (PhaserRun* runs, float* const* xs, int numSamples) n
         {
             const float x = xs[l][i];
             tail[l] = std::max (0.995f * tail[l], std::abs (x));
-            auto v = x + feedbackGain[l] * feedbackState[l];
+            auto v = x;
+            if (fedBack || __builtin_expect (x == 0.0f, 0))
+                v = x + feedbackGain[l] * feedbackState[l];
             for (int stage = 0; stage < 4; ++stage)
             {
                 const float a = runs[l].coefficients[stage][i];

@@ -82,6 +82,7 @@ private:
     void phaserCoefficientsInFours (const float* arguments, int rounded, PhaserRun& run) const noexcept;
     void endPhaserRun (const PhaserRun& run) noexcept;
     template <size_t lines> static void runPhasers (PhaserRun* runs, float* const* xs, int numSamples) noexcept;
+    template <size_t lines, bool fedBack> static void runPhasersWith (PhaserRun* runs, float* const* xs, int numSamples) noexcept;
     void dropAhead() noexcept { ahead.next = LfoAhead::length; }
     void clearModeState() noexcept;
     void clearStateOf (int whichMode) noexcept;

@@ -244,6 +244,104 @@ struct LineRun
         writeIndex = (writeIndex + 1) & mask;
         return data[(writeIndex - delay) & mask];
     }
+    // allpass over a run in place and delayStep over a run, four samples at a time where the
+    // delay reaches past the four written together
+    void allpassRun (float* x, int count) noexcept
+    {
+        int i = 0;
+        if (delay >= 4)
+        {
+            const Float4Sse c (coefficient);
+            for (; i + 4 <= count; i += 4)
+            {
+                const auto e = fourAt ((writeIndex - delay) & mask);
+                const auto v = Float4Sse::load (x + i) - c * e;
+                storeFour (writeIndex, v);
+                writeIndex = (writeIndex + 4) & mask;
+                (v * c + e).store (x + i);
+            }
+        }
+        for (; i < count; ++i)
+            x[i] = allpass (x[i]);
+    }
+    void delayRun (const float* x, float* out, int count) noexcept
+    {
+        int i = 0;
+        if (delay >= 5)
+        {
+            for (; i + 4 <= count; i += 4)
+            {
+                storeFour (writeIndex, Float4Sse::load (x + i));
+                writeIndex = (writeIndex + 4) & mask;
+                fourAt ((writeIndex - 3 - delay) & mask).store (out + i);
+            }
+        }
+        for (; i < count; ++i)
+            out[i] = delayStep (x[i]);
+    }
+    // writes only: the run's outputs were read beforehand
+    void writeRun (const float* x, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            data[writeIndex] = x[i];
+            writeIndex = (writeIndex + 1) & mask;
+        }
+    }
+    Float4Sse fourAt (int index) const noexcept
+    {
+        if (index + 3 <= mask)
+            return Float4Sse::load (data + index);
+        return _mm_setr_ps (data[index], data[(index + 1) & mask], data[(index + 2) & mask], data[(index + 3) & mask]);
+    }
+    void storeFour (int index, Float4Sse v) noexcept
+    {
+        if (index + 3 <= mask)
+            return v.store (data + index);
+        alignas (16) float lanes[4];
+        v.store (lanes);
+        for (int k = 0; k < 4; ++k)
+            data[(index + k) & mask] = lanes[k];
+    }
+
+    // What processModulated reads at the `ahead`th sample of a run and the three after it (the
+    // same steps lane by lane; the floor is exact), for modulations that keep every read before
+    // the run's writes. Modulations past the run's end are read from the padding and never used.
+    Float4Sse readModulatedFour (int ahead, const float* modulations) const noexcept
+    {
+        const auto written = _mm_and_si128 (_mm_add_epi32 (_mm_set1_epi32 (writeIndex + ahead), _mm_setr_epi32 (0, 1, 2, 3)),
+                                            _mm_set1_epi32 (mask));
+        const Float4Sse pos = Float4Sse (_mm_cvtepi32_ps (written)) - (Float4Sse ((float) delay) + Float4Sse::load (modulations));
+        const auto fl = simd::floor (pos);
+        alignas (16) int32_t index[4];
+        _mm_store_si128 ((__m128i*) index, _mm_and_si128 (_mm_cvttps_epi32 (fl.v), _mm_set1_epi32 (mask)));
+        const Float4Sse a = _mm_setr_ps (data[index[0]], data[index[1]], data[index[2]], data[index[3]]);
+        const Float4Sse b = _mm_setr_ps (data[(index[0] + 1) & mask], data[(index[1] + 1) & mask], data[(index[2] + 1) & mask],
+                                         data[(index[3] + 1) & mask]);
+        return a + (b - a) * (pos - fl);
+    }
+    // processModulated's allpass over a run in place, with the reads worked out beforehand.
+    void allpassRead (float* x, const float* read, int count) noexcept
+    {
+        const Float4Sse c (coefficient);
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            const auto e = Float4Sse::load (read + i);
+            const auto v = Float4Sse::load (x + i) - c * e;
+            storeFour (writeIndex, v);
+            writeIndex = (writeIndex + 4) & mask;
+            (v * c + e).store (x + i);
+        }
+        for (; i < count; ++i)
+        {
+            const auto v = x[i] - coefficient * read[i];
+            data[writeIndex] = v;
+            writeIndex = (writeIndex + 1) & mask;
+            x[i] = v * coefficient + read[i];
+        }
+    }
+
     float processModulated (float x, float modulation) noexcept
     {
         const auto pos = (float) writeIndex - ((float) delay + modulation);
@@ -268,23 +366,35 @@ void PlateReverb::processRun (float* left, float* right, int count) noexcept
     float d[maxRun], amount[maxRun], outputs[2][maxRun];
     alignas (16) float modulation[2][maxRun + 3];
 
-    // predelay, bandwidth, the fade and the mix
-    for (int i = 0; i < count; ++i)
+    // predelay, bandwidth, the fade and the mix, their states in locals
     {
-        const auto fade = onGain.next();
-        predelayLine[(size_t) predelayWriteIndex] = (left[i] + right[i]) * 0.5f * fade;
-        const auto a = predelayLine[(size_t) ((predelayWriteIndex - predelaySamples) & predelayMask)];
-        predelayWriteIndex = (predelayWriteIndex + 1) & predelayMask;
-        bandwidthState += (a - bandwidthState) * bandwidthCoefficient;
-        d[i] = bandwidthState;
-        amount[i] = heardMix.getNextValue() * fade;
+        auto* line = predelayLine.data();
+        auto w = predelayWriteIndex;
+        const auto back = predelaySamples, lineMask = predelayMask;
+        auto state = bandwidthState;
+        const auto c = bandwidthCoefficient;
+        auto on = onGain;
+        auto mixRamp = heardMix;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto fade = on.next();
+            line[w] = (left[i] + right[i]) * 0.5f * fade;
+            const auto a = line[(w - back) & lineMask];
+            w = (w + 1) & lineMask;
+            state += (a - state) * c;
+            d[i] = state;
+            amount[i] = mixRamp.getNextValue() * fade;
+        }
+        predelayWriteIndex = w;
+        bandwidthState = state;
+        onGain = on;
+        heardMix = mixRamp;
     }
 
     for (auto& diffuser : inputDiffusers)
     {
         LineRun line (diffuser);
-        for (int i = 0; i < count; ++i)
-            d[i] = line.allpass (d[i]);
+        line.allpassRun (d, count);
         line.end (diffuser);
     }
 
@@ -317,31 +427,73 @@ void PlateReverb::processRun (float* left, float* right, int count) noexcept
             outputs[h][i] = line.buffer[(size_t) ((line.writeIndex + i + 1 - line.delay) & line.mask)];
     }
 
-    // both halves in one loop, so that each one's damping chain runs while the other's waits
-    LineRun allpass[2] = { LineRun (tanks[0].allpass), LineRun (tanks[1].allpass) };
-    LineRun delay1[2] = { LineRun (tanks[0].delay1), LineRun (tanks[1].delay1) };
+    // Each half stage by stage over the run: every line but the last reaches further back than
+    // the run, and the tank's outputs were read above, so only the damping runs sample by
+    // sample, both halves in one loop beside the modulated allpasses.
+    const auto g = decay, dampingNow = dampingCoefficient; // never reloaded after a line's store
+    float through[2][maxRun];
     LineRun modulated[2] = { LineRun (tanks[0].modulatedAllpass), LineRun (tanks[1].modulatedAllpass) };
-    LineRun delay2[2] = { LineRun (tanks[0].delay2), LineRun (tanks[1].delay2) };
-    float damped[2] = { tanks[0].dampingState, tanks[1].dampingState };
-    float fed[2] = { crossFeed[0], crossFeed[1] };
-    for (int i = 0; i < count; ++i)
+    for (size_t h = 0; h < 2; ++h)
     {
-        for (size_t h = 0; h < 2; ++h)
+        auto& tank = tanks[h];
+        auto* x = through[h];
+        x[0] = d[0] + g * crossFeed[h];
+        for (int i = 1; i < count; ++i)
+            x[i] = d[i] + g * (outputs[1 - h][i - 1] * g);
+        LineRun allpass (tank.allpass), delay1 (tank.delay1);
+        allpass.allpassRun (x, count);
+        delay1.delayRun (x, x, count);
+        allpass.end (tank.allpass);
+        delay1.end (tank.delay1);
+    }
+    float damped[2] = { tanks[0].dampingState, tanks[1].dampingState };
+    const auto shortestReach = std::min (modulated[0].delay, modulated[1].delay) - excursion;
+    if (shortestReach > (float) (count + 2))
+    {
+        // The modulated allpasses reach past the run as well: what they read comes first, four
+        // samples at a time beside the damping, and what they write after it.
+        float read[2][maxRun];
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
         {
-            const auto o = delay1[h].delayStep (allpass[h].allpass (d[i] + decay * fed[h]));
-            damped[h] += (o - damped[h]) * dampingCoefficient;
-            delay2[h].delayStep (modulated[h].processModulated (damped[h] * decay, modulation[h][i]));
-            fed[h] = outputs[1 - h][i] * decay;
+            for (size_t h = 0; h < 2; ++h)
+                modulated[h].readModulatedFour (i, modulation[h] + i).store (read[h] + i);
+            for (int k = i; k < i + 4; ++k)
+                for (size_t h = 0; h < 2; ++h)
+                {
+                    damped[h] += (through[h][k] - damped[h]) * dampingNow;
+                    through[h][k] = damped[h] * g;
+                }
+        }
+        for (; i < count; ++i)
+            for (size_t h = 0; h < 2; ++h)
+            {
+                read[h][i] = _mm_cvtss_f32 (modulated[h].readModulatedFour (i, modulation[h] + i).v);
+                damped[h] += (through[h][i] - damped[h]) * dampingNow;
+                through[h][i] = damped[h] * g;
+            }
+        for (size_t h = 0; h < 2; ++h)
+            modulated[h].allpassRead (through[h], read[h], count);
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            for (size_t h = 0; h < 2; ++h)
+            {
+                damped[h] += (through[h][i] - damped[h]) * dampingNow;
+                through[h][i] = modulated[h].processModulated (damped[h] * g, modulation[h][i]);
+            }
         }
     }
     for (size_t h = 0; h < 2; ++h)
     {
         auto& tank = tanks[h];
         tank.dampingState = damped[h];
-        allpass[h].end (tank.allpass);
-        delay1[h].end (tank.delay1);
         modulated[h].end (tank.modulatedAllpass);
-        delay2[h].end (tank.delay2);
+        LineRun delay2 (tank.delay2);
+        delay2.writeRun (through[h], count);
+        delay2.end (tank.delay2);
     }
     crossFeed[1] = outputs[0][count - 1] * decay;
     crossFeed[0] = outputs[1][count - 1] * decay;

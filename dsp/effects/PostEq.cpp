@@ -1,5 +1,8 @@
 #include "dsp/effects/PostEq.h"
+#include "dsp/filters/BiquadLanes.h"
 #include "dsp/maths/DspHelpers.h"
+
+#include <utility>
 
 namespace veskand::dsp
 {
@@ -80,45 +83,78 @@ void PostEq::processPair (PostEq& leftEq, float* left, PostEq& rightEq, float* r
     }
 }
 
-// processBlended's steps at a blend that holds (and so never resets), the sections in locals.
+namespace
+{
+// The left and the right section side by side in lanes 0 and 1, history and all.
+BiquadLanes sidesOf (const Biquad& left, const Biquad& right) noexcept
+{
+    BiquadLanes sides;
+    sides.setLane (0, left);
+    sides.setLane (1, right);
+    sides.x1 = float4 (left.x1, right.x1, 0.0f, 0.0f);
+    sides.x2 = float4 (left.x2, right.x2, 0.0f, 0.0f);
+    sides.y1 = float4 (left.y1, right.y1, 0.0f, 0.0f);
+    sides.y2 = float4 (left.y2, right.y2, 0.0f, 0.0f);
+    return sides;
+}
+
+void keepHistory (const BiquadLanes& sides, Biquad& left, Biquad& right) noexcept
+{
+    for (auto [section, k] : { std::pair<Biquad*, int> { &left, 0 }, { &right, 1 } })
+    {
+        section->x1 = lane (sides.x1, k);
+        section->x2 = lane (sides.x2, k);
+        section->y1 = lane (sides.y1, k);
+        section->y2 = lane (sides.y2, k);
+    }
+}
+
+// Biquad::trackWithoutFiltering, lane by lane.
+void trackWithoutFiltering (BiquadLanes& sides, Float4 x) noexcept
+{
+    sides.x2 = sides.x1;
+    sides.x1 = x;
+    sides.y2 = sides.y1;
+    sides.y1 = x;
+}
+} // namespace
+
+// processBlended's steps at a blend that holds (and so never resets), the two sides' sections
+// side by side in one vector, each lane stepping as its side's Biquad.
 template <bool tilted, bool notched>
 void PostEq::runSteadyPair (PostEq& leftEq, float* left, PostEq& rightEq, float* right, int numSamples) noexcept
 {
-    Biquad low[2] = { leftEq.lowShelf, rightEq.lowShelf };
-    Biquad high[2] = { leftEq.highShelf, rightEq.highShelf };
-    Biquad cut[2] = { leftEq.notch, rightEq.notch };
-    const float g[2] = { leftEq.blend.next(), rightEq.blend.next() };
-    float* const xs[2] = { left, right };
+    auto low = sidesOf (leftEq.lowShelf, rightEq.lowShelf);
+    auto high = sidesOf (leftEq.highShelf, rightEq.highShelf);
+    auto cut = sidesOf (leftEq.notch, rightEq.notch);
+    const Float4 g = float4 (leftEq.blend.next(), rightEq.blend.next(), 0.0f, 0.0f);
+    const Float4 dry = broadcast (1.0f) - g;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        for (int s = 0; s < 2; ++s)
+        const Float4 x = float4 (left[i], right[i], 0.0f, 0.0f);
+        Float4 y = x;
+        if constexpr (tilted)
         {
-            const float x = xs[s][i];
-            float y = x;
-            if constexpr (tilted)
-            {
-                y = high[s].process (low[s].process (y));
-            }
-            else
-            {
-                low[s].trackWithoutFiltering (y);
-                high[s].trackWithoutFiltering (y);
-            }
-            if constexpr (notched)
-                y = cut[s].process (y);
-            else
-                cut[s].trackWithoutFiltering (y);
-            xs[s][i] = x * (1.0f - g[s]) + y * g[s];
+            y = high.process (low.process (y));
         }
+        else
+        {
+            trackWithoutFiltering (low, y);
+            trackWithoutFiltering (high, y);
+        }
+        if constexpr (notched)
+            y = cut.process (y);
+        else
+            trackWithoutFiltering (cut, y);
+        const Float4 out = x * dry + y * g;
+        left[i] = lane (out, 0);
+        right[i] = lane (out, 1);
     }
 
-    leftEq.lowShelf = low[0];
-    rightEq.lowShelf = low[1];
-    leftEq.highShelf = high[0];
-    rightEq.highShelf = high[1];
-    leftEq.notch = cut[0];
-    rightEq.notch = cut[1];
+    keepHistory (low, leftEq.lowShelf, rightEq.lowShelf);
+    keepHistory (high, leftEq.highShelf, rightEq.highShelf);
+    keepHistory (cut, leftEq.notch, rightEq.notch);
 }
 
 float PostEq::equalise (float x) noexcept

@@ -186,6 +186,33 @@ TEST (MasterFx, DelayTimeStartsAtItsSetting)
     EXPECT_NEAR (loudestIn (again.left, 1, n), 0.3 * rack.rate, 1.0) << "after switching on again";
 }
 
+TEST (MasterFx, DelayLineReadsARunAsItReadsEachSample)
+{
+    // A settled delay reads its stretch four samples at a time: each read must be the one-by-one
+    // read to the bit, the run crossing the line's end and the position falling below zero.
+    veskand::dsp::FractionalDelayLine line;
+    line.prepare (44100.0, 64);
+    for (int i = 0; i < 64 + 57; ++i)
+        line.write (std::sin (0.37f * (float) i) + 0.001f * (float) i); // stops 7 short of the end
+
+    struct Case
+    {
+        float delay;
+        const char* what;
+    };
+    const Case cases[] = { { 3.0f, "whole" },          { 20.25f, "fractional" }, { 61.7f, "back across the start" },
+                           { 63.0f, "at the length" }, { 500.0f, "clamped" },    { 0.5f, "under one sample" },
+                           { 0.0f, "none" },           { -2.0f, "negative" } };
+    constexpr int count = 19;
+    for (const auto& c : cases)
+    {
+        float run[count];
+        line.readRun (c.delay, count, run);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ (run[i], line.readAhead (c.delay, i)) << c.what << ", sample " << i;
+    }
+}
+
 TEST (MasterFx, SwitchedOffEchoesAndTailsDoNotComeBack)
 {
     for (const char* effect : { "delayEnable", "reverbEnable" })
