@@ -96,16 +96,9 @@ inline float tanhOf (float x) noexcept { return fastmath::fastTanh (x); }
 inline Float4Sse tanhOf (Float4Sse x) noexcept
 {
     using V = Float4Sse;
-    constexpr float end = 7.90531110763549805f;
-    const V z = x * x;
-    const V z2 = z * z;
-    const V z4 = z2 * z2;
-    const V q = (V (4.89352518554385e-03f) + V (2.26843463243900e-03f) * z) + (V (1.18534705686654e-04f) + V (1.19825839466702e-06f) * z) * z2;
-    const V p = (V (4.89352455891786e-03f) + V (6.37261928875436e-04f) * z)
-              + ((V (1.48572235717979e-05f) + V (5.12229709037114e-08f) * z) * z2
-                 + ((V (-8.60467152213735e-11f) + V (2.00018790482477e-13f) * z) + V (-2.76076847742355e-16f) * z2) * z4);
-    const V t = (x / q) * p;
-    return simd::select (x >= V (end), V (1.0f), simd::select (x <= V (-end), V (-1.0f), t));
+    const auto r = fastmath::detail::tanhRational (x);
+    const V t = (x / r.denominator) * r.numerator;
+    return simd::select (x >= V (fastmath::detail::tanhEnd), V (1.0f), simd::select (x <= V (-fastmath::detail::tanhEnd), V (-1.0f), t));
 }
 
 // Blend that lands exactly on `wet` at amount 1 and on `dry` at 0.

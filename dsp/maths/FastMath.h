@@ -129,25 +129,44 @@ struct TanhFactors
     float scaledRatio, numerator;
 };
 
+namespace detail
+{
+// The rational minimax of tanh on [-tanhEnd, tanhEnd] (odd degree 13 over even degree 6) as its
+// denominator q and its numerator over x, p: tanh x = (x / q) p. tanh is 1 to float precision
+// beyond the end. For a float or a vector of them, the same steps in the same order. It sits on
+// the resonant ladders' feedback loop, so the polynomials go by pairs of terms in x^2 scaled by
+// x^4 and x^8 rather than by Horner's rule.
+constexpr float tanhEnd = 7.90531110763549805f;
+
+template <typename V>
+struct TanhRational
+{
+    V denominator, numerator;
+};
+
+template <typename V>
+inline TanhRational<V> tanhRational (V x) noexcept
+{
+    const V z = x * x;
+    const V z2 = z * z;
+    const V z4 = z2 * z2;
+    const V q = (V (4.89352518554385e-03f) + V (2.26843463243900e-03f) * z) + (V (1.18534705686654e-04f) + V (1.19825839466702e-06f) * z) * z2;
+    const V p = (V (4.89352455891786e-03f) + V (6.37261928875436e-04f) * z)
+              + ((V (1.48572235717979e-05f) + V (5.12229709037114e-08f) * z) * z2
+                 + ((V (-8.60467152213735e-11f) + V (2.00018790482477e-13f) * z) + V (-2.76076847742355e-16f) * z2) * z4);
+    return { q, p };
+}
+} // namespace detail
+
 inline TanhFactors fastTanhFactors (float x, float k) noexcept
 {
-    // rational minimax on [-7.9, 7.9] (odd degree 13 over even degree 6); tanh is 1 to float
-    // precision beyond. It sits on the resonant ladders' feedback loop, so the polynomials go by
-    // pairs of terms in x^2 scaled by x^4 and x^8 rather than by Horner's rule, and k x / q starts
-    // while the numerator is still being summed.
-    constexpr float end = 7.90531110763549805f;
-    if (x >= end)
+    // k x / q starts while the numerator is still being summed
+    if (x >= detail::tanhEnd)
         return { k, 1.0f };
-    if (x <= -end)
+    if (x <= -detail::tanhEnd)
         return { -k, 1.0f };
-    const float z = x * x;
-    const float z2 = z * z;
-    const float z4 = z2 * z2;
-    const float q = (4.89352518554385e-03f + 2.26843463243900e-03f * z) + (1.18534705686654e-04f + 1.19825839466702e-06f * z) * z2;
-    const float p = (4.89352455891786e-03f + 6.37261928875436e-04f * z)
-                  + ((1.48572235717979e-05f + 5.12229709037114e-08f * z) * z2
-                     + ((-8.60467152213735e-11f + 2.00018790482477e-13f * z) + -2.76076847742355e-16f * z2) * z4);
-    return { (k * x) / q, p };
+    const auto r = detail::tanhRational (x);
+    return { (k * x) / r.denominator, r.numerator };
 }
 
 inline float fastTanhScaled (float x, float k) noexcept
@@ -162,7 +181,7 @@ inline float fastTanh (float x) noexcept { return fastTanhScaled (x, 1.0f); }
 // at high cutoffs is chaotic, and it keeps the rounding it was held to against the stages one by one.
 inline float fastTanhByHorner (float x) noexcept
 {
-    x = detail::clampTo (x, -7.90531110763549805f, 7.90531110763549805f);
+    x = detail::clampTo (x, -detail::tanhEnd, detail::tanhEnd);
     const float x2 = x * x;
     float p = -2.76076847742355e-16f;
     p = p * x2 + 2.00018790482477e-13f;

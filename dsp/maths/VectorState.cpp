@@ -23,10 +23,13 @@ void clearUpperVectorState() noexcept
     if (cpuHasAvx)
         zeroUpperHalves();
 }
+
+bool wideVectorsAvailable() noexcept { return cpuHasAvx; }
 } // namespace veskand::dsp
 #else
 namespace veskand::dsp
 {
 void clearUpperVectorState() noexcept {}
+bool wideVectorsAvailable() noexcept { return false; }
 } // namespace veskand::dsp
 #endif

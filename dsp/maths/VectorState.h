@@ -7,4 +7,7 @@
 namespace veskand::dsp
 {
 void clearUpperVectorState() noexcept;
+
+// Whether this CPU and its system run AVX code, for the few loops that have an eight-lane form.
+bool wideVectorsAvailable() noexcept;
 } // namespace veskand::dsp

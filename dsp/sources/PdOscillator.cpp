@@ -265,7 +265,6 @@ void PdOscillator::prepare (double oversampledRate)
 {
     // built here rather than on the audio thread
     waveGainTable();
-    wideVectorsAvailable();
     sampleRate = oversampledRate;
     inverseSampleRate = oversampledRate > 0.0 ? (float) (1.0 / oversampledRate) : 0.0f;
     dcwEnvelope.setSampleRate (oversampledRate);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/sources/Float8Avx.h"
+#include "dsp/maths/Float8Avx.h"
 
 #include <type_traits>
 

@@ -55,7 +55,6 @@ void SubOscillator::prepare (double oversampledRate)
 {
     // built here rather than on the audio thread
     waveGainTable();
-    wideVectorsAvailable();
     sampleRate = oversampledRate;
     inverseSampleRate = oversampledRate > 0.0 ? (float) (1.0 / oversampledRate) : 0.0f;
     declickLength = std::max (1, juce::roundToInt (0.005 * oversampledRate));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/maths/Float4Sse.h"
+#include "dsp/maths/VectorState.h"
 
 #include <immintrin.h>
 
@@ -12,14 +13,6 @@
 // [[gnu::target ("avx"), gnu::flatten]] that takes these inline, may use the type.
 namespace veskand::dsp
 {
-// Whether this CPU and its system run AVX code. Worked out on first use (prepare() asks it off
-// the audio thread).
-inline bool wideVectorsAvailable() noexcept
-{
-    static const bool available = __builtin_cpu_supports ("avx");
-    return available;
-}
-
 struct Float8Avx
 {
     __m256 v;
