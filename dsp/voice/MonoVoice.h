@@ -212,6 +212,8 @@ private:
         // pitch part, a glide, drift or osc 2's hand-over), and whether the oversampled steps'
         // values (sub send, feedback position, noise before the section) do.
         bool pitchFrames = true, oversampledSteps = true;
+        // Whether the steps draw the noise; when its levels hold, a pass after them does.
+        bool noiseInSteps = true;
         // A drive mode fade running at the chunk's start: the section takes its settings at
         // every sample, moved or not.
         bool sectionFades = true;
@@ -254,6 +256,7 @@ private:
     static SourcePitch<V> pitchOf (V noteHz, const PitchFactors& k) noexcept;
     float bentNoteHz (float bend) noexcept;
     void updatePitchFactors (const ChunkFlags& flags);
+    void stepDrift();
     void updatePitch (const ChunkFlags& flags, int i, bool factorsMove);
     void takePitch (const SourcePitch<float>& p) noexcept;
     void runPitchPass (int numSamples);
@@ -281,6 +284,7 @@ private:
     void recordShapeFrame (int i);
     void recordLevelFrame (int i);
     void recordOversampledSteps (int i);
+    void drawHeldNoise (int from, int numSamples);
     void renderSources (int numSamples);
     void renderOscillatorPair (PdOscillator& left, PdOscillator& right, PdOscillator& rightPartner, bool& shared,
                                const float* gains, int handOver, const PdOscillatorInputs& leftInputs,
