@@ -197,6 +197,8 @@ private:
         // second sample on
         HeldFill<float, 1> heldModWheel, heldAftertouch, heldPitchBend, heldLfoRate, heldLfoDepth, heldLfoOut;
     };
+    // Every field of the section's settings (see updateSectionSettings).
+    static constexpr uint64_t allSectionFields = ~uint64_t { 0 };
     // Which parts of the control step can change within a chunk: a part whose ramps rest, whose
     // modulation comes only from slots that read still sources, and that has nothing else moving
     // it, is worked out at the chunk's first sample and holds for the rest of it.
@@ -217,6 +219,9 @@ private:
         // A drive mode fade running at the chunk's start: the section takes its settings at
         // every sample, moved or not.
         bool sectionFades = true;
+        // The section's fields the steps work out, as the destinations of their routes (see
+        // updateSectionSettings).
+        uint64_t sectionFields = allSectionFields;
     };
     ChunkPlan planChunk (const ChunkFlags& flags, uint32_t changedWheels);
     void runControlSteps (int numSamples, const ChunkFlags& flags, const ChunkPlan& plan);
@@ -263,7 +268,7 @@ private:
     void advanceBeatPhase (float increment) noexcept;
     void updateShapes (const ChunkFlags& flags);
     void updateLevels (const ChunkFlags& flags);
-    void updateSectionSettings (const ChunkFlags& flags);
+    void updateSectionSettings (const ChunkFlags& flags, uint64_t fields);
     bool updateCutoff (float filterEnv);
     bool takeCutoff (float semitones);
     void updateBands (const ChunkFlags& flags);

@@ -147,12 +147,15 @@ MonoVoice::ChunkPlan MonoVoice::planChunk (const ChunkFlags& flags, uint32_t cha
     // follows the drive mode, which a fade with a waiting change switches within the chunk; the
     // cutoff's and the filter envelope's sums are taken every sample by the cutoff, their
     // absolute values only here
-    plan.section = smoothing ({ Ramp::drive, Ramp::driveGain, Ramp::driveMix, Ramp::filterOn, Ramp::filterEnvAmount,
-                                Ramp::resonance, Ramp::phaseMix, Ramp::phaseNotch, Ramp::phaseStereo, Ramp::feedbackAmount,
-                                Ramp::feedbackTone })
-                || cutoffRamp.isSmoothing() || noteValuesGliding || driveModeFades
-                || touched (destinations ({ D::drive, D::resonance, D::phaseMix, D::phaseNotch, D::feedback }))
-                || touched (destinations ({ D::cutoff, D::filterEnv }) & routing.absoluteWritten);
+    // (while routes alone move the section, only the fields they reach are worked out again)
+    const auto sectionRoutes = destinations ({ D::drive, D::resonance, D::phaseMix, D::phaseNotch, D::feedback });
+    const bool sectionRamps = smoothing ({ Ramp::drive, Ramp::driveGain, Ramp::driveMix, Ramp::filterOn, Ramp::filterEnvAmount,
+                                           Ramp::resonance, Ramp::phaseMix, Ramp::phaseNotch, Ramp::phaseStereo,
+                                           Ramp::feedbackAmount, Ramp::feedbackTone })
+                           || cutoffRamp.isSmoothing() || noteValuesGliding || driveModeFades
+                           || touched (destinations ({ D::cutoff, D::filterEnv }) & routing.absoluteWritten);
+    plan.section = sectionRamps || touched (sectionRoutes);
+    plan.sectionFields = sectionRamps ? allSectionFields : modulated & sectionRoutes;
     // switched-off bands still let their ramps run, so that they stand where they should when
     // the bands come on
     plan.bands = smoothing ({ Ramp::mbdMix, Ramp::mbdLow, Ramp::mbdMid, Ramp::mbdHigh })
@@ -394,7 +397,7 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
     // switch there).
     const bool sectionMoves = first || plan.section;
     if (sectionMoves)
-        updateSectionSettings (flags);
+        updateSectionSettings (flags, first ? allSectionFields : plan.sectionFields);
     const bool cutoffMoved = updateCutoff (s.filterEnv);
     using Moving = DriveFilterSection::MovingSettings;
     if (first || plan.sectionFades || (sectionMoves && ! sameSettingsApartFromCutoff (control.settings, frames.settings[h - 1])))
@@ -1179,28 +1182,40 @@ void MonoVoice::updateLevels (const ChunkFlags& flags)
     c.gSub = level (D::subLevel, Ramp::subLevel, -120.0f, 0.0f);
 }
 
-// Drive, filter (all but the cutoff's envelope part, which moves every sample) and feedback.
-void MonoVoice::updateSectionSettings (const ChunkFlags& flags)
+// Drive, filter (all but the cutoff's envelope part, which moves every sample) and feedback: the
+// fields of the given destinations' routes, and with allSectionFields every other one too (the
+// others stand where the last whole update left them while their ramps rest).
+void MonoVoice::updateSectionSettings (const ChunkFlags& flags, uint64_t fields)
 {
     const auto& m = modulation;
     const auto base = [&m] (D d, juce::SmoothedValue<float>& r) { return m.isAbsoluteSet (d) ? m.abs (d) : r.getNextValue(); };
+    const auto unit = [&m, &base, this] (D d, Ramp r) { return juce::jlimit (0.0f, 1.0f, base (d, ramp (r)) + m[d]); };
+    const auto takes = [fields] (D d) { return (fields & destinationBit (d)) != 0; };
+    const bool all = fields == allSectionFields;
     auto& settings = control.settings;
 
-    settings.driveDb = (m.isAbsoluteSet (D::drive) ? lin (m.abs (D::drive), 0.0f, 24.0f) : ramp (Ramp::drive).getNextValue()) * driveVelocityScale + m[D::drive];
-    settings.autoMakeup = flags.makeupOn;
-    settings.driveGain = ramp (Ramp::driveGain).getNextValue();
-    settings.driveMix = juce::jlimit (0.0f, 1.0f, ramp (Ramp::driveMix).getNextValue());
-    settings.filterAmount = juce::jlimit (0.0f, 1.0f, ramp (Ramp::filterOn).getNextValue());
+    if (takes (D::drive))
+        settings.driveDb = (m.isAbsoluteSet (D::drive) ? lin (m.abs (D::drive), 0.0f, 24.0f) : ramp (Ramp::drive).getNextValue()) * driveVelocityScale + m[D::drive];
+    if (all)
+    {
+        settings.autoMakeup = flags.makeupOn;
+        settings.driveGain = ramp (Ramp::driveGain).getNextValue();
+        settings.driveMix = juce::jlimit (0.0f, 1.0f, ramp (Ramp::driveMix).getNextValue());
+        settings.filterAmount = juce::jlimit (0.0f, 1.0f, ramp (Ramp::filterOn).getNextValue());
 
-    control.cutoffBase = m.isAbsoluteSet (D::cutoff) ? expmap (m.abs (D::cutoff), 20.0f, 20000.0f) : cutoffRamp.getNextValue();
-    control.envAmount = m.isAbsoluteSet (D::filterEnv) ? lin (m.abs (D::filterEnv), -48.0f, 48.0f) : ramp (Ramp::filterEnvAmount).getNextValue();
-    settings.resonance = juce::jlimit (0.0f, 1.0f, base (D::resonance, ramp (Ramp::resonance)) + m[D::resonance]);
-    settings.phaseMix = juce::jlimit (0.0f, 1.0f, base (D::phaseMix, ramp (Ramp::phaseMix)) + m[D::phaseMix]);
-    settings.phaseNotch = juce::jlimit (0.0f, 1.0f, base (D::phaseNotch, ramp (Ramp::phaseNotch)) + m[D::phaseNotch]);
-    settings.phaseStereo = juce::jlimit (0.0f, 1.0f, ramp (Ramp::phaseStereo).getNextValue());
-
-    settings.feedbackAmount = juce::jlimit (0.0f, 1.0f, base (D::feedback, ramp (Ramp::feedbackAmount)) + m[D::feedback]);
-    settings.feedbackToneHz = ramp (Ramp::feedbackTone).getNextValue();
+        control.cutoffBase = m.isAbsoluteSet (D::cutoff) ? expmap (m.abs (D::cutoff), 20.0f, 20000.0f) : cutoffRamp.getNextValue();
+        control.envAmount = m.isAbsoluteSet (D::filterEnv) ? lin (m.abs (D::filterEnv), -48.0f, 48.0f) : ramp (Ramp::filterEnvAmount).getNextValue();
+        settings.phaseStereo = juce::jlimit (0.0f, 1.0f, ramp (Ramp::phaseStereo).getNextValue());
+        settings.feedbackToneHz = ramp (Ramp::feedbackTone).getNextValue();
+    }
+    if (takes (D::resonance))
+        settings.resonance = unit (D::resonance, Ramp::resonance);
+    if (takes (D::phaseMix))
+        settings.phaseMix = unit (D::phaseMix, Ramp::phaseMix);
+    if (takes (D::phaseNotch))
+        settings.phaseNotch = unit (D::phaseNotch, Ramp::phaseNotch);
+    if (takes (D::feedback))
+        settings.feedbackAmount = unit (D::feedback, Ramp::feedbackAmount);
 }
 
 // The cutoff follows the filter envelope every sample; returns whether it moved.
