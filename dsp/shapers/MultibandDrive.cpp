@@ -97,8 +97,15 @@ void MultibandDrive::setParameters (const Settings& settings, const MultibandDri
     }
 
     // Called every sample while a band's drive is modulated: a value given exactly as last time
-    // is skipped before any clamping.
-    const auto moved = [first, this] (float Settings::*field, const Settings& given) { return first || given.*field != received.*field; };
+    // is skipped before any clamping. A value that moved is kept on its own: the settings were
+    // just written field by field, and a copy of the whole would wait for those stores.
+    const auto moved = [first, this] (float Settings::*field, const Settings& given)
+    {
+        if (! first && given.*field == received.*field)
+            return false;
+        received.*field = given.*field;
+        return true;
+    };
 
     if (moved (&Settings::mix, settings))
     {
@@ -148,7 +155,6 @@ void MultibandDrive::setParameters (const Settings& settings, const MultibandDri
         setAmount (settings.midDb, midDb, midDrive, leadStage (&MultibandDrive::midDrive));
     if (moved (&Settings::highDb, settings))
         setAmount (settings.highDb, highDb, highDrive, leadStage (&MultibandDrive::highDrive));
-    received = settings;
 
     setBandMode (lowDrive, lowModeRequest, settings.lowMode);
     setBandMode (midDrive, midModeRequest, settings.midMode);
