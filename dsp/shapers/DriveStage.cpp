@@ -315,9 +315,11 @@ float DriveStage::solveSteadyDiode (float in) noexcept
     return y;
 }
 
+namespace
+{
 // Every lane takes the scalar steps (tableJunction, then the output and the mix) to the bit;
 // only the lookup is one lane at a time.
-Float4 DriveStage::solveDiodeLanes (Float4 x, const DiodeLanes& lanes) noexcept
+inline Float4 solveLanes (Float4 x, const DriveStage::DiodeLanes& lanes, const DiodeSegment* segments) noexcept
 {
     const __m128 input = (__m128) x;
     const __m128 s = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (diodeInverseVt), _mm_mul_ps ((__m128) lanes.inputScale, input)),
@@ -333,7 +335,6 @@ Float4 DriveStage::solveDiodeLanes (Float4 x, const DiodeLanes& lanes) noexcept
     const __m128 t = _mm_mul_ps (_mm_cvtepi32_ps (_mm_and_si128 (above, _mm_set1_epi32 ((1 << diodeShareBits) - 1))),
                                  _mm_set1_ps (diodeToShare));
     const __m128i index = _mm_srli_epi32 (above, diodeShareBits);
-    const auto* segments = diodeTable().data();
     const auto segment = [segments] (int i) { return _mm_load_ps (&segments[std::min (i, diodeSegments - 1)].c0); };
     __m128 c0 = segment (_mm_cvtsi128_si32 (index)), c1 = segment (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 0x55))),
            c2 = segment (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 0xaa))), c3 = segment (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 0xff)));
@@ -354,6 +355,19 @@ Float4 DriveStage::solveDiodeLanes (Float4 x, const DiodeLanes& lanes) noexcept
 
     const __m128 out = _mm_mul_ps (_mm_mul_ps ((__m128) lanes.outputScale, _mm_div_ps (v, _mm_set1_ps (diodeRestSlope))), _mm_set1_ps (0.9f));
     return (Float4) _mm_add_ps (input, _mm_mul_ps (_mm_sub_ps (out, input), (__m128) lanes.wet));
+}
+} // namespace
+
+Float4 DriveStage::solveDiodeLanes (Float4 x, const DiodeLanes& lanes) noexcept
+{
+    return solveLanes (x, lanes, diodeTable().data());
+}
+
+void DriveStage::solveDiodeLanes (const Float4 (&x)[3], const DiodeLanes (&lanes)[3], Float4 (&y)[3]) noexcept
+{
+    const auto* segments = diodeTable().data();
+    for (int k = 0; k < 3; ++k)
+        y[k] = solveLanes (x[k], lanes[k], segments);
 }
 
 // Up to four steady diode stages as the lanes of one vector.

@@ -110,6 +110,8 @@ public:
                  float4 (a.wet, b.wet, c.wet, d.wet) };
     }
     static Float4 solveDiodeLanes (Float4 x, const DiodeLanes& lanes) noexcept;
+    // Three vectors in one call, which leaves their solves free to overlap.
+    static void solveDiodeLanes (const Float4 (&x)[3], const DiodeLanes (&lanes)[3], Float4 (&y)[3]) noexcept;
     void rememberLane (float in, float out) noexcept
     {
         lastInput = in;

@@ -97,8 +97,15 @@ void MultibandDrive::setParameters (const Settings& settings, const MultibandDri
     }
 
     // Called every sample while a band's drive is modulated: a value given exactly as last time
-    // is skipped before any clamping.
-    const auto moved = [first, this] (float Settings::*field, const Settings& given) { return first || given.*field != received.*field; };
+    // is skipped before any clamping. A value that moved is kept on its own: the settings were
+    // just written field by field, and a copy of the whole would wait for those stores.
+    const auto moved = [first, this] (float Settings::*field, const Settings& given)
+    {
+        if (! first && given.*field == received.*field)
+            return false;
+        received.*field = given.*field;
+        return true;
+    };
 
     if (moved (&Settings::mix, settings))
     {
@@ -148,7 +155,6 @@ void MultibandDrive::setParameters (const Settings& settings, const MultibandDri
         setAmount (settings.midDb, midDb, midDrive, leadStage (&MultibandDrive::midDrive));
     if (moved (&Settings::highDb, settings))
         setAmount (settings.highDb, highDb, highDrive, leadStage (&MultibandDrive::highDrive));
-    received = settings;
 
     setBandMode (lowDrive, lowModeRequest, settings.lowMode);
     setBandMode (midDrive, midModeRequest, settings.midMode);
@@ -201,14 +207,16 @@ void MultibandDrive::processSteadyDiodePairs (MultibandDrive& left, MultibandDri
     const Float4 leftA = left.splitLanes (a[0]), leftB = left.splitLanes (b[0]);
     const Float4 rightA = right.splitLanes (a[1]), rightB = right.splitLanes (b[1]);
     typedef int Int4 __attribute__ ((vector_size (16)));
-    const Float4 in0 = __builtin_shuffle (leftA, rightA, Int4 { 0, 1, 2, 4 });
-    const Float4 in1 = __builtin_shuffle (rightA, leftB, Int4 { 1, 2, 4, 5 });
-    const Float4 in2 = __builtin_shuffle (leftB, rightB, Int4 { 2, 4, 5, 6 });
+    const Float4 in[3] { __builtin_shuffle (leftA, rightA, Int4 { 0, 1, 2, 4 }), __builtin_shuffle (rightA, leftB, Int4 { 1, 2, 4, 5 }),
+                         __builtin_shuffle (leftB, rightB, Int4 { 2, 4, 5, 6 }) };
     const auto& l = left;
     const auto& r = right;
-    const Float4 out0 = DriveStage::solveDiodeLanes (in0, DriveStage::lanesOf (l.midDrive, l.highDrive, l.lowDrive, r.midDrive));
-    const Float4 out1 = DriveStage::solveDiodeLanes (in1, DriveStage::lanesOf (r.highDrive, r.lowDrive, l.midDrive, l.highDrive));
-    const Float4 out2 = DriveStage::solveDiodeLanes (in2, DriveStage::lanesOf (l.lowDrive, r.midDrive, r.highDrive, r.lowDrive));
+    const DriveStage::DiodeLanes lanes[3] { DriveStage::lanesOf (l.midDrive, l.highDrive, l.lowDrive, r.midDrive),
+                                            DriveStage::lanesOf (r.highDrive, r.lowDrive, l.midDrive, l.highDrive),
+                                            DriveStage::lanesOf (l.lowDrive, r.midDrive, r.highDrive, r.lowDrive) };
+    Float4 out[3];
+    DriveStage::solveDiodeLanes (in, lanes, out);
+    const Float4 &in1 = in[1], &in2 = in[2], &out0 = out[0], &out1 = out[1], &out2 = out[2];
 
     // the stages remember the second sample
     left.midDrive.rememberLane (in1[2], out1[2]);

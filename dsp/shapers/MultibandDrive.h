@@ -86,7 +86,7 @@ private:
     float highCross = 2200.0f;
     float lowDb = 0.0f, midDb = 0.0f, highDb = 0.0f;
     int lowModeRequest = 0, midModeRequest = 0, highModeRequest = 0;
-    Settings received; // as last given, before clamping
+    Settings received; // the values as last given, before clamping (only its numbers are kept)
     Crossover lowSplit, highSplit;
     // The splits' sections side by side, each branch two cascaded lanes: the low split's low and
     // high branches (lanes 0, 1), then the high split's low and high branches on the low split's

@@ -197,6 +197,8 @@ private:
         // second sample on
         HeldFill<float, 1> heldModWheel, heldAftertouch, heldPitchBend, heldLfoRate, heldLfoDepth, heldLfoOut;
     };
+    // Every field of the section's settings (see updateSectionSettings).
+    static constexpr uint64_t allSectionFields = ~uint64_t { 0 };
     // Which parts of the control step can change within a chunk: a part whose ramps rest, whose
     // modulation comes only from slots that read still sources, and that has nothing else moving
     // it, is worked out at the chunk's first sample and holds for the rest of it.
@@ -212,9 +214,14 @@ private:
         // pitch part, a glide, drift or osc 2's hand-over), and whether the oversampled steps'
         // values (sub send, feedback position, noise before the section) do.
         bool pitchFrames = true, oversampledSteps = true;
+        // Whether the steps draw the noise; when its levels hold, a pass after them does.
+        bool noiseInSteps = true;
         // A drive mode fade running at the chunk's start: the section takes its settings at
         // every sample, moved or not.
         bool sectionFades = true;
+        // The section's fields the steps work out, as the destinations of their routes (see
+        // updateSectionSettings).
+        uint64_t sectionFields = allSectionFields;
     };
     ChunkPlan planChunk (const ChunkFlags& flags, uint32_t changedWheels);
     void runControlSteps (int numSamples, const ChunkFlags& flags, const ChunkPlan& plan);
@@ -254,13 +261,14 @@ private:
     static SourcePitch<V> pitchOf (V noteHz, const PitchFactors& k) noexcept;
     float bentNoteHz (float bend) noexcept;
     void updatePitchFactors (const ChunkFlags& flags);
+    void stepDrift();
     void updatePitch (const ChunkFlags& flags, int i, bool factorsMove);
     void takePitch (const SourcePitch<float>& p) noexcept;
     void runPitchPass (int numSamples);
     void advanceBeatPhase (float increment) noexcept;
     void updateShapes (const ChunkFlags& flags);
     void updateLevels (const ChunkFlags& flags);
-    void updateSectionSettings (const ChunkFlags& flags);
+    void updateSectionSettings (const ChunkFlags& flags, uint64_t fields);
     bool updateCutoff (float filterEnv);
     bool takeCutoff (float semitones);
     void updateBands (const ChunkFlags& flags);
@@ -281,6 +289,7 @@ private:
     void recordShapeFrame (int i);
     void recordLevelFrame (int i);
     void recordOversampledSteps (int i);
+    void drawHeldNoise (int from, int numSamples);
     void renderSources (int numSamples);
     void renderOscillatorPair (PdOscillator& left, PdOscillator& right, PdOscillator& rightPartner, bool& shared,
                                const float* gains, int handOver, const PdOscillatorInputs& leftInputs,

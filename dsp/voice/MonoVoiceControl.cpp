@@ -52,6 +52,15 @@ bool sameSettingsApartFromCutoff (const DriveFilterSection::Settings& a, const D
         && same (a.feedbackToneHz, b.feedbackToneHz);
 }
 
+// The same band settings to the last bit.
+bool sameBands (const DriveFilterSection::MultibandSettings& a, const DriveFilterSection::MultibandSettings& b) noexcept
+{
+    const auto same = [] (float x, float y) { return std::bit_cast<uint32_t> (x) == std::bit_cast<uint32_t> (y); };
+    return a.enabled == b.enabled && same (a.mix, b.mix) && same (a.lowCrossHz, b.lowCrossHz) && same (a.highCrossHz, b.highCrossHz)
+        && same (a.lowDb, b.lowDb) && same (a.midDb, b.midDb) && same (a.highDb, b.highDb) && a.lowModeChoice == b.lowModeChoice
+        && a.midModeChoice == b.midModeChoice && a.highModeChoice == b.highModeChoice;
+}
+
 // The ramp's next values into out[0, n): stepped while it moves, then its target in one fill.
 // Stepped on a local copy, which stays in registers (the member's steps went through memory).
 void rampInto (juce::SmoothedValue<float>& r, float* out, int n) noexcept
@@ -138,12 +147,15 @@ MonoVoice::ChunkPlan MonoVoice::planChunk (const ChunkFlags& flags, uint32_t cha
     // follows the drive mode, which a fade with a waiting change switches within the chunk; the
     // cutoff's and the filter envelope's sums are taken every sample by the cutoff, their
     // absolute values only here
-    plan.section = smoothing ({ Ramp::drive, Ramp::driveGain, Ramp::driveMix, Ramp::filterOn, Ramp::filterEnvAmount,
-                                Ramp::resonance, Ramp::phaseMix, Ramp::phaseNotch, Ramp::phaseStereo, Ramp::feedbackAmount,
-                                Ramp::feedbackTone })
-                || cutoffRamp.isSmoothing() || noteValuesGliding || driveModeFades
-                || touched (destinations ({ D::drive, D::resonance, D::phaseMix, D::phaseNotch, D::feedback }))
-                || touched (destinations ({ D::cutoff, D::filterEnv }) & routing.absoluteWritten);
+    // (while routes alone move the section, only the fields they reach are worked out again)
+    const auto sectionRoutes = destinations ({ D::drive, D::resonance, D::phaseMix, D::phaseNotch, D::feedback });
+    const bool sectionRamps = smoothing ({ Ramp::drive, Ramp::driveGain, Ramp::driveMix, Ramp::filterOn, Ramp::filterEnvAmount,
+                                           Ramp::resonance, Ramp::phaseMix, Ramp::phaseNotch, Ramp::phaseStereo,
+                                           Ramp::feedbackAmount, Ramp::feedbackTone })
+                           || cutoffRamp.isSmoothing() || noteValuesGliding || driveModeFades
+                           || touched (destinations ({ D::cutoff, D::filterEnv }) & routing.absoluteWritten);
+    plan.section = sectionRamps || touched (sectionRoutes);
+    plan.sectionFields = sectionRamps ? allSectionFields : modulated & sectionRoutes;
     // switched-off bands still let their ramps run, so that they stand where they should when
     // the bands come on
     plan.bands = smoothing ({ Ramp::mbdMix, Ramp::mbdLow, Ramp::mbdMid, Ramp::mbdHigh })
@@ -176,7 +188,9 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
 
     auto rest = plan;
     rest.pitchFrames = plan.pitch || glideNote != (double) targetNote || control.driftAmount > 0.0f || control.handedOver;
-    rest.oversampledSteps = fadesAtStart || plan.send || plan.noise || control.c.noisePre != 0.0f;
+    // noise whose levels and switches hold is drawn after the steps, in a pass of its own
+    rest.noiseInSteps = fadesAtStart || plan.send || plan.noise;
+    rest.oversampledSteps = rest.noiseInSteps;
     // With nothing but the sources moving, what the steps would work out from them (the beat
     // phase, the cutoff and the amp gain) is worked out in passes of its own; so is a pitch that
     // only the bend's ramp and the glide move (a player's wheels restart the ramp every few
@@ -190,7 +204,7 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
                                      && (routing.sourcesRead & sourceBit (ModSource::beatPhase)) == 0;
     const bool steady = ! ((plan.matrix && ! matrixMovesCutoffAlone) || plan.lfoOffsets || (rest.pitchFrames && ! pitchRides) || plan.shapes || plan.levels
                            || plan.section || plan.bands || plan.effects || plan.output || plan.noise || plan.send
-                           || rest.oversampledSteps || noteValuesGliding || control.noisePost != 0.0f);
+                           || rest.oversampledSteps || noteValuesGliding || control.c.noisePre != 0.0f || control.noisePost != 0.0f);
     const bool cutoffPass = steady && (plan.matrix || control.envAmount * filterEnvVelocityScale + modulation[D::filterEnv] != 0.0f);
     renderEnvelopeSources (numSamples, ! steady || cutoffPass);
     if (steady)
@@ -241,6 +255,8 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
     }
 
     holdSteadyFrames (numSamples, rest);
+    if (! steady && ! rest.noiseInSteps)
+        drawHeldNoise (1, numSamples);
     control.sampleSources = sourcesAt (numSamples - 1);
     control.sampleSources.beatPhase = control.lastStepBeatPhase;
     takeMatrixChunkResults();
@@ -358,7 +374,7 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
         evaluateMatrix (s, flags.follow, first);
 
     if (first || plan.pitch || glideMoved || control.driftAmount > 0.0f || control.handedOver)
-        updatePitch (flags, i, first || ! plan.pitchByBendAlone || control.driftAmount > 0.0f);
+        updatePitch (flags, i, first || ! plan.pitchByBendAlone);
     control.lastStepBeatPhase = beatPhase;
     advanceBeatPhase (control.beatIncrement);
     if (first || plan.pitchFrames)
@@ -381,7 +397,7 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
     // switch there).
     const bool sectionMoves = first || plan.section;
     if (sectionMoves)
-        updateSectionSettings (flags);
+        updateSectionSettings (flags, first ? allSectionFields : plan.sectionFields);
     const bool cutoffMoved = updateCutoff (s.filterEnv);
     using Moving = DriveFilterSection::MovingSettings;
     if (first || plan.sectionFades || (sectionMoves && ! sameSettingsApartFromCutoff (control.settings, frames.settings[h - 1])))
@@ -392,8 +408,10 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
 
     if (first || plan.bands)
     {
+        // bands the step before handed on stand as they are (a mode the bands follow that
+        // fades has them handed on at every sample anyway)
         updateBands (flags);
-        frames.bandsMoved[h] = first || flags.multibandOn;
+        frames.bandsMoved[h] = first || (flags.multibandOn && ! sameBands (control.bands, frames.bands[h - 1]));
         frames.bands[h] = control.bands;
     }
 
@@ -414,14 +432,17 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
         updateNoiseLevels();
         frames.noisePre[h] = control.c.noisePre;
     }
-    if (control.noisePost != 0.0f)
+    if (first || plan.noiseInSteps)
     {
-        noisePostLeft[h] = noiseLeft.next() * control.noisePost;
-        noisePostRight[h] = noiseRight.next() * control.noisePost;
-    }
-    else
-    {
-        noisePostLeft[h] = noisePostRight[h] = 0.0f;
+        if (control.noisePost != 0.0f)
+        {
+            noisePostLeft[h] = noiseLeft.next() * control.noisePost;
+            noisePostRight[h] = noiseRight.next() * control.noisePost;
+        }
+        else
+        {
+            noisePostLeft[h] = noisePostRight[h] = 0.0f;
+        }
     }
 
     if (first || plan.send)
@@ -574,6 +595,30 @@ void MonoVoice::recordOversampledSteps (int i)
         frames.noiseLeft[k] = c.noisePre != 0.0f ? noiseLeft.nextOversampled() : 0.0f;
         frames.noiseRight[k] = c.noisePre != 0.0f ? noiseRight.nextOversampled() : 0.0f;
     }
+}
+
+// The noise of host samples [from, numSamples) while its levels and the switches hold, in the
+// steps' order: each side's draws go through a local copy of its generator, whose colour
+// filters then stay in registers instead of going through memory at every draw.
+void MonoVoice::drawHeldNoise (int from, int numSamples)
+{
+    const auto pre = control.c.noisePre, post = control.noisePost;
+    const auto draw = [from, numSamples, pre, post] (NoiseGenerator& generator, float* postOut, float* preOut)
+    {
+        auto g = generator;
+        for (int h = from; h < numSamples; ++h)
+        {
+            postOut[h] = post != 0.0f ? g.next() * post : 0.0f;
+            preOut[2 * h] = pre != 0.0f ? g.nextOversampled() : 0.0f;
+            preOut[2 * h + 1] = pre != 0.0f ? g.nextOversampled() : 0.0f;
+        }
+        generator = g;
+    };
+    draw (noiseLeft, noisePostLeft.data(), frames.noiseLeft.data());
+    draw (noiseRight, noisePostRight.data(), frames.noiseRight.data());
+    // the noise before the section is no longer the held silence
+    if (pre != 0.0f)
+        frames.heldOversampled.forget();
 }
 
 void MonoVoice::ChunkSources::prepare (int blockSize)
@@ -917,10 +962,21 @@ void MonoVoice::updatePitchFactors (const ChunkFlags& flags)
         k.rightOffset = s * beat;
     }
 
-    // drift: a slow random walk of up to 60 cents between osc 1 and osc 2
+    control.driftAmount = base (D::drift, ramp (Ramp::drift)) + m[D::drift];
+    stepDrift();
+
+    k.osc1Ratio = semitoneRatio (ramp (Ramp::osc1Pitch).getNextValue() + m[D::osc1Semi]);
+    k.osc2Ratio = semitoneRatio (ramp (Ramp::osc2Pitch).getNextValue() + m[D::osc2Semi]);
+    k.subRatio = flags.subRatio;
+    k.nyquist = (float) sampleRate;
+    k.rate = (float) sampleRate;
+}
+
+// drift: a slow random walk of up to 60 cents between osc 1 and osc 2, a step per host sample
+void MonoVoice::stepDrift()
+{
     auto dr = 1.0f;
-    const auto driftAmount = base (D::drift, ramp (Ramp::drift)) + m[D::drift];
-    control.driftAmount = driftAmount;
+    const auto driftAmount = control.driftAmount;
     if (driftAmount > 0.0f)
     {
         if (driftCounter < 1)
@@ -932,13 +988,7 @@ void MonoVoice::updatePitchFactors (const ChunkFlags& flags)
         driftValue += (driftTarget - driftValue) * driftCoefficient;
         dr = std::exp2 (driftValue * std::min (driftAmount, 1.0f) * 60.0f / 1200.0f);
     }
-    k.drift = dr;
-
-    k.osc1Ratio = semitoneRatio (ramp (Ramp::osc1Pitch).getNextValue() + m[D::osc1Semi]);
-    k.osc2Ratio = semitoneRatio (ramp (Ramp::osc2Pitch).getNextValue() + m[D::osc2Semi]);
-    k.subRatio = flags.subRatio;
-    k.nyquist = (float) sampleRate;
-    k.rate = (float) sampleRate;
+    control.pitch.drift = dr;
 }
 
 // The frequencies of the oscillators and the sub from the bent note, kept between 0 and the
@@ -961,12 +1011,14 @@ MonoVoice::SourcePitch<V> MonoVoice::pitchOf (V f0, const PitchFactors& k) noexc
 }
 
 // Pitch bend and everything else of the pitch, for host sample i; the factors beside the bent
-// note hold while only the bend and the glide move the pitch, and no drift runs.
+// note hold while only the bend and the glide move the pitch, but for a drift that runs.
 void MonoVoice::updatePitch (const ChunkFlags& flags, int i, bool factorsMove)
 {
     const auto noteHz = bentNoteHz (chunkSources.pitchBend[(size_t) i] + modulation[D::pitch]);
     if (factorsMove)
         updatePitchFactors (flags);
+    else if (control.driftAmount > 0.0f)
+        stepDrift();
     const auto p = pitchOf (noteHz, control.pitch);
     takePitch (p);
     // the hand-over copies the left side's frequency too: the right one gets its own from the
@@ -1130,28 +1182,40 @@ void MonoVoice::updateLevels (const ChunkFlags& flags)
     c.gSub = level (D::subLevel, Ramp::subLevel, -120.0f, 0.0f);
 }
 
-// Drive, filter (all but the cutoff's envelope part, which moves every sample) and feedback.
-void MonoVoice::updateSectionSettings (const ChunkFlags& flags)
+// Drive, filter (all but the cutoff's envelope part, which moves every sample) and feedback: the
+// fields of the given destinations' routes, and with allSectionFields every other one too (the
+// others stand where the last whole update left them while their ramps rest).
+void MonoVoice::updateSectionSettings (const ChunkFlags& flags, uint64_t fields)
 {
     const auto& m = modulation;
     const auto base = [&m] (D d, juce::SmoothedValue<float>& r) { return m.isAbsoluteSet (d) ? m.abs (d) : r.getNextValue(); };
+    const auto unit = [&m, &base, this] (D d, Ramp r) { return juce::jlimit (0.0f, 1.0f, base (d, ramp (r)) + m[d]); };
+    const auto takes = [fields] (D d) { return (fields & destinationBit (d)) != 0; };
+    const bool all = fields == allSectionFields;
     auto& settings = control.settings;
 
-    settings.driveDb = (m.isAbsoluteSet (D::drive) ? lin (m.abs (D::drive), 0.0f, 24.0f) : ramp (Ramp::drive).getNextValue()) * driveVelocityScale + m[D::drive];
-    settings.autoMakeup = flags.makeupOn;
-    settings.driveGain = ramp (Ramp::driveGain).getNextValue();
-    settings.driveMix = juce::jlimit (0.0f, 1.0f, ramp (Ramp::driveMix).getNextValue());
-    settings.filterAmount = juce::jlimit (0.0f, 1.0f, ramp (Ramp::filterOn).getNextValue());
+    if (takes (D::drive))
+        settings.driveDb = (m.isAbsoluteSet (D::drive) ? lin (m.abs (D::drive), 0.0f, 24.0f) : ramp (Ramp::drive).getNextValue()) * driveVelocityScale + m[D::drive];
+    if (all)
+    {
+        settings.autoMakeup = flags.makeupOn;
+        settings.driveGain = ramp (Ramp::driveGain).getNextValue();
+        settings.driveMix = juce::jlimit (0.0f, 1.0f, ramp (Ramp::driveMix).getNextValue());
+        settings.filterAmount = juce::jlimit (0.0f, 1.0f, ramp (Ramp::filterOn).getNextValue());
 
-    control.cutoffBase = m.isAbsoluteSet (D::cutoff) ? expmap (m.abs (D::cutoff), 20.0f, 20000.0f) : cutoffRamp.getNextValue();
-    control.envAmount = m.isAbsoluteSet (D::filterEnv) ? lin (m.abs (D::filterEnv), -48.0f, 48.0f) : ramp (Ramp::filterEnvAmount).getNextValue();
-    settings.resonance = juce::jlimit (0.0f, 1.0f, base (D::resonance, ramp (Ramp::resonance)) + m[D::resonance]);
-    settings.phaseMix = juce::jlimit (0.0f, 1.0f, base (D::phaseMix, ramp (Ramp::phaseMix)) + m[D::phaseMix]);
-    settings.phaseNotch = juce::jlimit (0.0f, 1.0f, base (D::phaseNotch, ramp (Ramp::phaseNotch)) + m[D::phaseNotch]);
-    settings.phaseStereo = juce::jlimit (0.0f, 1.0f, ramp (Ramp::phaseStereo).getNextValue());
-
-    settings.feedbackAmount = juce::jlimit (0.0f, 1.0f, base (D::feedback, ramp (Ramp::feedbackAmount)) + m[D::feedback]);
-    settings.feedbackToneHz = ramp (Ramp::feedbackTone).getNextValue();
+        control.cutoffBase = m.isAbsoluteSet (D::cutoff) ? expmap (m.abs (D::cutoff), 20.0f, 20000.0f) : cutoffRamp.getNextValue();
+        control.envAmount = m.isAbsoluteSet (D::filterEnv) ? lin (m.abs (D::filterEnv), -48.0f, 48.0f) : ramp (Ramp::filterEnvAmount).getNextValue();
+        settings.phaseStereo = juce::jlimit (0.0f, 1.0f, ramp (Ramp::phaseStereo).getNextValue());
+        settings.feedbackToneHz = ramp (Ramp::feedbackTone).getNextValue();
+    }
+    if (takes (D::resonance))
+        settings.resonance = unit (D::resonance, Ramp::resonance);
+    if (takes (D::phaseMix))
+        settings.phaseMix = unit (D::phaseMix, Ramp::phaseMix);
+    if (takes (D::phaseNotch))
+        settings.phaseNotch = unit (D::phaseNotch, Ramp::phaseNotch);
+    if (takes (D::feedback))
+        settings.feedbackAmount = unit (D::feedback, Ramp::feedbackAmount);
 }
 
 // The cutoff follows the filter envelope every sample; returns whether it moved.
