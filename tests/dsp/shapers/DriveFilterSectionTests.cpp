@@ -578,9 +578,11 @@ struct VoiceChunks
         {
             settings[(size_t) h].filterAmount = 1.0f;
             settingsAt (h, settings[(size_t) h], bands[(size_t) h]);
-            // marked as the voice marks a cutoff that moved alone
+            // marked as the voice marks a cutoff that moved alone, and bands that hold
             if (h > 0 && onlyTheCutoffMoved (settings[(size_t) h - 1], settings[(size_t) h]))
                 settingsMoved[(size_t) h] = DriveFilterSection::MovingSettings::cutoffAlone;
+            if (h > 0 && sameBands (bands[(size_t) h - 1], bands[(size_t) h]))
+                moved[(size_t) h] = 0;
         }
         Samples mixed ((size_t) n), added ((size_t) n), bypassed ((size_t) n);
         for (int i = 0; i < n; ++i)
@@ -664,6 +666,14 @@ struct VoiceChunks
             && same (a.feedbackToneHz, b.feedbackToneHz);
     }
 
+    static bool sameBands (const DriveFilterSection::MultibandSettings& a, const DriveFilterSection::MultibandSettings& b)
+    {
+        const auto same = [] (float x, float y) { return std::memcmp (&x, &y, sizeof (float)) == 0; };
+        return a.enabled == b.enabled && same (a.mix, b.mix) && same (a.lowCrossHz, b.lowCrossHz) && same (a.highCrossHz, b.highCrossHz)
+            && same (a.lowDb, b.lowDb) && same (a.midDb, b.midDb) && same (a.highDb, b.highDb) && a.lowModeChoice == b.lowModeChoice
+            && a.midModeChoice == b.midModeChoice && a.highModeChoice == b.highModeChoice;
+    }
+
     Samples zeros = Samples (4096, 0.0f);
 };
 
@@ -711,6 +721,17 @@ TEST (DriveFilterSection, MovingSettingsGiveTheSamplesOfOneHostSampleAtATime)
                   s.cutoffHz = h % 97 == 5 ? nan : h % 13 == 7 ? 300.0f : h % 13 == 8 ? 300.0004f : 300.0f + 2500.0f * sweep (h);
                   s.resonance = 0.6f;
                   s.filterAmount = 0.8f;
+              };
+          } },
+        { "plain ladder whose cutoff holds within its tolerance from each run's last host samples on, one side then both",
+          [&] (VoiceChunks& v)
+          {
+              v.settingsAt = [&] (int h, auto& s, auto&)
+              {
+                  const int held = (h + 11) % v.chunkLength;
+                  s.cutoffHz = held < 14 ? 700.0f + 0.0002f * (float) (held % 3) : 300.0f + 2500.0f * sweep (h);
+                  s.resonance = 0.5f;
+                  s.phaseStereo = h >= 800 ? 0.3f : 0.0f;
               };
           } },
         { "driven diode ladder with feedback, everything moving",
