@@ -538,18 +538,10 @@ void PdOscillator::beginRun (Run& run, const PdOscillatorInputs& inputs, int fir
     // The host values as they come, read where they lie when the run fills whole groups of four;
     // otherwise copied, the last one repeated to the end of its group.
     run.lastHz = inputs.frequency[first + hosts - 1];
-    const auto take = [&] (const float* from, float* to) -> const float*
-    {
-        if (hosts == paddedHosts)
-            return from + first;
-        std::copy_n (from + first, hosts, to);
-        std::fill (to + hosts, to + paddedHosts, from[first + hosts - 1]);
-        return to;
-    };
-    const float* hz = take (inputs.frequency, run.hz);
-    const float* depths = take (inputs.dcwDepth, run.depths);
-    const float* widths = take (inputs.pulseWidth, run.hostWidths);
-    const float* morphs = take (inputs.morph, run.hostMorphs);
+    const float* hz = hostValuesInGroups (inputs.frequency + first, hosts, run.hz);
+    const float* depths = hostValuesInGroups (inputs.dcwDepth + first, hosts, run.depths);
+    const float* widths = hostValuesInGroups (inputs.pulseWidth + first, hosts, run.hostWidths);
+    const float* morphs = hostValuesInGroups (inputs.morph + first, hosts, run.hostMorphs);
 
     // what takeInputs and step work out per host sample; each value holds for two samples
     for (int h = 0; h < paddedHosts; h += 4)

@@ -2,6 +2,7 @@
 
 #include "dsp/maths/Float8Avx.h"
 
+#include <algorithm>
 #include <type_traits>
 
 // The shapes of the ten phase-distortion waves as one template, for one sample (float), four side
@@ -98,5 +99,17 @@ template <typename F> inline void withPdWave (int wave, F&& f) noexcept
         case 9: f (std::integral_constant<int, 9> {}); break;
         default: f (std::integral_constant<int, -1> {}); break;
     }
+}
+// A run's host values for the shapes' groups of four: read where they lie when the run fills
+// whole groups, otherwise copied into `to` (room for the padded count) with the last one repeated
+// to the end of its group.
+inline const float* hostValuesInGroups (const float* from, int hosts, float* to) noexcept
+{
+    const int paddedHosts = (hosts + 3) & ~3;
+    if (hosts == paddedHosts)
+        return from;
+    std::copy_n (from, hosts, to);
+    std::fill (to + hosts, to + paddedHosts, from[hosts - 1]);
+    return to;
 }
 } // namespace veskand::dsp

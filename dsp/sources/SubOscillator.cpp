@@ -226,16 +226,8 @@ void SubOscillator::renderRun (float* out, int begin, int end, const float* hz, 
         // copied, the last one repeated to the end of its group. A sine reads no DCW, so only the
         // last one is taken then, as setDcw takes it.
         const bool readsDcw = mode == pdMode;
-        const auto take = [&] (const float* from, float* to) -> const float*
-        {
-            if (hosts == paddedHosts)
-                return from + first;
-            std::copy_n (from + first, hosts, to);
-            std::fill (to + hosts, to + paddedHosts, from[first + hosts - 1]);
-            return to;
-        };
-        const float* hostHz = take (hz, increments);
-        const float* hostDcwsFrom = readsDcw ? take (dcwValues, hostDcws) : nullptr;
+        const float* hostHz = hostValuesInGroups (hz + first, hosts, increments);
+        const float* hostDcwsFrom = readsDcw ? hostValuesInGroups (dcwValues + first, hosts, hostDcws) : nullptr;
 
         // setFrequency and setDcw of each host sample; each value holds for two samples
         for (int h = 0; h < paddedHosts; h += 4)
