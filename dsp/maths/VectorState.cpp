@@ -1,5 +1,7 @@
 #include "dsp/maths/VectorState.h"
 
+#include <atomic>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
@@ -16,6 +18,7 @@ bool detectAvx() noexcept
 }
 
 const bool cpuHasAvx = detectAvx();
+std::atomic<bool> wideHeldBack { false };
 } // namespace
 
 void clearUpperVectorState() noexcept
@@ -24,12 +27,14 @@ void clearUpperVectorState() noexcept
         zeroUpperHalves();
 }
 
-bool wideVectorsAvailable() noexcept { return cpuHasAvx; }
+bool wideVectorsAvailable() noexcept { return cpuHasAvx && ! wideHeldBack.load (std::memory_order_relaxed); }
+void holdBackWideVectors (bool holdBack) noexcept { wideHeldBack.store (holdBack, std::memory_order_relaxed); }
 } // namespace veskand::dsp
 #else
 namespace veskand::dsp
 {
 void clearUpperVectorState() noexcept {}
 bool wideVectorsAvailable() noexcept { return false; }
+void holdBackWideVectors (bool) noexcept {}
 } // namespace veskand::dsp
 #endif

@@ -10,4 +10,8 @@ void clearUpperVectorState() noexcept;
 
 // Whether this CPU and its system run AVX code, for the few loops that have an eight-lane form.
 bool wideVectorsAvailable() noexcept;
+
+// For tests: holds the eight-lane forms back on a CPU that has them, so that the four-lane forms
+// they stand in for are held to the same results there too. The instrument never calls it.
+void holdBackWideVectors (bool holdBack) noexcept;
 } // namespace veskand::dsp

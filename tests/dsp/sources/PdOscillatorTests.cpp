@@ -2,6 +2,7 @@
 // voice's 2:1 downsampling, hard sync and the crossfades that keep restarts and switches quiet.
 #include "dsp/sources/PdOscillator.h"
 #include "support/AudioMeasure.h"
+#include "support/WideVectors.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -332,61 +333,67 @@ TEST (PdOscillator, WithoutARateItStandsStill)
 // fall in neighbouring samples and two in one sample as well as far apart.
 TEST (PdOscillator, RenderingARunMatchesTickingSampleBySample)
 {
-    constexpr int hosts = 461;
-    std::vector<float> hz (hosts), depth (hosts), width (hosts), morph (hosts);
-    for (int h = 0; h < hosts; ++h)
+    // every form of the shapes: eight lanes where the CPU has them, and four
+    for (const bool fourLanes : { false, true })
     {
-        hz[(size_t) h] = 55.0f * std::exp2 ((float) (h % 230) / 23.0f);
-        depth[(size_t) h] = 0.5f + 0.5f * std::sin ((float) h * 0.05f);
-        width[(size_t) h] = h < 150 ? 0.5f : 0.3f + 0.001f * (float) (h % 300);
-        morph[(size_t) h] = h < 100 ? 0.0f : 0.002f * (float) ((h - 100) % 400);
-    }
-    const PdOscillatorInputs inputs { hz.data(), depth.data(), width.data(), morph.data() };
-
-    for (const double rate : { oversampledRate, 88200.0 })
-        for (int wave = 0; wave < numPdWaves; ++wave)
+        const FourLanesOnly lanes (fourLanes);
+        SCOPED_TRACE (fourLanes ? "four lanes" : "the widest lanes this CPU has");
+        constexpr int hosts = 461;
+        std::vector<float> hz (hosts), depth (hosts), width (hosts), morph (hosts);
+        for (int h = 0; h < hosts; ++h)
         {
-            PdOscillator rendered, ticked;
-            for (auto* osc : { &rendered, &ticked })
-            {
-                osc->prepare (rate);
-                osc->dcwEnvelope.setParameters ({ 0.002f, 0.004f, 0.4f, 0.01f });
-                osc->setWave (wave);
-                osc->reset();
-                osc->dcwEnvelope.noteOn();
-            }
-
-            std::vector<float> fromRender (2 * hosts), fromTicks (2 * hosts);
-            const auto step = [&] (int begin, int end)
-            {
-                rendered.render (fromRender.data(), begin, end, inputs);
-                for (int h = begin; h < end; ++h)
-                {
-                    ticked.setFrequency (hz[(size_t) h]);
-                    ticked.setDcwDepth (depth[(size_t) h]);
-                    ticked.setPulseWidth (width[(size_t) h]);
-                    ticked.setMorph (morph[(size_t) h]);
-                    fromTicks[(size_t) (2 * h)] = ticked.tick();
-                    fromTicks[(size_t) (2 * h + 1)] = ticked.tick();
-                }
-            };
-            step (0, 77);
-            for (auto* osc : { &rendered, &ticked })
-                osc->setWave ((wave + 3) % numPdWaves);
-            step (77, 160);
-            // the restart crossfade runs from the wave playing into the first one
-            for (auto* osc : { &rendered, &ticked })
-            {
-                osc->restart (0.25f);
-                osc->setWave (wave);
-                osc->dcwEnvelope.noteOff();
-            }
-            step (160, 233);
-            step (233, hosts);
-
-            for (size_t k = 0; k < fromRender.size(); ++k)
-                ASSERT_EQ (fromRender[k], fromTicks[k]) << waveNames[wave] << " at " << rate << " Hz, sample " << k;
+            hz[(size_t) h] = 55.0f * std::exp2 ((float) (h % 230) / 23.0f);
+            depth[(size_t) h] = 0.5f + 0.5f * std::sin ((float) h * 0.05f);
+            width[(size_t) h] = h < 150 ? 0.5f : 0.3f + 0.001f * (float) (h % 300);
+            morph[(size_t) h] = h < 100 ? 0.0f : 0.002f * (float) ((h - 100) % 400);
         }
+        const PdOscillatorInputs inputs { hz.data(), depth.data(), width.data(), morph.data() };
+
+        for (const double rate : { oversampledRate, 88200.0 })
+            for (int wave = 0; wave < numPdWaves; ++wave)
+            {
+                PdOscillator rendered, ticked;
+                for (auto* osc : { &rendered, &ticked })
+                {
+                    osc->prepare (rate);
+                    osc->dcwEnvelope.setParameters ({ 0.002f, 0.004f, 0.4f, 0.01f });
+                    osc->setWave (wave);
+                    osc->reset();
+                    osc->dcwEnvelope.noteOn();
+                }
+
+                std::vector<float> fromRender (2 * hosts), fromTicks (2 * hosts);
+                const auto step = [&] (int begin, int end)
+                {
+                    rendered.render (fromRender.data(), begin, end, inputs);
+                    for (int h = begin; h < end; ++h)
+                    {
+                        ticked.setFrequency (hz[(size_t) h]);
+                        ticked.setDcwDepth (depth[(size_t) h]);
+                        ticked.setPulseWidth (width[(size_t) h]);
+                        ticked.setMorph (morph[(size_t) h]);
+                        fromTicks[(size_t) (2 * h)] = ticked.tick();
+                        fromTicks[(size_t) (2 * h + 1)] = ticked.tick();
+                    }
+                };
+                step (0, 77);
+                for (auto* osc : { &rendered, &ticked })
+                    osc->setWave ((wave + 3) % numPdWaves);
+                step (77, 160);
+                // the restart crossfade runs from the wave playing into the first one
+                for (auto* osc : { &rendered, &ticked })
+                {
+                    osc->restart (0.25f);
+                    osc->setWave (wave);
+                    osc->dcwEnvelope.noteOff();
+                }
+                step (160, 233);
+                step (233, hosts);
+
+                for (size_t k = 0; k < fromRender.size(); ++k)
+                    ASSERT_EQ (fromRender[k], fromTicks[k]) << waveNames[wave] << " at " << rate << " Hz, sample " << k;
+            }
+    }
 }
 
 // The synced pair's renderer steps the phases one by one, or between resets a stretch at a time,
@@ -397,122 +404,128 @@ TEST (PdOscillator, RenderingARunMatchesTickingSampleBySample)
 // other sample, and the synced one beyond it, so that it wraps and resets within one sample.
 TEST (PdOscillator, RenderingASyncedPairMatchesTickingSampleBySample)
 {
-    constexpr int hosts = 301;
-    struct Pitches
+    // every form of the shapes: eight lanes where the CPU has them, and four
+    for (const bool fourLanes : { false, true })
     {
-        const char* name;
-        float (*master) (int h);
-        float (*ratio) (int h);
-    };
-    const Pitches pitchCases[] = {
-        { "rising", [] (int h) { return 55.0f * std::exp2 ((float) h / 97.0f); }, [] (int h) { return 2.7f + 0.01f * (float) h; } },
-        { "sweeping", [] (int h) { return 55.0f * std::exp2 ((float) (h % 150) / 14.0f); }, [] (int h) { return 1.5f + 0.5f * std::sin ((float) h * 0.3f); } },
-    };
-
-    for (const auto& pitches : pitchCases)
-    {
-        std::vector<float> masterHz (hosts), slaveHz (hosts), depth (hosts), width (hosts), morph (hosts), gains (hosts), silentGains (hosts);
-        for (int h = 0; h < hosts; ++h)
-        {
-            masterHz[(size_t) h] = pitches.master (h);
-            slaveHz[(size_t) h] = masterHz[(size_t) h] * pitches.ratio (h);
-            depth[(size_t) h] = 0.5f + 0.5f * std::sin ((float) h * 0.05f);
-            width[(size_t) h] = h < 150 ? 0.5f : 0.3f + 0.001f * (float) h;
-            morph[(size_t) h] = h < 100 ? 0.0f : 0.002f * (float) (h - 100);
-            gains[(size_t) h] = 1.0f;
-            silentGains[(size_t) h] = (h >= 40 && h < 61) || h == 200 ? 0.0f : 0.5f;
-        }
-
-        struct Case
+        const FourLanesOnly lanes (fourLanes);
+        SCOPED_TRACE (fourLanes ? "four lanes" : "the widest lanes this CPU has");
+        constexpr int hosts = 301;
+        struct Pitches
         {
             const char* name;
-            bool firstSynced, secondSynced;
+            float (*master) (int h);
+            float (*ratio) (int h);
         };
-        const Case cases[] = {
-            { "second synced to first", false, true },
-            { "first synced to second", true, false },
-            { "each synced to the other", true, true },
+        const Pitches pitchCases[] = {
+            { "rising", [] (int h) { return 55.0f * std::exp2 ((float) h / 97.0f); }, [] (int h) { return 2.7f + 0.01f * (float) h; } },
+            { "sweeping", [] (int h) { return 55.0f * std::exp2 ((float) (h % 150) / 14.0f); }, [] (int h) { return 1.5f + 0.5f * std::sin ((float) h * 0.3f); } },
         };
 
-        for (const auto& c : cases)
-            for (int wave = 0; wave < numPdWaves; ++wave)
+        for (const auto& pitches : pitchCases)
+        {
+            std::vector<float> masterHz (hosts), slaveHz (hosts), depth (hosts), width (hosts), morph (hosts), gains (hosts), silentGains (hosts);
+            for (int h = 0; h < hosts; ++h)
             {
-                PdOscillator rendered[2], ticked[2];
-                for (auto* pair : { rendered, ticked })
-                {
-                    for (int m = 0; m < 2; ++m)
-                    {
-                        auto& osc = pair[m];
-                        osc.prepare (oversampledRate);
-                        osc.dcwEnvelope.setParameters ({ 0.002f, 0.004f, 0.4f, 0.01f });
-                        osc.setWave (m == 0 ? 8 : wave);
-                        osc.reset();
-                        osc.dcwEnvelope.noteOn();
-                        osc.setSyncPartner (&pair[1 - m]);
-                    }
-                    pair[0].setHardSync (c.firstSynced);
-                    pair[1].setHardSync (c.secondSynced);
-                }
-                // the one its partner syncs to sounds throughout; the other falls silent for a while
-                const auto& firstGains = c.secondSynced ? gains : silentGains;
-                const auto& secondGains = c.secondSynced ? silentGains : gains;
+                masterHz[(size_t) h] = pitches.master (h);
+                slaveHz[(size_t) h] = masterHz[(size_t) h] * pitches.ratio (h);
+                depth[(size_t) h] = 0.5f + 0.5f * std::sin ((float) h * 0.05f);
+                width[(size_t) h] = h < 150 ? 0.5f : 0.3f + 0.001f * (float) h;
+                morph[(size_t) h] = h < 100 ? 0.0f : 0.002f * (float) (h - 100);
+                gains[(size_t) h] = 1.0f;
+                silentGains[(size_t) h] = (h >= 40 && h < 61) || h == 200 ? 0.0f : 0.5f;
+            }
 
-                std::vector<float> fromRender[2], fromTicks[2];
-                for (int m = 0; m < 2; ++m)
+            struct Case
+            {
+                const char* name;
+                bool firstSynced, secondSynced;
+            };
+            const Case cases[] = {
+                { "second synced to first", false, true },
+                { "first synced to second", true, false },
+                { "each synced to the other", true, true },
+            };
+
+            for (const auto& c : cases)
+                for (int wave = 0; wave < numPdWaves; ++wave)
                 {
-                    fromRender[m].assign (2 * hosts, 0.0f);
-                    fromTicks[m].assign (2 * hosts, 0.0f);
-                }
-                const auto step = [&] (int begin, int end)
-                {
-                    const auto at = (size_t) begin;
-                    const PdOscillatorInputs firstInputs { masterHz.data() + at, depth.data() + at, width.data() + at, morph.data() + at };
-                    const PdOscillatorInputs secondInputs { slaveHz.data() + at, depth.data() + at, width.data() + at, morph.data() + at };
-                    PdOscillator::renderSyncedPair ({ &rendered[0], firstInputs, firstGains.data() + at, c.secondSynced, fromRender[0].data() + 2 * at },
-                                                    { &rendered[1], secondInputs, secondGains.data() + at, c.firstSynced, fromRender[1].data() + 2 * at },
-                                                    end - begin);
-                    for (int h = begin; h < end; ++h)
+                    PdOscillator rendered[2], ticked[2];
+                    for (auto* pair : { rendered, ticked })
                     {
-                        const auto i = (size_t) h;
-                        const bool runs[2] { firstGains[i] != 0.0f || c.secondSynced, secondGains[i] != 0.0f || c.firstSynced };
                         for (int m = 0; m < 2; ++m)
                         {
-                            ticked[m].setFrequency (m == 0 ? masterHz[i] : slaveHz[i]);
-                            ticked[m].setDcwDepth (depth[i]);
-                            ticked[m].setPulseWidth (width[i]);
-                            ticked[m].setMorph (morph[i]);
+                            auto& osc = pair[m];
+                            osc.prepare (oversampledRate);
+                            osc.dcwEnvelope.setParameters ({ 0.002f, 0.004f, 0.4f, 0.01f });
+                            osc.setWave (m == 0 ? 8 : wave);
+                            osc.reset();
+                            osc.dcwEnvelope.noteOn();
+                            osc.setSyncPartner (&pair[1 - m]);
                         }
-                        for (int k = 2 * h; k < 2 * h + 2; ++k)
+                        pair[0].setHardSync (c.firstSynced);
+                        pair[1].setHardSync (c.secondSynced);
+                    }
+                    // the one its partner syncs to sounds throughout; the other falls silent for a while
+                    const auto& firstGains = c.secondSynced ? gains : silentGains;
+                    const auto& secondGains = c.secondSynced ? silentGains : gains;
+
+                    std::vector<float> fromRender[2], fromTicks[2];
+                    for (int m = 0; m < 2; ++m)
+                    {
+                        fromRender[m].assign (2 * hosts, 0.0f);
+                        fromTicks[m].assign (2 * hosts, 0.0f);
+                    }
+                    const auto step = [&] (int begin, int end)
+                    {
+                        const auto at = (size_t) begin;
+                        const PdOscillatorInputs firstInputs { masterHz.data() + at, depth.data() + at, width.data() + at, morph.data() + at };
+                        const PdOscillatorInputs secondInputs { slaveHz.data() + at, depth.data() + at, width.data() + at, morph.data() + at };
+                        PdOscillator::renderSyncedPair ({ &rendered[0], firstInputs, firstGains.data() + at, c.secondSynced, fromRender[0].data() + 2 * at },
+                                                        { &rendered[1], secondInputs, secondGains.data() + at, c.firstSynced, fromRender[1].data() + 2 * at },
+                                                        end - begin);
+                        for (int h = begin; h < end; ++h)
+                        {
+                            const auto i = (size_t) h;
+                            const bool runs[2] { firstGains[i] != 0.0f || c.secondSynced, secondGains[i] != 0.0f || c.firstSynced };
                             for (int m = 0; m < 2; ++m)
                             {
-                                if (runs[m])
-                                    fromTicks[m][(size_t) k] = ticked[m].tick();
-                                else
-                                    ticked[m].dcwEnvelope.getNextSample();
+                                ticked[m].setFrequency (m == 0 ? masterHz[i] : slaveHz[i]);
+                                ticked[m].setDcwDepth (depth[i]);
+                                ticked[m].setPulseWidth (width[i]);
+                                ticked[m].setMorph (morph[i]);
                             }
-                    }
-                };
-                step (0, 77);
-                for (auto* pair : { rendered, ticked })
-                    pair[1].setWave ((wave + 3) % numPdWaves);
-                step (77, 160);
-                for (auto* pair : { rendered, ticked })
-                {
-                    pair[1].restart (0.25f);
-                    pair[1].dcwEnvelope.noteOff();
-                }
-                step (160, 245);
-                step (245, hosts);
-
-                for (int m = 0; m < 2; ++m)
-                    for (size_t k = 0; k < fromRender[m].size(); ++k)
+                            for (int k = 2 * h; k < 2 * h + 2; ++k)
+                                for (int m = 0; m < 2; ++m)
+                                {
+                                    if (runs[m])
+                                        fromTicks[m][(size_t) k] = ticked[m].tick();
+                                    else
+                                        ticked[m].dcwEnvelope.getNextSample();
+                                }
+                        }
+                    };
+                    step (0, 77);
+                    for (auto* pair : { rendered, ticked })
+                        pair[1].setWave ((wave + 3) % numPdWaves);
+                    step (77, 160);
+                    for (auto* pair : { rendered, ticked })
                     {
-                        uint32_t a, b;
-                        std::memcpy (&a, &fromRender[m][k], sizeof a);
-                        std::memcpy (&b, &fromTicks[m][k], sizeof b);
-                        ASSERT_EQ (a, b) << pitches.name << ", " << c.name << ", " << waveNames[wave] << ", oscillator " << m + 1 << " at sample " << k;
+                        pair[1].restart (0.25f);
+                        pair[1].dcwEnvelope.noteOff();
                     }
-            }
+                    step (160, 245);
+                    step (245, hosts);
+
+                    for (int m = 0; m < 2; ++m)
+                        for (size_t k = 0; k < fromRender[m].size(); ++k)
+                        {
+                            uint32_t a, b;
+                            std::memcpy (&a, &fromRender[m][k], sizeof a);
+                            std::memcpy (&b, &fromTicks[m][k], sizeof b);
+                            ASSERT_EQ (a, b) << pitches.name << ", " << c.name << ", " << waveNames[wave] << ", oscillator " << m + 1 << " at sample " << k;
+                        }
+                }
+        }
     }
 }
 

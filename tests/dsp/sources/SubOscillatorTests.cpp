@@ -1,6 +1,7 @@
 // The sub oscillator: its two modes, and crossfades that keep restarts and switches quiet.
 #include "dsp/sources/SubOscillator.h"
 #include "support/AudioMeasure.h"
+#include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -119,50 +120,56 @@ TEST (SubOscillator, WithoutARateItStandsStill)
 // too), with the pitch and DCW moving every host sample, at the end sweeping past half the rate.
 TEST (SubOscillator, RenderingARunMatchesSampleBySample)
 {
-    constexpr int hosts = 257;
-    std::vector<float> hz (hosts), dcw (hosts);
-    for (int h = 0; h < hosts; ++h)
+    // every form of the shapes: eight lanes where the CPU has them, and four
+    for (const bool fourLanes : { false, true })
     {
-        hz[(size_t) h] = h < 220 ? 30.0f + 0.7f * (float) h : 200.0f * std::exp2 ((float) (h - 220) / 4.0f);
-        dcw[(size_t) h] = 0.002f * (float) h;
-    }
-
-    for (const double rate : { oversampledRate, 88200.0 })
-        for (int wave : { 0, 5 })
+        const FourLanesOnly lanes (fourLanes);
+        SCOPED_TRACE (fourLanes ? "four lanes" : "the widest lanes this CPU has");
+        constexpr int hosts = 257;
+        std::vector<float> hz (hosts), dcw (hosts);
+        for (int h = 0; h < hosts; ++h)
         {
-            SubOscillator rendered, stepped;
-            for (auto* s : { &rendered, &stepped })
-            {
-                s->prepare (rate);
-                s->setWave (wave);
-                s->reset();
-            }
-            std::vector<float> fromRender (2 * hosts), fromNext (2 * hosts);
-            const auto play = [&] (int begin, int end)
-            {
-                rendered.render (fromRender.data(), begin, end, hz.data(), dcw.data());
-                for (int h = begin; h < end; ++h)
-                {
-                    stepped.setFrequency (hz[(size_t) h]);
-                    stepped.setDcw (dcw[(size_t) h]);
-                    fromNext[(size_t) (2 * h)] = stepped.next();
-                    fromNext[(size_t) (2 * h + 1)] = stepped.next();
-                }
-            };
-            play (0, 40);
-            for (auto* s : { &rendered, &stepped })
-                s->restart();
-            play (40, 90);
-            for (auto* s : { &rendered, &stepped })
-                s->setMode (SubOscillator::pdMode);
-            play (90, 200);
-            for (auto* s : { &rendered, &stepped })
-                s->restart();
-            play (200, hosts);
-
-            for (size_t k = 0; k < fromRender.size(); ++k)
-                ASSERT_EQ (fromRender[k], fromNext[k]) << "wave " << wave << " at " << rate << " Hz, sample " << k;
+            hz[(size_t) h] = h < 220 ? 30.0f + 0.7f * (float) h : 200.0f * std::exp2 ((float) (h - 220) / 4.0f);
+            dcw[(size_t) h] = 0.002f * (float) h;
         }
+
+        for (const double rate : { oversampledRate, 88200.0 })
+            for (int wave : { 0, 5 })
+            {
+                SubOscillator rendered, stepped;
+                for (auto* s : { &rendered, &stepped })
+                {
+                    s->prepare (rate);
+                    s->setWave (wave);
+                    s->reset();
+                }
+                std::vector<float> fromRender (2 * hosts), fromNext (2 * hosts);
+                const auto play = [&] (int begin, int end)
+                {
+                    rendered.render (fromRender.data(), begin, end, hz.data(), dcw.data());
+                    for (int h = begin; h < end; ++h)
+                    {
+                        stepped.setFrequency (hz[(size_t) h]);
+                        stepped.setDcw (dcw[(size_t) h]);
+                        fromNext[(size_t) (2 * h)] = stepped.next();
+                        fromNext[(size_t) (2 * h + 1)] = stepped.next();
+                    }
+                };
+                play (0, 40);
+                for (auto* s : { &rendered, &stepped })
+                    s->restart();
+                play (40, 90);
+                for (auto* s : { &rendered, &stepped })
+                    s->setMode (SubOscillator::pdMode);
+                play (90, 200);
+                for (auto* s : { &rendered, &stepped })
+                    s->restart();
+                play (200, hosts);
+
+                for (size_t k = 0; k < fromRender.size(); ++k)
+                    ASSERT_EQ (fromRender[k], fromNext[k]) << "wave " << wave << " at " << rate << " Hz, sample " << k;
+            }
+    }
 }
 
 } // namespace sub_oscillator_tests
