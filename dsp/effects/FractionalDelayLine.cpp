@@ -1,6 +1,6 @@
 #include "dsp/effects/FractionalDelayLine.h"
 
-#include "dsp/maths/Float4Sse.h"
+#include "dsp/effects/RunLanes.h"
 
 #include <juce_core/juce_core.h>
 
@@ -36,14 +36,7 @@ void FractionalDelayLine::readRun (float delaySamples, int count, float* out) co
     for (; i + 4 <= count; i += 4)
     {
         const auto ahead = _mm_add_epi32 (_mm_set1_epi32 (writeIndex + i), _mm_setr_epi32 (0, 1, 2, 3));
-        const Float4Sse pos = Float4Sse (_mm_cvtepi32_ps (_mm_and_si128 (ahead, _mm_set1_epi32 (mask)))) - d;
-        const auto whole = simd::floor (pos);
-        alignas (16) int32_t index[4];
-        _mm_store_si128 ((__m128i*) index, _mm_and_si128 (_mm_cvttps_epi32 (whole.v), _mm_set1_epi32 (mask)));
-        const Float4Sse a = _mm_setr_ps (data[index[0]], data[index[1]], data[index[2]], data[index[3]]);
-        const Float4Sse b = _mm_setr_ps (data[(index[0] + 1) & mask], data[(index[1] + 1) & mask], data[(index[2] + 1) & mask],
-                                         data[(index[3] + 1) & mask]);
-        (a + (b - a) * (pos - whole)).store (out + i);
+        lanes::readRingFour (data, mask, ahead, d).store (out + i);
     }
     for (; i < count; ++i)
         out[i] = readAhead (delaySamples, i);

@@ -309,16 +309,8 @@ struct LineRun
     // the run's writes. Modulations past the run's end are read from the padding and never used.
     Float4Sse readModulatedFour (int ahead, const float* modulations) const noexcept
     {
-        const auto written = _mm_and_si128 (_mm_add_epi32 (_mm_set1_epi32 (writeIndex + ahead), _mm_setr_epi32 (0, 1, 2, 3)),
-                                            _mm_set1_epi32 (mask));
-        const Float4Sse pos = Float4Sse (_mm_cvtepi32_ps (written)) - (Float4Sse ((float) delay) + Float4Sse::load (modulations));
-        const auto fl = simd::floor (pos);
-        alignas (16) int32_t index[4];
-        _mm_store_si128 ((__m128i*) index, _mm_and_si128 (_mm_cvttps_epi32 (fl.v), _mm_set1_epi32 (mask)));
-        const Float4Sse a = _mm_setr_ps (data[index[0]], data[index[1]], data[index[2]], data[index[3]]);
-        const Float4Sse b = _mm_setr_ps (data[(index[0] + 1) & mask], data[(index[1] + 1) & mask], data[(index[2] + 1) & mask],
-                                         data[(index[3] + 1) & mask]);
-        return a + (b - a) * (pos - fl);
+        const auto written = _mm_add_epi32 (_mm_set1_epi32 (writeIndex + ahead), _mm_setr_epi32 (0, 1, 2, 3));
+        return lanes::readRingFour (data, mask, written, Float4Sse ((float) delay) + Float4Sse::load (modulations));
     }
     // processModulated's allpass over a run in place, with the reads worked out beforehand.
     void allpassRead (float* x, const float* read, int count) noexcept
