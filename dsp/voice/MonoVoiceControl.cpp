@@ -40,11 +40,13 @@ void fillWith (std::vector<T>& v, int first, int last, const T value) noexcept
         out[i] = value;
 }
 
+// The same float to the last bit: a sign of zero or a NaN counts as a move.
+bool same (float x, float y) noexcept { return std::bit_cast<uint32_t> (x) == std::bit_cast<uint32_t> (y); }
+
 // The same settings to the last bit apart from the cutoff (a sign of zero or a NaN counts as a
 // move), which the control step compares on its own.
 bool sameSettingsApartFromCutoff (const DriveFilterSection::Settings& a, const DriveFilterSection::Settings& b) noexcept
 {
-    const auto same = [] (float x, float y) { return std::bit_cast<uint32_t> (x) == std::bit_cast<uint32_t> (y); };
     return a.autoMakeup == b.autoMakeup && same (a.driveDb, b.driveDb) && same (a.driveGain, b.driveGain)
         && same (a.driveMix, b.driveMix) && same (a.filterAmount, b.filterAmount)
         && same (a.resonance, b.resonance) && same (a.phaseMix, b.phaseMix) && same (a.phaseNotch, b.phaseNotch)
@@ -55,7 +57,6 @@ bool sameSettingsApartFromCutoff (const DriveFilterSection::Settings& a, const D
 // The same band settings to the last bit.
 bool sameBands (const DriveFilterSection::MultibandSettings& a, const DriveFilterSection::MultibandSettings& b) noexcept
 {
-    const auto same = [] (float x, float y) { return std::bit_cast<uint32_t> (x) == std::bit_cast<uint32_t> (y); };
     return a.enabled == b.enabled && same (a.mix, b.mix) && same (a.lowCrossHz, b.lowCrossHz) && same (a.highCrossHz, b.highCrossHz)
         && same (a.lowDb, b.lowDb) && same (a.midDb, b.midDb) && same (a.highDb, b.highDb) && a.lowModeChoice == b.lowModeChoice
         && a.midModeChoice == b.midModeChoice && a.highModeChoice == b.highModeChoice;
