@@ -1,5 +1,6 @@
 #include "dsp/voice/MonoVoice.h"
 #include "dsp/maths/Float4Sse.h"
+#include "dsp/maths/LibraryExp2.h"
 
 #include <bit>
 #include <cmath>
@@ -1058,23 +1059,20 @@ void MonoVoice::runPitchPass (int numSamples)
         }
     else if (numSamples > 1)
     {
-        // The note holds: the bend's ratio sample by sample (an exp2 only where the bend moved),
-        // then the note's frequency times it four at a time; the products bentNoteHz gives.
+        // The note holds: the bend's ratios up to where it comes to rest, a run of exp2 at once
+        // (semitoneRatio's bits: its exp2 of 0 is the 1 it returns there), the rest a copy of the
+        // last; then the note's frequency times them; the products bentNoteHz gives.
         bentNoteHz (bend[1] + bendOffset);
-        auto lastBend = cachedBend;
-        auto lastRatio = semitoneRatio (lastBend);
-        for (int i = 1; i < numSamples; ++i)
-        {
-            const auto b = bend[i] + bendOffset;
-            if (b != lastBend)
-            {
-                lastBend = b;
-                lastRatio = semitoneRatio (b);
-            }
-            noteHz[i] = lastRatio;
-        }
+        const auto lastBend = bend[numSamples - 1];
+        int rest = numSamples - 1;
+        while (rest > 1 && bend[rest - 1] == lastBend)
+            --rest;
+        for (int i = 1; i <= rest; ++i)
+            noteHz[i] = (bend[i] + bendOffset) / 12.0f;
+        exp2Run (noteHz + 1, noteHz + 1, rest);
+        std::fill (noteHz + rest + 1, noteHz + numSamples, noteHz[rest]);
         juce::FloatVectorOperations::multiply (noteHz + 1, cachedNoteHz, numSamples - 1);
-        cachedBend = lastBend;
+        cachedBend = lastBend + bendOffset;
         cachedBentHz = noteHz[numSamples - 1];
     }
 
