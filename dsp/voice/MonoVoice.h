@@ -8,6 +8,7 @@
 #include "dsp/voice/HeldFill.h"
 #include "dsp/filters/HalfBandDownsampler.h"
 #include "dsp/modulation/Lfo.h"
+#include "dsp/maths/LinearRamp.h"
 #include "dsp/voice/MacroValueSource.h"
 #include "dsp/effects/ModFxLine.h"
 #include "dsp/effects/MonoLow.h"
@@ -149,7 +150,7 @@ private:
     static float measureDownsamplingDelay();
 
     // ---- smoothing and the matrix (MonoVoiceModulation.cpp)
-    juce::SmoothedValue<float>& ramp (Ramp r) noexcept { return ramps[(size_t) r]; }
+    LinearRamp& ramp (Ramp r) noexcept { return ramps[(size_t) r]; }
     void updateSmootherTargets();
     void snapSmoothers();
     void snapshotModulation();
@@ -283,7 +284,7 @@ private:
                      int numChanges);
     bool takesChangesWithin (int numSamples, const ChunkFlags& flags) const;
     void takeController (const ControllerChange& change) noexcept;
-    void rampWheel (juce::SmoothedValue<float>& r, std::vector<float>& out, HeldFill<float, 1>& held, ControllerChange::Kind kind,
+    void rampWheel (LinearRamp& r, std::vector<float>& out, HeldFill<float, 1>& held, ControllerChange::Kind kind,
                     int numSamples);
     void recordPitchFrame (int i);
     void recordShapeFrame (int i);
@@ -335,7 +336,7 @@ private:
     Lfo lfo;
     HalfBandDownsampler downsampler;
 
-    std::array<juce::SmoothedValue<float>, numLinearRamps> ramps;
+    std::array<LinearRamp, numLinearRamps> ramps;
     MultiplicativeRamp cutoffRamp { 1.0f }, mbdLowCrossRamp { 1.0f }, mbdHighCrossRamp { 1.0f }, postEqNotchHzRamp { 1.0f };
 
     std::array<std::atomic<float>*, numVoiceParams> parameters {};

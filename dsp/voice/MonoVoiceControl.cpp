@@ -63,19 +63,6 @@ bool sameBands (const DriveFilterSection::MultibandSettings& a, const DriveFilte
         && a.midModeChoice == b.midModeChoice && a.highModeChoice == b.highModeChoice;
 }
 
-// The ramp's next values into out[0, n): stepped while it moves, then its target in one fill.
-// Stepped on a local copy, which stays in registers (the member's steps went through memory).
-void rampInto (juce::SmoothedValue<float>& r, float* out, int n) noexcept
-{
-    auto local = r;
-    int i = 0;
-    for (; i < n && local.isSmoothing(); ++i)
-        out[i] = local.getNextValue();
-    r = local;
-    if (i < n)
-        juce::FloatVectorOperations::fill (out + i, r.getTargetValue(), n - i);
-}
-
 // One host sample's value, or four side by side.
 void storeAt (float* to, float value) noexcept { *to = value; }
 void storeAt (float* to, Float4Sse values) noexcept { values.store (to); }
@@ -634,7 +621,7 @@ void MonoVoice::ChunkSources::prepare (int blockSize)
 // A wheel's ramp over the chunk; a change of that wheel within the chunk gives the ramp its new
 // target at the change's sample, as the start of a chunk cut there would have (of several at one
 // sample, only the last: a cut chunk's start sees only that one).
-void MonoVoice::rampWheel (juce::SmoothedValue<float>& r, std::vector<float>& out, HeldFill<float, 1>& held,
+void MonoVoice::rampWheel (LinearRamp& r, std::vector<float>& out, HeldFill<float, 1>& held,
                            ControllerChange::Kind kind, int numSamples)
 {
     bool changes = false;
@@ -659,11 +646,11 @@ void MonoVoice::rampWheel (juce::SmoothedValue<float>& r, std::vector<float>& ou
         if (! lastAtItsSample)
             continue;
         const auto at = change.sample - chunkStartSample;
-        rampInto (r, out.data() + from, at - from);
+        r.fill (out.data() + from, at - from);
         r.setTargetValue (voiceValue (change));
         from = at;
     }
-    rampInto (r, out.data() + from, numSamples - from);
+    r.fill (out.data() + from, numSamples - from);
 }
 
 // The envelopes, the wheels and the smooth random source over the chunk: none of them depends on
@@ -930,7 +917,7 @@ float MonoVoice::bentNoteHz (float bend) noexcept
 void MonoVoice::updatePitchFactors (const ChunkFlags& flags)
 {
     const auto& m = modulation;
-    const auto base = [&m] (D d, juce::SmoothedValue<float>& r) { return m.isAbsoluteSet (d) ? m.abs (d) : r.getNextValue(); };
+    const auto base = [&m] (D d, LinearRamp& r) { return m.isAbsoluteSet (d) ? m.abs (d) : r.getNextValue(); };
     auto& k = control.pitch;
 
     const auto spread = juce::jlimit (0.0f, 1.0f, ramp (Ramp::stereoWidth).getNextValue() + ramp (Ramp::reeseSpread).getNextValue() + m[D::reeseSpread]);
@@ -1141,7 +1128,7 @@ void MonoVoice::advanceBeatPhase (float increment) noexcept
 void MonoVoice::updateShapes (const ChunkFlags& flags)
 {
     const auto& m = modulation;
-    const auto base = [&m] (D d, juce::SmoothedValue<float>& r) { return m.isAbsoluteSet (d) ? m.abs (d) : r.getNextValue(); };
+    const auto base = [&m] (D d, LinearRamp& r) { return m.isAbsoluteSet (d) ? m.abs (d) : r.getNextValue(); };
     const bool reeseLock = flags.reeseLock;
 
     const auto dcwOsc1 = juce::jlimit (0.0f, 1.0f, base (D::osc1Dcw, ramp (Ramp::osc1Dcw)) + m[D::osc1Dcw]);
@@ -1187,7 +1174,7 @@ void MonoVoice::updateLevels (const ChunkFlags& flags)
 void MonoVoice::updateSectionSettings (const ChunkFlags& flags, uint64_t fields)
 {
     const auto& m = modulation;
-    const auto base = [&m] (D d, juce::SmoothedValue<float>& r) { return m.isAbsoluteSet (d) ? m.abs (d) : r.getNextValue(); };
+    const auto base = [&m] (D d, LinearRamp& r) { return m.isAbsoluteSet (d) ? m.abs (d) : r.getNextValue(); };
     const auto unit = [&m, &base, this] (D d, Ramp r) { return juce::jlimit (0.0f, 1.0f, base (d, ramp (r)) + m[d]); };
     const auto takes = [fields] (D d) { return (fields & destinationBit (d)) != 0; };
     const bool all = fields == allSectionFields;
@@ -1258,7 +1245,7 @@ void MonoVoice::updateBands (const ChunkFlags& flags)
 void MonoVoice::updateEffects (const ChunkFlags& flags, bool chunkStart)
 {
     const auto& m = modulation;
-    const auto base = [&m] (D d, juce::SmoothedValue<float>& r) { return m.isAbsoluteSet (d) ? m.abs (d) : r.getNextValue(); };
+    const auto base = [&m] (D d, LinearRamp& r) { return m.isAbsoluteSet (d) ? m.abs (d) : r.getNextValue(); };
     auto& fx = control.fx;
     fx.rate = juce::jlimit (0.05f, 8.0f, (m.isAbsoluteSet (D::modfxRate) ? expmap (m.abs (D::modfxRate), 0.05f, 8.0f) : ramp (Ramp::modFxRate).getNextValue()) + m[D::modfxRate]);
     fx.depth = juce::jlimit (0.0f, 1.0f, base (D::modfxDepth, ramp (Ramp::modFxDepth)) + m[D::modfxDepth]);
