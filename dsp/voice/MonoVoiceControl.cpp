@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 
 // The control step of one host sample: the sources move on, the matrix runs, and every value the
 // oscillators, the section and the effects take is worked out from the smoothed base values and
@@ -989,12 +990,27 @@ MonoVoice::SourcePitch<V> MonoVoice::pitchOf (V f0, const PitchFactors& k) noexc
     // A detune below the note's own frequency would run the oscillator backwards: it stops at 0 Hz.
     p.left = simd::max ((k.leftScaled ? f0 * V (k.leftRatio) : f0) + V (k.leftOffset), V (0.0f));
     p.right = simd::max ((k.rightScaled ? f0 * V (k.rightRatio) : f0) + V (k.rightOffset), V (0.0f));
-    p.beatIncrement = simd::abs (p.left - p.right) / V (k.rate);
+    // Sides worked out alike stand 0 apart (NaN for an infinite note), which a division by the
+    // rate leaves as it is; so does a drift of exactly 1 the products and the quotient it takes
+    // part in. Those divisions are most of the cost of a pass over a moving bend.
+    const bool sidesAlike = k.leftScaled == k.rightScaled && (! k.leftScaled || k.leftRatio == k.rightRatio)
+                         && k.leftOffset == k.rightOffset && k.rate > 0.0f && k.rate <= std::numeric_limits<float>::max();
+    const auto apart = simd::abs (p.left - p.right);
+    p.beatIncrement = sidesAlike ? apart : apart / V (k.rate);
 
     const auto inRange = [&k] (V hz) { return simd::clamp (hz, 0.0f, k.nyquist); };
-    p.osc1Hz = inRange (f0 * V (k.osc1Ratio) / V (k.drift));
-    p.osc2LeftHz = inRange (p.left * V (k.osc2Ratio) * V (k.drift));
-    p.osc2RightHz = inRange (p.right * V (k.osc2Ratio) * V (k.drift));
+    if (k.drift == 1.0f)
+    {
+        p.osc1Hz = inRange (f0 * V (k.osc1Ratio));
+        p.osc2LeftHz = inRange (p.left * V (k.osc2Ratio));
+        p.osc2RightHz = inRange (p.right * V (k.osc2Ratio));
+    }
+    else
+    {
+        p.osc1Hz = inRange (f0 * V (k.osc1Ratio) / V (k.drift));
+        p.osc2LeftHz = inRange (p.left * V (k.osc2Ratio) * V (k.drift));
+        p.osc2RightHz = inRange (p.right * V (k.osc2Ratio) * V (k.drift));
+    }
     p.subHz = inRange (f0 * V (k.subRatio));
     return p;
 }
@@ -1046,17 +1062,22 @@ void MonoVoice::runPitchPass (int numSamples)
         }
     else if (numSamples > 1)
     {
-        // The note holds: the bend's ratios up to where it comes to rest, a run of exp2 at once
-        // (semitoneRatio's bits: its exp2 of 0 is the 1 it returns there), the rest a copy of the
-        // last; then the note's frequency times them; the products bentNoteHz gives.
+        // The note holds: the bend's ratios from where it starts to move to where it comes to
+        // rest, a run of exp2 at once (semitoneRatio's bits: its exp2 of 0 is the 1 it returns
+        // there), copies of the ends' ratios beyond; then the note's frequency times them; the
+        // products bentNoteHz gives.
         bentNoteHz (bend[1] + bendOffset);
         const auto lastBend = bend[numSamples - 1];
         int rest = numSamples - 1;
         while (rest > 1 && bend[rest - 1] == lastBend)
             --rest;
-        for (int i = 1; i <= rest; ++i)
+        int start = 1;
+        while (start < rest && bend[start + 1] == bend[1])
+            ++start;
+        for (int i = start; i <= rest; ++i)
             noteHz[i] = (bend[i] + bendOffset) / 12.0f;
-        exp2Run (noteHz + 1, noteHz + 1, rest);
+        exp2Run (noteHz + start, noteHz + start, rest - start + 1);
+        std::fill (noteHz + 1, noteHz + start, noteHz[start]);
         std::fill (noteHz + rest + 1, noteHz + numSamples, noteHz[rest]);
         juce::FloatVectorOperations::multiply (noteHz + 1, cachedNoteHz, numSamples - 1);
         cachedBend = lastBend + bendOffset;
