@@ -227,21 +227,40 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
         juce::FloatVectorOperations::clear (noisePostLeft.data() + 1, numSamples - 1);
         juce::FloatVectorOperations::clear (noisePostRight.data() + 1, numSamples - 1);
     }
-    else if (plan.lfoOffsets)
-    {
-        frames.heldSettings.forget();
-        for (int i = 1; i < numSamples; ++i)
-        {
-            advanceLfo (i, i + 1);
-            runControlStep (i, flags, rest);
-        }
-    }
     else
     {
+        // A pitch that only the bend's ramp moves takes the same pass after the steps, when nothing
+        // in them reads it (a slot on the beat phase would): the steps leave the pitch alone, and
+        // the beat phase they move on by the first sample's increment goes back to where that
+        // sample left it, for the pass to move it on.
+        const bool pitchAfterSteps = rest.pitchFrames && pitchRides && glideNote == (double) targetNote && ! control.handedOver
+                                  && (routing.sourcesRead & sourceBit (ModSource::beatPhase)) == 0;
+        auto stepPlan = rest;
+        stepPlan.pitch = stepPlan.pitch && ! pitchAfterSteps;
+        stepPlan.pitchFrames = stepPlan.pitchFrames && ! pitchAfterSteps;
+        const auto phaseAfterFirst = beatPhase;
+
         frames.heldSettings.forget();
-        advanceLfo (1, numSamples);
-        for (int i = 1; i < numSamples; ++i)
-            runControlStep (i, flags, rest);
+        if (plan.lfoOffsets)
+        {
+            for (int i = 1; i < numSamples; ++i)
+            {
+                advanceLfo (i, i + 1);
+                runControlStep (i, flags, stepPlan);
+            }
+        }
+        else
+        {
+            advanceLfo (1, numSamples);
+            for (int i = 1; i < numSamples; ++i)
+                runControlStep (i, flags, stepPlan);
+        }
+
+        if (pitchAfterSteps)
+        {
+            beatPhase = phaseAfterFirst;
+            runPitchPass (numSamples);
+        }
     }
 
     holdSteadyFrames (numSamples, rest);

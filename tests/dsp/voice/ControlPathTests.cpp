@@ -43,7 +43,11 @@ void applyToEngine (EngineRig& rig, const Change& change)
 // a player's controllers do, and notes that start, overlap and stop. Notes land between renders;
 // the controllers too, at the same samples whatever the chunk size, unless handed to the renders
 // (chunkSize 0): then each render runs from note to note and takes the controllers within.
-juce::AudioBuffer<float> playWithControllers (const std::function<void (EngineRig&)>& patch, int chunkSize)
+// beatPhases, if given, gets the beat phase the modulation monitor shows at every controller
+// message (which ends a chunk whatever the chunk size): nothing else tells where it stands while
+// no slot reads it.
+juce::AudioBuffer<float> playWithControllers (const std::function<void (EngineRig&)>& patch, int chunkSize,
+                                              std::vector<float>* beatPhases = nullptr)
 {
     EngineRig rig;
     patch (rig);
@@ -58,8 +62,12 @@ juce::AudioBuffer<float> playWithControllers (const std::function<void (EngineRi
     for (int start = 0; start < length;)
     {
         if (start % controllerInterval == 0)
+        {
+            if (beatPhases != nullptr)
+                beatPhases->push_back (rig.engine.getModulationMonitor().sourceValues[(int) S::beatPhase].load());
             for (const auto& change : controllersAt (start, rig.rate))
                 applyToEngine (rig, change);
+        }
         // every other note is let go before the next, which then starts over its release; the
         // others are played legato into the next
         if (start % 4800 == 0)
@@ -175,9 +183,16 @@ TEST (ControlPath, ChunksGiveTheSamplesOfOneStepPerChunkWhileTheWheelsMove)
 {
     for (const auto& c : wheelCases())
     {
-        const auto chunked = playWithControllers (c.patch, 512);
-        const auto perSample = playWithControllers (c.patch, 1);
+        std::vector<float> chunkedPhases, perSamplePhases;
+        const auto chunked = playWithControllers (c.patch, 512, &chunkedPhases);
+        const auto perSample = playWithControllers (c.patch, 1, &perSamplePhases);
         expectSameRender (chunked, perSample, c.what);
+        for (size_t k = 0; k < chunkedPhases.size(); ++k)
+            if (std::bit_cast<uint32_t> (chunkedPhases[k]) != std::bit_cast<uint32_t> (perSamplePhases[k]))
+            {
+                ADD_FAILURE() << c.what << ": the beat phase differs first at sample " << k * controllerInterval;
+                break;
+            }
     }
 }
 
