@@ -3,6 +3,8 @@
 #include "dsp/maths/RepeatedSum.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 // A value that ramps linearly to its target over a set number of samples: juce::SmoothedValue's
 // linear ramp of a float, step for step and to the bit, the same calls. Its values over a run
@@ -86,10 +88,11 @@ public:
                 out[i++] = getNextValue();
                 continue;
             }
-            run.write (out + i, run.count);
-            if (negative)
-                for (int k = i; k < i + run.count; ++k)
-                    out[k] = -out[k];
+            // each value from the run's start rather than from the one before, so the loop runs
+            // in vector lanes; a negative value's sign bit set on its magnitude
+            const auto sign = negative ? 0x80000000u : 0u;
+            for (int k = 1; k <= run.count; ++k)
+                out[i + k - 1] = std::bit_cast<float> ((run.bits + (uint32_t) k * (uint32_t) run.delta) | sign);
             i += run.count;
             current = out[i - 1];
             countdown -= run.count;
