@@ -334,10 +334,16 @@ inline Float4 solveLanes (Float4 x, const DriveStage::DiodeLanes& lanes, const D
     const __m128i above = _mm_sub_epi32 (_mm_castps_si128 (_mm_add_ps (_mm_set1_ps (1.0f), a)), _mm_set1_epi32 (0x3f800000));
     const __m128 t = _mm_mul_ps (_mm_cvtepi32_ps (_mm_and_si128 (above, _mm_set1_epi32 ((1 << diodeShareBits) - 1))),
                                  _mm_set1_ps (diodeToShare));
+    // The segments' byte offsets, the last segment's at the table's end and beyond (a NaN), as
+    // tableJunction takes them. Every index fits in 16 bits, so that a minimum of the 16-bit
+    // halves is the minimum of the lanes.
+    static_assert (sizeof (DiodeSegment) == 16 && ((0x7fffffff - 0x3f800000) >> diodeShareBits) < 0x8000);
     const __m128i index = _mm_srli_epi32 (above, diodeShareBits);
-    const auto segment = [segments] (int i) { return _mm_load_ps (&segments[std::min (i, diodeSegments - 1)].c0); };
-    __m128 c0 = segment (_mm_cvtsi128_si32 (index)), c1 = segment (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 0x55))),
-           c2 = segment (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 0xaa))), c3 = segment (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 0xff)));
+    const __m128i offset = _mm_slli_epi32 (_mm_min_epi16 (index, _mm_set1_epi32 (diodeSegments - 1)), 4);
+    const auto* base = reinterpret_cast<const char*> (segments);
+    const auto segment = [base] (__m128i lane) { return _mm_load_ps (reinterpret_cast<const float*> (base + (uint32_t) _mm_cvtsi128_si32 (lane))); };
+    __m128 c0 = segment (offset), c1 = segment (_mm_shuffle_epi32 (offset, 0x55)), c2 = segment (_mm_shuffle_epi32 (offset, 0xaa)),
+           c3 = segment (_mm_shuffle_epi32 (offset, 0xff));
     _MM_TRANSPOSE4_PS (c0, c1, c2, c3);
     const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, t), c2), t), c1), t), c0);
     const __m128 signedY = _mm_or_ps (_mm_andnot_ps (signBit, y), _mm_and_ps (signBit, s));

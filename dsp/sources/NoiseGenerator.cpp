@@ -1,4 +1,5 @@
 #include "dsp/sources/NoiseGenerator.h"
+#include "dsp/maths/Float4Sse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,4 +58,69 @@ void NoiseGenerator::reset() noexcept
     oversampledLane.clear();
 }
 
+void NoiseGenerator::drawSides (NoiseGenerator& left, NoiseGenerator& right, float post, float* const (&postOut)[2],
+                                float* const (&preOut)[2], int from, int to) noexcept
+{
+    using V = Float4Sse;
+    // lane 0 the left side, lane 1 the right; the other two idle
+    const auto sides = [] (float l, float r) { return V (_mm_setr_ps (l, r, 0.0f, 0.0f)); };
+    struct Lanes
+    {
+        std::array<V, 7> state;
+        std::array<V, 5> pole, gain;
+        V scale;
+    };
+    const auto gather = [&] (const Lane& l, const Lane& r)
+    {
+        Lanes lanes;
+        for (size_t i = 0; i < l.pinkState.size(); ++i)
+            lanes.state[i] = sides (l.pinkState[i], r.pinkState[i]);
+        for (size_t i = 0; i < l.pinkPole.size(); ++i)
+        {
+            lanes.pole[i] = sides (l.pinkPole[i], r.pinkPole[i]);
+            lanes.gain[i] = sides (l.pinkGain[i], r.pinkGain[i]);
+        }
+        lanes.scale = sides (l.pinkScale, r.pinkScale);
+        return lanes;
+    };
+    const auto scatter = [] (const Lanes& lanes, Lane& l, Lane& r)
+    {
+        for (size_t i = 0; i < l.pinkState.size(); ++i)
+        {
+            alignas (16) float v[4];
+            _mm_store_ps (v, lanes.state[i].v);
+            l.pinkState[i] = v[0];
+            r.pinkState[i] = v[1];
+        }
+    };
+    auto host = gather (left.hostLane, right.hostLane), oversampled = gather (left.oversampledLane, right.oversampledLane);
+
+    // nextWhite in each lane: the 32-bit shifts of xorshift, then the signed value scaled
+    __m128i state = _mm_setr_epi32 ((int) left.state, (int) right.state, 0, 0);
+    const auto white = [&state]
+    {
+        state = _mm_xor_si128 (state, _mm_slli_epi32 (state, 13));
+        state = _mm_xor_si128 (state, _mm_srli_epi32 (state, 17));
+        state = _mm_xor_si128 (state, _mm_slli_epi32 (state, 5));
+        return V (_mm_cvtepi32_ps (state)) * V (1.0f / 2147483648.0f);
+    };
+    const auto store = [] (V y, float* l, float* r)
+    {
+        _mm_store_ss (l, y.v);
+        _mm_store_ss (r, _mm_shuffle_ps (y.v, y.v, 0x55));
+    };
+    const V postLanes (post);
+    for (int h = from; h < to; ++h)
+    {
+        store (pinkStep (host.state, host.pole, host.gain, host.scale, white()) * postLanes, postOut[0] + h, postOut[1] + h);
+        for (int k = 2 * h; k < 2 * h + 2; ++k)
+            store (pinkStep (oversampled.state, oversampled.pole, oversampled.gain, oversampled.scale, white()), preOut[0] + k,
+                   preOut[1] + k);
+    }
+
+    scatter (host, left.hostLane, right.hostLane);
+    scatter (oversampled, left.oversampledLane, right.oversampledLane);
+    left.state = (uint32_t) _mm_cvtsi128_si32 (state);
+    right.state = (uint32_t) _mm_cvtsi128_si32 (_mm_shuffle_epi32 (state, 0x55));
+}
 } // namespace veskand::dsp

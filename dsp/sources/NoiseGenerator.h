@@ -37,6 +37,16 @@ public:
 
     uint32_t getState() const noexcept { return state; }
 
+    // Host samples [from, to) of two generators (the two sides) at once: postOut[side][h] takes
+    // next() * post and preOut[side][2h], [2h + 1] two nextOversampled(), to the bit, with the
+    // two sides' draws side by side in vector lanes. Both must be pink (see drawsSidesInLanes).
+    static bool drawsSidesInLanes (const NoiseGenerator& left, const NoiseGenerator& right) noexcept
+    {
+        return left.colour == pink && right.colour == pink;
+    }
+    static void drawSides (NoiseGenerator& left, NoiseGenerator& right, float post, float* const (&postOut)[2],
+                           float* const (&preOut)[2], int from, int to) noexcept;
+
 private:
     // The colour filters for one draw rate.
     struct Lane
@@ -61,19 +71,24 @@ private:
         return (float) (int32_t) state * (1.0f / 2147483648.0f);
     }
 
+    // One pink sample of the states b from the white sample w, for one lane (float) or side by
+    // side (Float4Sse): the same operations in the same order either way.
+    template <typename V>
+    static V pinkStep (std::array<V, 7>& b, const std::array<V, 5>& pole, const std::array<V, 5>& gain, V scale, V w) noexcept
+    {
+        for (size_t i = 0; i < pole.size(); ++i)
+            b[i] = pole[i] * b[i] + gain[i] * w;
+        // the last two terms shape the top octave of the original fit
+        b[5] = V (-0.7616f) * b[5] - V (0.016898f) * w;
+        const V y = (b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + V (0.5362f) * w) * V (0.11f) * scale;
+        b[6] = V (0.115926f) * w;
+        return y;
+    }
+
     float colourise (Lane& lane, float w) noexcept
     {
         if (colour == pink)
-        {
-            auto& b = lane.pinkState;
-            for (size_t i = 0; i < lane.pinkPole.size(); ++i)
-                b[i] = lane.pinkPole[i] * b[i] + lane.pinkGain[i] * w;
-            // the last two terms shape the top octave of the original fit
-            b[5] = -0.7616f * b[5] - 0.016898f * w;
-            const float y = (b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + 0.5362f * w) * 0.11f * lane.pinkScale;
-            b[6] = 0.115926f * w;
-            return y;
-        }
+            return pinkStep (lane.pinkState, lane.pinkPole, lane.pinkGain, lane.pinkScale, w);
         if (colour == brown)
         {
             const float y = juce::jlimit (-1.0f, 1.0f, lane.brownState + (w - lane.brownState) * lane.brownCoefficient + lane.brownInputGain * w);

@@ -612,6 +612,13 @@ void MonoVoice::recordOversampledSteps (int i)
 void MonoVoice::drawHeldNoise (int from, int numSamples)
 {
     const auto pre = control.c.noisePre, post = control.noisePost;
+    if (pre != 0.0f && post != 0.0f && NoiseGenerator::drawsSidesInLanes (noiseLeft, noiseRight))
+    {
+        NoiseGenerator::drawSides (noiseLeft, noiseRight, post, { noisePostLeft.data(), noisePostRight.data() },
+                                   { frames.noiseLeft.data(), frames.noiseRight.data() }, from, numSamples);
+        frames.heldOversampled.forget();
+        return;
+    }
     const auto draw = [from, numSamples, pre, post] (NoiseGenerator& generator, float* postOut, float* preOut)
     {
         auto g = generator;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 using namespace veskand::dsp;
 using namespace veskand::test;
 
@@ -161,5 +164,59 @@ TEST (NoiseGenerator, ColoursSurviveTheVoiceWhereverTheyAreRouted)
         for (double hz : { 250.0, 1000.0, 4000.0 })
             EXPECT_NEAR (averagedOctaveBandLevelDb (pre, rate, hz), averagedOctaveBandLevelDb (post, rate, hz), 1.0f)
                 << colourNames[c.colour] << ", band " << hz;
+    }
+}
+
+TEST (NoiseGenerator, BothSidesDrawnTogetherMatchEachSideDrawnAlone)
+{
+    // The voice draws a held chunk's pink noise for both sides at once; each side must get the
+    // samples, the colour filters' memory and the sequence its own draws would give, to the bit,
+    // over a chunk that starts at its first host sample or later, and from filters that ran before.
+    struct Case { double hostRate; int warmUp, from, to; };
+    const Case cases[] = { { 44100.0, 0, 0, 64 }, { 48000.0, 3, 1, 512 }, { 96000.0, 1000, 5, 6 } };
+    for (const auto& c : cases)
+    {
+        NoiseGenerator alone[2], together[2];
+        for (auto* pair : { alone, together })
+            for (int side = 0; side < 2; ++side)
+            {
+                pair[side].prepare (c.hostRate, side == 0 ? NoiseGenerator::leftSeed : NoiseGenerator::rightSeed);
+                pair[side].setColour (NoiseGenerator::pink);
+                render (pair[side], c.warmUp);
+                render (pair[side], c.warmUp, true);
+            }
+
+        constexpr float post = 0.3f;
+        const auto size = (size_t) c.to;
+        std::vector<float> expectedPost[2], expectedPre[2], gotPost[2], gotPre[2];
+        for (int side = 0; side < 2; ++side)
+        {
+            expectedPost[side].assign (size, -1.0f);
+            expectedPre[side].assign (2 * size, -1.0f);
+            gotPost[side] = expectedPost[side];
+            gotPre[side] = expectedPre[side];
+            for (int h = c.from; h < c.to; ++h)
+            {
+                expectedPost[side][(size_t) h] = alone[side].next() * post;
+                expectedPre[side][(size_t) (2 * h)] = alone[side].nextOversampled();
+                expectedPre[side][(size_t) (2 * h + 1)] = alone[side].nextOversampled();
+            }
+        }
+        ASSERT_TRUE (NoiseGenerator::drawsSidesInLanes (together[0], together[1]));
+        NoiseGenerator::drawSides (together[0], together[1], post, { gotPost[0].data(), gotPost[1].data() },
+                                   { gotPre[0].data(), gotPre[1].data() }, c.from, c.to);
+
+        for (int side = 0; side < 2; ++side)
+        {
+            const auto where = ::testing::Message() << "side " << side << " at " << c.hostRate << " Hz from " << c.from;
+            EXPECT_EQ (0, std::memcmp (gotPost[side].data(), expectedPost[side].data(), size * sizeof (float))) << where;
+            EXPECT_EQ (0, std::memcmp (gotPre[side].data(), expectedPre[side].data(), 2 * size * sizeof (float))) << where;
+            EXPECT_EQ (together[side].getState(), alone[side].getState()) << where;
+            // the memory it leaves: the next draws of both rates agree too
+            const auto nextAlone = render (alone[side], 8), nextTogether = render (together[side], 8);
+            const auto overAlone = render (alone[side], 8, true), overTogether = render (together[side], 8, true);
+            EXPECT_EQ (0, std::memcmp (nextAlone.data(), nextTogether.data(), nextAlone.size() * sizeof (float))) << where;
+            EXPECT_EQ (0, std::memcmp (overAlone.data(), overTogether.data(), overAlone.size() * sizeof (float))) << where;
+        }
     }
 }
