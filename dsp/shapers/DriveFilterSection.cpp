@@ -480,7 +480,6 @@ class DriveFilterSection::HeldSettings
 public:
     static constexpr bool moves = false;
     Moved take (int) noexcept { return {}; }
-    Moved takeInline (int) noexcept { return {}; }
     static constexpr bool stopped() noexcept { return false; }
 };
 
@@ -500,10 +499,7 @@ public:
 
     // Host sample j's settings (j > 0), when they moved; what the ladders must take again. A
     // cutoff that moved alone is all that changes: the rest would take the same values again.
-    Moved take (int j) noexcept { return takeInline (j); }
-    // The same within the plain ladder's loop, whose chain leaves the core idle: there a call
-    // would spill the ladder's memory around it at every host sample.
-    forcedinline Moved takeInline (int j) noexcept
+    Moved take (int j) noexcept
     {
         Moved moved;
         if (const auto what = moving.settingsMoved[j]; what != 0)
@@ -725,7 +721,7 @@ int DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int from
             if (i != from && i % 2 == 0)
             {
                 rememberDriveInput();
-                const auto moved = steps.takeInline (i / 2);
+                const auto moved = steps.take (i / 2);
                 // (before a stop too: the memory goes back under the new tuning)
                 if (moved.cutoff || moved.resonance)
                     for (std::size_t l = 0; l < lanes; ++l)
