@@ -1,11 +1,13 @@
 #include "dsp/filters/MultiModeFilter.h"
 #include "dsp/maths/DspHelpers.h"
+#include "dsp/maths/VectorState.h"
 
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
 
-#include <emmintrin.h>
+#include <cstddef>
+#include <immintrin.h>
 
 namespace veskand::dsp
 {
@@ -30,14 +32,12 @@ Float4 lanesUp (Float4 v) noexcept
 template <typename T>
 struct CascadeGains
 {
-    T g, onePlusG, G, twoG, rest, restG, restG2, inputG, inputG2, inputG3, h, hG, hG2, hG3;
+    T G, twoG, rest, restG, restG2, inputG, inputG2, inputG3, h, hG, hG2, hG3;
     T next0, next1, next2, next3, nextOfInput, G4;
 
-    explicit CascadeGains (T gain) noexcept
+    explicit CascadeGains (T g) noexcept
     {
-        g = gain;
-        onePlusG = 1.0f + g;
-        G = g / onePlusG;
+        G = g / (1.0f + g);
         const T G2 = G * G, G3 = G2 * G;
         G4 = G2 * G2;
         h = 1.0f - G;
@@ -63,9 +63,6 @@ struct CascadeGains
     void fill (Tuning& tuning) const noexcept
     {
         static_assert (std::is_same_v<T, float>);
-        tuning.g = g;
-        tuning.onePlusG = onePlusG;
-        tuning.G = G;
         auto& step = tuning.step;
         step.columns[0] = float4 (-twoG, rest, restG, restG2);
         step.columns[1] = float4 (0.0f, -twoG, rest, restG);
@@ -103,14 +100,103 @@ struct CascadeGains
             columns[1] = lanesUp<1> (columns[0]);
             columns[2] = lanesUp<2> (columns[0]);
             columns[3] = lanesUp<3> (columns[0]);
-            tunings[k].g = g[k];
-            tunings[k].onePlusG = onePlusG[k];
-            tunings[k].G = G[k];
             tunings[k].step.nextResponseOfInput = nextOfInput[k];
             tunings[k].step.inputToOutput = G4[k];
         }
     }
 };
+
+// tuneAhead eight tunings at a time in AVX registers, on a CPU that has them: in each lane the
+// same IEEE operations as the four-lane form (nothing fused, as this target has no multiply-add),
+// so the same bits. The four-lane transposes run on both 128-bit halves at once, the first four
+// tunings' rows in the lower halves and the next four's in the upper.
+using Float8 = float __attribute__ ((vector_size (32)));
+
+[[gnu::target ("avx")]] inline __m128 eightLaneArgument (__m128 hz, __m256d rate, __m256d highest) noexcept
+{
+    // prewarpedGain's corner and its share of the rate in double, as the four-lane form takes them
+    const __m256d lowest = _mm256_set1_pd (20.0), halfTurn = _mm256_set1_pd (pi);
+    const __m256d f = _mm256_cvtps_pd (hz);
+    const __m256d above = _mm256_cmp_pd (f, lowest, _CMP_GT_OS);
+    const __m256d kept = _mm256_min_pd (f, highest);
+    const __m256d corner = _mm256_or_pd (_mm256_and_pd (above, kept), _mm256_andnot_pd (above, lowest));
+    return _mm256_cvtpd_ps (_mm256_div_pd (_mm256_mul_pd (halfTurn, corner), rate));
+}
+
+[[gnu::target ("avx")]] inline void transposeEight (Float8 a, Float8 b, Float8 c, Float8 d, __m256 (&rows)[4]) noexcept
+{
+    const __m256 t0 = _mm256_unpacklo_ps ((__m256) a, (__m256) b), t1 = _mm256_unpackhi_ps ((__m256) a, (__m256) b);
+    const __m256 t2 = _mm256_unpacklo_ps ((__m256) c, (__m256) d), t3 = _mm256_unpackhi_ps ((__m256) c, (__m256) d);
+    rows[0] = _mm256_shuffle_ps (t0, t2, 0x44);
+    rows[1] = _mm256_shuffle_ps (t0, t2, 0xee);
+    rows[2] = _mm256_shuffle_ps (t1, t3, 0x44);
+    rows[3] = _mm256_shuffle_ps (t1, t3, 0xee);
+}
+
+// tuning k's four lanes out of rows transposed by transposeEight
+[[gnu::target ("avx")]] inline __m128 rowOf (const __m256* rows, int k) noexcept
+{
+    return k < 4 ? _mm256_castps256_ps128 (rows[k & 3]) : _mm256_extractf128_ps (rows[k & 3], 1);
+}
+
+template <typename Tuning>
+[[gnu::target ("avx"), gnu::flatten]] void tuneEightAtATime (const float* hz, int n, double sampleRate, Tuning* tunings) noexcept
+{
+    const __m256d rate = _mm256_set1_pd (sampleRate), highest = _mm256_set1_pd (0.45 * sampleRate);
+    for (int i = 0; i < n; i += 8)
+    {
+        const int count = std::min (8, n - i);
+        float at[8];
+        for (int k = 0; k < 8; ++k)
+            at[k] = hz[std::min (i + k, n - 1)];
+        const __m128 low = eightLaneArgument (_mm_loadu_ps (at), rate, highest);
+        const __m128 high = eightLaneArgument (_mm_loadu_ps (at + 4), rate, highest);
+        const Float8 x = (Float8) _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
+        const CascadeGains<Float8> gains (fastmath::detail::tanKernel (x));
+
+        __m256 columns[4], input[4], response[4], nextResponse[4];
+        transposeEight (-gains.twoG, gains.rest, gains.restG, gains.restG2, columns);
+        transposeEight (gains.twoG, gains.inputG, gains.inputG2, gains.inputG3, input);
+        transposeEight (gains.hG3, gains.hG2, gains.hG, gains.h, response);
+        transposeEight (gains.next0, gains.next1, gains.next2, gains.next3, nextResponse);
+        // the later columns are the first one moved down the stages, +0 above the diagonal
+        __m256 columns1[4], columns2[4], columns3[4];
+        const __m256 zero = _mm256_setzero_ps();
+        for (int r = 0; r < 4; ++r)
+        {
+            columns1[r] = _mm256_blend_ps (_mm256_permute_ps (columns[r], 0x90), zero, 0x11);
+            columns2[r] = _mm256_blend_ps (_mm256_permute_ps (columns[r], 0x40), zero, 0x33);
+            columns3[r] = _mm256_blend_ps (_mm256_permute_ps (columns[r], 0x00), zero, 0x77);
+        }
+        // each tuning's two scalars side by side, as its step holds them: tunings 0, 1, 4 and 5 in
+        // the first, 2, 3, 6 and 7 in the second
+        const __m256 pairs[2] { _mm256_unpacklo_ps ((__m256) gains.nextOfInput, (__m256) gains.G4),
+                                _mm256_unpackhi_ps ((__m256) gains.nextOfInput, (__m256) gains.G4) };
+        Tuning* const block = tunings + i;
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+        {
+            if (k >= count)
+                break;
+            auto& step = block[k].step;
+            step.columns[0] = (Float4) rowOf (columns, k);
+            step.columns[1] = (Float4) rowOf (columns1, k);
+            step.columns[2] = (Float4) rowOf (columns2, k);
+            step.columns[3] = (Float4) rowOf (columns3, k);
+            step.input = (Float4) rowOf (input, k);
+            step.response = (Float4) rowOf (response, k);
+            step.nextResponse = (Float4) rowOf (nextResponse, k);
+            const __m256 pairsOfK = pairs[(k >> 1) & 1];
+            const __m128 pair = k < 4 ? _mm256_castps256_ps128 (pairsOfK) : _mm256_extractf128_ps (pairsOfK, 1);
+            static_assert (offsetof (std::remove_reference_t<decltype (step)>, inputToOutput)
+                           == offsetof (std::remove_reference_t<decltype (step)>, nextResponseOfInput) + sizeof (float));
+            if (k % 2 == 0)
+                _mm_storel_pi ((__m64*) &step.nextResponseOfInput, pair);
+            else
+                _mm_storeh_pi ((__m64*) &step.nextResponseOfInput, pair);
+        }
+    }
+}
 } // namespace
 
 float filterResponseGain (int model, float cutoffHz, float resonance, float phaseMix, float phaseNotch, float frequencyHz)
@@ -185,6 +271,11 @@ bool MultiModeFilter::setCutoff (float hz)
 
 void MultiModeFilter::tuneAhead (const float* hz, int n, CutoffTuning* tunings) const noexcept
 {
+    if (wideVectorsAvailable())
+    {
+        tuneEightAtATime (hz, n, sampleRate, tunings);
+        return;
+    }
     // prewarpedGain's steps: the corner and its share of the rate in double, two at a time, then
     // the tangent, four at a time
     const __m128d rate = _mm_set1_pd (sampleRate), highest = _mm_set1_pd (0.45 * sampleRate), lowest = _mm_set1_pd (20.0);

@@ -164,17 +164,18 @@ private:
     using Cascade = CascadeMemory<true>;
     using FreshCascade = CascadeMemory<false>;
 
-    // The three ladders share one prewarped gain g = tan (pi fc / fs), with G = g / (1 + g).
+    // The three ladders share one prewarped gain g = tan (pi fc / fs), with G = g / (1 + g); what
+    // they keep of it is the cascade's step.
     struct LadderTuning
     {
-        float g = 0.0f, G = 0.0f, onePlusG = 1.0f;
         CascadeStep step;
     };
 
 public:
     // What setCutoff works out for a cutoff, worked out ahead for a run of cutoffs that are set
-    // one by one later: the tuning of each of n cutoffs at this filter's rate, four at a time,
-    // the same to the bit as setCutoff's. The second setCutoff takes it instead of working it out.
+    // one by one later: the tuning of each of n cutoffs at this filter's rate, eight at a time
+    // where the CPU has AVX and four otherwise, the same to the bit as setCutoff's. The second
+    // setCutoff takes it instead of working it out.
     using CutoffTuning = LadderTuning;
     void tuneAhead (const float* hz, int n, CutoffTuning* tunings) const noexcept;
     bool setCutoff (float hz, const CutoffTuning& tuning) noexcept;

@@ -484,9 +484,9 @@ public:
 };
 
 // The later host samples' settings of a moving run (see MovingSettings), taken at their start
-// within a run's loop. The lead filter's tunings are worked out ahead, four host samples at a
-// time and a block before they are taken, so that the loop's chain does not wait on a retune's
-// division and each block's work fits beside the chain in the core's window.
+// within a run's loop. The lead filter's tunings are worked out ahead, eight host samples at a
+// time (one AVX vector's lanes) and a block before they are taken, so that the loop's chain does
+// not wait on a retune's division and each block's work fits beside the chain in the core's window.
 class DriveFilterSection::HostSettings
 {
 public:
@@ -538,7 +538,7 @@ public:
     bool stopped() const noexcept { return parted; }
 
 private:
-    static constexpr int block = 4;
+    static constexpr int block = 8;
     static_assert (tuningsAhead == 2 * block);
 
     // The next block's tunings, in the ring's half after the one being taken from.

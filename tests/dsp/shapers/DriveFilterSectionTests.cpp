@@ -3,6 +3,7 @@
 #include "dsp/shapers/DriveFilterSection.h"
 #include "support/AudioMeasure.h"
 #include "support/RealtimeGuard.h"
+#include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -711,6 +712,15 @@ TEST (DriveFilterSection, MovingSettingsGiveTheSamplesOfOneHostSampleAtATime)
                   s.resonance = 0.3f + 0.4f * sweep (h + 50);
               };
           } },
+        { "plain resonant ladder, the cutoff sweeping from below 20 Hz to past 0.45 of the rate",
+          [&] (VoiceChunks& v)
+          {
+              v.settingsAt = [&] (int h, auto& s, auto&)
+              {
+                  s.cutoffHz = 5.0f * std::exp2 (14.0f * sweep (h));
+                  s.resonance = 0.4f;
+              };
+          } },
         { "plain diode ladder after the drive, the cutoff moving alone (also by less than its tolerance and to NaN)",
           [&] (VoiceChunks& v)
           {
@@ -864,16 +874,22 @@ TEST (DriveFilterSection, MovingSettingsGiveTheSamplesOfOneHostSampleAtATime)
           } },
     };
 
-    for (const auto& c : cases)
+    // every form of the tunings worked out ahead: eight lanes where the CPU has them, and four
+    for (const bool fourLanes : { false, true })
     {
-        VoiceChunks v;
-        v.input = tone;
-        c.set (v);
-        const auto expected = v.render (false);
-        const auto moving = v.render (true);
-        EXPECT_EQ (firstDifference (moving.left, expected.left), -1) << c.name << ", left";
-        EXPECT_EQ (firstDifference (moving.right, expected.right), -1) << c.name << ", right";
-        EXPECT_GT (rms (expected.left), 0.01f) << c.name;
+        const FourLanesOnly lanes (fourLanes);
+        SCOPED_TRACE (fourLanes ? "four lanes" : "the widest lanes this CPU has");
+        for (const auto& c : cases)
+        {
+            VoiceChunks v;
+            v.input = tone;
+            c.set (v);
+            const auto expected = v.render (false);
+            const auto moving = v.render (true);
+            EXPECT_EQ (firstDifference (moving.left, expected.left), -1) << c.name << ", left";
+            EXPECT_EQ (firstDifference (moving.right, expected.right), -1) << c.name << ", right";
+            EXPECT_GT (rms (expected.left), 0.01f) << c.name;
+        }
     }
 }
 
