@@ -1,4 +1,5 @@
 #include "dsp/modulation/Lfo.h"
+#include "dsp/maths/LibrarySine.h"
 #include "dsp/maths/RepeatedSum.h"
 
 namespace veskand::dsp
@@ -93,10 +94,29 @@ void Lfo::advance() noexcept
     }
 }
 
+// The sine's phases first, then their sines in one run (the same bits as std::sin in tick()).
 void Lfo::render (float* out, int numSamples, float gain) noexcept
 {
+    if (shape != sine)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = tick() * gain;
+        return;
+    }
+    // advance() without a held value to draw, on a local phase (out may alias the member)
+    auto at = phase;
     for (int i = 0; i < numSamples; ++i)
-        out[i] = tick() * gain;
+    {
+        auto p = at + phaseOffset;
+        p -= std::floor (p);
+        out[i] = juce::MathConstants<float>::twoPi * p;
+        at += increment;
+        if (at >= 1.0f)
+            at -= std::floor (at);
+    }
+    phase = at;
+    sineRun (out, out, numSamples);
+    juce::FloatVectorOperations::multiply (out, gain, numSamples);
 }
 
 // The phase moves on a binade at a time (RepeatedSum); the steps into the next binade and the
