@@ -358,14 +358,21 @@ void MonoVoice::runCutoffPass (int numSamples, bool matrix, bool follow)
         for (; k < count; ++k)
             semitones[k] = semitonesAt (first + k);
 
+        // takeCutoff's steps, its ratios in one run (exp2 of 0 is the 1 semitoneRatio takes there)
+        auto* ratio = semitones;
+        for (k = 0; k < count; ++k)
+            ratio[k] = semitones[k] / 12.0f;
+        exp2Run (ratio, ratio, count);
         for (k = 0; k < count; ++k)
         {
             const auto h = (size_t) (first + k);
-            frames.settingsMoved[h] = takeCutoff (semitones[k]) ? DriveFilterSection::MovingSettings::cutoffAlone : 0;
-            settings.cutoffHz = control.settings.cutoffHz;
+            const auto cutoffHz = juce::jlimit (20.0f, 20000.0f, control.cutoffBase * ratio[k]);
+            frames.settingsMoved[h] = cutoffHz != settings.cutoffHz ? DriveFilterSection::MovingSettings::cutoffAlone : 0;
+            settings.cutoffHz = cutoffHz;
             frames.settings[h] = settings;
         }
     }
+    control.settings.cutoffHz = settings.cutoffHz;
     if (matrix && inLanes && numSamples > 1)
         evaluateMovingRoutesAt (numSamples - 1, follow);
 }
