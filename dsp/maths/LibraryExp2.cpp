@@ -1,28 +1,25 @@
 #include "dsp/maths/LibraryExp2.h"
+#include "dsp/maths/LibraryRun.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-
-#if defined(__x86_64__) && defined(__GLIBC__)
-#include <immintrin.h>
-#if __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
-#endif
-#define VESKAND_LIBRARY_EXP2_STEPS 1
-#endif
 
 namespace veskand::dsp
 {
 namespace
 {
+using library_run::runInFours;
+using library_run::takeOutsideLanes;
+
+float library (float x) noexcept { return std::exp2 (x); }
+
 void libraryRun (const float* x, float* out, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
-        out[i] = std::exp2 (x[i]);
+        out[i] = library (x[i]);
 }
 
-#ifdef VESKAND_LIBRARY_EXP2_STEPS
+#ifdef VESKAND_LIBRARY_STEPS
 // x = k/32 + r with |r| <= 1/64; 2^x = 2^(k/32) 2^r. The table holds the bits of 2^(i/32) less
 // i << 47, so that adding k << 47 to entry k % 32 puts k / 32 into the exponent as well.
 constexpr uint64_t powerTable[32] = {
@@ -43,31 +40,6 @@ int outsideLanes (__m128 x) noexcept
 {
     const auto magnitude = _mm_and_si128 (_mm_castps_si128 (x), _mm_set1_epi32 (0x7fffffff));
     return _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (magnitude, _mm_set1_epi32 (0x42ffffff))));
-}
-
-// Four values (in may be out); the lanes outside the table's steps through the library.
-template <typename Four>
-[[gnu::always_inline]] inline void runInFours (const float* x, float* out, int n, Four four) noexcept
-{
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        four (x + i, out + i);
-    if (i < n)
-    {
-        float in[4] {}, result[4];
-        std::memcpy (in, x + i, sizeof (float) * (size_t) (n - i));
-        four (in, result);
-        std::memcpy (out + i, result, sizeof (float) * (size_t) (n - i));
-    }
-}
-
-void takeOutsideLanes (__m128 x, int outside, float* out) noexcept
-{
-    alignas (16) float lanes[4];
-    _mm_store_ps (lanes, x);
-    for (int j = 0; j < 4; ++j)
-        if ((outside & (1 << j)) != 0)
-            out[j] = std::exp2 (lanes[j]);
 }
 
 // Two lanes in the library's steps without fused multiply-adds (each product rounded on its own).
@@ -95,7 +67,7 @@ __m128d plainTwo (__m128d x) noexcept
     const auto high = _mm_cvtpd_ps (plainTwo (_mm_cvtps_pd (_mm_movehl_ps (x, x))));
     _mm_storeu_ps (out, _mm_movelh_ps (low, high));
     if (const int outside = outsideLanes (x); outside != 0)
-        takeOutsideLanes (x, outside, out);
+        takeOutsideLanes (x, outside, out, library);
 }
 
 // Four lanes in the library's steps with its three fused multiply-adds.
@@ -117,7 +89,7 @@ __m128d plainTwo (__m128d x) noexcept
     y = _mm256_mul_pd (y, _mm256_castsi256_pd (t));
     _mm_storeu_ps (out, _mm256_cvtpd_ps (y));
     if (const int outside = outsideLanes (x); outside != 0)
-        takeOutsideLanes (x, outside, out);
+        takeOutsideLanes (x, outside, out, library);
 }
 
 [[gnu::target ("avx2,fma")]] void fusedRun (const float* x, float* out, int n) noexcept
@@ -125,62 +97,26 @@ __m128d plainTwo (__m128d x) noexcept
     runInFours (x, out, n, [] (const float* in, float* four) __attribute__ ((target ("avx2,fma"))) { fusedFour (in, four); });
 }
 
-bool cpuRunsFused() noexcept
-{
-    __builtin_cpu_init(); // static initialisers may run before the library's own detection
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-}
-
-// The build the library picks for itself: with fused multiply-adds where it sees FMA and AVX2
-// (a setting of the library can hide them from it, which the CPU's own answer would not show).
-bool libraryRunsFused() noexcept
-{
-#if defined(CPU_FEATURE_ACTIVE)
-    return CPU_FEATURE_ACTIVE (FMA) && CPU_FEATURE_ACTIVE (AVX2);
-#else
-    return cpuRunsFused();
-#endif
-}
-
-const bool fusedAvailable = cpuRunsFused();
+const bool fusedAvailable = library_run::cpuRunsFused();
 #endif
 
-void runWith (Exp2Steps steps, const float* x, float* out, int n) noexcept
+void runWith (LibrarySteps steps, const float* x, float* out, int n) noexcept
 {
-#ifdef VESKAND_LIBRARY_EXP2_STEPS
-    if (steps == Exp2Steps::fused && fusedAvailable)
+#ifdef VESKAND_LIBRARY_STEPS
+    if (steps == LibrarySteps::fused && fusedAvailable)
         return fusedRun (x, out, n);
-    if (steps == Exp2Steps::plain)
+    if (steps == LibrarySteps::plain)
         return runInFours (x, out, n, [] (const float* in, float* four) { plainFour (in, four); });
 #endif
     (void) steps;
     libraryRun (x, out, n);
 }
 
-// The steps the library itself takes here, if it takes them: checked at start-up against the
-// library on a sweep of values (a library of another make differs on some of them).
-Exp2Steps chooseSteps() noexcept
-{
-#ifdef VESKAND_LIBRARY_EXP2_STEPS
-    const auto steps = libraryRunsFused() && fusedAvailable ? Exp2Steps::fused : Exp2Steps::plain;
-    constexpr int count = 4096;
-    float x[count], ours[count];
-    for (int i = 0; i < count; ++i)
-        x[i] = -10.0f + 20.0f * (float) i / (float) count + 1.0e-4f * (float) (i % 7);
-    runWith (steps, x, ours, count);
-    for (int i = 0; i < count; ++i)
-        if (const auto theirs = std::exp2 (x[i]); std::memcmp (&theirs, &ours[i], sizeof theirs) != 0)
-            return Exp2Steps::library;
-    return steps;
-#else
-    return Exp2Steps::library;
-#endif
-}
-
-const Exp2Steps chosenSteps = chooseSteps();
+// The steps the library itself takes here, if they give its bits (checked at start-up).
+const LibrarySteps chosenSteps = library_run::checkedSteps (library_run::stepsOfTheLibrarysBuild(), runWith, library, -10.0f, 20.0f);
 } // namespace
 
 void exp2Run (const float* x, float* out, int n) noexcept { runWith (chosenSteps, x, out, n); }
-Exp2Steps exp2RunSteps() noexcept { return chosenSteps; }
-void exp2RunWith (Exp2Steps steps, const float* x, float* out, int n) noexcept { runWith (steps, x, out, n); }
+LibrarySteps exp2RunSteps() noexcept { return chosenSteps; }
+void exp2RunWith (LibrarySteps steps, const float* x, float* out, int n) noexcept { runWith (steps, x, out, n); }
 } // namespace veskand::dsp

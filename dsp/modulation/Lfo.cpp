@@ -1,4 +1,6 @@
 #include "dsp/modulation/Lfo.h"
+#include "dsp/effects/RunLanes.h"
+#include "dsp/maths/LibrarySine.h"
 #include "dsp/maths/RepeatedSum.h"
 
 namespace veskand::dsp
@@ -93,10 +95,45 @@ void Lfo::advance() noexcept
     }
 }
 
+// The sine's phases first, then their sines in one run (the same bits as std::sin in tick()).
 void Lfo::render (float* out, int numSamples, float gain) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = tick() * gain;
+    if (shape != sine)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = tick() * gain;
+        return;
+    }
+    // the phase before each sample's step, a binade at a time as advance (int) takes them
+    for (int i = 0; i < numSamples;)
+    {
+        out[i] = phase;
+        const auto run = RepeatedSum<float>::from (phase, increment, numSamples - i);
+        if (run.count > 0)
+        {
+            run.write (out + i + 1, std::min (run.count, numSamples - 1 - i));
+            phase = run.after (run.count);
+            i += run.count;
+        }
+        else
+        {
+            advance();
+            ++i;
+        }
+    }
+    // tick()'s argument of the sine (the vector floor is exact for offsets of any sane size)
+    const auto offset = phaseOffset;
+    if (std::abs (offset) < 0x1p20f)
+        lanes::inFours (numSamples, [out, offset] (int i, auto lane)
+                        {
+                            const auto p = lanes::loadFrom<decltype (lane)> (out + i) + decltype (lane) (offset);
+                            lanes::storeTo (out + i, decltype (lane) (juce::MathConstants<float>::twoPi) * (p - simd::floor (p)));
+                        });
+    else
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = juce::MathConstants<float>::twoPi * (out[i] + offset - std::floor (out[i] + offset));
+    sineRun (out, out, numSamples);
+    juce::FloatVectorOperations::multiply (out, gain, numSamples);
 }
 
 // The phase moves on a binade at a time (RepeatedSum); the steps into the next binade and the

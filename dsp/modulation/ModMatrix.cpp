@@ -1,4 +1,5 @@
 #include "dsp/modulation/ModMatrix.h"
+#include "dsp/effects/RunLanes.h"
 
 #include <algorithm>
 #include <iterator>
@@ -104,7 +105,11 @@ V shapeValue (const ModRouting::SlotShape& shape, V v) noexcept
 }
 } // namespace
 
-Float4Sse shapeSlotValue (const ModRouting::SlotShape& shape, Float4Sse v) noexcept { return shapeValue (shape, v); }
+void shapeSlotRun (const ModRouting::SlotShape& shape, const float* sourceValues, float* shaped, int n) noexcept
+{
+    lanes::inFours (n, [&] (int i, auto lane)
+                    { lanes::storeTo (shaped + i, shapeValue (shape, lanes::loadFrom<decltype (lane)> (sourceValues + i))); });
+}
 
 bool isBipolarSource (int source) noexcept
 {
@@ -245,14 +250,21 @@ void shapeSlotValues (const ModRouting& routing, const float (&sourceValues)[num
 
 namespace
 {
-// The additive routes' terms onto their sums, in the routes' order: one sample, or four side by side.
-template <typename Routes, typename V>
-void addRoutes (const Routes& routes, const V (&shaped)[ModRouting::numSlots], V* sums) noexcept
+// An additive route's term onto its sum: one sample, or four side by side.
+template <typename V>
+V withRoute (V sum, const ModRouting::Additive& route, V shaped) noexcept
+{
+    return sum + V (route.scale) * (V (route.depth) * shaped);
+}
+
+// The additive routes' terms onto their sums, in the routes' order.
+template <typename Routes>
+void addRoutes (const Routes& routes, const float (&shaped)[ModRouting::numSlots], float* sums) noexcept
 {
     for (int k = 0; k < routes.numAdditive; ++k)
     {
         const auto& route = routes.additive[k];
-        sums[route.accumulator] += V (route.scale) * (V (route.depth) * shaped[route.slot]);
+        sums[route.accumulator] = withRoute (sums[route.accumulator], route, shaped[route.slot]);
     }
 }
 
@@ -320,16 +332,28 @@ void applyRoutes (const ModRouteSelection& selection, const float (&shaped)[ModR
     runRoutes (selection, shaped, r);
 }
 
-void applyAdditiveRoutes (const ModRouteSelection& selection, const Float4Sse (&shaped)[ModRouting::numSlots],
-                          Float4Sse (&sums)[numModDestinations]) noexcept
+// Route by route over the whole run, so each sum still adds up in the routes' order.
+void applyAdditiveRoutes (const ModRouteSelection& selection, const float* const (&shaped)[ModRouting::numSlots],
+                          float* const (&sums)[numModDestinations], int n) noexcept
 {
     for (auto bits = selection.destinations; bits != 0; bits &= bits - 1)
-        sums[__builtin_ctzll (bits)] = Float4Sse (0.0f);
-    addRoutes (selection, shaped, sums);
+        std::fill (sums[__builtin_ctzll (bits)], sums[__builtin_ctzll (bits)] + n, 0.0f);
+    for (int k = 0; k < selection.numAdditive; ++k)
+    {
+        const auto& route = selection.additive[k];
+        const auto* in = shaped[route.slot];
+        auto* sum = sums[route.accumulator];
+        lanes::inFours (n, [&] (int i, auto lane)
+                        {
+                            using V = decltype (lane);
+                            lanes::storeTo (sum + i, withRoute (lanes::loadFrom<V> (sum + i), route, lanes::loadFrom<V> (in + i)));
+                        });
+    }
     for (auto bits = selection.destinations; bits != 0; bits &= bits - 1)
     {
         const auto d = __builtin_ctzll (bits);
-        sums[d] = boundedSum (sums[d], d);
+        auto* sum = sums[d];
+        lanes::inFours (n, [&] (int i, auto lane) { lanes::storeTo (sum + i, boundedSum (lanes::loadFrom<decltype (lane)> (sum + i), d)); });
     }
 }
 

@@ -132,18 +132,19 @@ inline void shapeSlotValues (const ModRouting& routing, const float (&sourceValu
 {
     shapeSlotValues (routing, sourceValues, shaped, routing.liveSlots, routing.numLiveSlots);
 }
-// A slot's shaped value of four source values side by side, each lane as shapeSlotValues gives it.
-Float4Sse shapeSlotValue (const ModRouting::SlotShape& shape, Float4Sse sourceValue) noexcept;
+// A slot's shaped values of n source values side by side, each as shapeSlotValues gives it.
+void shapeSlotRun (const ModRouting::SlotShape& shape, const float* sourceValues, float* shaped, int n) noexcept;
 // One sample's sums, amp multiplier and absolute values from the shaped slot values (in the order
 // the slots and their targets come, so that stacked routes add up the same way every time).
 void applyRoutes (const ModRouting& routing, const float (&shaped)[ModRouting::numSlots], ModulationResults& results) noexcept;
 // The same for the selected destinations only; the others keep what the last evaluation left.
 void applyRoutes (const ModRouteSelection& selection, const float (&shaped)[ModRouting::numSlots], ModulationResults& results) noexcept;
-// applyRoutes and boundModulationSums of a selection without amp or absolute routes for four
-// samples side by side: the bounded sum of each selected destination d into sums[d], each lane
-// as the one-sample evaluation gives it. The other entries of sums are left alone.
-void applyAdditiveRoutes (const ModRouteSelection& selection, const Float4Sse (&shaped)[ModRouting::numSlots],
-                          Float4Sse (&sums)[numModDestinations]) noexcept;
+// applyRoutes and boundModulationSums of a selection without amp or absolute routes for n
+// samples side by side: from the n shaped values of each slot its routes read (shaped[slot]), the
+// n bounded sums of each selected destination d into sums[d], each as the one-sample evaluation
+// gives it. The other destinations' sums are left alone.
+void applyAdditiveRoutes (const ModRouteSelection& selection, const float* const (&shaped)[ModRouting::numSlots],
+                          float* const (&sums)[numModDestinations], int n) noexcept;
 // The eight matrix slot outputs the monitor shows.
 void computeSlotOutputs (const ModRouting& routing, const float (&shaped)[ModRouting::numSlots], float (&slotOutputs)[numMatrixSlots]) noexcept;
 

@@ -296,11 +296,11 @@ const float* MonoVoice::chunkSourceValues (int s) const noexcept
 
 // The cutoff of host samples [1, numSamples) while nothing else of the step moves (the first
 // sample's step worked out the rest), with the moving routes of a matrix that reaches only the
-// cutoff's sums. Four samples at a time, each lane with the arithmetic of evaluateMovingRoutesAt
-// and updateCutoff: the moving slots' shaped values, the sums and their bounds, the semitones;
-// then the exponential and the comparison with the sample before, one sample after the other.
-// The values of a step per sample, to the bit; the matrix is left as the last sample's step
-// leaves it.
+// cutoff's sums. A stretch of samples at a time, in passes with the arithmetic of
+// evaluateMovingRoutesAt and updateCutoff: the moving slots' shaped values, the sums and their
+// bounds, the semitones, their exponentials; then the comparison with the sample before, one
+// sample after the other. The values of a step per sample, to the bit; the matrix is left as the
+// last sample's step leaves it.
 void MonoVoice::runCutoffPass (int numSamples, bool matrix, bool follow)
 {
     // only the cutoff moves: the rest is stored from a local copy (see fillWith)
@@ -312,61 +312,78 @@ void MonoVoice::runCutoffPass (int numSamples, bool matrix, bool follow)
     // amp and absolute routes, or a slot whose source the chunk holds no array of, take the
     // step's own evaluation sample by sample
     const float* slotSources[ModRouting::numSlots] {};
-    bool inLanes = ! matrix || (movingRoutes.numAmp == 0 && movingRoutes.numAbsolute == 0);
+    bool inPasses = ! matrix || (movingRoutes.numAmp == 0 && movingRoutes.numAbsolute == 0);
     for (int k = 0; k < numMovingSlots && matrix; ++k)
     {
         const auto slot = movingSlots[k];
         slotSources[slot] = chunkSourceValues (routing.slots[slot].sourceIndex);
-        inLanes = inLanes && slotSources[slot] != nullptr;
+        inPasses = inPasses && slotSources[slot] != nullptr;
     }
-    const auto semitonesAt = [&] (int i)
-    {
-        if (matrix)
-            evaluateMovingRoutesAt (i, follow);
-        return (envScaled + modulation[D::filterEnv]) * filterEnv[i] + modulation[D::cutoff];
-    };
-
-    // the slots that hold keep the value the first sample's evaluation shaped
-    Float4Sse shaped[ModRouting::numSlots];
-    for (int slot = 0; slot < ModRouting::numSlots; ++slot)
-        shaped[slot] = Float4Sse (shapedSlots[slot]);
-    Float4Sse sums[numModDestinations];
-    sums[(int) D::filterEnv] = Float4Sse (modulation[D::filterEnv]);
-    sums[(int) D::cutoff] = Float4Sse (modulation[D::cutoff]);
 
     constexpr int stretch = 64;
-    alignas (16) float semitones[stretch];
+    // the slots' shaped values and the two sums of a stretch; the slots that hold keep the value
+    // the first sample's evaluation shaped, a sum no moving route reaches its first sample's
+    alignas (16) float shapedRuns[ModRouting::numSlots][stretch];
+    alignas (16) float envSums[stretch], cutoffSums[stretch], semitones[stretch];
+    const float* shaped[ModRouting::numSlots] {};
+    float* sums[numModDestinations] {};
+    if (inPasses)
+    {
+        for (int k = 0; k < movingRoutes.numAdditive && matrix; ++k)
+        {
+            const auto slot = movingRoutes.additive[k].slot;
+            shaped[slot] = shapedRuns[slot];
+            if (slotSources[slot] == nullptr)
+                std::fill (shapedRuns[slot], shapedRuns[slot] + stretch, shapedSlots[slot]);
+        }
+        sums[(int) D::filterEnv] = envSums;
+        sums[(int) D::cutoff] = cutoffSums;
+        std::fill (envSums, envSums + stretch, modulation[D::filterEnv]);
+        std::fill (cutoffSums, cutoffSums + stretch, modulation[D::cutoff]);
+    }
+
     for (int first = 1; first < numSamples; first += stretch)
     {
         const int count = std::min (stretch, numSamples - first);
-        int k = 0;
-        for (; inLanes && k + 4 <= count; k += 4)
+        if (inPasses)
         {
-            const int i = first + k;
             if (matrix)
             {
                 for (int m = 0; m < numMovingSlots; ++m)
                 {
                     const auto slot = movingSlots[m];
-                    shaped[slot] = shapeSlotValue (routing.slots[slot], Float4Sse::load (slotSources[slot] + i));
+                    shapeSlotRun (routing.slots[slot], slotSources[slot] + first, shapedRuns[slot], count);
                 }
-                applyAdditiveRoutes (movingRoutes, shaped, sums);
+                applyAdditiveRoutes (movingRoutes, shaped, sums, count);
             }
-            ((Float4Sse (envScaled) + sums[(int) D::filterEnv]) * Float4Sse::load (filterEnv + i) + sums[(int) D::cutoff])
-                .store (semitones + k);
+            for (int k = 0; k < count; ++k)
+                semitones[k] = (envScaled + envSums[k]) * filterEnv[first + k] + cutoffSums[k];
         }
-        for (; k < count; ++k)
-            semitones[k] = semitonesAt (first + k);
+        else
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                evaluateMovingRoutesAt (first + k, follow);
+                semitones[k] = (envScaled + modulation[D::filterEnv]) * filterEnv[first + k] + modulation[D::cutoff];
+            }
+        }
 
-        for (k = 0; k < count; ++k)
+        // takeCutoff's steps, its ratios in one run (exp2 of 0 is the 1 semitoneRatio takes there)
+        auto* ratio = semitones;
+        for (int k = 0; k < count; ++k)
+            ratio[k] = semitones[k] / 12.0f;
+        exp2Run (ratio, ratio, count);
+        for (int k = 0; k < count; ++k)
         {
             const auto h = (size_t) (first + k);
-            frames.settingsMoved[h] = takeCutoff (semitones[k]) ? DriveFilterSection::MovingSettings::cutoffAlone : 0;
-            settings.cutoffHz = control.settings.cutoffHz;
+            const auto cutoffHz = juce::jlimit (20.0f, 20000.0f, control.cutoffBase * ratio[k]);
+            frames.settingsMoved[h] = cutoffHz != settings.cutoffHz ? DriveFilterSection::MovingSettings::cutoffAlone : 0;
+            settings.cutoffHz = cutoffHz;
             frames.settings[h] = settings;
         }
     }
-    if (matrix && inLanes && numSamples > 1)
+    control.settings.cutoffHz = settings.cutoffHz;
+    if (matrix && inPasses && numSamples > 1)
         evaluateMovingRoutesAt (numSamples - 1, follow);
 }
 

@@ -183,15 +183,17 @@ TEST (Lfo, RunsMatchTickingSampleBySample)
     }
 }
 
-// Runs at rates from crawling to the fastest, with phase offsets from -180 to 180 degrees, give
-// the bits of ticking one sample at a time, across the wraps and the runs' own stretches.
+// Runs at rates from crawling to the fastest, with phase offsets from -180 to 180 degrees (and two
+// far outside, on either side of where the sine's runs stop taking their floors four at a time),
+// give the bits of ticking one sample at a time, across the wraps and the runs' own stretches.
 TEST (Lfo, RunsMatchTickingBitForBitAtEveryRateAndOffset)
 {
     struct Case
     {
         float hz, phaseDegrees;
     };
-    const Case cases[] = { { 0.05f, 0.0f }, { 2.0f, -180.0f }, { 7.3f, 180.0f }, { 19.0f, -45.0f }, { 200.0f, 90.0f }, { 1.0f, -90.0f } };
+    const Case cases[] = { { 0.05f, 0.0f }, { 2.0f, -180.0f }, { 7.3f, 180.0f }, { 19.0f, -45.0f }, { 200.0f, 90.0f }, { 1.0f, -90.0f },
+                           { 3.0f, -3.7e8f }, { 3.0f, 4.0e8f } };
     for (int shape : { Lfo::sine, Lfo::triangle, Lfo::square })
         for (const auto& c : cases)
         {
