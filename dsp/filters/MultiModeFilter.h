@@ -245,10 +245,8 @@ public:
     float process (float x) noexcept;
     // Takes the filter's new tuning within the run, keeping the memory: what end, the new
     // settings and begin again would leave (the zero-input response is taken again under a new
-    // cutoff's step only).
-    void retune (const MultiModeFilter& filter, bool cutoffMoved) noexcept { retune (filter, nullptr, cutoffMoved); }
-    // The same with the tuning taken from `ahead` rather than from the filter when it is given
-    // (a cutoff whose tuning the filter takes later, see takeTuningAhead).
+    // cutoff's step only). The cutoff's tuning comes from `ahead` when it is given (one the filter
+    // takes later, see takeTuningAhead), otherwise from the filter.
     void retune (const MultiModeFilter& filter, const CutoffTuning* ahead, bool cutoffMoved) noexcept;
 
 private:
