@@ -179,6 +179,17 @@ public:
     using CutoffTuning = LadderTuning;
     void tuneAhead (const float* hz, int n, CutoffTuning* tunings) const noexcept;
     bool setCutoff (float hz, const CutoffTuning& tuning) noexcept;
+    // The same in two parts, for a run of a LadderRun that retunes from the tunings where they
+    // were worked out: whether the cutoff moved (as setCutoff returns it), and later, before the
+    // filter runs, shares its tuning or its run ends, the tuning of the last cutoff that moved.
+    // The first part, then the second, leave the filter as setCutoff would.
+    bool cutoffMovesAhead (float hz) noexcept { return cutoffMoves (hz); }
+    void takeTuningAhead (const CutoffTuning& ahead) noexcept
+    {
+        tuning = ahead;
+        markResponsesStale();
+        takePhaseCutoff (lastCutoff);
+    }
 
 private:
 
@@ -234,8 +245,9 @@ public:
     float process (float x) noexcept;
     // Takes the filter's new tuning within the run, keeping the memory: what end, the new
     // settings and begin again would leave (the zero-input response is taken again under a new
-    // cutoff's step only).
-    void retune (const MultiModeFilter& filter, bool cutoffMoved) noexcept;
+    // cutoff's step only). The cutoff's tuning comes from `ahead` when it is given (one the filter
+    // takes later, see takeTuningAhead), otherwise from the filter.
+    void retune (const MultiModeFilter& filter, const CutoffTuning* ahead, bool cutoffMoved) noexcept;
 
 private:
     CascadeStep step;
@@ -352,9 +364,9 @@ void MultiModeFilter::LadderRun<model>::begin (const MultiModeFilter& filter) no
 }
 
 template <int model>
-void MultiModeFilter::LadderRun<model>::retune (const MultiModeFilter& filter, bool cutoffMoved) noexcept
+void MultiModeFilter::LadderRun<model>::retune (const MultiModeFilter& filter, const CutoffTuning* ahead, bool cutoffMoved) noexcept
 {
-    step = filter.tuning.step;
+    step = ahead != nullptr ? ahead->step : filter.tuning.step;
     k = model == 0 ? filter.ladderK : model == 1 ? filter.diodeK : filter.stateK;
     if (cutoffMoved)
         cascade.response = dot (step.response, cascade.s);

@@ -480,6 +480,9 @@ class DriveFilterSection::HeldSettings
 public:
     static constexpr bool moves = false;
     Moved take (int) noexcept { return {}; }
+    Moved takeForRun (int) noexcept { return {}; }
+    static constexpr const MultiModeFilter::CutoffTuning* tuning() noexcept { return nullptr; }
+    static constexpr void flush() noexcept {}
     static constexpr bool stopped() noexcept { return false; }
 };
 
@@ -487,6 +490,8 @@ public:
 // within a run's loop. The lead filter's tunings are worked out ahead, eight host samples at a
 // time (one AVX vector's lanes) and a block before they are taken, so that the loop's chain does
 // not wait on a retune's division and each block's work fits beside the chain in the core's window.
+// A ladder run retunes straight from them; the filters take the last one only when the run ends
+// or something else needs it.
 class DriveFilterSection::HostSettings
 {
 public:
@@ -499,27 +504,75 @@ public:
 
     // Host sample j's settings (j > 0), when they moved; what the ladders must take again. A
     // cutoff that moved alone is all that changes: the rest would take the same values again.
-    Moved take (int j) noexcept
+    Moved take (int j) noexcept { return take<false> (j); }
+
+    // The same for a run of LadderRuns, which retune from tuning(): a cutoff that moved alone
+    // leaves the filters' own tunings as they are until flush(), which the run calls before its
+    // filters end or begin again (and take calls before anything else reads them). Its usual
+    // case, a cutoff that moved alone with its tuning already worked out, is taken inline: a call
+    // in the run's loop would send the ladder's memory through the stack on its chain.
+    forcedinline Moved takeForRun (int j) noexcept
+    {
+        if (moving.settingsMoved[j] == MovingSettings::cutoffAlone && moving.bandsMoved[j] == 0 && j + block < aheadEnd)
+        {
+            Moved moved;
+            moved.cutoff = section.activeSet.filters[0].cutoffMovesAhead (moving.settings[j].cutoffHz);
+            if (moved.cutoff)
+                pending = &section.aheadTunings[(unsigned) (j - aheadStart) % tuningsAhead];
+            return moved;
+        }
+        return take<true> (j);
+    }
+    const MultiModeFilter::CutoffTuning* tuning() const noexcept { return pending; }
+    void flush() noexcept
+    {
+        if (pending == nullptr)
+            return;
+        section.activeSet.filters[0].takeTuningAhead (*pending);
+        section.followLeadTuning (true, false);
+        pending = nullptr;
+    }
+
+    // A mono run's settings parted the sides: the run stops at that host sample.
+    bool stopped() const noexcept { return parted; }
+
+private:
+    static constexpr int block = 8;
+    static_assert (tuningsAhead == 2 * block);
+
+    template <bool forRun>
+    [[gnu::noinline]] Moved take (int j) noexcept
     {
         Moved moved;
         if (const auto what = moving.settingsMoved[j]; what != 0)
         {
             if (j >= aheadEnd)
             {
+                flush(); // the ring starts again where the waiting tuning may sit
                 aheadStart = aheadEnd = j;
                 tuneBlock();
             }
             if (j + block >= aheadEnd)
+            {
+                flush();
                 tuneBlock();
+            }
             const auto& tuning = section.aheadTunings[(j - aheadStart) % tuningsAhead];
             auto& lead = section.activeSet.filters[0];
-            if (what == MovingSettings::cutoffAlone)
+            if (what == MovingSettings::cutoffAlone && forRun)
+            {
+                moved.cutoff = lead.cutoffMovesAhead (moving.settings[j].cutoffHz);
+                if (moved.cutoff)
+                    pending = &tuning;
+            }
+            else if (what == MovingSettings::cutoffAlone)
             {
                 moved.cutoff = lead.setCutoff (moving.settings[j].cutoffHz, tuning);
                 section.followLeadTuning (moved.cutoff, false);
             }
             else
             {
+                flush();
                 moved = section.takeSettings (moving.settings[j], [&] (float hz) { return lead.setCutoff (hz, tuning); });
             }
         }
@@ -533,13 +586,6 @@ public:
             parted = mono && ! section.sidesShareSettings();
         return moved;
     }
-
-    // A mono run's settings parted the sides: the run stops at that host sample.
-    bool stopped() const noexcept { return parted; }
-
-private:
-    static constexpr int block = 8;
-    static_assert (tuningsAhead == 2 * block);
 
     // The next block's tunings, in the ring's half after the one being taken from.
     void tuneBlock() noexcept
@@ -559,6 +605,8 @@ private:
     int hostSamples;
     bool mono;
     bool parted = false;
+    // the tuning of the last cutoff that moved, which the filters have not taken yet
+    const MultiModeFilter::CutoffTuning* pending = nullptr;
     // the tunings of host samples aheadEnd - tuningsAhead .. aheadEnd (not before aheadStart)
     // sit in the ring at their distance from aheadStart
     int aheadStart = 0, aheadEnd = 0;
@@ -579,6 +627,7 @@ int DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const f
     };
     const auto end = [&]
     {
+        steps.flush();
         for (std::size_t l = 0; l < lanes; ++l)
             filters[l].end (activeSet.filters[l]);
     };
@@ -621,11 +670,11 @@ int DriveFilterSection::runSteadyLadder (float* const (&samples)[lanes], const f
         {
             if (i != from && i % 2 == 0)
             {
-                const auto moved = steps.take (i / 2);
+                const auto moved = steps.takeForRun (i / 2);
                 // (before a stop too: the memory goes back under the new tuning)
                 if (moved.cutoff || moved.resonance)
                     for (std::size_t l = 0; l < lanes; ++l)
-                        filters[l].retune (activeSet.filters[l], moved.cutoff);
+                        filters[l].retune (activeSet.filters[l], steps.tuning(), moved.cutoff);
                 if (steps.stopped())
                 {
                     end();
@@ -679,9 +728,12 @@ bool DriveFilterSection::runsPlain() const noexcept
 // the drive's mix, the filter and its mix. The same operations as run, in the same order: the
 // fed-back parts are exactly +0 (feedback gain 0 and a position in 0..1), a clean drive gives
 // back its input and only its memory follows it, the tone filter still takes every sample. A
-// moving run stops at a host sample whose settings leave that way.
+// moving run stops at a host sample whose settings leave that way. Kept out of line, so that each
+// form's loop has the registers to itself whatever else its caller takes in (inlined, a held
+// run's loop ran 1 to 3 % slower or faster as the moving form's code grew or shrank).
 template <std::size_t lanes, int model, int order, typename PortsInLoop, typename Steps>
-int DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int from, int numSamples, PortsInLoop& ports, Steps& steps)
+[[gnu::noinline]] int DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int from, int numSamples, PortsInLoop& ports,
+                                                          Steps& steps)
 {
     MultiModeFilter::LadderRun<model> filters[lanes];
     float fedBack[lanes];
@@ -695,6 +747,7 @@ int DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int from
     };
     const auto end = [&]
     {
+        steps.flush();
         for (std::size_t l = 0; l < lanes; ++l)
         {
             filters[l].end (activeSet.filters[l]);
@@ -721,11 +774,11 @@ int DriveFilterSection::runPlainLadder (float* const (&samples)[lanes], int from
             if (i != from && i % 2 == 0)
             {
                 rememberDriveInput();
-                const auto moved = steps.take (i / 2);
+                const auto moved = steps.takeForRun (i / 2);
                 // (before a stop too: the memory goes back under the new tuning)
                 if (moved.cutoff || moved.resonance)
                     for (std::size_t l = 0; l < lanes; ++l)
-                        filters[l].retune (activeSet.filters[l], moved.cutoff);
+                        filters[l].retune (activeSet.filters[l], steps.tuning(), moved.cutoff);
                 if (moved.others)
                 {
                     if (steps.stopped() || ! runsPlain<lanes>())

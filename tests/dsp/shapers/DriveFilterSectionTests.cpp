@@ -744,6 +744,20 @@ TEST (DriveFilterSection, MovingSettingsGiveTheSamplesOfOneHostSampleAtATime)
                   s.phaseStereo = h >= 800 ? 0.3f : 0.0f;
               };
           } },
+        { "plain ladder whose cutoff holds within its tolerance for longer than its tunings are worked out ahead, across "
+          "each run's end, one side then both",
+          [&] (VoiceChunks& v)
+          {
+              v.settingsAt = [&] (int h, auto& s, auto&)
+              {
+                  // each hold somewhere else, so that a filter left on an earlier one's tuning is heard
+                  const int held = (h + 31) % v.chunkLength, hold = (h + 31) / v.chunkLength;
+                  s.cutoffHz = held < 34 ? 700.0f + 40.0f * (float) (hold % 5) + 0.0002f * (float) (held % 3)
+                                         : 300.0f + 2500.0f * sweep (h);
+                  s.resonance = 0.5f;
+                  s.phaseStereo = h >= 800 ? 0.3f : 0.0f;
+              };
+          } },
         { "driven diode ladder with feedback, everything moving",
           [&] (VoiceChunks& v)
           {
