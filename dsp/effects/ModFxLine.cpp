@@ -18,7 +18,6 @@ const Float4 phaserStageRatios = float4 (0.5f, 0.85f, 1.2f, 1.6f);
 // four-lane forms (adds, multiplies, a divide, compares and selects, each rounding as one lane of
 // four; nothing fused, as this target has no multiply-add). arguments holds `rounded` (a multiple
 // of eight) LFO arguments.
-using Float8 = float __attribute__ ((vector_size (32)));
 using Int8 = int32_t __attribute__ ((vector_size (32)));
 
 [[gnu::target ("avx2")]] void phaserCoefficientsInEights (const float* arguments, int rounded, float depthFactor,

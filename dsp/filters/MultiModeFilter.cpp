@@ -110,7 +110,6 @@ struct CascadeGains
 // same IEEE operations as the four-lane form (nothing fused, as this target has no multiply-add),
 // so the same bits. The four-lane transposes run on both 128-bit halves at once, the first four
 // tunings' rows in the lower halves and the next four's in the upper.
-using Float8 = float __attribute__ ((vector_size (32)));
 
 [[gnu::target ("avx")]] inline __m128 eightLaneArgument (__m128 hz, __m256d rate, __m256d highest) noexcept
 {

@@ -9,6 +9,9 @@
 namespace veskand::dsp
 {
 typedef float Float4 __attribute__ ((vector_size (16)));
+// Eight such lanes in one AVX register: only for functions built for AVX (chosen at run time),
+// which take the fast maths' templates over it.
+typedef float Float8 __attribute__ ((vector_size (32)));
 
 inline Float4 float4 (float a, float b, float c, float d) noexcept { return Float4 { a, b, c, d }; }
 inline Float4 broadcast (float v) noexcept { return Float4 { v, v, v, v }; }

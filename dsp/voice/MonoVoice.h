@@ -272,6 +272,8 @@ private:
     void updateSectionSettings (const ChunkFlags& flags, uint64_t fields);
     bool updateCutoff (float filterEnv);
     bool takeCutoff (float semitones);
+    // the cutoff the base takes at a ratio, within the filter's range
+    float cutoffOfRatio (float ratio) const noexcept;
     void updateBands (const ChunkFlags& flags);
     void updateEffects (const ChunkFlags& flags, bool chunkStart);
     void updateOutputFactors();

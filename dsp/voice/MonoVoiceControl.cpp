@@ -376,7 +376,7 @@ void MonoVoice::runCutoffPass (int numSamples, bool matrix, bool follow)
         for (int k = 0; k < count; ++k)
         {
             const auto h = (size_t) (first + k);
-            const auto cutoffHz = juce::jlimit (20.0f, 20000.0f, control.cutoffBase * ratio[k]);
+            const auto cutoffHz = cutoffOfRatio (ratio[k]);
             frames.settingsMoved[h] = cutoffHz != settings.cutoffHz ? DriveFilterSection::MovingSettings::cutoffAlone : 0;
             settings.cutoffHz = cutoffHz;
             frames.settings[h] = settings;
@@ -1276,9 +1276,11 @@ bool MonoVoice::updateCutoff (float filterEnv)
 }
 
 // The cutoff the given semitones from its base give; returns whether it moved.
+float MonoVoice::cutoffOfRatio (float ratio) const noexcept { return juce::jlimit (20.0f, 20000.0f, control.cutoffBase * ratio); }
+
 bool MonoVoice::takeCutoff (float semitones)
 {
-    const auto cutoffHz = juce::jlimit (20.0f, 20000.0f, control.cutoffBase * semitoneRatio (semitones));
+    const auto cutoffHz = cutoffOfRatio (semitoneRatio (semitones));
     if (cutoffHz == control.settings.cutoffHz)
         return false;
     control.settings.cutoffHz = cutoffHz;
