@@ -64,6 +64,14 @@ protected:
         return s;
     }
 
+    // The count follows the parameters through an async listener: on a loaded machine its update
+    // can take longer than one short pump, so wait for it rather than for a fixed time.
+    static void expectActiveCount (MatrixPage& page, const juce::String& text)
+    {
+        veskand::test::pumpUntil ([&] { return page.getActiveCountText() == text; });
+        EXPECT_EQ (page.getActiveCountText(), text);
+    }
+
     juce::String held (int slot)
     {
         juce::String s;
@@ -124,14 +132,11 @@ TEST_F (MatrixPageTest, TheActiveCountFollowsTheSourcesWhoeverSetsThem)
     auto page = makePage();
     EXPECT_EQ (page->getActiveCountText(), "0 / 8 ACTIVE");
     setSlot (5, src::velocity); // as host automation would
-    pump();
-    EXPECT_EQ (page->getActiveCountText(), "1 / 8 ACTIVE");
+    expectActiveCount (*page, "1 / 8 ACTIVE");
     fillAllSlots();
-    pump();
-    EXPECT_EQ (page->getActiveCountText(), "8 / 8 ACTIVE");
+    expectActiveCount (*page, "8 / 8 ACTIVE");
     setPlain (modSourceId (2), 0.0f);
-    pump();
-    EXPECT_EQ (page->getActiveCountText(), "7 / 8 ACTIVE");
+    expectActiveCount (*page, "7 / 8 ACTIVE");
 }
 
 TEST_F (MatrixPageTest, TheInspectorShowsTheHoveredSlotAsItsParametersSayIt)
@@ -255,8 +260,7 @@ TEST_F (MatrixPageTest, ClearFreesTheSlotSoTheNextSourceBringsBackNothingHidden)
         EXPECT_EQ (depth (3, j), 0.0f) << j;
     }
     EXPECT_EQ (findModSlot (processor, src::velocity, dest::drive), 0);
-    pump();
-    EXPECT_EQ (page->getActiveCountText(), "0 / 8 ACTIVE");
+    expectActiveCount (*page, "0 / 8 ACTIVE");
     EXPECT_EQ (page->getRow (2).countOtherTargets(), 0);
 }
 
@@ -351,8 +355,7 @@ TEST_F (MatrixPageTest, AFactorySoundWithEverySlotInUseShowsItsEightRoutesInSlot
 
     auto page = makePage();
     processor.applyPresetTree (*xml);
-    pump();
-    EXPECT_EQ (page->getActiveCountText(), "8 / 8 ACTIVE");
+    expectActiveCount (*page, "8 / 8 ACTIVE");
     for (int slot = 1; slot <= 8; ++slot)
     {
         EXPECT_GT (source (slot), 0) << slot;
