@@ -26,18 +26,25 @@ Float4 lanesUp (Float4 v) noexcept
     return __builtin_shuffle (v, Float4 {}, Int4 { places > 0 ? 4 : 0, places > 1 ? 4 : 1 - places, places > 2 ? 4 : 2 - places, 3 - places });
 }
 
-// The unrolled cascade's gains at a prewarped gain g (see CascadeStep), each rounded as the step
-// takes it, for one tuning or four side by side. With h = 1 - G, the rows of D are the stages'
-// moves 2 G (y_(i-1) - s_i) written out, and c (I + D), c . b reduce to the closed forms below.
+// The one-poles' shared gain G at a prewarped gain g.
+template <typename T>
+T cascadeGainOf (T g) noexcept
+{
+    return g / (1.0f + g);
+}
+
+// The unrolled cascade's gains at the one-poles' gain G (see CascadeStep), each rounded as the
+// step takes it, for one tuning or four side by side. With h = 1 - G, the rows of D are the
+// stages' moves 2 G (y_(i-1) - s_i) written out, and c (I + D), c . b reduce to the closed forms below.
 template <typename T>
 struct CascadeGains
 {
     T G, twoG, rest, restG, restG2, inputG, inputG2, inputG3, h, hG, hG2, hG3;
     T next0, next1, next2, next3, nextOfInput, G4;
 
-    explicit CascadeGains (T g) noexcept
+    explicit CascadeGains (T cascadeGain) noexcept
     {
-        G = g / (1.0f + g);
+        G = cascadeGain;
         const T G2 = G * G, G3 = G2 * G;
         G4 = G2 * G2;
         h = 1.0f - G;
@@ -106,10 +113,10 @@ struct CascadeGains
     }
 };
 
-// tuneAhead eight tunings at a time in AVX registers, on a CPU that has them: in each lane the
-// same IEEE operations as the four-lane form (nothing fused, as this target has no multiply-add),
-// so the same bits. The four-lane transposes run on both 128-bit halves at once, the first four
-// tunings' rows in the lower halves and the next four's in the upper.
+// gainsAhead and tuneFromGains eight at a time in AVX registers, on a CPU that has them: in each
+// lane the same IEEE operations as the four-lane form (nothing fused, as this target has no
+// multiply-add), so the same bits. The four-lane transposes run on both 128-bit halves at once,
+// the first four tunings' rows in the lower halves and the next four's in the upper.
 
 [[gnu::target ("avx")]] inline __m128 eightLaneArgument (__m128 hz, __m256d rate, __m256d highest) noexcept
 {
@@ -138,62 +145,73 @@ struct CascadeGains
     return k < 4 ? _mm256_castps256_ps128 (rows[k & 3]) : _mm256_extractf128_ps (rows[k & 3], 1);
 }
 
-template <typename Tuning>
-[[gnu::target ("avx"), gnu::flatten]] void tuneEightAtATime (const float* hz, int n, double sampleRate, Tuning* tunings) noexcept
+// the cascade gains of eight cutoffs, four in each half
+[[gnu::target ("avx"), gnu::flatten]] inline __m256 eightGains (__m128 first, __m128 next, __m256d rate, __m256d highest) noexcept
+{
+    const __m128 low = eightLaneArgument (first, rate, highest);
+    const __m128 high = eightLaneArgument (next, rate, highest);
+    const Float8 x = (Float8) _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
+    return (__m256) cascadeGainOf (fastmath::detail::tanKernel (x));
+}
+
+[[gnu::target ("avx"), gnu::flatten]] void gainsEightAtATime (const float* hz, int n, double sampleRate, float* gains) noexcept
 {
     const __m256d rate = _mm256_set1_pd (sampleRate), highest = _mm256_set1_pd (0.45 * sampleRate);
-    for (int i = 0; i < n; i += 8)
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps (gains + i, eightGains (_mm_loadu_ps (hz + i), _mm_loadu_ps (hz + i + 4), rate, highest));
+    if (i < n)
     {
-        const int count = std::min (8, n - i);
         float at[8];
         for (int k = 0; k < 8; ++k)
             at[k] = hz[std::min (i + k, n - 1)];
-        const __m128 low = eightLaneArgument (_mm_loadu_ps (at), rate, highest);
-        const __m128 high = eightLaneArgument (_mm_loadu_ps (at + 4), rate, highest);
-        const Float8 x = (Float8) _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
-        const CascadeGains<Float8> gains (fastmath::detail::tanKernel (x));
+        _mm256_storeu_ps (gains + i, eightGains (_mm_loadu_ps (at), _mm_loadu_ps (at + 4), rate, highest));
+    }
+}
 
-        __m256 columns[4], input[4], response[4], nextResponse[4];
-        transposeEight (-gains.twoG, gains.rest, gains.restG, gains.restG2, columns);
-        transposeEight (gains.twoG, gains.inputG, gains.inputG2, gains.inputG3, input);
-        transposeEight (gains.hG3, gains.hG2, gains.hG, gains.h, response);
-        transposeEight (gains.next0, gains.next1, gains.next2, gains.next3, nextResponse);
-        // the later columns are the first one moved down the stages, +0 above the diagonal
-        __m256 columns1[4], columns2[4], columns3[4];
-        const __m256 zero = _mm256_setzero_ps();
-        for (int r = 0; r < 4; ++r)
-        {
-            columns1[r] = _mm256_blend_ps (_mm256_permute_ps (columns[r], 0x90), zero, 0x11);
-            columns2[r] = _mm256_blend_ps (_mm256_permute_ps (columns[r], 0x40), zero, 0x33);
-            columns3[r] = _mm256_blend_ps (_mm256_permute_ps (columns[r], 0x00), zero, 0x77);
-        }
-        // each tuning's two scalars side by side, as its step holds them: tunings 0, 1, 4 and 5 in
-        // the first, 2, 3, 6 and 7 in the second
-        const __m256 pairs[2] { _mm256_unpacklo_ps ((__m256) gains.nextOfInput, (__m256) gains.G4),
-                                _mm256_unpackhi_ps ((__m256) gains.nextOfInput, (__m256) gains.G4) };
-        Tuning* const block = tunings + i;
+template <typename Tuning>
+[[gnu::target ("avx"), gnu::flatten]] void tuneEightFromGains (const float* cascadeGains, int count, Tuning* block) noexcept
+{
+    const CascadeGains<Float8> gains ((Float8) _mm256_loadu_ps (cascadeGains));
+    __m256 columns[4], input[4], response[4], nextResponse[4];
+    transposeEight (-gains.twoG, gains.rest, gains.restG, gains.restG2, columns);
+    transposeEight (gains.twoG, gains.inputG, gains.inputG2, gains.inputG3, input);
+    transposeEight (gains.hG3, gains.hG2, gains.hG, gains.h, response);
+    transposeEight (gains.next0, gains.next1, gains.next2, gains.next3, nextResponse);
+    // the later columns are the first one moved down the stages, +0 above the diagonal
+    __m256 columns1[4], columns2[4], columns3[4];
+    const __m256 zero = _mm256_setzero_ps();
+    for (int r = 0; r < 4; ++r)
+    {
+        columns1[r] = _mm256_blend_ps (_mm256_permute_ps (columns[r], 0x90), zero, 0x11);
+        columns2[r] = _mm256_blend_ps (_mm256_permute_ps (columns[r], 0x40), zero, 0x33);
+        columns3[r] = _mm256_blend_ps (_mm256_permute_ps (columns[r], 0x00), zero, 0x77);
+    }
+    // each tuning's two scalars side by side, as its step holds them: tunings 0, 1, 4 and 5 in
+    // the first, 2, 3, 6 and 7 in the second
+    const __m256 pairs[2] { _mm256_unpacklo_ps ((__m256) gains.nextOfInput, (__m256) gains.G4),
+                            _mm256_unpackhi_ps ((__m256) gains.nextOfInput, (__m256) gains.G4) };
 #pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k)
-        {
-            if (k >= count)
-                break;
-            auto& step = block[k].step;
-            step.columns[0] = (Float4) rowOf (columns, k);
-            step.columns[1] = (Float4) rowOf (columns1, k);
-            step.columns[2] = (Float4) rowOf (columns2, k);
-            step.columns[3] = (Float4) rowOf (columns3, k);
-            step.input = (Float4) rowOf (input, k);
-            step.response = (Float4) rowOf (response, k);
-            step.nextResponse = (Float4) rowOf (nextResponse, k);
-            const __m256 pairsOfK = pairs[(k >> 1) & 1];
-            const __m128 pair = k < 4 ? _mm256_castps256_ps128 (pairsOfK) : _mm256_extractf128_ps (pairsOfK, 1);
-            static_assert (offsetof (std::remove_reference_t<decltype (step)>, inputToOutput)
-                           == offsetof (std::remove_reference_t<decltype (step)>, nextResponseOfInput) + sizeof (float));
-            if (k % 2 == 0)
-                _mm_storel_pi ((__m64*) &step.nextResponseOfInput, pair);
-            else
-                _mm_storeh_pi ((__m64*) &step.nextResponseOfInput, pair);
-        }
+    for (int k = 0; k < 8; ++k)
+    {
+        if (k >= count)
+            break;
+        auto& step = block[k].step;
+        step.columns[0] = (Float4) rowOf (columns, k);
+        step.columns[1] = (Float4) rowOf (columns1, k);
+        step.columns[2] = (Float4) rowOf (columns2, k);
+        step.columns[3] = (Float4) rowOf (columns3, k);
+        step.input = (Float4) rowOf (input, k);
+        step.response = (Float4) rowOf (response, k);
+        step.nextResponse = (Float4) rowOf (nextResponse, k);
+        const __m256 pairsOfK = pairs[(k >> 1) & 1];
+        const __m128 pair = k < 4 ? _mm256_castps256_ps128 (pairsOfK) : _mm256_extractf128_ps (pairsOfK, 1);
+        static_assert (offsetof (std::remove_reference_t<decltype (step)>, inputToOutput)
+                       == offsetof (std::remove_reference_t<decltype (step)>, nextResponseOfInput) + sizeof (float));
+        if (k % 2 == 0)
+            _mm_storel_pi ((__m64*) &step.nextResponseOfInput, pair);
+        else
+            _mm_storeh_pi ((__m64*) &step.nextResponseOfInput, pair);
     }
 }
 } // namespace
@@ -268,11 +286,11 @@ bool MultiModeFilter::setCutoff (float hz)
 }
 
 
-void MultiModeFilter::tuneAhead (const float* hz, int n, CutoffTuning* tunings) const noexcept
+void MultiModeFilter::gainsAhead (const float* hz, int n, float* gains) const noexcept
 {
     if (wideVectorsAvailable())
     {
-        tuneEightAtATime (hz, n, sampleRate, tunings);
+        gainsEightAtATime (hz, n, sampleRate, gains);
         return;
     }
     // prewarpedGain's steps: the corner and its share of the rate in double, two at a time, then
@@ -292,8 +310,19 @@ void MultiModeFilter::tuneAhead (const float* hz, int n, CutoffTuning* tunings) 
     {
         const auto at = [&] (int k) { return hz[std::min (i + k, n - 1)]; };
         const __m128 x = _mm_movelh_ps (argument (at (0), at (1)), argument (at (2), at (3)));
-        CascadeGains<Float4> (fastmath::fastTan ((Float4) x)).fill (tunings + i, std::min (4, n - i));
+        _mm_storeu_ps (gains + i, (__m128) cascadeGainOf (fastmath::fastTan ((Float4) x)));
     }
+}
+
+void MultiModeFilter::tuneFromGains (const float* gains, int n, CutoffTuning* tunings) noexcept
+{
+    if (wideVectorsAvailable())
+    {
+        tuneEightFromGains (gains, n, tunings);
+        return;
+    }
+    for (int i = 0; i < n; i += 4)
+        CascadeGains<Float4> ((Float4) _mm_loadu_ps (gains + i)).fill (tunings + i, std::min (4, n - i));
 }
 
 bool MultiModeFilter::setResonance (float resonance)
@@ -354,7 +383,7 @@ void MultiModeFilter::setPhaseStereoOffset (float octaves)
 void MultiModeFilter::tuneLadders (float g) noexcept
 {
     // the unrolled cascade (see Cascade), from the same G the stages had one by one
-    CascadeGains<float> (g).fill (tuning);
+    CascadeGains<float> (cascadeGainOf (g)).fill (tuning);
     markResponsesStale();
 }
 

@@ -173,11 +173,15 @@ private:
 
 public:
     // What setCutoff works out for a cutoff, worked out ahead for a run of cutoffs that are set
-    // one by one later: the tuning of each of n cutoffs at this filter's rate, eight at a time
-    // where the CPU has AVX and four otherwise, the same to the bit as setCutoff's. The second
-    // setCutoff takes it instead of working it out.
+    // one by one later, the same to the bit as setCutoff's. In two parts, so that a caller can
+    // take the second when the long latency of the first (a tangent and two divisions) has
+    // passed: the cascade gains of n cutoffs at this filter's rate (n rounded up to whole
+    // aheadBlocks of them, one AVX vector's lanes), then the tunings of n <= aheadBlock such
+    // gains. The second setCutoff takes a tuning instead of working it out.
     using CutoffTuning = LadderTuning;
-    void tuneAhead (const float* hz, int n, CutoffTuning* tunings) const noexcept;
+    static constexpr int aheadBlock = 8;
+    void gainsAhead (const float* hz, int n, float* gains) const noexcept;
+    static void tuneFromGains (const float* gains, int n, CutoffTuning* tunings) noexcept;
     bool setCutoff (float hz, const CutoffTuning& tuning) noexcept;
     // The same in two parts, for a run of a LadderRun that retunes from the tunings where they
     // were worked out: whether the cutoff moved (as setCutoff returns it), and later, before the

@@ -537,7 +537,7 @@ public:
     bool stopped() const noexcept { return parted; }
 
 private:
-    static constexpr int block = 8;
+    static constexpr int block = MultiModeFilter::aheadBlock;
     static_assert (tuningsAhead == 2 * block);
 
     template <bool forRun>
@@ -587,17 +587,37 @@ private:
         return moved;
     }
 
-    // The next block's tunings, in the ring's half after the one being taken from.
+    // The next block's tunings, in the ring's half after the one being taken from, from the gains
+    // the call before worked out; then the gains of the block after, last, so that the loop runs
+    // on while their divisions wait (with the tunings' stores behind them, the core's window
+    // filled up before they had retired).
     void tuneBlock() noexcept
     {
         const int count = std::min (block, hostSamples - aheadEnd);
         if (count <= 0)
             return;
+        auto* const tunings = section.aheadTunings + (aheadEnd - aheadStart) % tuningsAhead;
+        if (moving.cutoffGains != nullptr)
+        {
+            MultiModeFilter::tuneFromGains (moving.cutoffGains + aheadEnd, count, tunings);
+            aheadEnd += count;
+            return;
+        }
+        if (gainsFrom != aheadEnd)
+            workOutGains (aheadEnd, count);
+        MultiModeFilter::tuneFromGains (gains, count, tunings);
+        aheadEnd += count;
+        if (const int next = std::min (block, hostSamples - aheadEnd); next > 0)
+            workOutGains (aheadEnd, next);
+    }
+
+    void workOutGains (int from, int count) noexcept
+    {
         float hz[block];
         for (int k = 0; k < count; ++k)
-            hz[k] = moving.settings[aheadEnd + k].cutoffHz;
-        section.activeSet.filters[0].tuneAhead (hz, count, section.aheadTunings + (aheadEnd - aheadStart) % tuningsAhead);
-        aheadEnd += count;
+            hz[k] = moving.settings[from + k].cutoffHz;
+        section.cutoffGains (hz, count, gains);
+        gainsFrom = from;
     }
 
     DriveFilterSection& section;
@@ -610,6 +630,9 @@ private:
     // the tunings of host samples aheadEnd - tuningsAhead .. aheadEnd (not before aheadStart)
     // sit in the ring at their distance from aheadStart
     int aheadStart = 0, aheadEnd = 0;
+    // the cascade gains of the block from host sample gainsFrom on
+    alignas (32) float gains[block];
+    int gainsFrom = -1;
 };
 
 // The same samples as run, one after the other, for a run in which the drive position holds and

@@ -131,7 +131,14 @@ public:
         const uint8_t* settingsMoved = nullptr;
         const MultibandSettings* bands = nullptr;
         const uint8_t* bandsMoved = nullptr;
+        // the filters' cascade gains at each host sample's cutoff (see cutoffGains), when the
+        // caller worked them out in a pass of its own; otherwise nullptr
+        const float* cutoffGains = nullptr;
     };
+    // The filters' cascade gains at n cutoffs, into gains[n rounded up to whole
+    // MultiModeFilter::aheadBlocks]: the long-latency part of a moving cutoff's tuning, for a
+    // caller to work out in a pass of its own rather than within the section's loop.
+    void cutoffGains (const float* hz, int n, float* gains) const noexcept { activeSet.filters[0].gainsAhead (hz, n, gains); }
     // process and processMono between the ports over numHostSamples host samples: the first host
     // sample's settings are handed in before the call; each later host sample's that moved are
     // taken at its start, as setParameters and setMultibandParameters there would take them. A

@@ -96,6 +96,10 @@ private:
         std::vector<DriveFilterSection::Settings> settings;
         std::vector<DriveFilterSection::MultibandSettings> bands;
         std::vector<uint8_t> settingsMoved, bandsMoved;
+        // the filters' cascade gains at the cutoffs of settings, when cutoffGainsWorkedOut (the
+        // cutoff pass works them out beside the cutoffs); MultiModeFilter::aheadBlock longer
+        std::vector<float> cutoffGains;
+        bool cutoffGainsWorkedOut = false;
         // per oversampled sample: the sub's send and bypass, the feedback position, the noise
         // that enters before the section, and the sources' output
         std::vector<float> send, bypass, feedbackPost, noiseLeft, noiseRight;

@@ -197,6 +197,7 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
                            || rest.oversampledSteps || noteValuesGliding || control.c.noisePre != 0.0f || control.noisePost != 0.0f);
     const bool cutoffPass = steady && (plan.matrix || control.envAmount * filterEnvVelocityScale + modulation[D::filterEnv] != 0.0f);
     renderEnvelopeSources (numSamples, ! steady || cutoffPass);
+    frames.cutoffGainsWorkedOut = cutoffPass;
     if (steady)
     {
         advanceLfo (1, numSamples);
@@ -373,6 +374,7 @@ void MonoVoice::runCutoffPass (int numSamples, bool matrix, bool follow)
         for (int k = 0; k < count; ++k)
             ratio[k] = semitones[k] / 12.0f;
         exp2Run (ratio, ratio, count);
+        alignas (16) float cutoffs[stretch];
         for (int k = 0; k < count; ++k)
         {
             const auto h = (size_t) (first + k);
@@ -380,7 +382,11 @@ void MonoVoice::runCutoffPass (int numSamples, bool matrix, bool follow)
             frames.settingsMoved[h] = cutoffHz != settings.cutoffHz ? DriveFilterSection::MovingSettings::cutoffAlone : 0;
             settings.cutoffHz = cutoffHz;
             frames.settings[h] = settings;
+            cutoffs[k] = cutoffHz;
         }
+        // the filters' gains here, where the blocks' divisions wait side by side, not on the
+        // section's chain
+        section.cutoffGains (cutoffs, count, frames.cutoffGains.data() + first);
     }
     control.settings.cutoffHz = settings.cutoffHz;
     if (matrix && inPasses && numSamples > 1)

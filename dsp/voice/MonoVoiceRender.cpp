@@ -94,6 +94,8 @@ void MonoVoice::ChunkFrames::prepare (int blockSize)
     bands.assign (hosts, {});
     settingsMoved.assign (hosts, 0);
     bandsMoved.assign (hosts, 0);
+    cutoffGains.assign (hosts + MultiModeFilter::aheadBlock, 0.0f);
+    cutoffGainsWorkedOut = false;
     osc2HandOver = -1;
     osc2Shared = true;
 }
@@ -499,7 +501,8 @@ void MonoVoice::renderSection (float* left, float* right, int numSamples, const 
         if (moves)
         {
             const DriveFilterSection::MovingSettings moving { f.settings.data() + h, f.settingsMoved.data() + h, f.bands.data() + h,
-                                                              f.bandsMoved.data() + h };
+                                                              f.bandsMoved.data() + h,
+                                                              f.cutoffGainsWorkedOut ? f.cutoffGains.data() + h : nullptr };
             const int done = bothSides ? section.process (left + first, right + first, f.feedbackPost.data() + first, end - h, ports, moving)
                                        : section.processMono (left + first, f.feedbackPost.data() + first, end - h, ports, moving);
             if (h + done < end)

@@ -563,13 +563,21 @@ struct VoiceChunks
     std::function<void (int)> beforeChunk; // may change the switches at a chunk's start
     std::function<void (int, DriveFilterSection::Settings&, DriveFilterSection::MultibandSettings&)> settingsAt;
     std::function<float (int)> input;      // per oversampled sample
+    // settings that hold marked as not moved, as the cutoff pass marks them (otherwise as a
+    // step in a fading section marks them, moved)
+    bool holdsUnmoved = false;
 
     struct Output
     {
         Samples left, right;
     };
 
-    Output render (bool movingRuns) const
+    // How a moving run's filters come by their cascade gains: worked out within the run, or
+    // handed in, worked out beforehand as the voice's cutoff pass does (in stretches that end
+    // in a part of a block).
+    enum class Gains { inRun, handedIn };
+
+    Output render (bool movingRuns, Gains gainsOfRuns = Gains::inRun) const
     {
         const int n = 2 * hostSamples;
         std::vector<DriveFilterSection::Settings> settings ((size_t) hostSamples);
@@ -582,6 +590,8 @@ struct VoiceChunks
             // marked as the voice marks a cutoff that moved alone, and bands that hold
             if (h > 0 && onlyTheCutoffMoved (settings[(size_t) h - 1], settings[(size_t) h]))
                 settingsMoved[(size_t) h] = DriveFilterSection::MovingSettings::cutoffAlone;
+            if (h > 0 && holdsUnmoved && sameSettings (settings[(size_t) h - 1], settings[(size_t) h]))
+                settingsMoved[(size_t) h] = 0;
             if (h > 0 && sameBands (bands[(size_t) h - 1], bands[(size_t) h]))
                 moved[(size_t) h] = 0;
         }
@@ -598,6 +608,12 @@ struct VoiceChunks
         DriveFilterSection section;
         section.prepare (rate);
         section.snapAtNoteOn (driveMode, filterModel, position);
+        std::vector<float> cutoffs ((size_t) hostSamples), gains ((size_t) hostSamples + 64);
+        for (int h = 0; h < hostSamples; ++h)
+            cutoffs[(size_t) h] = settings[(size_t) h].cutoffHz;
+        constexpr int stretch = 63;
+        for (int h = 0; h < hostSamples; h += stretch)
+            section.cutoffGains (cutoffs.data() + h, std::min (stretch, hostSamples - h), gains.data() + h);
         veskand::dsp::DcBlocker blockers[2];
         for (auto& b : blockers)
             b.prepare (rate, 15.0f);
@@ -637,7 +653,8 @@ struct VoiceChunks
                 if (movingRuns)
                 {
                     const DriveFilterSection::MovingSettings m { settings.data() + h, settingsMoved.data() + h, bands.data() + h,
-                                                                 moved.data() + h };
+                                                                 moved.data() + h,
+                                                                 gainsOfRuns == Gains::handedIn ? gains.data() + h : nullptr };
                     done = mirrored ? section.processMono (out.left.data() + first, position0, end - h, ports, m)
                                     : section.process (out.left.data() + first, out.right.data() + first, position0, end - h, ports, m);
                     if (h + done < end)
@@ -660,7 +677,18 @@ struct VoiceChunks
     static bool onlyTheCutoffMoved (const DriveFilterSection::Settings& a, const DriveFilterSection::Settings& b)
     {
         const auto same = [] (float x, float y) { return std::memcmp (&x, &y, sizeof (float)) == 0; };
-        return ! same (a.cutoffHz, b.cutoffHz) && a.autoMakeup == b.autoMakeup && same (a.driveDb, b.driveDb)
+        return ! same (a.cutoffHz, b.cutoffHz) && allButTheCutoffHold (a, b);
+    }
+
+    static bool sameSettings (const DriveFilterSection::Settings& a, const DriveFilterSection::Settings& b)
+    {
+        return std::memcmp (&a.cutoffHz, &b.cutoffHz, sizeof (float)) == 0 && allButTheCutoffHold (a, b);
+    }
+
+    static bool allButTheCutoffHold (const DriveFilterSection::Settings& a, const DriveFilterSection::Settings& b)
+    {
+        const auto same = [] (float x, float y) { return std::memcmp (&x, &y, sizeof (float)) == 0; };
+        return a.autoMakeup == b.autoMakeup && same (a.driveDb, b.driveDb)
             && same (a.driveGain, b.driveGain) && same (a.driveMix, b.driveMix) && same (a.filterAmount, b.filterAmount)
             && same (a.resonance, b.resonance) && same (a.phaseMix, b.phaseMix) && same (a.phaseNotch, b.phaseNotch)
             && same (a.phaseStereo, b.phaseStereo) && same (a.feedbackAmount, b.feedbackAmount)
@@ -803,6 +831,18 @@ TEST (DriveFilterSection, MovingSettingsGiveTheSamplesOfOneHostSampleAtATime)
                   b.lowDb = b.midDb = b.highDb = 6.0f;
               };
           } },
+        { "a cutoff that rests at its bound for stretches between sweeps",
+          [&] (VoiceChunks& v)
+          {
+              v.chunkLength = 400;
+              v.holdsUnmoved = true;
+              v.settingsAt = [&] (int h, auto& s, auto&)
+              {
+                  // the sweep clipped as the voice clips a cutoff: it holds, then moves on
+                  s.cutoffHz = std::min (300.0f + 3000.0f * sweep (3 * h), 2500.0f);
+                  s.resonance = 0.5f;
+              };
+          } },
         { "a drive mode fading under moving settings",
           [&] (VoiceChunks& v)
           {
@@ -899,9 +939,13 @@ TEST (DriveFilterSection, MovingSettingsGiveTheSamplesOfOneHostSampleAtATime)
             v.input = tone;
             c.set (v);
             const auto expected = v.render (false);
-            const auto moving = v.render (true);
-            EXPECT_EQ (firstDifference (moving.left, expected.left), -1) << c.name << ", left";
-            EXPECT_EQ (firstDifference (moving.right, expected.right), -1) << c.name << ", right";
+            for (const auto gains : { VoiceChunks::Gains::inRun, VoiceChunks::Gains::handedIn })
+            {
+                const auto moving = v.render (true, gains);
+                const auto* const how = gains == VoiceChunks::Gains::inRun ? ", gains in the run" : ", gains handed in";
+                EXPECT_EQ (firstDifference (moving.left, expected.left), -1) << c.name << how << ", left";
+                EXPECT_EQ (firstDifference (moving.right, expected.right), -1) << c.name << how << ", right";
+            }
             EXPECT_GT (rms (expected.left), 0.01f) << c.name;
         }
     }
