@@ -1,6 +1,7 @@
 #include "dsp/voice/MonoVoice.h"
 #include "dsp/maths/Float4Sse.h"
 #include "dsp/maths/LibraryExp2.h"
+#include "dsp/maths/LibrarySine.h"
 
 #include <bit>
 #include <cmath>
@@ -229,16 +230,41 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
     }
     else
     {
-        // A pitch that only the bend's ramp moves takes the same pass after the steps, when nothing
-        // in them reads it (a slot on the beat phase would): the steps leave the pitch alone, and
-        // the beat phase they move on by the first sample's increment goes back to where that
-        // sample left it, for the pass to move it on.
-        const bool pitchAfterSteps = rest.pitchFrames && pitchRides && glideNote == (double) targetNote && ! control.handedOver
-                                  && (routing.sourcesRead & sourceBit (ModSource::beatPhase)) == 0;
+        // A pitch that nothing the steps work out can move (only the bend's ramp, the glide and
+        // the drift do) takes the same pass ahead of the steps, which then leave the glide, the
+        // pitch and the beat phase alone. The pass leaves the beat phase each step reads, so a
+        // slot on it takes their sines in one run instead of one per step.
         auto stepPlan = rest;
-        stepPlan.pitch = stepPlan.pitch && ! pitchAfterSteps;
-        stepPlan.pitchFrames = stepPlan.pitchFrames && ! pitchAfterSteps;
-        const auto phaseAfterFirst = beatPhase;
+        if (plan.pitchByBendAlone && ! control.handedOver)
+        {
+            auto* phases = frames.beatSine.data();
+            if (rest.pitchFrames)
+            {
+                runPitchPass (numSamples, phases);
+            }
+            else
+            {
+                auto phase = beatPhase;
+                const auto increment = control.beatIncrement;
+                for (int i = 1; i < numSamples; ++i)
+                {
+                    phases[i] = phase;
+                    phase = nextBeatPhase (phase, increment);
+                }
+                if (numSamples > 1)
+                    control.lastStepBeatPhase = phases[numSamples - 1];
+                beatPhase = phase;
+            }
+            if (plan.matrix && (routing.sourcesRead & sourceBit (ModSource::beatPhase)) != 0)
+            {
+                for (int i = 1; i < numSamples; ++i)
+                    phases[i] *= juce::MathConstants<float>::twoPi;
+                sineRun (phases + 1, phases + 1, numSamples - 1);
+            }
+            stepPlan.pitch = stepPlan.pitchFrames = false;
+            stepPlan.pitchAhead = true;
+        }
+        stepPlan.cutoffAfter = true;
 
         frames.heldSettings.forget();
         if (plan.lfoOffsets)
@@ -255,12 +281,7 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
             for (int i = 1; i < numSamples; ++i)
                 runControlStep (i, flags, stepPlan);
         }
-
-        if (pitchAfterSteps)
-        {
-            beatPhase = phaseAfterFirst;
-            runPitchPass (numSamples);
-        }
+        takeCutoffsAfterSteps (numSamples);
     }
 
     holdSteadyFrames (numSamples, rest);
@@ -393,16 +414,19 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
     const auto h = (size_t) i;
     if (noteValuesGliding)
         advanceNoteValues();
-    const bool glideMoved = advanceGlide();
+    const bool glideMoved = ! plan.pitchAhead && advanceGlide();
     const auto s = sourcesAt (i);
 
     if (first || plan.matrix)
-        evaluateMatrix (s, flags.follow, first);
+        evaluateMatrix (s, flags.follow, first, plan.pitchAhead ? &frames.beatSine[h] : nullptr);
 
-    if (first || plan.pitch || glideMoved || control.driftAmount > 0.0f || control.handedOver)
-        updatePitch (flags, i, first || ! plan.pitchByBendAlone);
-    control.lastStepBeatPhase = beatPhase;
-    advanceBeatPhase (control.beatIncrement);
+    if (! plan.pitchAhead)
+    {
+        if (first || plan.pitch || glideMoved || control.driftAmount > 0.0f || control.handedOver)
+            updatePitch (flags, i, first || ! plan.pitchByBendAlone);
+        control.lastStepBeatPhase = beatPhase;
+        advanceBeatPhase (control.beatIncrement);
+    }
     if (first || plan.pitchFrames)
         recordPitchFrame (i);
 
@@ -424,7 +448,16 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
     const bool sectionMoves = first || plan.section;
     if (sectionMoves)
         updateSectionSettings (flags, first ? allSectionFields : plan.sectionFields);
-    const bool cutoffMoved = updateCutoff (s.filterEnv);
+    bool cutoffMoved = false;
+    if (plan.cutoffAfter)
+    {
+        frames.cutoffSemitones[h] = cutoffSemitones (s.filterEnv);
+        frames.cutoffBase[h] = control.cutoffBase;
+    }
+    else
+    {
+        cutoffMoved = updateCutoff (s.filterEnv);
+    }
     using Moving = DriveFilterSection::MovingSettings;
     if (first || plan.sectionFades || (sectionMoves && ! sameSettingsApartFromCutoff (control.settings, frames.settings[h - 1])))
         frames.settingsMoved[h] = Moving::anyMoved;
@@ -850,7 +883,7 @@ bool MonoVoice::advanceGlide() noexcept
     return glideNote != glideBefore;
 }
 
-void MonoVoice::fillSourceValues (const SampleSources& s)
+void MonoVoice::fillSourceValues (const SampleSources& s, const float* beatSine)
 {
     auto& v = sourceValues;
     v[(int) ModSource::off] = 0.0f;
@@ -867,18 +900,18 @@ void MonoVoice::fillSourceValues (const SampleSources& s)
     v[(int) ModSource::smoothRandom] = s.smoothRandom;
     // its sine is only worked out when a slot reads it (the monitor gets it once per chunk)
     if ((routing.sourcesRead & sourceBit (ModSource::beatPhase)) != 0)
-        v[(int) ModSource::beatPhase] = std::sin (juce::MathConstants<float>::twoPi * s.beatPhase);
+        v[(int) ModSource::beatPhase] = beatSine != nullptr ? *beatSine : std::sin (juce::MathConstants<float>::twoPi * s.beatPhase);
     for (int k = 0; k < numMacros; ++k)
         v[(int) ModSource::macro1 + k] = macroValues[k];
 }
 
-void MonoVoice::evaluateMatrix (const SampleSources& s, bool follow, bool allSlots)
+void MonoVoice::evaluateMatrix (const SampleSources& s, bool follow, bool allSlots, const float* beatSine)
 {
     if (! routing.anyLive() && modulationAtRest)
         return;
     modulationAtRest = ! routing.anyLive();
 
-    fillSourceValues (s);
+    fillSourceValues (s, beatSine);
     if (allSlots)
     {
         shapeSlotValues (routing, sourceValues, shapedSlots);
@@ -1008,26 +1041,40 @@ void MonoVoice::updatePitchFactors (const ChunkFlags& flags)
 // drift: a slow random walk of up to 60 cents between osc 1 and osc 2, a step per host sample
 void MonoVoice::stepDrift()
 {
-    auto dr = 1.0f;
-    const auto driftAmount = control.driftAmount;
-    if (driftAmount > 0.0f)
+    auto octaves = 0.0f;
+    if (control.driftAmount > 0.0f)
+        walkDrift (&octaves, 1);
+    control.pitch.drift = control.driftAmount > 0.0f ? std::exp2 (octaves) : 1.0f;
+}
+
+// The walk's next n steps, in octaves of osc 2 above osc 1 (the drift is 2 to their power). The
+// walk runs on local copies: through the members, the chain would wait on a store and a load
+// at every step (the output might be one of them).
+void MonoVoice::walkDrift (float* octaves, int n)
+{
+    auto value = driftValue, target = driftTarget;
+    auto counter = driftCounter;
+    const auto scale = std::min (control.driftAmount, 1.0f);
+    for (int i = 0; i < n; ++i)
     {
-        if (driftCounter < 1)
+        if (counter < 1)
         {
-            driftTarget = 2.0f * driftRandom.nextFloat() - 1.0f;
-            driftCounter = driftHoldSamples;
+            target = 2.0f * driftRandom.nextFloat() - 1.0f;
+            counter = driftHoldSamples;
         }
-        --driftCounter;
-        driftValue += (driftTarget - driftValue) * driftCoefficient;
-        dr = std::exp2 (driftValue * std::min (driftAmount, 1.0f) * 60.0f / 1200.0f);
+        --counter;
+        value += (target - value) * driftCoefficient;
+        octaves[i] = value * scale * 60.0f / 1200.0f;
     }
-    control.pitch.drift = dr;
+    driftValue = value;
+    driftTarget = target;
+    driftCounter = counter;
 }
 
 // The frequencies of the oscillators and the sub from the bent note, kept between 0 and the
 // oversampled Nyquist frequency: one formula for a single host sample and for four.
 template <typename V>
-MonoVoice::SourcePitch<V> MonoVoice::pitchOf (V f0, const PitchFactors& k) noexcept
+MonoVoice::SourcePitch<V> MonoVoice::pitchOf (V f0, const PitchFactors& k, const V* drift) noexcept
 {
     SourcePitch<V> p;
     // A detune below the note's own frequency would run the oscillator backwards: it stops at 0 Hz.
@@ -1042,7 +1089,7 @@ MonoVoice::SourcePitch<V> MonoVoice::pitchOf (V f0, const PitchFactors& k) noexc
     p.beatIncrement = sidesAlike ? apart : apart / V (k.rate);
 
     const auto inRange = [&k] (V hz) { return simd::clamp (hz, 0.0f, k.nyquist); };
-    if (k.drift == 1.0f)
+    if (drift == nullptr && k.drift == 1.0f)
     {
         p.osc1Hz = inRange (f0 * V (k.osc1Ratio));
         p.osc2LeftHz = inRange (p.left * V (k.osc2Ratio));
@@ -1050,9 +1097,10 @@ MonoVoice::SourcePitch<V> MonoVoice::pitchOf (V f0, const PitchFactors& k) noexc
     }
     else
     {
-        p.osc1Hz = inRange (f0 * V (k.osc1Ratio) / V (k.drift));
-        p.osc2LeftHz = inRange (p.left * V (k.osc2Ratio) * V (k.drift));
-        p.osc2RightHz = inRange (p.right * V (k.osc2Ratio) * V (k.drift));
+        const auto d = drift != nullptr ? *drift : V (k.drift);
+        p.osc1Hz = inRange (f0 * V (k.osc1Ratio) / d);
+        p.osc2LeftHz = inRange (p.left * V (k.osc2Ratio) * d);
+        p.osc2RightHz = inRange (p.right * V (k.osc2Ratio) * d);
     }
     p.subHz = inRange (f0 * V (k.subRatio));
     return p;
@@ -1086,11 +1134,12 @@ void MonoVoice::takePitch (const SourcePitch<float>& p) noexcept
     control.beatIncrement = p.beatIncrement;
 }
 
-// The pitch frames of host samples [1, numSamples) while only the bend's ramp and the glide move
-// the pitch (the first sample's step worked out the rest): the bent note sample by sample, as
-// the glide and the ramp are chains; the frequencies from it four at a time; then the beat
-// phase. The same values as a step per sample, to the bit.
-void MonoVoice::runPitchPass (int numSamples)
+// The pitch frames of host samples [1, numSamples) while only the bend's ramp, the glide and the
+// drift move the pitch (the first sample's step worked out the rest): the bent note sample by
+// sample, as the glide and the ramp are chains; the drift's walk likewise, its ratios in one run;
+// the frequencies from them four at a time; then the beat phase, which beatPhases (when given)
+// gets as each sample's step would read it. The same values as a step per sample, to the bit.
+void MonoVoice::runPitchPass (int numSamples, float* beatPhases)
 {
     auto& f = frames;
     auto* noteHz = f.noteHz.data();
@@ -1127,6 +1176,14 @@ void MonoVoice::runPitchPass (int numSamples)
         cachedBentHz = noteHz[numSamples - 1];
     }
 
+    const bool drifting = control.driftAmount > 0.0f;
+    auto* drift = f.drift.data();
+    if (drifting && numSamples > 1)
+    {
+        walkDrift (drift + 1, numSamples - 1);
+        exp2Run (drift + 1, drift + 1, numSamples - 1);
+    }
+
     // the first sample from which osc 2's two sides differ, or -1
     int firstApart = -1;
     // local copies: stored through the frames' pointers, the factors would be loaded anew for
@@ -1137,9 +1194,9 @@ void MonoVoice::runPitchPass (int numSamples)
     auto* osc2RightHz = f.osc2RightHz.data();
     auto* subHz = f.subHz.data();
     auto* beatIncrement = f.beatIncrement.data();
-    const auto frameAt = [&] (int i, auto f0)
+    const auto frameAt = [&] (int i, auto f0, auto d)
     {
-        const auto p = pitchOf (f0, k);
+        const auto p = drifting ? pitchOf (f0, k, &d) : pitchOf (f0, k);
         storeAt (osc1Hz + i, p.osc1Hz);
         storeAt (osc2LeftHz + i, p.osc2LeftHz);
         storeAt (osc2RightHz + i, p.osc2RightHz);
@@ -1150,9 +1207,9 @@ void MonoVoice::runPitchPass (int numSamples)
     };
     int i = 1;
     for (; i + 4 <= numSamples; i += 4)
-        frameAt (i, Float4Sse::load (noteHz + i));
+        frameAt (i, Float4Sse::load (noteHz + i), Float4Sse::load (drift + i));
     for (; i < numSamples; ++i)
-        frameAt (i, noteHz[i]);
+        frameAt (i, noteHz[i], drift[i]);
 
     // a hand-over within the chunk: that sample's right side still takes the left one's frequency
     control.handedOver = false;
@@ -1164,28 +1221,42 @@ void MonoVoice::runPitchPass (int numSamples)
         control.handedOver = firstApart == numSamples - 1;
     }
     if (numSamples > 1)
+    {
+        if (drifting)
+            control.pitch.drift = drift[numSamples - 1];
         takePitch (pitchOf (noteHz[numSamples - 1], control.pitch));
+    }
 
     // sides at one frequency leave the beat phase where it stands
     if (firstApart < 0)
     {
         if (numSamples > 1)
             control.lastStepBeatPhase = beatPhase;
+        if (beatPhases != nullptr)
+            std::fill (beatPhases + 1, beatPhases + std::max (1, numSamples), beatPhase);
         return;
     }
     const auto* increments = f.beatIncrement.data();
+    auto phase = beatPhase, last = phase;
     for (int h = 1; h < numSamples; ++h)
     {
-        control.lastStepBeatPhase = beatPhase;
-        advanceBeatPhase (increments[h]);
+        last = phase;
+        if (beatPhases != nullptr)
+            beatPhases[h] = phase;
+        phase = nextBeatPhase (phase, increments[h]);
     }
+    control.lastStepBeatPhase = last;
+    beatPhase = phase;
 }
 
-void MonoVoice::advanceBeatPhase (float increment) noexcept
+void MonoVoice::advanceBeatPhase (float increment) noexcept { beatPhase = nextBeatPhase (beatPhase, increment); }
+
+float MonoVoice::nextBeatPhase (float phase, float increment) noexcept
 {
-    beatPhase += increment;
-    if (beatPhase >= 1.0f)
-        beatPhase -= std::floor (beatPhase);
+    phase += increment;
+    if (phase >= 1.0f)
+        phase -= std::floor (phase);
+    return phase;
 }
 
 // DCW, morph and pulse widths of the oscillators and the sub.
@@ -1269,10 +1340,37 @@ void MonoVoice::updateSectionSettings (const ChunkFlags& flags, uint64_t fields)
 }
 
 // The cutoff follows the filter envelope every sample; returns whether it moved.
-bool MonoVoice::updateCutoff (float filterEnv)
+bool MonoVoice::updateCutoff (float filterEnv) { return takeCutoff (cutoffSemitones (filterEnv)); }
+
+float MonoVoice::cutoffSemitones (float filterEnv) const noexcept
 {
     const auto& m = modulation;
-    return takeCutoff ((control.envAmount * filterEnvVelocityScale + m[D::filterEnv]) * filterEnv + m[D::cutoff]);
+    return (control.envAmount * filterEnvVelocityScale + m[D::filterEnv]) * filterEnv + m[D::cutoff];
+}
+
+// The cutoffs of host samples [1, numSamples) from what the steps left in the frames: takeCutoff's
+// steps, their ratios in one run (exp2 of 0 is the 1 semitoneRatio takes there). A sample whose
+// other settings moved stays marked so; one whose cutoff alone moved is marked so now.
+void MonoVoice::takeCutoffsAfterSteps (int numSamples)
+{
+    auto& f = frames;
+    auto* ratio = f.cutoffSemitones.data();
+    const auto* base = f.cutoffBase.data();
+    for (int i = 1; i < numSamples; ++i)
+        ratio[i] /= 12.0f;
+    exp2Run (ratio + 1, ratio + 1, numSamples - 1);
+    using Moving = DriveFilterSection::MovingSettings;
+    auto cutoffHz = control.settings.cutoffHz;
+    for (int i = 1; i < numSamples; ++i)
+    {
+        const auto h = (size_t) i;
+        const auto hz = juce::jlimit (20.0f, 20000.0f, base[i] * ratio[i]);
+        if (hz != cutoffHz && f.settingsMoved[h] == 0)
+            f.settingsMoved[h] = Moving::cutoffAlone;
+        cutoffHz = hz;
+        f.settings[h].cutoffHz = hz;
+    }
+    control.settings.cutoffHz = cutoffHz;
 }
 
 // The cutoff the given semitones from its base give; returns whether it moved.
