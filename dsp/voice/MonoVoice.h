@@ -250,6 +250,9 @@ private:
     void evaluateMovingRoutesAt (int i, bool follow);
     const float* chunkSourceValues (int source) const noexcept;
     void runCutoffPass (int numSamples, bool matrix, bool follow);
+    bool movingRoutesInPasses (const float* (&slotSources)[ModRouting::numSlots], const float* beatSines) const noexcept;
+    void runStepsWithMatrixAhead (int numSamples, const ChunkFlags& flags, const ChunkPlan& stepPlan,
+                                  const float* const (&slotSources)[ModRouting::numSlots]);
     void takeMatrixChunkResults();
     void holdSteadyFrames (int numSamples, const ChunkPlan& plan);
     // What turns the bent note's frequency into the sources' frequencies: osc 2's two sides

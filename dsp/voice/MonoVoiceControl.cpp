@@ -266,8 +266,20 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
         }
         stepPlan.cutoffAfter = true;
 
+        // Moving routes whose sources the chunk holds arrays of (the LFO's offsets hold, and
+        // osc 2 does not take osc 1's modulation) are evaluated ahead, a stretch at a time.
+        const float* slotSources[ModRouting::numSlots] {};
+        const bool matrixAhead = plan.matrix && ! plan.lfoOffsets && ! flags.follow
+                              && movingRoutesInPasses (slotSources, stepPlan.pitchAhead ? frames.beatSine.data() : nullptr);
+
         frames.heldSettings.forget();
-        if (plan.lfoOffsets)
+        if (matrixAhead)
+        {
+            advanceLfo (1, numSamples);
+            stepPlan.matrix = false;
+            runStepsWithMatrixAhead (numSamples, flags, stepPlan, slotSources);
+        }
+        else if (plan.lfoOffsets)
         {
             for (int i = 1; i < numSamples; ++i)
             {
@@ -333,13 +345,7 @@ void MonoVoice::runCutoffPass (int numSamples, bool matrix, bool follow)
     // amp and absolute routes, or a slot whose source the chunk holds no array of, take the
     // step's own evaluation sample by sample
     const float* slotSources[ModRouting::numSlots] {};
-    bool inPasses = ! matrix || (movingRoutes.numAmp == 0 && movingRoutes.numAbsolute == 0);
-    for (int k = 0; k < numMovingSlots && matrix; ++k)
-    {
-        const auto slot = movingSlots[k];
-        slotSources[slot] = chunkSourceValues (routing.slots[slot].sourceIndex);
-        inPasses = inPasses && slotSources[slot] != nullptr;
-    }
+    const bool inPasses = ! matrix || movingRoutesInPasses (slotSources, nullptr);
 
     constexpr int stretch = 64;
     // the slots' shaped values and the two sums of a stretch; the slots that hold keep the value
@@ -406,6 +412,74 @@ void MonoVoice::runCutoffPass (int numSamples, bool matrix, bool follow)
     control.settings.cutoffHz = settings.cutoffHz;
     if (matrix && inPasses && numSamples > 1)
         evaluateMovingRoutesAt (numSamples - 1, follow);
+}
+
+// Whether the moving routes can be evaluated in passes over stretches of the chunk (no amp or
+// absolute route among them), with where each moving slot's source stands at every host sample
+// of the chunk; false when one of them has no such array. beatSines: the beat phase's sines at
+// every host sample, when they were worked out ahead.
+bool MonoVoice::movingRoutesInPasses (const float* (&slotSources)[ModRouting::numSlots], const float* beatSines) const noexcept
+{
+    if (movingRoutes.numAmp != 0 || movingRoutes.numAbsolute != 0)
+        return false;
+    for (int k = 0; k < numMovingSlots; ++k)
+    {
+        const auto slot = movingSlots[k];
+        const auto source = routing.slots[slot].sourceIndex;
+        slotSources[slot] = source == (int) ModSource::beatPhase ? beatSines : chunkSourceValues (source);
+        if (slotSources[slot] == nullptr)
+            return false;
+    }
+    return true;
+}
+
+// The steps of host samples [1, numSamples) with the moving routes evaluated ahead of them, a
+// stretch at a time in passes (the moving slots' shaped values, then the routes' bounded sums),
+// as runCutoffPass takes them; each step takes its sample's sums. The matrix is left as the last
+// step's evaluation would leave it.
+void MonoVoice::runStepsWithMatrixAhead (int numSamples, const ChunkFlags& flags, const ChunkPlan& stepPlan,
+                                         const float* const (&slotSources)[ModRouting::numSlots])
+{
+    constexpr int stretch = 64;
+    alignas (16) float shapedRuns[ModRouting::numSlots][stretch];
+    alignas (16) float sumRuns[ModRouting::maxRoutes][stretch];
+    const float* shaped[ModRouting::numSlots] {};
+    float* sums[numModDestinations] {};
+    int destinations[ModRouting::maxRoutes];
+    int numDestinations = 0;
+    for (auto bits = movingRoutes.destinations; bits != 0; bits &= bits - 1)
+    {
+        const auto d = __builtin_ctzll (bits);
+        destinations[numDestinations] = d;
+        sums[d] = sumRuns[numDestinations++];
+    }
+    // the routes of slots that hold take the value the chunk's first evaluation shaped
+    for (int k = 0; k < movingRoutes.numAdditive; ++k)
+    {
+        const auto slot = movingRoutes.additive[k].slot;
+        shaped[slot] = shapedRuns[slot];
+        if (slotSources[slot] == nullptr)
+            std::fill (shapedRuns[slot], shapedRuns[slot] + stretch, shapedSlots[slot]);
+    }
+
+    for (int first = 1; first < numSamples; first += stretch)
+    {
+        const int count = std::min (stretch, numSamples - first);
+        for (int m = 0; m < numMovingSlots; ++m)
+        {
+            const auto slot = movingSlots[m];
+            shapeSlotRun (routing.slots[slot], slotSources[slot] + first, shapedRuns[slot], count);
+        }
+        applyAdditiveRoutes (movingRoutes, shaped, sums, count);
+        for (int k = 0; k < count; ++k)
+        {
+            for (int j = 0; j < numDestinations; ++j)
+                modulation.sum[destinations[j]] = sumRuns[j][k];
+            runControlStep (first + k, flags, stepPlan);
+        }
+    }
+    if (numSamples > 1)
+        evaluateMatrix (sourcesAt (numSamples - 1), flags.follow, false, stepPlan.pitchAhead ? &frames.beatSine[(size_t) numSamples - 1] : nullptr);
 }
 
 void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan& plan)
