@@ -294,7 +294,7 @@ private:
     bool takeCutoff (float semitones);
     // the cutoff the base takes at a ratio, within the filter's range
     float cutoffOfRatio (float ratio) const noexcept;
-    void updateBands (const ChunkFlags& flags);
+    void updateBands (const ChunkFlags& flags, DriveFilterSection::MultibandSettings& bands);
     void updateEffects (const ChunkFlags& flags, bool chunkStart);
     void updateOutputFactors();
     void carryLfoOffsets (const SampleSources& s);

@@ -296,6 +296,9 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
         takeCutoffsAfterSteps (numSamples);
     }
 
+    // the steps after the first leave the bands in the frames alone
+    if (rest.bands)
+        control.bands = frames.bands[(size_t) numSamples - 1];
     holdSteadyFrames (numSamples, rest);
     if (! steady && ! rest.noiseInSteps)
         drawHeldNoise (1, numSamples);
@@ -543,9 +546,13 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
     {
         // bands the step before handed on stand as they are (a mode the bands follow that
         // fades has them handed on at every sample anyway)
-        updateBands (flags);
-        frames.bandsMoved[h] = first || (flags.multibandOn && ! sameBands (control.bands, frames.bands[h - 1]));
-        frames.bands[h] = control.bands;
+        // worked out in place: a copy of the whole after its fields were stored one by one would
+        // wait for those stores
+        auto& bands = frames.bands[h];
+        updateBands (flags, bands);
+        frames.bandsMoved[h] = first || (flags.multibandOn && ! sameBands (bands, frames.bands[h - 1]));
+        if (first)
+            control.bands = bands;
     }
 
     if (first || plan.effects)
@@ -1459,10 +1466,9 @@ bool MonoVoice::takeCutoff (float semitones)
     return true;
 }
 
-void MonoVoice::updateBands (const ChunkFlags& flags)
+void MonoVoice::updateBands (const ChunkFlags& flags, DriveFilterSection::MultibandSettings& bands)
 {
     const auto& m = modulation;
-    auto& bands = control.bands;
     bands.enabled = flags.multibandOn;
     const auto bandDb = [&m, this] (D d, Ramp r)
     {
