@@ -286,6 +286,9 @@ private:
     void advanceBeatPhase (float increment) noexcept;
     static float nextBeatPhase (float phase, float increment) noexcept;
     void updateShapes (const ChunkFlags& flags);
+    // the host samples a pass of runStepsWithMatrixAhead takes at a time
+    static constexpr int matrixStretch = 64;
+    void shapeStretch (float* const (&sums)[numModDestinations], int first, int count);
     void updateLevels (const ChunkFlags& flags);
     void updateSectionSettings (const ChunkFlags& flags, uint64_t fields);
     bool updateCutoff (float filterEnv);

@@ -443,7 +443,7 @@ bool MonoVoice::movingRoutesInPasses (const float* (&slotSources)[ModRouting::nu
 void MonoVoice::runStepsWithMatrixAhead (int numSamples, const ChunkFlags& flags, const ChunkPlan& stepPlan,
                                          const float* const (&slotSources)[ModRouting::numSlots])
 {
-    constexpr int stretch = 64;
+    constexpr int stretch = matrixStretch;
     alignas (16) float shapedRuns[ModRouting::numSlots][stretch];
     alignas (16) float sumRuns[ModRouting::maxRoutes][stretch];
     const float* shaped[ModRouting::numSlots] {};
@@ -465,6 +465,12 @@ void MonoVoice::runStepsWithMatrixAhead (int numSamples, const ChunkFlags& flags
             std::fill (shapedRuns[slot], shapedRuns[slot] + stretch, shapedSlots[slot]);
     }
 
+    // the shapes too, in passes of their own (but for osc 2 locked to osc 1, which reads what
+    // osc 1's ramp stands at within the step)
+    auto plan = stepPlan;
+    const bool shapesAhead = plan.shapes && ! flags.reeseLock;
+    plan.shapes = plan.shapes && ! shapesAhead;
+
     for (int first = 1; first < numSamples; first += stretch)
     {
         const int count = std::min (stretch, numSamples - first);
@@ -474,12 +480,26 @@ void MonoVoice::runStepsWithMatrixAhead (int numSamples, const ChunkFlags& flags
             shapeSlotRun (routing.slots[slot], slotSources[slot] + first, shapedRuns[slot], count);
         }
         applyAdditiveRoutes (movingRoutes, shaped, sums, count);
+        if (shapesAhead)
+            shapeStretch (sums, first, count);
         for (int k = 0; k < count; ++k)
         {
             for (int j = 0; j < numDestinations; ++j)
                 modulation.sum[destinations[j]] = sumRuns[j][k];
-            runControlStep (first + k, flags, stepPlan);
+            runControlStep (first + k, flags, plan);
         }
+    }
+    if (shapesAhead && numSamples > 1)
+    {
+        const auto last = (size_t) numSamples - 1;
+        auto& o = control.sources;
+        const auto& f = frames;
+        o.dcw1 = f.dcw1[last];
+        o.dcw2 = f.dcw2[last];
+        o.pw1 = f.pw1[last];
+        o.pw2 = f.pw2[last];
+        o.morph = f.morph[last];
+        o.subDcw = f.subDcw[last];
     }
     if (numSamples > 1)
         evaluateMatrix (sourcesAt (numSamples - 1), flags.follow, false, stepPlan.pitchAhead ? &frames.beatSine[(size_t) numSamples - 1] : nullptr);
@@ -1367,6 +1387,41 @@ void MonoVoice::updateShapes (const ChunkFlags& flags)
     o.pw2 = pw2;
     o.morph = morph;
     o.subDcw = subDcw;
+}
+
+// updateShapes for host samples [first, first + count), each field in a pass of its own, while
+// osc 2 is not locked to osc 1: the moving routes' sums of the stretch from sums (the others
+// hold), the ramps' values from their fills.
+void MonoVoice::shapeStretch (float* const (&sums)[numModDestinations], int first, int count)
+{
+    const auto& m = modulation;
+    float base[matrixStretch];
+    jassert (count <= matrixStretch);
+    const auto field = [&] (D d, Ramp r, float low, float high, std::vector<float>& to, auto&& absoluteBase)
+    {
+        if (m.isAbsoluteSet (d))
+            std::fill (base, base + count, absoluteBase (m.abs (d)));
+        else
+            ramp (r).fill (base, count);
+        auto* out = to.data() + first;
+        if (const auto* sum = sums[(int) d]; sum != nullptr)
+            for (int k = 0; k < count; ++k)
+                out[k] = juce::jlimit (low, high, base[k] + sum[k]);
+        else
+        {
+            const auto held = m[d];
+            for (int k = 0; k < count; ++k)
+                out[k] = juce::jlimit (low, high, base[k] + held);
+        }
+    };
+    const auto unit = [] (float a) { return a; };
+    const auto width = [] (float a) { return lin (a, 0.05f, 0.95f); };
+    field (D::osc1Dcw, Ramp::osc1Dcw, 0.0f, 1.0f, frames.dcw1, unit);
+    field (D::osc2Dcw, Ramp::osc2Dcw, 0.0f, 1.0f, frames.dcw2, unit);
+    field (D::pdMorph, Ramp::pdMorph, 0.0f, 1.0f, frames.morph, unit);
+    field (D::subDcw, Ramp::subDcw, 0.0f, 1.0f, frames.subDcw, unit);
+    field (D::osc1Pw, Ramp::osc1Pw, 0.05f, 0.95f, frames.pw1, width);
+    field (D::osc2Pw, Ramp::osc2Pw, 0.05f, 0.95f, frames.pw2, width);
 }
 
 void MonoVoice::updateLevels (const ChunkFlags& flags)
