@@ -90,8 +90,12 @@ private:
 
         // per host sample
         std::vector<float> osc1Hz, osc2LeftHz, osc2RightHz, subHz, dcw1, dcw2, pw1, pw2, morph, subDcw;
-        // the pitch pass's bent note and beat increment (see runPitchPass)
-        std::vector<float> noteHz, beatIncrement;
+        // the pitch pass's bent note, beat increment and drift (see runPitchPass), and the sine
+        // of the beat phase each step reads when the phases are known ahead of the steps
+        std::vector<float> noteHz, beatIncrement, drift, beatSine;
+        // the cutoff of each step in semitones from its base, and the base, for the pass after
+        // the steps that takes the cutoffs (see takeCutoffsAfterSteps)
+        std::vector<float> cutoffSemitones, cutoffBase;
         std::vector<float> g1, g2, gSub, noisePre;
         std::vector<DriveFilterSection::Settings> settings;
         std::vector<DriveFilterSection::MultibandSettings> bands;
@@ -221,6 +225,13 @@ private:
         bool pitchFrames = true, oversampledSteps = true;
         // Whether the steps draw the noise; when its levels hold, a pass after them does.
         bool noiseInSteps = true;
+        // Whether the pitch and the beat phase of the steps after the first were worked out
+        // ahead of them: the steps leave the glide, the pitch and the beat phase alone and read
+        // the beat's sines from the frames.
+        bool pitchAhead = false;
+        // Whether the steps leave their cutoff's semitones and base in the frames for a pass
+        // after them, in place of taking the cutoff themselves.
+        bool cutoffAfter = false;
         // A drive mode fade running at the chunk's start: the section takes its settings at
         // every sample, moved or not.
         bool sectionFades = true;
@@ -236,12 +247,16 @@ private:
     void advanceLfo (int from, int to);
     SampleSources sourcesAt (int i) const noexcept;
     bool advanceGlide() noexcept;
-    void fillSourceValues (const SampleSources& s);
-    void evaluateMatrix (const SampleSources& s, bool follow, bool allSlots);
+    // beatSine: the sine of s.beatPhase when it was worked out ahead, or nullptr
+    void fillSourceValues (const SampleSources& s, const float* beatSine = nullptr);
+    void evaluateMatrix (const SampleSources& s, bool follow, bool allSlots, const float* beatSine = nullptr);
     void evaluateMovingRoutes (bool follow);
     void evaluateMovingRoutesAt (int i, bool follow);
     const float* chunkSourceValues (int source) const noexcept;
     void runCutoffPass (int numSamples, bool matrix, bool follow);
+    bool movingRoutesInPasses (const float* (&slotSources)[ModRouting::numSlots], const float* beatSines) const noexcept;
+    void runStepsWithMatrixAhead (int numSamples, const ChunkFlags& flags, const ChunkPlan& stepPlan,
+                                  const float* const (&slotSources)[ModRouting::numSlots]);
     void takeMatrixChunkResults();
     void holdSteadyFrames (int numSamples, const ChunkPlan& plan);
     // What turns the bent note's frequency into the sources' frequencies: osc 2's two sides
@@ -263,22 +278,30 @@ private:
         V left, right; // osc 2's two sides before its own pitch and the drift
     };
     template <typename V>
-    static SourcePitch<V> pitchOf (V noteHz, const PitchFactors& k) noexcept;
+    // drift: a drift for each lane in place of the factors' one, or nullptr
+    static SourcePitch<V> pitchOf (V noteHz, const PitchFactors& k, const V* drift = nullptr) noexcept;
     float bentNoteHz (float bend) noexcept;
     void updatePitchFactors (const ChunkFlags& flags);
     void stepDrift();
+    void walkDrift (float* octaves, int n);
     void updatePitch (const ChunkFlags& flags, int i, bool factorsMove);
     void takePitch (const SourcePitch<float>& p) noexcept;
-    void runPitchPass (int numSamples);
+    void runPitchPass (int numSamples, float* beatPhases = nullptr);
     void advanceBeatPhase (float increment) noexcept;
+    static float nextBeatPhase (float phase, float increment) noexcept;
     void updateShapes (const ChunkFlags& flags);
+    // the host samples a pass of runStepsWithMatrixAhead takes at a time
+    static constexpr int matrixStretch = 64;
+    void shapeStretch (float* const (&sums)[numModDestinations], int first, int count);
     void updateLevels (const ChunkFlags& flags);
     void updateSectionSettings (const ChunkFlags& flags, uint64_t fields);
     bool updateCutoff (float filterEnv);
+    float cutoffSemitones (float filterEnv) const noexcept;
+    void takeCutoffsAfterSteps (int numSamples);
     bool takeCutoff (float semitones);
     // the cutoff the base takes at a ratio, within the filter's range
     float cutoffOfRatio (float ratio) const noexcept;
-    void updateBands (const ChunkFlags& flags);
+    void updateBands (const ChunkFlags& flags, DriveFilterSection::MultibandSettings& bands);
     void updateEffects (const ChunkFlags& flags, bool chunkStart);
     void updateOutputFactors();
     void carryLfoOffsets (const SampleSources& s);

@@ -1,6 +1,7 @@
 #include "dsp/voice/MonoVoice.h"
 #include "dsp/maths/Float4Sse.h"
 #include "dsp/maths/LibraryExp2.h"
+#include "dsp/maths/LibrarySine.h"
 
 #include <bit>
 #include <cmath>
@@ -230,19 +231,56 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
     }
     else
     {
-        // A pitch that only the bend's ramp moves takes the same pass after the steps, when nothing
-        // in them reads it (a slot on the beat phase would): the steps leave the pitch alone, and
-        // the beat phase they move on by the first sample's increment goes back to where that
-        // sample left it, for the pass to move it on.
-        const bool pitchAfterSteps = rest.pitchFrames && pitchRides && glideNote == (double) targetNote && ! control.handedOver
-                                  && (routing.sourcesRead & sourceBit (ModSource::beatPhase)) == 0;
+        // A pitch that nothing the steps work out can move (only the bend's ramp, the glide and
+        // the drift do) takes the same pass ahead of the steps, which then leave the glide, the
+        // pitch and the beat phase alone. The pass leaves the beat phase each step reads, so a
+        // slot on it takes their sines in one run instead of one per step.
         auto stepPlan = rest;
-        stepPlan.pitch = stepPlan.pitch && ! pitchAfterSteps;
-        stepPlan.pitchFrames = stepPlan.pitchFrames && ! pitchAfterSteps;
-        const auto phaseAfterFirst = beatPhase;
+        if (plan.pitchByBendAlone && ! control.handedOver)
+        {
+            auto* phases = frames.beatSine.data();
+            if (rest.pitchFrames)
+            {
+                runPitchPass (numSamples, phases);
+            }
+            else
+            {
+                auto phase = beatPhase;
+                const auto increment = control.beatIncrement;
+                for (int i = 1; i < numSamples; ++i)
+                {
+                    phases[i] = phase;
+                    phase = nextBeatPhase (phase, increment);
+                }
+                if (numSamples > 1)
+                    control.lastStepBeatPhase = phases[numSamples - 1];
+                beatPhase = phase;
+            }
+            if (plan.matrix && (routing.sourcesRead & sourceBit (ModSource::beatPhase)) != 0)
+            {
+                for (int i = 1; i < numSamples; ++i)
+                    phases[i] *= juce::MathConstants<float>::twoPi;
+                sineRun (phases + 1, phases + 1, numSamples - 1);
+            }
+            stepPlan.pitch = stepPlan.pitchFrames = false;
+            stepPlan.pitchAhead = true;
+        }
+        stepPlan.cutoffAfter = true;
+
+        // Moving routes whose sources the chunk holds arrays of (the LFO's offsets hold, and
+        // osc 2 does not take osc 1's modulation) are evaluated ahead, a stretch at a time.
+        const float* slotSources[ModRouting::numSlots] {};
+        const bool matrixAhead = plan.matrix && ! plan.lfoOffsets && ! flags.follow
+                              && movingRoutesInPasses (slotSources, stepPlan.pitchAhead ? frames.beatSine.data() : nullptr);
 
         frames.heldSettings.forget();
-        if (plan.lfoOffsets)
+        if (matrixAhead)
+        {
+            advanceLfo (1, numSamples);
+            stepPlan.matrix = false;
+            runStepsWithMatrixAhead (numSamples, flags, stepPlan, slotSources);
+        }
+        else if (plan.lfoOffsets)
         {
             for (int i = 1; i < numSamples; ++i)
             {
@@ -256,14 +294,12 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
             for (int i = 1; i < numSamples; ++i)
                 runControlStep (i, flags, stepPlan);
         }
-
-        if (pitchAfterSteps)
-        {
-            beatPhase = phaseAfterFirst;
-            runPitchPass (numSamples);
-        }
+        takeCutoffsAfterSteps (numSamples);
     }
 
+    // the steps after the first leave the bands in the frames alone
+    if (rest.bands)
+        control.bands = frames.bands[(size_t) numSamples - 1];
     holdSteadyFrames (numSamples, rest);
     if (! steady && ! rest.noiseInSteps)
         drawHeldNoise (1, numSamples);
@@ -313,13 +349,7 @@ void MonoVoice::runCutoffPass (int numSamples, bool matrix, bool follow)
     // amp and absolute routes, or a slot whose source the chunk holds no array of, take the
     // step's own evaluation sample by sample
     const float* slotSources[ModRouting::numSlots] {};
-    bool inPasses = ! matrix || (movingRoutes.numAmp == 0 && movingRoutes.numAbsolute == 0);
-    for (int k = 0; k < numMovingSlots && matrix; ++k)
-    {
-        const auto slot = movingSlots[k];
-        slotSources[slot] = chunkSourceValues (routing.slots[slot].sourceIndex);
-        inPasses = inPasses && slotSources[slot] != nullptr;
-    }
+    const bool inPasses = ! matrix || movingRoutesInPasses (slotSources, nullptr);
 
     constexpr int stretch = 64;
     // the slots' shaped values and the two sums of a stretch; the slots that hold keep the value
@@ -393,22 +423,113 @@ void MonoVoice::runCutoffPass (int numSamples, bool matrix, bool follow)
         evaluateMovingRoutesAt (numSamples - 1, follow);
 }
 
+// Whether the moving routes can be evaluated in passes over stretches of the chunk (no amp or
+// absolute route among them), with where each moving slot's source stands at every host sample
+// of the chunk; false when one of them has no such array. beatSines: the beat phase's sines at
+// every host sample, when they were worked out ahead.
+bool MonoVoice::movingRoutesInPasses (const float* (&slotSources)[ModRouting::numSlots], const float* beatSines) const noexcept
+{
+    if (movingRoutes.numAmp != 0 || movingRoutes.numAbsolute != 0)
+        return false;
+    for (int k = 0; k < numMovingSlots; ++k)
+    {
+        const auto slot = movingSlots[k];
+        const auto source = routing.slots[slot].sourceIndex;
+        slotSources[slot] = source == (int) ModSource::beatPhase ? beatSines : chunkSourceValues (source);
+        if (slotSources[slot] == nullptr)
+            return false;
+    }
+    return true;
+}
+
+// The steps of host samples [1, numSamples) with the moving routes evaluated ahead of them, a
+// stretch at a time in passes (the moving slots' shaped values, then the routes' bounded sums),
+// as runCutoffPass takes them; each step takes its sample's sums. The matrix is left as the last
+// step's evaluation would leave it.
+void MonoVoice::runStepsWithMatrixAhead (int numSamples, const ChunkFlags& flags, const ChunkPlan& stepPlan,
+                                         const float* const (&slotSources)[ModRouting::numSlots])
+{
+    constexpr int stretch = matrixStretch;
+    alignas (16) float shapedRuns[ModRouting::numSlots][stretch];
+    alignas (16) float sumRuns[ModRouting::maxRoutes][stretch];
+    const float* shaped[ModRouting::numSlots] {};
+    float* sums[numModDestinations] {};
+    int destinations[ModRouting::maxRoutes];
+    int numDestinations = 0;
+    for (auto bits = movingRoutes.destinations; bits != 0; bits &= bits - 1)
+    {
+        const auto d = __builtin_ctzll (bits);
+        destinations[numDestinations] = d;
+        sums[d] = sumRuns[numDestinations++];
+    }
+    // the routes of slots that hold take the value the chunk's first evaluation shaped
+    for (int k = 0; k < movingRoutes.numAdditive; ++k)
+    {
+        const auto slot = movingRoutes.additive[k].slot;
+        shaped[slot] = shapedRuns[slot];
+        if (slotSources[slot] == nullptr)
+            std::fill (shapedRuns[slot], shapedRuns[slot] + stretch, shapedSlots[slot]);
+    }
+
+    // the shapes too, in passes of their own (but for osc 2 locked to osc 1, which reads what
+    // osc 1's ramp stands at within the step)
+    auto plan = stepPlan;
+    const bool shapesAhead = plan.shapes && ! flags.reeseLock;
+    plan.shapes = plan.shapes && ! shapesAhead;
+
+    for (int first = 1; first < numSamples; first += stretch)
+    {
+        const int count = std::min (stretch, numSamples - first);
+        for (int m = 0; m < numMovingSlots; ++m)
+        {
+            const auto slot = movingSlots[m];
+            shapeSlotRun (routing.slots[slot], slotSources[slot] + first, shapedRuns[slot], count);
+        }
+        applyAdditiveRoutes (movingRoutes, shaped, sums, count);
+        if (shapesAhead)
+            shapeStretch (sums, first, count);
+        for (int k = 0; k < count; ++k)
+        {
+            for (int j = 0; j < numDestinations; ++j)
+                modulation.sum[destinations[j]] = sumRuns[j][k];
+            runControlStep (first + k, flags, plan);
+        }
+    }
+    if (shapesAhead && numSamples > 1)
+    {
+        const auto last = (size_t) numSamples - 1;
+        auto& o = control.sources;
+        const auto& f = frames;
+        o.dcw1 = f.dcw1[last];
+        o.dcw2 = f.dcw2[last];
+        o.pw1 = f.pw1[last];
+        o.pw2 = f.pw2[last];
+        o.morph = f.morph[last];
+        o.subDcw = f.subDcw[last];
+    }
+    if (numSamples > 1)
+        evaluateMatrix (sourcesAt (numSamples - 1), flags.follow, false, stepPlan.pitchAhead ? &frames.beatSine[(size_t) numSamples - 1] : nullptr);
+}
+
 void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan& plan)
 {
     const bool first = i == 0;
     const auto h = (size_t) i;
     if (noteValuesGliding)
         advanceNoteValues();
-    const bool glideMoved = advanceGlide();
+    const bool glideMoved = ! plan.pitchAhead && advanceGlide();
     const auto s = sourcesAt (i);
 
     if (first || plan.matrix)
-        evaluateMatrix (s, flags.follow, first);
+        evaluateMatrix (s, flags.follow, first, plan.pitchAhead ? &frames.beatSine[h] : nullptr);
 
-    if (first || plan.pitch || glideMoved || control.driftAmount > 0.0f || control.handedOver)
-        updatePitch (flags, i, first || ! plan.pitchByBendAlone);
-    control.lastStepBeatPhase = beatPhase;
-    advanceBeatPhase (control.beatIncrement);
+    if (! plan.pitchAhead)
+    {
+        if (first || plan.pitch || glideMoved || control.driftAmount > 0.0f || control.handedOver)
+            updatePitch (flags, i, first || ! plan.pitchByBendAlone);
+        control.lastStepBeatPhase = beatPhase;
+        advanceBeatPhase (control.beatIncrement);
+    }
     if (first || plan.pitchFrames)
         recordPitchFrame (i);
 
@@ -430,7 +551,16 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
     const bool sectionMoves = first || plan.section;
     if (sectionMoves)
         updateSectionSettings (flags, first ? allSectionFields : plan.sectionFields);
-    const bool cutoffMoved = updateCutoff (s.filterEnv);
+    bool cutoffMoved = false;
+    if (plan.cutoffAfter)
+    {
+        frames.cutoffSemitones[h] = cutoffSemitones (s.filterEnv);
+        frames.cutoffBase[h] = control.cutoffBase;
+    }
+    else
+    {
+        cutoffMoved = updateCutoff (s.filterEnv);
+    }
     using Moving = DriveFilterSection::MovingSettings;
     if (first || plan.sectionFades || (sectionMoves && ! sameSettingsApartFromCutoff (control.settings, frames.settings[h - 1])))
         frames.settingsMoved[h] = Moving::anyMoved;
@@ -442,9 +572,13 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
     {
         // bands the step before handed on stand as they are (a mode the bands follow that
         // fades has them handed on at every sample anyway)
-        updateBands (flags);
-        frames.bandsMoved[h] = first || (flags.multibandOn && ! sameBands (control.bands, frames.bands[h - 1]));
-        frames.bands[h] = control.bands;
+        // worked out in place: a copy of the whole after its fields were stored one by one would
+        // wait for those stores
+        auto& bands = frames.bands[h];
+        updateBands (flags, bands);
+        frames.bandsMoved[h] = first || (flags.multibandOn && ! sameBands (bands, frames.bands[h - 1]));
+        if (first)
+            control.bands = bands;
     }
 
     if (first || plan.effects)
@@ -856,7 +990,7 @@ bool MonoVoice::advanceGlide() noexcept
     return glideNote != glideBefore;
 }
 
-void MonoVoice::fillSourceValues (const SampleSources& s)
+void MonoVoice::fillSourceValues (const SampleSources& s, const float* beatSine)
 {
     auto& v = sourceValues;
     v[(int) ModSource::off] = 0.0f;
@@ -873,18 +1007,18 @@ void MonoVoice::fillSourceValues (const SampleSources& s)
     v[(int) ModSource::smoothRandom] = s.smoothRandom;
     // its sine is only worked out when a slot reads it (the monitor gets it once per chunk)
     if ((routing.sourcesRead & sourceBit (ModSource::beatPhase)) != 0)
-        v[(int) ModSource::beatPhase] = std::sin (juce::MathConstants<float>::twoPi * s.beatPhase);
+        v[(int) ModSource::beatPhase] = beatSine != nullptr ? *beatSine : std::sin (juce::MathConstants<float>::twoPi * s.beatPhase);
     for (int k = 0; k < numMacros; ++k)
         v[(int) ModSource::macro1 + k] = macroValues[k];
 }
 
-void MonoVoice::evaluateMatrix (const SampleSources& s, bool follow, bool allSlots)
+void MonoVoice::evaluateMatrix (const SampleSources& s, bool follow, bool allSlots, const float* beatSine)
 {
     if (! routing.anyLive() && modulationAtRest)
         return;
     modulationAtRest = ! routing.anyLive();
 
-    fillSourceValues (s);
+    fillSourceValues (s, beatSine);
     if (allSlots)
     {
         shapeSlotValues (routing, sourceValues, shapedSlots);
@@ -1014,26 +1148,40 @@ void MonoVoice::updatePitchFactors (const ChunkFlags& flags)
 // drift: a slow random walk of up to 60 cents between osc 1 and osc 2, a step per host sample
 void MonoVoice::stepDrift()
 {
-    auto dr = 1.0f;
-    const auto driftAmount = control.driftAmount;
-    if (driftAmount > 0.0f)
+    auto octaves = 0.0f;
+    if (control.driftAmount > 0.0f)
+        walkDrift (&octaves, 1);
+    control.pitch.drift = control.driftAmount > 0.0f ? std::exp2 (octaves) : 1.0f;
+}
+
+// The walk's next n steps, in octaves of osc 2 above osc 1 (the drift is 2 to their power). The
+// walk runs on local copies: through the members, the chain would wait on a store and a load
+// at every step (the output might be one of them).
+void MonoVoice::walkDrift (float* octaves, int n)
+{
+    auto value = driftValue, target = driftTarget;
+    auto counter = driftCounter;
+    const auto scale = std::min (control.driftAmount, 1.0f);
+    for (int i = 0; i < n; ++i)
     {
-        if (driftCounter < 1)
+        if (counter < 1)
         {
-            driftTarget = 2.0f * driftRandom.nextFloat() - 1.0f;
-            driftCounter = driftHoldSamples;
+            target = 2.0f * driftRandom.nextFloat() - 1.0f;
+            counter = driftHoldSamples;
         }
-        --driftCounter;
-        driftValue += (driftTarget - driftValue) * driftCoefficient;
-        dr = std::exp2 (driftValue * std::min (driftAmount, 1.0f) * 60.0f / 1200.0f);
+        --counter;
+        value += (target - value) * driftCoefficient;
+        octaves[i] = value * scale * 60.0f / 1200.0f;
     }
-    control.pitch.drift = dr;
+    driftValue = value;
+    driftTarget = target;
+    driftCounter = counter;
 }
 
 // The frequencies of the oscillators and the sub from the bent note, kept between 0 and the
 // oversampled Nyquist frequency: one formula for a single host sample and for four.
 template <typename V>
-MonoVoice::SourcePitch<V> MonoVoice::pitchOf (V f0, const PitchFactors& k) noexcept
+MonoVoice::SourcePitch<V> MonoVoice::pitchOf (V f0, const PitchFactors& k, const V* drift) noexcept
 {
     SourcePitch<V> p;
     // A detune below the note's own frequency would run the oscillator backwards: it stops at 0 Hz.
@@ -1048,7 +1196,7 @@ MonoVoice::SourcePitch<V> MonoVoice::pitchOf (V f0, const PitchFactors& k) noexc
     p.beatIncrement = sidesAlike ? apart : apart / V (k.rate);
 
     const auto inRange = [&k] (V hz) { return simd::clamp (hz, 0.0f, k.nyquist); };
-    if (k.drift == 1.0f)
+    if (drift == nullptr && k.drift == 1.0f)
     {
         p.osc1Hz = inRange (f0 * V (k.osc1Ratio));
         p.osc2LeftHz = inRange (p.left * V (k.osc2Ratio));
@@ -1056,9 +1204,10 @@ MonoVoice::SourcePitch<V> MonoVoice::pitchOf (V f0, const PitchFactors& k) noexc
     }
     else
     {
-        p.osc1Hz = inRange (f0 * V (k.osc1Ratio) / V (k.drift));
-        p.osc2LeftHz = inRange (p.left * V (k.osc2Ratio) * V (k.drift));
-        p.osc2RightHz = inRange (p.right * V (k.osc2Ratio) * V (k.drift));
+        const auto d = drift != nullptr ? *drift : V (k.drift);
+        p.osc1Hz = inRange (f0 * V (k.osc1Ratio) / d);
+        p.osc2LeftHz = inRange (p.left * V (k.osc2Ratio) * d);
+        p.osc2RightHz = inRange (p.right * V (k.osc2Ratio) * d);
     }
     p.subHz = inRange (f0 * V (k.subRatio));
     return p;
@@ -1092,11 +1241,12 @@ void MonoVoice::takePitch (const SourcePitch<float>& p) noexcept
     control.beatIncrement = p.beatIncrement;
 }
 
-// The pitch frames of host samples [1, numSamples) while only the bend's ramp and the glide move
-// the pitch (the first sample's step worked out the rest): the bent note sample by sample, as
-// the glide and the ramp are chains; the frequencies from it four at a time; then the beat
-// phase. The same values as a step per sample, to the bit.
-void MonoVoice::runPitchPass (int numSamples)
+// The pitch frames of host samples [1, numSamples) while only the bend's ramp, the glide and the
+// drift move the pitch (the first sample's step worked out the rest): the bent note sample by
+// sample, as the glide and the ramp are chains; the drift's walk likewise, its ratios in one run;
+// the frequencies from them four at a time; then the beat phase, which beatPhases (when given)
+// gets as each sample's step would read it. The same values as a step per sample, to the bit.
+void MonoVoice::runPitchPass (int numSamples, float* beatPhases)
 {
     auto& f = frames;
     auto* noteHz = f.noteHz.data();
@@ -1133,6 +1283,14 @@ void MonoVoice::runPitchPass (int numSamples)
         cachedBentHz = noteHz[numSamples - 1];
     }
 
+    const bool drifting = control.driftAmount > 0.0f;
+    auto* drift = f.drift.data();
+    if (drifting && numSamples > 1)
+    {
+        walkDrift (drift + 1, numSamples - 1);
+        exp2Run (drift + 1, drift + 1, numSamples - 1);
+    }
+
     // the first sample from which osc 2's two sides differ, or -1
     int firstApart = -1;
     // local copies: stored through the frames' pointers, the factors would be loaded anew for
@@ -1143,9 +1301,9 @@ void MonoVoice::runPitchPass (int numSamples)
     auto* osc2RightHz = f.osc2RightHz.data();
     auto* subHz = f.subHz.data();
     auto* beatIncrement = f.beatIncrement.data();
-    const auto frameAt = [&] (int i, auto f0)
+    const auto frameAt = [&] (int i, auto f0, auto d)
     {
-        const auto p = pitchOf (f0, k);
+        const auto p = drifting ? pitchOf (f0, k, &d) : pitchOf (f0, k);
         storeAt (osc1Hz + i, p.osc1Hz);
         storeAt (osc2LeftHz + i, p.osc2LeftHz);
         storeAt (osc2RightHz + i, p.osc2RightHz);
@@ -1156,9 +1314,9 @@ void MonoVoice::runPitchPass (int numSamples)
     };
     int i = 1;
     for (; i + 4 <= numSamples; i += 4)
-        frameAt (i, Float4Sse::load (noteHz + i));
+        frameAt (i, Float4Sse::load (noteHz + i), Float4Sse::load (drift + i));
     for (; i < numSamples; ++i)
-        frameAt (i, noteHz[i]);
+        frameAt (i, noteHz[i], drift[i]);
 
     // a hand-over within the chunk: that sample's right side still takes the left one's frequency
     control.handedOver = false;
@@ -1170,28 +1328,42 @@ void MonoVoice::runPitchPass (int numSamples)
         control.handedOver = firstApart == numSamples - 1;
     }
     if (numSamples > 1)
+    {
+        if (drifting)
+            control.pitch.drift = drift[numSamples - 1];
         takePitch (pitchOf (noteHz[numSamples - 1], control.pitch));
+    }
 
     // sides at one frequency leave the beat phase where it stands
     if (firstApart < 0)
     {
         if (numSamples > 1)
             control.lastStepBeatPhase = beatPhase;
+        if (beatPhases != nullptr)
+            std::fill (beatPhases + 1, beatPhases + std::max (1, numSamples), beatPhase);
         return;
     }
     const auto* increments = f.beatIncrement.data();
+    auto phase = beatPhase, last = phase;
     for (int h = 1; h < numSamples; ++h)
     {
-        control.lastStepBeatPhase = beatPhase;
-        advanceBeatPhase (increments[h]);
+        last = phase;
+        if (beatPhases != nullptr)
+            beatPhases[h] = phase;
+        phase = nextBeatPhase (phase, increments[h]);
     }
+    control.lastStepBeatPhase = last;
+    beatPhase = phase;
 }
 
-void MonoVoice::advanceBeatPhase (float increment) noexcept
+void MonoVoice::advanceBeatPhase (float increment) noexcept { beatPhase = nextBeatPhase (beatPhase, increment); }
+
+float MonoVoice::nextBeatPhase (float phase, float increment) noexcept
 {
-    beatPhase += increment;
-    if (beatPhase >= 1.0f)
-        beatPhase -= std::floor (beatPhase);
+    phase += increment;
+    if (phase >= 1.0f)
+        phase -= std::floor (phase);
+    return phase;
 }
 
 // DCW, morph and pulse widths of the oscillators and the sub.
@@ -1221,6 +1393,41 @@ void MonoVoice::updateShapes (const ChunkFlags& flags)
     o.pw2 = pw2;
     o.morph = morph;
     o.subDcw = subDcw;
+}
+
+// updateShapes for host samples [first, first + count), each field in a pass of its own, while
+// osc 2 is not locked to osc 1: the moving routes' sums of the stretch from sums (the others
+// hold), the ramps' values from their fills.
+void MonoVoice::shapeStretch (float* const (&sums)[numModDestinations], int first, int count)
+{
+    const auto& m = modulation;
+    float base[matrixStretch];
+    jassert (count <= matrixStretch);
+    const auto field = [&] (D d, Ramp r, float low, float high, std::vector<float>& to, auto&& absoluteBase)
+    {
+        if (m.isAbsoluteSet (d))
+            std::fill (base, base + count, absoluteBase (m.abs (d)));
+        else
+            ramp (r).fill (base, count);
+        auto* out = to.data() + first;
+        if (const auto* sum = sums[(int) d]; sum != nullptr)
+            for (int k = 0; k < count; ++k)
+                out[k] = juce::jlimit (low, high, base[k] + sum[k]);
+        else
+        {
+            const auto held = m[d];
+            for (int k = 0; k < count; ++k)
+                out[k] = juce::jlimit (low, high, base[k] + held);
+        }
+    };
+    const auto unit = [] (float a) { return a; };
+    const auto width = [] (float a) { return lin (a, 0.05f, 0.95f); };
+    field (D::osc1Dcw, Ramp::osc1Dcw, 0.0f, 1.0f, frames.dcw1, unit);
+    field (D::osc2Dcw, Ramp::osc2Dcw, 0.0f, 1.0f, frames.dcw2, unit);
+    field (D::pdMorph, Ramp::pdMorph, 0.0f, 1.0f, frames.morph, unit);
+    field (D::subDcw, Ramp::subDcw, 0.0f, 1.0f, frames.subDcw, unit);
+    field (D::osc1Pw, Ramp::osc1Pw, 0.05f, 0.95f, frames.pw1, width);
+    field (D::osc2Pw, Ramp::osc2Pw, 0.05f, 0.95f, frames.pw2, width);
 }
 
 void MonoVoice::updateLevels (const ChunkFlags& flags)
@@ -1275,10 +1482,37 @@ void MonoVoice::updateSectionSettings (const ChunkFlags& flags, uint64_t fields)
 }
 
 // The cutoff follows the filter envelope every sample; returns whether it moved.
-bool MonoVoice::updateCutoff (float filterEnv)
+bool MonoVoice::updateCutoff (float filterEnv) { return takeCutoff (cutoffSemitones (filterEnv)); }
+
+float MonoVoice::cutoffSemitones (float filterEnv) const noexcept
 {
     const auto& m = modulation;
-    return takeCutoff ((control.envAmount * filterEnvVelocityScale + m[D::filterEnv]) * filterEnv + m[D::cutoff]);
+    return (control.envAmount * filterEnvVelocityScale + m[D::filterEnv]) * filterEnv + m[D::cutoff];
+}
+
+// The cutoffs of host samples [1, numSamples) from what the steps left in the frames: takeCutoff's
+// steps, their ratios in one run (exp2 of 0 is the 1 semitoneRatio takes there). A sample whose
+// other settings moved stays marked so; one whose cutoff alone moved is marked so now.
+void MonoVoice::takeCutoffsAfterSteps (int numSamples)
+{
+    auto& f = frames;
+    auto* ratio = f.cutoffSemitones.data();
+    const auto* base = f.cutoffBase.data();
+    for (int i = 1; i < numSamples; ++i)
+        ratio[i] /= 12.0f;
+    exp2Run (ratio + 1, ratio + 1, numSamples - 1);
+    using Moving = DriveFilterSection::MovingSettings;
+    auto cutoffHz = control.settings.cutoffHz;
+    for (int i = 1; i < numSamples; ++i)
+    {
+        const auto h = (size_t) i;
+        const auto hz = juce::jlimit (20.0f, 20000.0f, base[i] * ratio[i]);
+        if (hz != cutoffHz && f.settingsMoved[h] == 0)
+            f.settingsMoved[h] = Moving::cutoffAlone;
+        cutoffHz = hz;
+        f.settings[h].cutoffHz = hz;
+    }
+    control.settings.cutoffHz = cutoffHz;
 }
 
 // The cutoff the given semitones from its base give; returns whether it moved.
@@ -1293,10 +1527,9 @@ bool MonoVoice::takeCutoff (float semitones)
     return true;
 }
 
-void MonoVoice::updateBands (const ChunkFlags& flags)
+void MonoVoice::updateBands (const ChunkFlags& flags, DriveFilterSection::MultibandSettings& bands)
 {
     const auto& m = modulation;
-    auto& bands = control.bands;
     bands.enabled = flags.multibandOn;
     const auto bandDb = [&m, this] (D d, Ramp r)
     {

@@ -84,7 +84,8 @@ template <typename F> forcedinline void forEachHostPair (int h, int end, F&& f) 
 void MonoVoice::ChunkFrames::prepare (int blockSize)
 {
     const auto hosts = (size_t) blockSize;
-    for (auto* v : { &osc1Hz, &osc2LeftHz, &osc2RightHz, &subHz, &dcw1, &dcw2, &pw1, &pw2, &morph, &subDcw, &noteHz, &beatIncrement,
+    for (auto* v : { &osc1Hz, &osc2LeftHz, &osc2RightHz, &subHz, &dcw1, &dcw2, &pw1, &pw2, &morph, &subDcw, &noteHz, &beatIncrement, &drift, &beatSine,
+                     &cutoffSemitones, &cutoffBase,
                      &g1, &g2, &gSub, &noisePre })
         v->assign (hosts, 0.0f);
     for (auto* v : { &send, &bypass, &feedbackPost, &noiseLeft, &noiseRight, &osc1Left, &osc1Right, &osc2Left, &osc2Right, &sub,

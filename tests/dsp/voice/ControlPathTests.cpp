@@ -142,6 +142,20 @@ const std::vector<Case>& wheelCases()
               rig.set ("oscDrift", 0.6f);
               rig.set ("osc2Level", -6.0f);
           } },
+        // the pitch, the beat phase and its sines ahead of steps that move the section
+        { "drift, glide and a beating osc 2, slots on the beat phase and the resonance", [] (EngineRig& rig)
+          {
+              rig.set ("oscDrift", 0.4f);
+              rig.set ("glideTime", 0.06f);
+              rig.set ("osc2Level", -6.0f);
+              rig.set ("osc2Detune", 12.0f);
+              rig.set ("reeseBeat", 3.0f);
+              rig.set ("stereoWidth", 0.5f);
+              rig.set ("filterEnvAmount", 24.0f);
+              rig.set ("osc1Wave", 8.0f);
+              rig.route (3, (int) S::beatPhase, 1, (int) D::osc1Pw, 0.3f, 2);
+              rig.route (4, (int) S::ampEnv, 1, (int) D::resonance, 0.3f);
+          } },
         { "cents detune, beat and spread on osc 2, glide", [] (EngineRig& rig)
           {
               rig.set ("osc2Level", -3.0f);
