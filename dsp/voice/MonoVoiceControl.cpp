@@ -81,6 +81,32 @@ constexpr uint64_t destinations (std::initializer_list<D> list) noexcept
         bits |= destinationBit (d);
     return bits;
 }
+
+// The voice's slow random walks (the smooth random source, the drift): a new target in [-1, 1]
+// every hold period, approached by a one-pole glide; write (i, value) takes each step's value.
+// The walk runs on local copies: through the members, the chain would wait on a store and a
+// load at every step (the output might be one of them).
+template <typename Write>
+void glideToHeldTargets (juce::Random& random, float& value, float& target, int& counter, int holdSamples, float coefficient,
+                         int n, Write&& write) noexcept
+{
+    auto v = value, t = target;
+    auto c = counter;
+    for (int i = 0; i < n; ++i)
+    {
+        if (c < 1)
+        {
+            t = 2.0f * random.nextFloat() - 1.0f;
+            c = holdSamples;
+        }
+        --c;
+        v += (t - v) * coefficient;
+        write (i, v);
+    }
+    value = v;
+    target = t;
+    counter = c;
+}
 } // namespace
 
 // changedWheels: a bit per ControllerChange::Kind that changes within the chunk (its ramp moves
@@ -857,20 +883,8 @@ void MonoVoice::advanceFreeSources (int numSamples)
     dcw2Envelope.render (c.dcw2.data(), 1);
 
     auto* smoothRandom = c.smoothRandom.data();
-    auto value = smoothRandomValue;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        // a new target every hold period, approached by a one-pole glide
-        if (smoothRandomCounter < 1)
-        {
-            smoothRandomTarget = 2.0f * smoothRandomGenerator.nextFloat() - 1.0f;
-            smoothRandomCounter = smoothRandomHoldSamples;
-        }
-        --smoothRandomCounter;
-        value += (smoothRandomTarget - value) * smoothRandomCoefficient;
-        smoothRandom[i] = value;
-    }
-    smoothRandomValue = value;
+    glideToHeldTargets (smoothRandomGenerator, smoothRandomValue, smoothRandomTarget, smoothRandomCounter, smoothRandomHoldSamples,
+                        smoothRandomCoefficient, numSamples, [smoothRandom] (int i, float v) { smoothRandom[i] = v; });
 }
 
 // Host samples [1, numSamples) of the filter and DCW envelopes. Between the first and the last
@@ -1154,28 +1168,12 @@ void MonoVoice::stepDrift()
     control.pitch.drift = control.driftAmount > 0.0f ? std::exp2 (octaves) : 1.0f;
 }
 
-// The walk's next n steps, in octaves of osc 2 above osc 1 (the drift is 2 to their power). The
-// walk runs on local copies: through the members, the chain would wait on a store and a load
-// at every step (the output might be one of them).
+// The walk's next n steps, in octaves of osc 2 above osc 1 (the drift is 2 to their power).
 void MonoVoice::walkDrift (float* octaves, int n)
 {
-    auto value = driftValue, target = driftTarget;
-    auto counter = driftCounter;
     const auto scale = std::min (control.driftAmount, 1.0f);
-    for (int i = 0; i < n; ++i)
-    {
-        if (counter < 1)
-        {
-            target = 2.0f * driftRandom.nextFloat() - 1.0f;
-            counter = driftHoldSamples;
-        }
-        --counter;
-        value += (target - value) * driftCoefficient;
-        octaves[i] = value * scale * 60.0f / 1200.0f;
-    }
-    driftValue = value;
-    driftTarget = target;
-    driftCounter = counter;
+    glideToHeldTargets (driftRandom, driftValue, driftTarget, driftCounter, driftHoldSamples, driftCoefficient, n,
+                        [octaves, scale] (int i, float v) { octaves[i] = v * scale * 60.0f / 1200.0f; });
 }
 
 // The frequencies of the oscillators and the sub from the bent note, kept between 0 and the
