@@ -90,8 +90,9 @@ private:
 
         // per host sample
         std::vector<float> osc1Hz, osc2LeftHz, osc2RightHz, subHz, dcw1, dcw2, pw1, pw2, morph, subDcw;
-        // the pitch pass's bent note, beat increment and drift (see runPitchPass), and the sine
-        // of the beat phase each step reads when the phases are known ahead of the steps
+        // the pitch pass's bent note, beat increment and drift (see runPitchPass), and the beat
+        // phase each step reads when it was worked out ahead of the steps (its sine, in place,
+        // when a moving slot reads it)
         std::vector<float> noteHz, beatIncrement, drift, beatSine;
         // the cutoff of each step in semitones from its base, and the base, for the pass after
         // the steps that takes the cutoffs (see takeCutoffsAfterSteps)
@@ -288,6 +289,7 @@ private:
     void takePitch (const SourcePitch<float>& p) noexcept;
     void runPitchPass (int numSamples, float* beatPhases = nullptr);
     void advanceBeatPhase (float increment) noexcept;
+    void walkBeatPhase (int numSamples, float increment, float* phases) noexcept;
     static float nextBeatPhase (float phase, float increment) noexcept;
     void updateShapes (const ChunkFlags& flags);
     // the host samples a pass of runStepsWithMatrixAhead takes at a time
@@ -300,7 +302,7 @@ private:
     void takeCutoffsAfterSteps (int numSamples);
     bool takeCutoff (float semitones);
     // the cutoff the base takes at a ratio, within the filter's range
-    float cutoffOfRatio (float ratio) const noexcept;
+    static float cutoffOfRatio (float base, float ratio) noexcept;
     void updateBands (const ChunkFlags& flags, DriveFilterSection::MultibandSettings& bands);
     void updateEffects (const ChunkFlags& flags, bool chunkStart);
     void updateOutputFactors();
@@ -317,6 +319,7 @@ private:
                     int numSamples);
     void recordPitchFrame (int i);
     void recordShapeFrame (int i);
+    void takeShapeFrame (int i);
     void recordLevelFrame (int i);
     void recordOversampledSteps (int i);
     void drawHeldNoise (int from, int numSamples);

@@ -32,6 +32,14 @@ float levelFactor (float db) noexcept { return db != 0.0f ? dbgain (db) : 1.0f; 
 
 float semitoneRatio (float semitones) noexcept { return semitones != 0.0f ? std::exp2 (semitones / 12.0f) : 1.0f; }
 
+// semitoneRatio of n semitones in place, in one run (exp2 of 0 is the 1 semitoneRatio takes there)
+void semitoneRatioRun (float* semitones, int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+        semitones[k] /= 12.0f;
+    exp2Run (semitones, semitones, n);
+}
+
 // Copies of one value into [first, last), each stored from the local copy: filling from the
 // member itself, the compiler copied it anew from memory for every element (a string move per
 // element, most of a steady chunk's control cost).
@@ -235,11 +243,7 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
         else if (control.beatIncrement != 0.0f)
         {
             // both sides of osc 2 at one frequency leave the beat phase where it stands
-            for (int i = 1; i < numSamples; ++i)
-            {
-                control.lastStepBeatPhase = beatPhase;
-                advanceBeatPhase (control.beatIncrement);
-            }
+            walkBeatPhase (numSamples, control.beatIncrement, nullptr);
         }
 
         // with no envelope amount and no moving route the cutoff stands where the first sample put it
@@ -271,16 +275,7 @@ void MonoVoice::runControlSteps (int numSamples, const ChunkFlags& flags, const 
             }
             else
             {
-                auto phase = beatPhase;
-                const auto increment = control.beatIncrement;
-                for (int i = 1; i < numSamples; ++i)
-                {
-                    phases[i] = phase;
-                    phase = nextBeatPhase (phase, increment);
-                }
-                if (numSamples > 1)
-                    control.lastStepBeatPhase = phases[numSamples - 1];
-                beatPhase = phase;
+                walkBeatPhase (numSamples, control.beatIncrement, phases);
             }
             if (plan.matrix && (routing.sourcesRead & sourceBit (ModSource::beatPhase)) != 0)
             {
@@ -425,16 +420,14 @@ void MonoVoice::runCutoffPass (int numSamples, bool matrix, bool follow)
             }
         }
 
-        // takeCutoff's steps, its ratios in one run (exp2 of 0 is the 1 semitoneRatio takes there)
+        // takeCutoff's steps, its ratios in one run
         auto* ratio = semitones;
-        for (int k = 0; k < count; ++k)
-            ratio[k] = semitones[k] / 12.0f;
-        exp2Run (ratio, ratio, count);
+        semitoneRatioRun (ratio, count);
         alignas (16) float cutoffs[stretch];
         for (int k = 0; k < count; ++k)
         {
             const auto h = (size_t) (first + k);
-            const auto cutoffHz = cutoffOfRatio (ratio[k]);
+            const auto cutoffHz = cutoffOfRatio (control.cutoffBase, ratio[k]);
             frames.settingsMoved[h] = cutoffHz != settings.cutoffHz ? DriveFilterSection::MovingSettings::cutoffAlone : 0;
             settings.cutoffHz = cutoffHz;
             frames.settings[h] = settings;
@@ -460,8 +453,8 @@ bool MonoVoice::movingRoutesInPasses (const float* (&slotSources)[ModRouting::nu
     for (int k = 0; k < numMovingSlots; ++k)
     {
         const auto slot = movingSlots[k];
-        const auto source = routing.slots[slot].sourceIndex;
-        slotSources[slot] = source == (int) ModSource::beatPhase ? beatSines : chunkSourceValues (source);
+        const auto read = routing.slots[slot].sourceIndex;
+        slotSources[slot] = read == (int) ModSource::beatPhase ? beatSines : chunkSourceValues (read);
         if (slotSources[slot] == nullptr)
             return false;
     }
@@ -522,17 +515,7 @@ void MonoVoice::runStepsWithMatrixAhead (int numSamples, const ChunkFlags& flags
         }
     }
     if (shapesAhead && numSamples > 1)
-    {
-        const auto last = (size_t) numSamples - 1;
-        auto& o = control.sources;
-        const auto& f = frames;
-        o.dcw1 = f.dcw1[last];
-        o.dcw2 = f.dcw2[last];
-        o.pw1 = f.pw1[last];
-        o.pw2 = f.pw2[last];
-        o.morph = f.morph[last];
-        o.subDcw = f.subDcw[last];
-    }
+        takeShapeFrame (numSamples - 1);
     if (numSamples > 1)
         evaluateMatrix (sourcesAt (numSamples - 1), flags.follow, false, stepPlan.pitchAhead ? &frames.beatSine[(size_t) numSamples - 1] : nullptr);
 }
@@ -744,6 +727,19 @@ void MonoVoice::recordShapeFrame (int i)
     frames.pw2[h] = o.pw2;
     frames.morph[h] = o.morph;
     frames.subDcw[h] = o.subDcw;
+}
+
+// recordShapeFrame's way back: the shapes where a pass left them in the frames
+void MonoVoice::takeShapeFrame (int i)
+{
+    const auto h = (size_t) i;
+    auto& o = control.sources;
+    o.dcw1 = frames.dcw1[h];
+    o.dcw2 = frames.dcw2[h];
+    o.pw1 = frames.pw1[h];
+    o.pw2 = frames.pw2[h];
+    o.morph = frames.morph[h];
+    o.subDcw = frames.subDcw[h];
 }
 
 void MonoVoice::recordLevelFrame (int i)
@@ -1356,6 +1352,24 @@ void MonoVoice::runPitchPass (int numSamples, float* beatPhases)
 
 void MonoVoice::advanceBeatPhase (float increment) noexcept { beatPhase = nextBeatPhase (beatPhase, increment); }
 
+// The beat phase over host samples [1, numSamples) at one increment; phases, when given, takes
+// the phase each of those samples reads.
+void MonoVoice::walkBeatPhase (int numSamples, float increment, float* phases) noexcept
+{
+    if (numSamples < 2)
+        return;
+    auto phase = beatPhase, last = phase;
+    for (int i = 1; i < numSamples; ++i)
+    {
+        last = phase;
+        if (phases != nullptr)
+            phases[i] = phase;
+        phase = nextBeatPhase (phase, increment);
+    }
+    control.lastStepBeatPhase = last;
+    beatPhase = phase;
+}
+
 float MonoVoice::nextBeatPhase (float phase, float increment) noexcept
 {
     phase += increment;
@@ -1489,22 +1503,20 @@ float MonoVoice::cutoffSemitones (float filterEnv) const noexcept
 }
 
 // The cutoffs of host samples [1, numSamples) from what the steps left in the frames: takeCutoff's
-// steps, their ratios in one run (exp2 of 0 is the 1 semitoneRatio takes there). A sample whose
-// other settings moved stays marked so; one whose cutoff alone moved is marked so now.
+// steps, their ratios in one run. A sample whose other settings moved stays marked so; one whose
+// cutoff alone moved is marked so now.
 void MonoVoice::takeCutoffsAfterSteps (int numSamples)
 {
     auto& f = frames;
     auto* ratio = f.cutoffSemitones.data();
     const auto* base = f.cutoffBase.data();
-    for (int i = 1; i < numSamples; ++i)
-        ratio[i] /= 12.0f;
-    exp2Run (ratio + 1, ratio + 1, numSamples - 1);
+    semitoneRatioRun (ratio + 1, numSamples - 1);
     using Moving = DriveFilterSection::MovingSettings;
     auto cutoffHz = control.settings.cutoffHz;
     for (int i = 1; i < numSamples; ++i)
     {
         const auto h = (size_t) i;
-        const auto hz = juce::jlimit (20.0f, 20000.0f, base[i] * ratio[i]);
+        const auto hz = cutoffOfRatio (base[i], ratio[i]);
         if (hz != cutoffHz && f.settingsMoved[h] == 0)
             f.settingsMoved[h] = Moving::cutoffAlone;
         cutoffHz = hz;
@@ -1514,11 +1526,11 @@ void MonoVoice::takeCutoffsAfterSteps (int numSamples)
 }
 
 // The cutoff the given semitones from its base give; returns whether it moved.
-float MonoVoice::cutoffOfRatio (float ratio) const noexcept { return juce::jlimit (20.0f, 20000.0f, control.cutoffBase * ratio); }
+float MonoVoice::cutoffOfRatio (float base, float ratio) noexcept { return juce::jlimit (20.0f, 20000.0f, base * ratio); }
 
 bool MonoVoice::takeCutoff (float semitones)
 {
-    const auto cutoffHz = cutoffOfRatio (semitoneRatio (semitones));
+    const auto cutoffHz = cutoffOfRatio (control.cutoffBase, semitoneRatio (semitones));
     if (cutoffHz == control.settings.cutoffHz)
         return false;
     control.settings.cutoffHz = cutoffHz;
