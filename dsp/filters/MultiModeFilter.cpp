@@ -169,24 +169,46 @@ struct CascadeGains
     }
 }
 
+// Rows transposed by transposeEight into the field of each of the first count tunings.
+template <typename Tuning, typename Field>
+[[gnu::target ("avx"), gnu::always_inline]] inline void storeRows (Tuning* block, int count, const __m256 (&rows)[4], Field field) noexcept
+{
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k)
+    {
+        if (k >= count)
+            break;
+        field (block[k].step) = (Float4) rowOf (rows, k);
+    }
+}
+
+// Each group of four rows goes to the tunings as soon as it is transposed, so that one group's
+// registers are live at a time: with all of them held to the end, half went through the stack.
 template <typename Tuning>
 [[gnu::target ("avx"), gnu::flatten]] void tuneEightFromGains (const float* cascadeGains, int count, Tuning* block) noexcept
 {
     const CascadeGains<Float8> gains ((Float8) _mm256_loadu_ps (cascadeGains));
-    __m256 columns[4], input[4], response[4], nextResponse[4];
-    transposeEight (-gains.twoG, gains.rest, gains.restG, gains.restG2, columns);
-    transposeEight (gains.twoG, gains.inputG, gains.inputG2, gains.inputG3, input);
-    transposeEight (gains.hG3, gains.hG2, gains.hG, gains.h, response);
-    transposeEight (gains.next0, gains.next1, gains.next2, gains.next3, nextResponse);
+    __m256 rows[4];
+    transposeEight (-gains.twoG, gains.rest, gains.restG, gains.restG2, rows);
+    storeRows (block, count, rows, [] (auto& step) -> Float4& { return step.columns[0]; });
     // the later columns are the first one moved down the stages, +0 above the diagonal
-    __m256 columns1[4], columns2[4], columns3[4];
     const __m256 zero = _mm256_setzero_ps();
+    __m256 moved[4];
     for (int r = 0; r < 4; ++r)
-    {
-        columns1[r] = _mm256_blend_ps (_mm256_permute_ps (columns[r], 0x90), zero, 0x11);
-        columns2[r] = _mm256_blend_ps (_mm256_permute_ps (columns[r], 0x40), zero, 0x33);
-        columns3[r] = _mm256_blend_ps (_mm256_permute_ps (columns[r], 0x00), zero, 0x77);
-    }
+        moved[r] = _mm256_blend_ps (_mm256_permute_ps (rows[r], 0x90), zero, 0x11);
+    storeRows (block, count, moved, [] (auto& step) -> Float4& { return step.columns[1]; });
+    for (int r = 0; r < 4; ++r)
+        moved[r] = _mm256_blend_ps (_mm256_permute_ps (rows[r], 0x40), zero, 0x33);
+    storeRows (block, count, moved, [] (auto& step) -> Float4& { return step.columns[2]; });
+    for (int r = 0; r < 4; ++r)
+        moved[r] = _mm256_blend_ps (_mm256_permute_ps (rows[r], 0x00), zero, 0x77);
+    storeRows (block, count, moved, [] (auto& step) -> Float4& { return step.columns[3]; });
+    transposeEight (gains.twoG, gains.inputG, gains.inputG2, gains.inputG3, rows);
+    storeRows (block, count, rows, [] (auto& step) -> Float4& { return step.input; });
+    transposeEight (gains.hG3, gains.hG2, gains.hG, gains.h, rows);
+    storeRows (block, count, rows, [] (auto& step) -> Float4& { return step.response; });
+    transposeEight (gains.next0, gains.next1, gains.next2, gains.next3, rows);
+    storeRows (block, count, rows, [] (auto& step) -> Float4& { return step.nextResponse; });
     // each tuning's two scalars side by side, as its step holds them: tunings 0, 1, 4 and 5 in
     // the first, 2, 3, 6 and 7 in the second
     const __m256 pairs[2] { _mm256_unpacklo_ps ((__m256) gains.nextOfInput, (__m256) gains.G4),
@@ -197,13 +219,6 @@ template <typename Tuning>
         if (k >= count)
             break;
         auto& step = block[k].step;
-        step.columns[0] = (Float4) rowOf (columns, k);
-        step.columns[1] = (Float4) rowOf (columns1, k);
-        step.columns[2] = (Float4) rowOf (columns2, k);
-        step.columns[3] = (Float4) rowOf (columns3, k);
-        step.input = (Float4) rowOf (input, k);
-        step.response = (Float4) rowOf (response, k);
-        step.nextResponse = (Float4) rowOf (nextResponse, k);
         const __m256 pairsOfK = pairs[(k >> 1) & 1];
         const __m128 pair = k < 4 ? _mm256_castps256_ps128 (pairsOfK) : _mm256_extractf128_ps (pairsOfK, 1);
         static_assert (offsetof (std::remove_reference_t<decltype (step)>, inputToOutput)

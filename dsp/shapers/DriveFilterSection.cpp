@@ -537,8 +537,9 @@ public:
     bool stopped() const noexcept { return parted; }
 
 private:
-    static constexpr int block = MultiModeFilter::aheadBlock;
-    static_assert (tuningsAhead == 2 * block);
+    static constexpr int block = MultiModeFilter::aheadBlock, blocksAtOnce = 4;
+    // a take's blocks and the one being taken from
+    static_assert (tuningsAhead >= (blocksAtOnce + 1) * block && (tuningsAhead & (tuningsAhead - 1)) == 0);
 
     template <bool forRun>
     [[gnu::noinline]] Moved take (int j) noexcept
@@ -587,7 +588,7 @@ private:
         return moved;
     }
 
-    // The next block's tunings, in the ring's half after the one being taken from, from the gains
+    // The next block's tunings, in the ring after the one being taken from, from the gains
     // the call before worked out; then the gains of the block after, last, so that the loop runs
     // on while their divisions wait (with the tunings' stores behind them, the core's window
     // filled up before they had retired).
@@ -599,8 +600,17 @@ private:
         auto* const tunings = section.aheadTunings + (aheadEnd - aheadStart) % tuningsAhead;
         if (moving.cutoffGains != nullptr)
         {
+            // with the gains at hand, blocksAtOnce blocks a take: each take is a call from the
+            // run's loop, which sends the loop's registers through the stack
             MultiModeFilter::tuneFromGains (moving.cutoffGains + aheadEnd, count, tunings);
             aheadEnd += count;
+            for (int b = 1; b < blocksAtOnce && aheadEnd < hostSamples; ++b)
+            {
+                const int more = std::min (block, hostSamples - aheadEnd);
+                MultiModeFilter::tuneFromGains (moving.cutoffGains + aheadEnd, more,
+                                                section.aheadTunings + (aheadEnd - aheadStart) % tuningsAhead);
+                aheadEnd += more;
+            }
             return;
         }
         if (gainsFrom != aheadEnd)

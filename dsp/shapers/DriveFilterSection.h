@@ -220,7 +220,7 @@ private:
     // the right sides rest from a mono run until the left side's memory is mirrored to them
     bool rightRests = false;
     // the lead filter's tunings for the next host samples of a moving run
-    static constexpr int tuningsAhead = 16;
+    static constexpr int tuningsAhead = 64;
     MultiModeFilter::CutoffTuning aheadTunings[tuningsAhead];
 };
 } // namespace veskand::dsp

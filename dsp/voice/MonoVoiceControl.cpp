@@ -372,6 +372,10 @@ void MonoVoice::runCutoffPass (int numSamples, bool matrix, bool follow)
     const float* slotSources[ModRouting::numSlots] {};
     const bool inPasses = ! matrix || movingRoutesInPasses (slotSources, nullptr);
 
+    const auto base = control.cutoffBase;
+    auto* const moved = frames.settingsMoved.data();
+    auto* const stored = frames.settings.data();
+
     constexpr int stretch = 64;
     // the slots' shaped values and the two sums of a stretch; the slots that hold keep the value
     // the first sample's evaluation shaped, a sum no moving route reaches its first sample's
@@ -425,13 +429,14 @@ void MonoVoice::runCutoffPass (int numSamples, bool matrix, bool follow)
         semitoneRatioRun (ratio, count);
         alignas (16) float cutoffs[stretch];
         for (int k = 0; k < count; ++k)
+            cutoffs[k] = cutoffOfRatio (base, ratio[k]);
+        // through local pointers: a store of the settings could be a store to the frames' own
+        // pointers, which the compiler then read again at every sample
+        for (int k = 0; k < count; ++k)
         {
-            const auto h = (size_t) (first + k);
-            const auto cutoffHz = cutoffOfRatio (control.cutoffBase, ratio[k]);
-            frames.settingsMoved[h] = cutoffHz != settings.cutoffHz ? DriveFilterSection::MovingSettings::cutoffAlone : 0;
-            settings.cutoffHz = cutoffHz;
-            frames.settings[h] = settings;
-            cutoffs[k] = cutoffHz;
+            moved[first + k] = cutoffs[k] != settings.cutoffHz ? DriveFilterSection::MovingSettings::cutoffAlone : 0;
+            settings.cutoffHz = cutoffs[k];
+            stored[first + k] = settings;
         }
         // the filters' gains here, where the blocks' divisions wait side by side, not on the
         // section's chain
