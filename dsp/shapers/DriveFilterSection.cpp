@@ -673,14 +673,12 @@ private:
         {
             // with the gains at hand, blocksAtOnce blocks a take: each take is a call from the
             // run's loop, which sends the loop's registers through the stack
-            MultiModeFilter::tuneFromGains (moving.cutoffGains + aheadEnd, count, tunings);
-            aheadEnd += count;
-            for (int b = 1; b < blocksAtOnce && aheadEnd < hostSamples; ++b)
+            for (int b = 0; b < blocksAtOnce && aheadEnd < hostSamples; ++b)
             {
-                const int more = std::min (block, hostSamples - aheadEnd);
-                MultiModeFilter::tuneFromGains (moving.cutoffGains + aheadEnd, more,
+                const int n = std::min (block, hostSamples - aheadEnd);
+                MultiModeFilter::tuneFromGains (moving.cutoffGains + aheadEnd, n,
                                                 section.aheadTunings + (aheadEnd - aheadStart) % tuningsAhead);
-                aheadEnd += more;
+                aheadEnd += n;
             }
             return;
         }
