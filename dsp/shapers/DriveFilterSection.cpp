@@ -4,7 +4,6 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -259,61 +258,6 @@ void DriveFilterSection::setMultibandParameters (const MultibandSettings& settin
     multiband[1].setParameters (band, &multiband[0]);
 }
 
-uint8_t DriveFilterSection::bandsMovedFrom (const MultibandSettings& before, const MultibandSettings& now, BandDrives& drives,
-                                            float (&drivesDb)[3]) noexcept
-{
-    // a sign of zero or a NaN counts as a move
-    const auto same = [] (float x, float y) { return std::bit_cast<uint32_t> (x) == std::bit_cast<uint32_t> (y); };
-    if (now.enabled != before.enabled || ! same (now.mix, before.mix) || ! same (now.lowCrossHz, before.lowCrossHz)
-        || ! same (now.highCrossHz, before.highCrossHz) || now.lowModeChoice != before.lowModeChoice
-        || now.midModeChoice != before.midModeChoice || now.highModeChoice != before.highModeChoice)
-        return MovingSettings::anyMoved;
-    const float amounts[3][2] { { before.lowDb, now.lowDb }, { before.midDb, now.midDb }, { before.highDb, now.highDb } };
-    uint8_t moved = 0;
-    for (int b = 0; b < 3; ++b)
-    {
-        if (same (amounts[b][0], amounts[b][1]))
-            continue;
-        moved |= MovingSettings::bandBit (b);
-        // a stage keeps its drive within a thousandth of a decibel
-        if (const float dB = MultibandDrive::amountInRange (amounts[b][1]); ! (std::abs (dB - drivesDb[b]) < 0.001f))
-        {
-            drives.bands[b] = DriveStage::driveAt (dB);
-            drivesDb[b] = dB;
-        }
-    }
-    return moved != 0 ? (uint8_t) (moved | MovingSettings::amountsAlone) : uint8_t { 0 };
-}
-
-void DriveFilterSection::bandDrivesTaking (const MultibandSettings& settings, float (&drivesDb)[3]) const noexcept
-{
-    const float given[3] { settings.lowDb, settings.midDb, settings.highDb };
-    for (int b = 0; b < 3; ++b)
-    {
-        drivesDb[b] = multiband[0].getBandStage (b).getDriveDb();
-        if (const float dB = MultibandDrive::amountInRange (given[b]); std::abs (dB - drivesDb[b]) >= 0.001f)
-            drivesDb[b] = dB;
-    }
-}
-
-// Bands that moved in their amounts alone, as setMultibandParameters would take them.
-forcedinline void DriveFilterSection::takeBandAmounts (const MultibandSettings& settings, const BandDrives& drives, uint8_t which) noexcept
-{
-    const float given[3] { settings.lowDb, settings.midDb, settings.highDb };
-    const unsigned bands = (unsigned) which >> 2;
-    multiband[0].takeAmounts (given, drives.bands, bands);
-    multiband[1].takeAmounts (given, drives.bands, bands);
-}
-
-bool DriveFilterSection::takesBandAmountsAlone (const MultibandSettings& settings) const noexcept
-{
-    const int followed = getDriveMode();
-    const int modes[3] { MultibandDrive::bandModeForChoice (settings.lowModeChoice, followed),
-                         MultibandDrive::bandModeForChoice (settings.midModeChoice, followed),
-                         MultibandDrive::bandModeForChoice (settings.highModeChoice, followed) };
-    return multiband[0].takesAmountsAlone (modes) && multiband[1].takesAmountsAlone (modes);
-}
-
 // Drive and filter of one set in the given order, lane by lane at each step; filterSample (l, v)
 // is lane l's filter sample.
 template <std::size_t lanes, typename FilterSample>
@@ -554,8 +498,7 @@ public:
     static constexpr bool moves = true;
 
     HostSettings (DriveFilterSection& s, const MovingSettings& m, int numHostSamples, bool monoRun) noexcept
-        : section (s), moving (m), hostSamples (numHostSamples), mono (monoRun),
-          amountsInline (m.bandDrives != nullptr && s.takesBandAmountsAlone (m.bands[0]))
+        : section (s), moving (m), hostSamples (numHostSamples), mono (monoRun)
     {
     }
 
@@ -568,27 +511,17 @@ public:
     // filters end or begin again (and take calls before anything else reads them). Its usual
     // case, a cutoff that moved alone with its tuning already worked out, is taken inline: a call
     // in the run's loop would send the ladder's memory through the stack on its chain.
-    // Bands whose amounts alone moved are taken inline too, from their drives worked out ahead
-    // (a decibel's power and a call on the chain cost the run as much), while the band modes the
-    // section holds are those of the run's bands (a drive mode that the bands follow holds within
-    // a run).
     forcedinline Moved takeForRun (int j) noexcept
     {
-        const auto what = moving.settingsMoved[j], bands = moving.bandsMoved[j];
-        const bool bandsInline = bands == 0 || (amountsInline && (bands & MovingSettings::amountsAlone) != 0);
-        if (! bandsInline || (what != 0 && (what != MovingSettings::cutoffAlone || j + block >= aheadEnd)))
-            return take<true> (j);
-        Moved moved;
-        if (what != 0)
+        if (moving.settingsMoved[j] == MovingSettings::cutoffAlone && moving.bandsMoved[j] == 0 && j + block < aheadEnd)
         {
+            Moved moved;
             moved.cutoff = section.activeSet.filters[0].cutoffMovesAhead (moving.settings[j].cutoffHz);
             if (moved.cutoff)
                 pending = &section.aheadTunings[(unsigned) (j - aheadStart) % tuningsAhead];
+            return moved;
         }
-        // amounts do not part the sides, nor change which way the run goes
-        if (bands != 0)
-            section.takeBandAmounts (moving.bands[j], moving.bandDrives[j], bands);
-        return moved;
+        return take<true> (j);
     }
     const MultiModeFilter::CutoffTuning* tuning() const noexcept { return pending; }
     void flush() noexcept
@@ -644,11 +577,7 @@ private:
                 moved = section.takeSettings (moving.settings[j], [&] (float hz) { return lead.setCutoff (hz, tuning); });
             }
         }
-        if (const auto bands = moving.bandsMoved[j]; amountsInline && (bands & MovingSettings::amountsAlone) != 0)
-        {
-            section.takeBandAmounts (moving.bands[j], moving.bandDrives[j], bands);
-        }
-        else if (bands != 0)
+        if (moving.bandsMoved[j] != 0)
         {
             section.setMultibandParameters (moving.bands[j]);
             moved.others = true;
@@ -703,7 +632,6 @@ private:
     const MovingSettings& moving;
     int hostSamples;
     bool mono;
-    bool amountsInline;
     bool parted = false;
     // the tuning of the last cutoff that moved, which the filters have not taken yet
     const MultiModeFilter::CutoffTuning* pending = nullptr;

@@ -119,23 +119,13 @@ public:
     void process (float* left, float* right, const float* feedbackPostBlend, int numSamples, const Ports& ports);
     void processMono (float* samples, const float* feedbackPostBlend, int numSamples, const Ports& ports);
 
-    // The band stages' drives at a host sample's amounts (low, mid, high), worked out ahead.
-    struct BandDrives
-    {
-        DriveStage::Drive bands[3];
-    };
-
     // A run of host samples whose settings move, as the voice records them: each host sample's
     // settings and bands, and whether they moved at that host sample: settingsMoved 0 when they
     // are the host sample before's, cutoffAlone when only the cutoff differs from them (the usual
     // case of a modulated cutoff, taken without the rest), anything else when anything may differ.
-    // bandsMoved likewise: 0, anyMoved, or amountsAlone with the bits of the bands whose amounts
-    // moved (bandBit (b)) when nothing else in the bands did; their drives are then worked out
-    // in bandDrives.
     struct MovingSettings
     {
-        static constexpr uint8_t anyMoved = 1, cutoffAlone = 2, amountsAlone = 2;
-        static constexpr uint8_t bandBit (int band) noexcept { return (uint8_t) (4u << band); }
+        static constexpr uint8_t anyMoved = 1, cutoffAlone = 2;
 
         const Settings* settings = nullptr;
         const uint8_t* settingsMoved = nullptr;
@@ -144,16 +134,7 @@ public:
         // the filters' cascade gains at each host sample's cutoff (see cutoffGains), when the
         // caller worked them out in a pass of its own; otherwise nullptr
         const float* cutoffGains = nullptr;
-        const BandDrives* bandDrives = nullptr;
     };
-    // What a host sample's bands move from the host sample before's (see MovingSettings), compared
-    // to the last bit, with the drives of the amounts that moved alone worked out into drives where
-    // the band stages will take them: drivesDb follows the stages' drives (from bandDrivesTaking at
-    // the first host sample). A drive not worked out is worked out when it is taken.
-    static uint8_t bandsMovedFrom (const MultibandSettings& before, const MultibandSettings& now, BandDrives& drives,
-                                   float (&drivesDb)[3]) noexcept;
-    // The band stages' drives once they take these settings.
-    void bandDrivesTaking (const MultibandSettings& settings, float (&drivesDb)[3]) const noexcept;
     // The filters' cascade gains at n cutoffs, into gains[n rounded up to whole
     // MultiModeFilter::aheadBlocks]: the long-latency part of a moving cutoff's tuning, for a
     // caller to work out in a pass of its own rather than within the section's loop.
@@ -196,8 +177,6 @@ private:
     {
         bool cutoff = false, resonance = false, others = false;
     };
-    void takeBandAmounts (const MultibandSettings& settings, const BandDrives& drives, uint8_t which) noexcept;
-    bool takesBandAmountsAlone (const MultibandSettings& settings) const noexcept;
     template <typename TakeCutoff> Moved takeSettings (const Settings& settings, TakeCutoff&& takeCutoff);
     class HeldSettings;
     class HostSettings;

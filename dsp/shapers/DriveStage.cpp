@@ -234,20 +234,13 @@ bool DriveStage::setDriveDb (float dB)
     dB = std::isfinite (dB) ? std::clamp (dB, 0.0f, maxDriveDb) : 0.0f;
     if (std::abs (dB - driveDb) < 0.001f)
         return false;
-    takeDrive (driveAt (dB));
-    return true;
-}
-
-DriveStage::Drive DriveStage::driveAt (float dB) noexcept
-{
-    Drive drive;
-    drive.db = dB;
-    drive.gain = gainOf (dB);
-    drive.wet = wetOf (dB);
+    driveDb = dB;
+    driveGain = gainOf (dB);
+    wet = wetOf (dB);
     // the same roundings as diodeDriveVoltage and diodeOutput take first
-    drive.inputScale = 0.5f * drive.gain;
-    drive.outputScale = 2.0f / std::max (drive.gain, 1.0f);
-    return drive;
+    diodeInputScale = 0.5f * driveGain;
+    diodeOutputScale = 2.0f / std::max (driveGain, 1.0f);
+    return true;
 }
 
 float DriveStage::shape (int shapeMode, float x) const

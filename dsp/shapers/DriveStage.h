@@ -3,8 +3,6 @@
 #include "dsp/maths/Float4.h"
 #include "dsp/maths/SwitchCrossfade.h"
 
-#include <cmath>
-
 // The voice's waveshaper at the oversampled rate: "soft", "diode" and "fold", with a 5 ms crossfade
 // whenever the mode changes. Real time: no allocation and no locks; prepare before use.
 namespace veskand::dsp
@@ -31,25 +29,15 @@ public:
 
     // Returns whether the drive moved (by a thousandth of a decibel or more).
     bool setDriveDb (float dB);
-    // What setDriveDb works out from a drive in range, so that a caller can work it out ahead
-    // and take it later within a loop (takeDrive): the same values to the bit.
-    struct Drive
-    {
-        float db = 0.0f, gain = 1.0f, wet = 0.0f, inputScale = 0.5f, outputScale = 2.0f;
-    };
-    static Drive driveAt (float dB) noexcept;
-    // setDriveDb (drive.db) with its values at hand, for a drive that moved.
-    void takeDrive (const Drive& drive) noexcept
-    {
-        driveDb = drive.db;
-        driveGain = drive.gain;
-        wet = drive.wet;
-        diodeInputScale = drive.inputScale;
-        diodeOutputScale = drive.outputScale;
-    }
     // Takes the drive of a stage that got the same settings, without recomputing it.
-    void shareDriveOf (const DriveStage& other) noexcept { takeDrive (other.drive()); }
-    Drive drive() const noexcept { return { driveDb, driveGain, wet, diodeInputScale, diodeOutputScale }; }
+    void shareDriveOf (const DriveStage& other) noexcept
+    {
+        driveDb = other.driveDb;
+        driveGain = other.driveGain;
+        wet = other.wet;
+        diodeInputScale = other.diodeInputScale;
+        diodeOutputScale = other.diodeOutputScale;
+    }
     float getDriveDb() const noexcept { return driveDb; }
     // Takes the other stage's signal memory (its mode, fade and drive stay its own).
     void takeSignalMemoryFrom (const DriveStage& other) noexcept

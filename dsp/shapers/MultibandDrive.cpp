@@ -133,15 +133,28 @@ void MultibandDrive::setParameters (const Settings& settings, const MultibandDri
     if (moved (&Settings::highCrossHz, settings))
         setCross (settings.highCrossHz, 200.0f, 20000.0f, highCross, highSplit);
 
-    // a lead stage at exactly this drive holds what setDriveDb would work out
-    const auto driveOf = [lead] (const DriveStage MultibandDrive::*band)
+    const auto setAmount = [] (float value, float& stored, DriveStage& stage, const DriveStage* leadStage)
     {
-        return [leadStage = lead != nullptr ? &(lead->*band) : nullptr] (float dB)
-        { return leadStage != nullptr && leadStage->getDriveDb() == dB ? leadStage->drive() : DriveStage::driveAt (dB); };
+        const float dB = std::clamp (sanitised (value, 0.0f), 0.0f, DriveStage::maxDriveDb);
+        if (std::abs (dB - stored) < 1.0e-6f)
+            return;
+        stored = dB;
+        // a lead stage at exactly this drive holds what setDriveDb would work out
+        if (leadStage != nullptr && leadStage->getDriveDb() == dB)
+        {
+            if (std::abs (dB - stage.getDriveDb()) >= 0.001f)
+                stage.shareDriveOf (*leadStage);
+            return;
+        }
+        stage.setDriveDb (dB);
     };
-    takeAmount (settings.lowDb, first, received.lowDb, lowDb, lowDrive, driveOf (&MultibandDrive::lowDrive));
-    takeAmount (settings.midDb, first, received.midDb, midDb, midDrive, driveOf (&MultibandDrive::midDrive));
-    takeAmount (settings.highDb, first, received.highDb, highDb, highDrive, driveOf (&MultibandDrive::highDrive));
+    const auto leadStage = [lead] (const DriveStage MultibandDrive::*band) { return lead != nullptr ? &(lead->*band) : nullptr; };
+    if (moved (&Settings::lowDb, settings))
+        setAmount (settings.lowDb, lowDb, lowDrive, leadStage (&MultibandDrive::lowDrive));
+    if (moved (&Settings::midDb, settings))
+        setAmount (settings.midDb, midDb, midDrive, leadStage (&MultibandDrive::midDrive));
+    if (moved (&Settings::highDb, settings))
+        setAmount (settings.highDb, highDb, highDrive, leadStage (&MultibandDrive::highDrive));
 
     setBandMode (lowDrive, lowModeRequest, settings.lowMode);
     setBandMode (midDrive, midModeRequest, settings.midMode);

@@ -5,11 +5,7 @@
 #include "dsp/shapers/DriveStage.h"
 #include "dsp/maths/SwitchFade.h"
 
-#include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
-#include <cmath>
 
 // Three-band drive after the drive/filter section: two Linkwitz-Riley splits, a drive stage per
 // band and a dry/wet mix. Real time: no allocation and no locks; prepare before use.
@@ -54,30 +50,6 @@ public:
     // so that they are worked out once: the same state as working them out again.
     void setParameters (const Settings& settings, const MultibandDrive* lead = nullptr);
 
-    // A band amount as setParameters takes it: in range, and 0 for one that is not a number.
-    static float amountInRange (float dB) noexcept { return std::clamp (std::isfinite (dB) ? dB : 0.0f, 0.0f, DriveStage::maxDriveDb); }
-    // Whether takeAmounts may stand for setParameters: settings have been taken since prepare or
-    // reset, and the band modes they resolve to are the ones last taken.
-    bool takesAmountsAlone (const int (&modes)[3]) const noexcept
-    {
-        return switchSettled && lowModeRequest == modes[0] && midModeRequest == modes[1] && highModeRequest == modes[2];
-    }
-    // setParameters for settings that differ from the last ones taken only in the amounts of the
-    // bands in `which` (bit 0 low, 1 mid, 2 high), given as given[band], with what those amounts
-    // drive worked out ahead: drives[band] = DriveStage::driveAt (amountInRange (given[band])),
-    // worked out again here if it was not. The same state as setParameters, to the bit, without a
-    // decibel's power in the caller's loop.
-    [[gnu::always_inline]] void takeAmounts (const float (&given)[3], const DriveStage::Drive (&drives)[3], unsigned which) noexcept
-    {
-        float* const receivedDb[3] { &received.lowDb, &received.midDb, &received.highDb };
-        float* const storedDb[3] { &lowDb, &midDb, &highDb };
-        DriveStage* const stages[3] { &lowDrive, &midDrive, &highDrive };
-        for (int b = 0; b < 3; ++b)
-            if ((which & (1u << b)) != 0)
-                takeAmount (given[b], false, *receivedDb[b], *storedDb[b], *stages[b], [&drives, b] (float dB)
-                            { return std::bit_cast<uint32_t> (drives[b].db) == std::bit_cast<uint32_t> (dB) ? drives[b] : DriveStage::driveAt (dB); });
-    }
-
     // Also while a switch fades it in or out.
     bool isActive() const noexcept { return (enabled || ! switchFade.isSilent()) && mix > 0.0f; }
     float process (float x);
@@ -103,23 +75,6 @@ public:
     const DriveStage& getBandStage (int band) const noexcept;
 
 private:
-    // One band's amount: a value given exactly as last time is skipped before any clamping (it
-    // moves every sample while an amount is modulated); a stage within a thousandth of a decibel
-    // keeps its drive, otherwise it takes driveAt (dB).
-    template <typename DriveAt>
-    [[gnu::always_inline]] static void takeAmount (float given, bool first, float& received, float& stored, DriveStage& stage,
-                                         DriveAt&& driveAt) noexcept
-    {
-        if (! first && given == received)
-            return;
-        received = given;
-        const float dB = amountInRange (given);
-        if (std::abs (dB - stored) < 1.0e-6f)
-            return;
-        stored = dB;
-        if (std::abs (dB - stage.getDriveDb()) >= 0.001f)
-            stage.takeDrive (driveAt (dB));
-    }
     void setBandMode (DriveStage& stage, int& request, int newMode);
     void clearBands();
     void loadSplitSections() noexcept;

@@ -101,9 +101,6 @@ private:
         std::vector<DriveFilterSection::Settings> settings;
         std::vector<DriveFilterSection::MultibandSettings> bands;
         std::vector<uint8_t> settingsMoved, bandsMoved;
-        // the band drives of the amounts that moved alone (see DriveFilterSection::MovingSettings)
-        std::vector<DriveFilterSection::BandDrives> bandDrives;
-        float bandDrivesDb[3] {};
         // the filters' cascade gains at the cutoffs of settings, when cutoffGainsWorkedOut (the
         // cutoff pass works them out beside the cutoffs); MultiModeFilter::aheadBlock longer
         std::vector<float> cutoffGains;

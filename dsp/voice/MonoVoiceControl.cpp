@@ -65,6 +65,14 @@ bool sameSettingsApartFromCutoff (const DriveFilterSection::Settings& a, const D
         && same (a.feedbackToneHz, b.feedbackToneHz);
 }
 
+// The same band settings to the last bit.
+bool sameBands (const DriveFilterSection::MultibandSettings& a, const DriveFilterSection::MultibandSettings& b) noexcept
+{
+    return a.enabled == b.enabled && same (a.mix, b.mix) && same (a.lowCrossHz, b.lowCrossHz) && same (a.highCrossHz, b.highCrossHz)
+        && same (a.lowDb, b.lowDb) && same (a.midDb, b.midDb) && same (a.highDb, b.highDb) && a.lowModeChoice == b.lowModeChoice
+        && a.midModeChoice == b.midModeChoice && a.highModeChoice == b.highModeChoice;
+}
+
 // One host sample's value, or four side by side.
 void storeAt (float* to, float value) noexcept { *to = value; }
 void storeAt (float* to, Float4Sse values) noexcept { values.store (to); }
@@ -582,17 +590,7 @@ void MonoVoice::runControlStep (int i, const ChunkFlags& flags, const ChunkPlan&
         // wait for those stores
         auto& bands = frames.bands[h];
         updateBands (flags, bands);
-        if (first)
-        {
-            frames.bandsMoved[h] = Moving::anyMoved;
-            section.bandDrivesTaking (bands, frames.bandDrivesDb);
-        }
-        else
-        {
-            frames.bandsMoved[h] = flags.multibandOn ? DriveFilterSection::bandsMovedFrom (frames.bands[h - 1], bands, frames.bandDrives[h],
-                                                                                            frames.bandDrivesDb)
-                                                     : 0;
-        }
+        frames.bandsMoved[h] = first || (flags.multibandOn && ! sameBands (bands, frames.bands[h - 1]));
         if (first)
             control.bands = bands;
     }

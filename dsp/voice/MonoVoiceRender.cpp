@@ -95,11 +95,6 @@ void MonoVoice::ChunkFrames::prepare (int blockSize)
     bands.assign (hosts, {});
     settingsMoved.assign (hosts, 0);
     bandsMoved.assign (hosts, 0);
-    // none worked out yet
-    DriveFilterSection::BandDrives none;
-    for (auto& drive : none.bands)
-        drive.db = std::numeric_limits<float>::quiet_NaN();
-    bandDrives.assign (hosts, none);
     cutoffGains.assign (hosts + MultiModeFilter::aheadBlock, 0.0f);
     cutoffGainsWorkedOut = false;
     osc2HandOver = -1;
@@ -508,8 +503,7 @@ void MonoVoice::renderSection (float* left, float* right, int numSamples, const 
         {
             const DriveFilterSection::MovingSettings moving { f.settings.data() + h, f.settingsMoved.data() + h, f.bands.data() + h,
                                                               f.bandsMoved.data() + h,
-                                                              f.cutoffGainsWorkedOut ? f.cutoffGains.data() + h : nullptr,
-                                                              f.bandDrives.data() + h };
+                                                              f.cutoffGainsWorkedOut ? f.cutoffGains.data() + h : nullptr };
             const int done = bothSides ? section.process (left + first, right + first, f.feedbackPost.data() + first, end - h, ports, moving)
                                        : section.processMono (left + first, f.feedbackPost.data() + first, end - h, ports, moving);
             if (h + done < end)

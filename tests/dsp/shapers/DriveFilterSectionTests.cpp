@@ -10,7 +10,6 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <string>
 
 namespace drive_filter_section_tests
 {
@@ -577,11 +576,8 @@ struct VoiceChunks
     // handed in, worked out beforehand as the voice's cutoff pass does (in stretches that end
     // in a part of a block).
     enum class Gains { inRun, handedIn };
-    // How moving bands are marked: as moved, or as the voice marks band amounts that moved
-    // alone, their drives worked out beforehand where the band stages will take them.
-    enum class Bands { moved, amountsAlone };
 
-    Output render (bool movingRuns, Gains gainsOfRuns = Gains::inRun, Bands bandsOfRuns = Bands::moved) const
+    Output render (bool movingRuns, Gains gainsOfRuns = Gains::inRun) const
     {
         const int n = 2 * hostSamples;
         std::vector<DriveFilterSection::Settings> settings ((size_t) hostSamples);
@@ -630,14 +626,6 @@ struct VoiceChunks
                 beforeChunk (c);
             section.latch (driveMode, filterModel, position);
             const int chunkEnd = std::min (hostSamples, c + chunkLength);
-            std::vector<DriveFilterSection::BandDrives> bandDrives ((size_t) hostSamples);
-            if (bandsOfRuns == Bands::amountsAlone)
-            {
-                float drivesDb[3];
-                section.bandDrivesTaking (bands[(size_t) c], drivesDb);
-                for (int h = c + 1; h < chunkEnd; ++h)
-                    moved[(size_t) h] = DriveFilterSection::bandsMovedFrom (bands[(size_t) h - 1], bands[(size_t) h], bandDrives[(size_t) h], drivesDb);
-            }
             int taken = -1;
             for (int h = c; h < chunkEnd;)
             {
@@ -666,8 +654,7 @@ struct VoiceChunks
                 {
                     const DriveFilterSection::MovingSettings m { settings.data() + h, settingsMoved.data() + h, bands.data() + h,
                                                                  moved.data() + h,
-                                                                 gainsOfRuns == Gains::handedIn ? gains.data() + h : nullptr,
-                                                                 bandsOfRuns == Bands::amountsAlone ? bandDrives.data() + h : nullptr };
+                                                                 gainsOfRuns == Gains::handedIn ? gains.data() + h : nullptr };
                     done = mirrored ? section.processMono (out.left.data() + first, position0, end - h, ports, m)
                                     : section.process (out.left.data() + first, out.right.data() + first, position0, end - h, ports, m);
                     if (h + done < end)
@@ -831,24 +818,6 @@ TEST (DriveFilterSection, MovingSettingsGiveTheSamplesOfOneHostSampleAtATime)
                   b.midModeChoice = h > 900 ? 3 : 0;
               };
           } },
-        { "band amounts moving alone (by less than a stage's tolerance, past the range, to NaN), with the drive now and then, "
-          "then a crossover and a band mode moving mid-run",
-          [&] (VoiceChunks& v)
-          {
-              v.driveMode = diode;
-              v.settingsAt = [&] (int h, auto& s, auto& b)
-              {
-                  s.cutoffHz = 500.0f + 1500.0f * sweep (h);
-                  s.resonance = 0.5f;
-                  s.driveDb = h % 50 < 7 ? 12.0f + sweep (h) : 12.0f;
-                  b.enabled = true;
-                  b.lowDb = h % 89 == 3 ? nan : h % 13 == 7 ? 6.0f : h % 13 == 8 ? 6.0004f : 26.0f * sweep (h);
-                  b.midDb = 9.0f + 0.0003f * (float) (h % 5);
-                  b.highDb = 3.0f * sweep (h + 90); // through the clean stage's 0 dB
-                  b.lowCrossHz = (h + 40) / 250 % 2 != 0 ? 300.0f : 200.0f;
-                  b.lowModeChoice = h > 1100 ? 2 : 0;
-              };
-          } },
         { "the feedback and the bands come on mid-run",
           [&] (VoiceChunks& v)
           {
@@ -971,14 +940,12 @@ TEST (DriveFilterSection, MovingSettingsGiveTheSamplesOfOneHostSampleAtATime)
             c.set (v);
             const auto expected = v.render (false);
             for (const auto gains : { VoiceChunks::Gains::inRun, VoiceChunks::Gains::handedIn })
-                for (const auto bands : { VoiceChunks::Bands::moved, VoiceChunks::Bands::amountsAlone })
-                {
-                    const auto moving = v.render (true, gains, bands);
-                    const std::string how = std::string (gains == VoiceChunks::Gains::inRun ? ", gains in the run" : ", gains handed in")
-                                          + (bands == VoiceChunks::Bands::moved ? ", bands moved" : ", amounts alone");
-                    EXPECT_EQ (firstDifference (moving.left, expected.left), -1) << c.name << how << ", left";
-                    EXPECT_EQ (firstDifference (moving.right, expected.right), -1) << c.name << how << ", right";
-                }
+            {
+                const auto moving = v.render (true, gains);
+                const auto* const how = gains == VoiceChunks::Gains::inRun ? ", gains in the run" : ", gains handed in";
+                EXPECT_EQ (firstDifference (moving.left, expected.left), -1) << c.name << how << ", left";
+                EXPECT_EQ (firstDifference (moving.right, expected.right), -1) << c.name << how << ", right";
+            }
             EXPECT_GT (rms (expected.left), 0.01f) << c.name;
         }
     }
