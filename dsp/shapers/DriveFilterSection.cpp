@@ -597,7 +597,6 @@ private:
         const int count = std::min (block, hostSamples - aheadEnd);
         if (count <= 0)
             return;
-        auto* const tunings = section.aheadTunings + (aheadEnd - aheadStart) % tuningsAhead;
         if (moving.cutoffGains != nullptr)
         {
             // with the gains at hand, blocksAtOnce blocks a take: each take is a call from the
@@ -613,7 +612,7 @@ private:
         }
         if (gainsFrom != aheadEnd)
             workOutGains (aheadEnd, count);
-        MultiModeFilter::tuneFromGains (gains, count, tunings);
+        MultiModeFilter::tuneFromGains (gains, count, section.aheadTunings + (aheadEnd - aheadStart) % tuningsAhead);
         aheadEnd += count;
         if (const int next = std::min (block, hostSamples - aheadEnd); next > 0)
             workOutGains (aheadEnd, next);
