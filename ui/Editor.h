@@ -194,6 +194,7 @@ private:
     void updatePageActivity();
     void saveUnderName (const juce::String& name);
     void reportProblem (const juce::String& title, const juce::String& message);
+    std::function<void()> keyboardFocusRestorer();
     void restyleAndRepaint();
     void writeUserPreset (const juce::String& name);
 
