@@ -402,7 +402,7 @@ juce::String EditorActions::presetNameOf (const juce::XmlElement& root, const ju
     return root.hasAttribute ("displayName") ? root.getStringAttribute ("displayName") : file.getFileNameWithoutExtension();
 }
 
-std::optional<juce::String> EditorActions::otherPresetReplacedBy (const juce::String& name)
+std::optional<juce::String> EditorActions::presetReplacedBySaving (const juce::String& name, bool inPlace) const
 {
     const auto file = userPresetFileFor (name);
     if (! file.existsAsFile())
@@ -412,7 +412,8 @@ std::optional<juce::String> EditorActions::otherPresetReplacedBy (const juce::St
     if (const auto read = readPresetFile (file); read.root != nullptr)
         held = presetNameOf (*read.root, file);
 
-    if (held.trim() == name.trim())
+    const auto ownFile = processor.getPresetSource() == "user:" + file.getFullPathName();
+    if (inPlace && ownFile && held.trim() == name.trim())
         return std::nullopt;
     return held;
 }

@@ -207,25 +207,52 @@ TEST_F (UserPresetFileTest, NamesBecomeFileNamesWithTheirTextKept)
     EXPECT_EQ (root->getStringAttribute ("displayName"), "   ");
 }
 
-TEST_F (UserPresetFileTest, ReplacingAnotherPresetIsNoticedBeforeTheSave)
+// "Save preset" writes the current user preset back into its own file without asking; every other
+// save that would replace a file names what it would replace, so the editor can ask first.
+TEST_F (UserPresetFileTest, EverySaveThatWouldReplaceAFileSaysWhatItReplacesButSavingInPlace)
 {
-    EXPECT_FALSE (EditorActions::otherPresetReplacedBy ("a/b").has_value()) << "nothing on disk yet";
-    ASSERT_TRUE (actions.saveUserPreset ("a/b").wasOk());
-    EXPECT_FALSE (EditorActions::otherPresetReplacedBy ("a/b").has_value()) << "saving a preset again under its own name";
-    EXPECT_FALSE (EditorActions::otherPresetReplacedBy (" a/b ").has_value());
-    const auto other = EditorActions::otherPresetReplacedBy ("a:b");
-    ASSERT_TRUE (other.has_value()) << "a:b would replace a/b";
-    EXPECT_EQ (*other, "a/b");
-
-    // a file without a name of its own is named after the file, as loading it would name it
+    ASSERT_TRUE (actions.saveUserPreset ("a/b").wasOk()); // the current preset, in a_b.xml
     folder().getChildFile ("plain.xml").replaceWithText ("<PARAMS><PARAM id=\"drive\" value=\"3\"/></PARAMS>");
-    EXPECT_FALSE (EditorActions::otherPresetReplacedBy ("plain").has_value());
     folder().getChildFile ("p_q.xml").replaceWithText ("<PARAMS><PARAM id=\"drive\" value=\"3\"/></PARAMS>");
-    EXPECT_EQ (EditorActions::otherPresetReplacedBy ("p?q").value_or ("-"), "p_q");
-
-    // a file that is no preset at all is never replaced unasked either
     folder().getChildFile ("junk.xml").replaceWithText ("not xml");
-    EXPECT_EQ (EditorActions::otherPresetReplacedBy ("junk").value_or ("-"), "junk.xml");
+
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        bool inPlace;
+        const char* replaced; // null: saved without a question
+    };
+    const Case cases[] = {
+        { "nothing on disk, save", "new one", true, nullptr },
+        { "nothing on disk, save as", "new one", false, nullptr },
+        { "the current preset saved in place", "a/b", true, nullptr },
+        { "the same, blanks around the name", " a/b ", true, nullptr },
+        { "save as onto the current preset's own file", "a/b", false, "a/b" },
+        { "another name sharing the file, save", "a:b", true, "a/b" },
+        { "another name sharing the file, save as", "a:b", false, "a/b" },
+        { "a file without a name of its own", "plain", false, "plain" },
+        { "the same, saved in place", "plain", true, "plain" },
+        { "named after its file", "p?q", false, "p_q" },
+        { "a file that is no preset at all", "junk", true, "junk.xml" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto replaced = actions.presetReplacedBySaving (c.name, c.inPlace);
+        if (c.replaced == nullptr)
+            EXPECT_FALSE (replaced.has_value()) << c.what << ": asks about " << replaced.value_or ("").toStdString();
+        else
+            EXPECT_EQ (replaced.value_or ("(no question)"), c.replaced) << c.what;
+    }
+
+    // a factory preset of the same name as a user file: saving it would replace the user's file
+    processor.setPresetInfo ("a/b", "factory:init_clean.xml");
+    EXPECT_EQ (actions.presetReplacedBySaving ("a/b", true).value_or ("(no question)"), "a/b");
+
+    // the current preset's own file, replaced by another preset since it was loaded
+    ASSERT_TRUE (actions.saveUserPreset ("a/b").wasOk());
+    EditorActions::userPresetFileFor ("a/b").replaceWithText ("<PARAMS displayName=\"a?b\"><PARAM id=\"drive\" value=\"3\"/></PARAMS>");
+    EXPECT_EQ (actions.presetReplacedBySaving ("a/b", true).value_or ("(no question)"), "a?b");
 }
 
 TEST_F (UserPresetFileTest, AFailedSaveReportsWhyAndLeavesFilesAndIdentityAlone)
