@@ -255,6 +255,70 @@ TEST_F (UserPresetFileTest, EverySaveThatWouldReplaceAFileSaysWhatItReplacesButS
     EXPECT_EQ (actions.presetReplacedBySaving ("a/b", true).value_or ("(no question)"), "a?b");
 }
 
+// A save writes a temporary file beside the preset first; its name must not make a name that fits
+// the file system fail. A name whose own file does not fit fails with its reason.
+TEST_F (UserPresetFileTest, EveryNameWhoseFileFitsSavesAndALongerOneFailsWithItsReason)
+{
+    const auto existing = existingPreset ("keep me");
+    const auto original = bytesOf (existing);
+    const auto twoBytes = juce::String::fromUTF8 ("\xc3\xa4");     // a, umlaut
+    const auto threeBytes = juce::String::fromUTF8 ("\xe0\xa4\x95"); // ka, Devanagari
+    const auto times = [] (const juce::String& text, int n) { return juce::String::repeatedString (text, n); };
+
+    struct Case
+    {
+        const char* what;
+        juce::String name;
+        bool fits; // the file name, ".xml" included, takes at most 255 bytes
+    };
+    const Case cases[] = {
+        { "200 bytes", times ("n", 200), true },
+        { "240 bytes", times ("n", 240), true },
+        { "250 bytes", times ("n", 250), true },
+        { "251 bytes: a file name of 255", times ("n", 251), true },
+        { "252 bytes", times ("n", 252), false },
+        { "255 bytes", times ("n", 255), false },
+        { "two-byte letters, 250 bytes", times (twoBytes, 125), true },
+        { "two-byte letters, 252 bytes", times (twoBytes, 126), false },
+        { "three-byte letters and one more, 250 bytes", times (threeBytes, 83) + "x", true },
+        { "three-byte letters, 252 bytes", times (threeBytes, 84), false },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ (EditorActions::sanitiseFileName (c.name), c.name) << c.what << ": every character is kept";
+        const auto file = EditorActions::userPresetFileFor (c.name);
+        const auto result = actions.saveUserPreset (c.name);
+        if (c.fits)
+        {
+            ASSERT_TRUE (result.wasOk()) << c.what << ": " << result.getErrorMessage();
+            EXPECT_TRUE (file.existsAsFile()) << c.what;
+            auto root = juce::parseXML (file);
+            ASSERT_NE (root, nullptr) << c.what;
+            EXPECT_EQ (root->getStringAttribute ("displayName"), c.name) << c.what;
+            EXPECT_EQ (processor.getPresetName(), c.name) << c.what;
+            EXPECT_EQ (processor.getPresetSource(), "user:" + file.getFullPathName()) << c.what;
+            EXPECT_TRUE (file.deleteFile());
+            // back to the edited sound the failing cases start from
+            setPlain (processor, "drive", 6.0f);
+            setPlain (processor, "drive", 7.0f);
+            processor.setPresetName ("edited sound");
+        }
+        else
+        {
+            EXPECT_TRUE (result.failed()) << c.what << ": a failed save must not be reported as done";
+            EXPECT_TRUE (result.getErrorMessage().contains ("too long")) << c.what << ": " << result.getErrorMessage();
+            expectIdentityKept (c.what);
+        }
+        juce::Array<juce::File> hidden;
+        folder().findChildFiles (hidden, juce::File::findFiles, false, ".*");
+        EXPECT_EQ (hidden.size(), 0) << c.what << ": a temporary file was left behind";
+    }
+    EXPECT_EQ (bytesOf (existing), original) << "other presets are never touched";
+    juce::Array<juce::File> files;
+    folder().findChildFiles (files, juce::File::findFilesAndDirectories, false);
+    EXPECT_EQ (files.size(), 1) << "only the preset that was there before";
+}
+
 TEST_F (UserPresetFileTest, AFailedSaveReportsWhyAndLeavesFilesAndIdentityAlone)
 {
     const auto existing = existingPreset ("keep me");
