@@ -141,7 +141,8 @@ public:
     // ---- theme: the built-in themes and a custom theme read from a JSON file; the palette and
     // the widget library's theme move together, and components that copied a colour take it again
     // Applies the stored theme (at construction); a stored theme that cannot be used gives the
-    // dark one, in memory only.
+    // dark one, in memory only, and a custom one that cannot be used is reported once, after the
+    // editor has opened.
     void applyTheme();
     // A built-in theme chosen in the settings panel; an unknown key gives the dark theme.
     void chooseBuiltInTheme (const juce::String& key);
@@ -194,6 +195,7 @@ private:
     void updatePageActivity();
     void saveUnderName (const juce::String& name);
     void reportProblem (const juce::String& title, const juce::String& message);
+    void reportUnusableStoredTheme (const juce::String& stored, const juce::String& reason);
     void restyleAndRepaint();
     void writeUserPreset (const juce::String& name);
 
