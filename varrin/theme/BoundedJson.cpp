@@ -233,10 +233,10 @@ private:
             }
             if (c == 'e' || c == 'E' || c == '.')
             {
+                if (exponentDigits (first) > maxExponentDigits)
+                    return Stop { Outcome::unsafeNumber, first, "a number's exponent has more digits than can be read" };
                 p = first;
                 juce::CharacterFunctions::readDoubleValue (p);
-                if (exponentDigits (first, p) > maxExponentDigits)
-                    return Stop { Outcome::unsafeNumber, first, "a number's exponent has more digits than can be read" };
                 return {};
             }
             if (juce::CharacterFunctions::isWhitespace (c) || c == ',' || c == '}' || c == ']' || c == 0)
@@ -248,20 +248,23 @@ private:
         }
     }
 
-    // The significant digits of the exponent of the number between from and to, if it has one.
-    static int exponentDigits (Text from, Text to)
+    // The significant digits of the exponent of the number that begins with a digit at q, read as
+    // JUCE's readDoubleValue reads it: digits with at most one point, then "e" or "E", a sign and
+    // the exponent's digits.
+    static int exponentDigits (Text q)
     {
-        while (from < to && *from != 'e' && *from != 'E')
-            ++from;
-        if (! (from < to))
+        const auto isDigit = [] (Text at) { return *at >= '0' && *at <= '9'; };
+        for (auto point = false; isDigit (q) || (! point && *q == '.'); ++q)
+            point = point || *q == '.';
+        if (*q != 'e' && *q != 'E')
             return 0;
-        ++from;
-        if (from < to && (*from == '-' || *from == '+'))
-            ++from;
-        while (from < to && *from == '0')
-            ++from;
+        ++q;
+        if (*q == '-' || *q == '+')
+            ++q;
+        while (*q == '0')
+            ++q;
         auto digits = 0;
-        for (; from < to && *from >= '0' && *from <= '9'; ++from)
+        for (; isDigit (q); ++q)
             ++digits;
         return digits;
     }
