@@ -107,7 +107,8 @@ bool Editor::importThemeJson (const juce::String& text)
     storeThemeChoice (customThemeKey, text);
     restyleAndRepaint();
     if (! install.refused.empty())
-        reportProblem (refusedColoursTitle, describeRefusedColours (install.refused));
+        reportProblem (refusedColoursTitle, "These colours could not be used and were left out of the theme:\n"
+                                                + describeRefusedColours (install.refused));
     return true;
 }
 

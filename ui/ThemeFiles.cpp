@@ -150,7 +150,7 @@ bool applyThemeTokens (const juce::var& root, juce::String* error, std::vector<R
         return fail ("Theme JSON names no colour of a Veskand theme: its sections hold none of their keys, such as "
                      + sectionExample ("bg") + ".");
     if (usable == 0)
-        return fail ("Theme JSON holds no colour that could be used. " + describeRefusedColours (refusals));
+        return fail ("Theme JSON holds no colour that could be used:\n" + describeRefusedColours (refusals));
 
     // the sub-roles follow the file's control colours unless the file names them too
     applyBuiltInTheme ("dark");
@@ -171,7 +171,7 @@ juce::String describeRefusedColours (const std::vector<RefusedColour>& refused)
     juce::StringArray lines;
     for (const auto& r : refused)
         lines.add (r.key + ": " + r.reason);
-    return "These colours could not be used and were left out of the theme:\n" + lines.joinIntoString ("\n");
+    return lines.joinIntoString ("\n");
 }
 
 bool isLibraryThemeForm (const juce::var& root, const juce::String& text)

@@ -49,7 +49,7 @@ void parseThemeColour (const juce::var& root, const ThemeTokenKey& token, std::v
 // one colour can be used are rejected before anything is written, with the reason in error.
 bool applyThemeTokens (const juce::var& root, juce::String* error = nullptr, std::vector<RefusedColour>* refused = nullptr);
 
-// The refused colours in words, one a line, for the user.
+// The refused colours in words, one a line ("bg.ground: not a colour: ..."), for the user.
 juce::String describeRefusedColours (const std::vector<RefusedColour>& refused);
 
 // True for the library's form: a "schema" beginning "varrin.theme.", a "colors" object, or the

@@ -134,7 +134,7 @@ TEST_F (ThemeFileTest, AWrongShapeIsRejectedBeforeAnythingIsWritten)
         { R"({"bg": {"floor": "#112233"}, "text": {}})",
           R"(Theme JSON names no colour of a Veskand theme: its sections hold none of their keys, such as "bg": {"ground": "#030d0a"}.)" },
         { R"({"bg": {"ground": "#11223"}, "text": {"primary": "#00ffffff"}})",
-          "Theme JSON holds no colour that could be used. These colours could not be used and were left out of the theme:\n"
+          "Theme JSON holds no colour that could be used:\n"
           "bg.ground: not a colour: \"#\" and 6 or 8 hexadecimal digits\n"
           "text.primary: fully transparent, and text or a ground must be seen" },
     };
