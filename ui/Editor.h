@@ -141,7 +141,8 @@ public:
     // ---- theme: the built-in themes and a custom theme read from a JSON file; the palette and
     // the widget library's theme move together, and components that copied a colour take it again
     // Applies the stored theme (at construction); a stored theme that cannot be used gives the
-    // dark one, in memory only.
+    // dark one, in memory only, and a custom one that cannot be used is reported once, after the
+    // editor has opened.
     void applyTheme();
     // A built-in theme chosen in the settings panel; an unknown key gives the dark theme.
     void chooseBuiltInTheme (const juce::String& key);
@@ -195,6 +196,7 @@ private:
     void saveUnderName (const juce::String& name, bool inPlace);
     void reportProblem (const juce::String& title, const juce::String& message);
     std::function<void()> keyboardFocusRestorer();
+    void reportUnusableStoredTheme (const juce::String& stored, const juce::String& reason);
     void restyleAndRepaint();
     void writeUserPreset (const juce::String& name);
 

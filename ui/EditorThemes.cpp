@@ -1,13 +1,15 @@
 // The editor's side of the colour themes: the theme it opens with, a built-in theme chosen in the
 // settings panel, a custom theme imported from a JSON file, the themes folder, and the restyling
-// that follows every change. Message thread only; the file chooser's callback holds the editor by
-// a safe pointer and does nothing once the editor is gone.
+// that follows every change. Message thread only; the file chooser's callback and the report of a
+// stored theme that cannot be used hold the editor by a safe pointer and do nothing once it is gone.
 
 #include "ui/BuiltInThemes.h"
 #include "ui/Editor.h"
 #include "ui/Restyle.h"
 #include "ui/ThemeFiles.h"
 #include "ui/ThemeLayers.h"
+
+#include <set>
 
 namespace veskand::ui
 {
@@ -20,36 +22,14 @@ const juce::String customThemeKey { "custom" };
 
 const juce::String importFailedTitle { "Theme import failed" };
 const juce::String refusedColoursTitle { "Theme imported without some colours" };
+const juce::String storedThemeUnusedTitle { "Custom theme not used" };
 
-juce::String describeRefusals (const std::vector<RefusedColour>& refused)
+// The stored themes already reported in this process (by hash): a theme that cannot be used is
+// said once, not at every opening of every editor.
+std::set<juce::int64>& reportedStoredThemes()
 {
-    juce::StringArray lines;
-    for (const auto& r : refused)
-        lines.add (r.key + ": " + r.reason);
-    return "These colours could not be used and were left out of the theme:\n" + lines.joinIntoString ("\n");
-}
-
-// Installs a theme text the way it was stored, without telling anyone: the library form only
-// when the library reads it cleanly, the token form when it has a token section. The text's
-// nesting is bounded first, since a settings file can be edited by hand.
-bool installThemeText (const juce::String& text)
-{
-    if (! jsonNestingWithin (text, maxThemeJsonDepth))
-        return false;
-    const auto root = juce::JSON::parse (text);
-    if (isLibraryThemeForm (root, text))
-    {
-        juce::String error;
-        auto parsed = parseVarrinThemeJson (text, error);
-        if (! parsed.has_value() || error.isNotEmpty())
-            return false;
-        installVarrinTheme (std::move (parsed->theme));
-        return true;
-    }
-    if (! applyThemeTokens (root))
-        return false;
-    syncVarrinThemeFromPalette();
-    return true;
+    static std::set<juce::int64> reported;
+    return reported;
 }
 } // namespace
 
@@ -70,10 +50,16 @@ void Editor::applyTheme()
         restyleAndRepaint();
         return;
     }
-    if (themeName == customThemeKey && settings != nullptr && installThemeText (settings->getValue (themeJsonKey)))
+    if (themeName == customThemeKey && settings != nullptr)
     {
-        restyleAndRepaint();
-        return;
+        const auto stored = settings->getValue (themeJsonKey);
+        const auto install = stored.isEmpty() ? ThemeInstall { "No custom theme is stored.", {} } : installThemeText (stored);
+        if (install.error.isEmpty())
+        {
+            restyleAndRepaint();
+            return;
+        }
+        reportUnusableStoredTheme (stored, install.error);
     }
     // what the settings file holds stays as it is: a later editor may read it again
     applyBuiltInTheme (darkThemeKey);
@@ -92,41 +78,37 @@ void Editor::chooseBuiltInTheme (const juce::String& key)
     restyleAndRepaint();
 }
 
+// Said after the editor is built and shown, without holding up its opening.
+void Editor::reportUnusableStoredTheme (const juce::String& stored, const juce::String& reason)
+{
+    const auto hash = stored.hashCode64();
+    if (reportedStoredThemes().count (hash) != 0)
+        return;
+    const auto message = "The custom theme kept in the settings could not be used, so the editor opened with the Dark theme. " + reason;
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<Editor> (this), hash, message]
+                                     {
+                                         // another editor may have said it in the meantime
+                                         auto* editor = safe.getComponent();
+                                         if (editor == nullptr || ! reportedStoredThemes().insert (hash).second)
+                                             return;
+                                         editor->reportProblem (storedThemeUnusedTitle, message);
+                                     });
+}
+
 bool Editor::importThemeJson (const juce::String& text)
 {
-    const auto fail = [this] (const juce::String& why)
+    const auto install = installThemeText (text);
+    if (install.error.isNotEmpty())
     {
-        reportProblem (importFailedTitle, why);
+        reportProblem (importFailedTitle, install.error);
         return false;
-    };
-
-    if (! jsonNestingWithin (text, maxThemeJsonDepth))
-        return fail ("Theme JSON is nested deeper than any theme.");
-
-    const auto root = juce::JSON::parse (text);
-    std::vector<RefusedColour> refused;
-    if (isLibraryThemeForm (root, text))
-    {
-        // the library's theme is installed only when it reads cleanly, contrast checks included
-        juce::String error;
-        auto parsed = parseVarrinThemeJson (text, error);
-        if (! parsed.has_value() || error.isNotEmpty())
-            return fail (error);
-        installVarrinTheme (std::move (parsed->theme));
-    }
-    else
-    {
-        // the token reader rejects a wrong shape before it writes anything
-        juce::String error;
-        if (! applyThemeTokens (root, &error, &refused))
-            return fail (error);
-        syncVarrinThemeFromPalette();
     }
 
     storeThemeChoice (customThemeKey, text);
     restyleAndRepaint();
-    if (! refused.empty())
-        reportProblem (refusedColoursTitle, describeRefusals (refused));
+    if (! install.refused.empty())
+        reportProblem (refusedColoursTitle, "These colours could not be used and were left out of the theme:\n"
+                                                + describeRefusedColours (install.refused));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/ThemeFiles.h"
 
 #include "ui/BuiltInThemes.h"
+#include "ui/ThemeLayers.h"
 #include "ui/ThemePalette.h"
 
 namespace veskand::ui
@@ -58,31 +59,56 @@ const std::vector<ThemeTokenKey>& themeTokenKeys()
     return keys;
 }
 
-void parseThemeColour (const juce::var& root, const ThemeTokenKey& token, std::vector<RefusedColour>* refused)
+namespace
 {
-    const auto section = root.getProperty (token.section, {});
-    auto* object = section.getDynamicObject();
-    if (! isObject (root) || object == nullptr || ! object->hasProperty (token.key))
-        return;
-
-    const auto refuse = [&] (const char* reason)
-    {
-        if (refused != nullptr)
-            refused->push_back ({ juce::String (token.section) + "." + token.key, reason });
-    };
+// One colour of the token form as the file gives it: false when the file does not name it;
+// otherwise the colour, or the reason it cannot be used.
+bool readTokenColour (const juce::var& root, const ThemeTokenKey& token, std::optional<juce::Colour>& colour, juce::String& refusal)
+{
+    auto* object = isObject (root) ? root.getProperty (token.section, {}).getDynamicObject() : nullptr;
+    if (object == nullptr || ! object->hasProperty (token.key))
+        return false;
 
     // a JSON number stands for the text of its digits
-    const auto colour = varrin::parseColourText (object->getProperty (token.key).toString(), varrin::AlphaPosition::first);
+    colour = varrin::parseColourText (object->getProperty (token.key).toString(), varrin::AlphaPosition::first);
     if (! colour.has_value())
-        return refuse ("not a colour: \"#\" and 6 or 8 hexadecimal digits");
-    if (colour->getAlpha() == 0 && mustBeVisible (token.paletteIndex))
-        return refuse ("fully transparent, and text or a ground must be seen");
-    *paletteEntry (token.paletteIndex) = *colour;
+        refusal = "not a colour: \"#\" and 6 or 8 hexadecimal digits";
+    else if (colour->getAlpha() == 0 && mustBeVisible (token.paletteIndex))
+        refusal = "fully transparent, and text or a ground must be seen";
+    if (refusal.isNotEmpty())
+        colour.reset();
+    return true;
+}
+
+juce::String tokenName (const ThemeTokenKey& token) { return juce::String (token.section) + "." + token.key; }
+
+// A section's first key with the dark theme's colour, to show what a section holds.
+juce::String sectionExample (const juce::String& section)
+{
+    for (const auto& token : themeTokenKeys())
+        if (section == token.section)
+            return "\"" + section + "\": {\"" + token.key + "\": \"" + colourText (juce::Colour (findBuiltInTheme ("dark")->argbForEntry (token.paletteIndex))) + "\"}";
+    return {};
+}
+
+const char* const tokenSections[] = { "bg", "border", "text", "accent", "semantic", "source", "control" };
+} // namespace
+
+void parseThemeColour (const juce::var& root, const ThemeTokenKey& token, std::vector<RefusedColour>* refused)
+{
+    std::optional<juce::Colour> colour;
+    juce::String refusal;
+    if (! readTokenColour (root, token, colour, refusal))
+        return;
+    if (colour.has_value())
+        *paletteEntry (token.paletteIndex) = *colour;
+    else if (refused != nullptr)
+        refused->push_back ({ tokenName (token), refusal });
 }
 
 bool applyThemeTokens (const juce::var& root, juce::String* error, std::vector<RefusedColour>* refused)
 {
-    const auto fail = [error] (const char* message)
+    const auto fail = [error] (const juce::String& message)
     {
         if (error != nullptr)
             *error = message;
@@ -92,22 +118,60 @@ bool applyThemeTokens (const juce::var& root, juce::String* error, std::vector<R
     if (! isObject (root))
         return fail ("Theme JSON must be an object.");
 
+    // a section of another kind would otherwise be passed over without a word
     auto anySection = false;
-    for (const auto* section : { "bg", "border", "text", "accent", "semantic", "source", "control" })
-        anySection = anySection || isObject (root.getProperty (section, {}));
+    for (const auto* section : tokenSections)
+    {
+        if (! root.hasProperty (section))
+            continue;
+        if (! isObject (root.getProperty (section, {})))
+            return fail ("Theme JSON section \"" + juce::String (section) + "\" must be an object of colours, such as "
+                         + sectionExample (section) + ".");
+        anySection = true;
+    }
     if (! anySection)
         return fail ("Theme JSON must use Veskand token sections or Varrin theme roles.");
+
+    // everything is read before anything is written, so a file that cannot be used changes nothing
+    std::vector<RefusedColour> refusals;
+    auto usable = 0;
+    for (const auto& token : themeTokenKeys())
+    {
+        std::optional<juce::Colour> colour;
+        juce::String refusal;
+        if (! readTokenColour (root, token, colour, refusal))
+            continue;
+        if (colour.has_value())
+            ++usable;
+        else
+            refusals.push_back ({ tokenName (token), refusal });
+    }
+    if (usable == 0 && refusals.empty())
+        return fail ("Theme JSON names no colour of a Veskand theme: its sections hold none of their keys, such as "
+                     + sectionExample ("bg") + ".");
+    if (usable == 0)
+        return fail ("Theme JSON holds no colour that could be used:\n" + describeRefusedColours (refusals));
 
     // the sub-roles follow the file's control colours unless the file names them too
     applyBuiltInTheme ("dark");
     for (const auto& token : themeTokenKeys())
         if (! isControlSubRole (token.paletteIndex))
-            parseThemeColour (root, token, refused);
+            parseThemeColour (root, token);
     deriveControlSubRoles();
     for (const auto& token : themeTokenKeys())
         if (isControlSubRole (token.paletteIndex))
-            parseThemeColour (root, token, refused);
+            parseThemeColour (root, token);
+    if (refused != nullptr)
+        refused->insert (refused->end(), refusals.begin(), refusals.end());
     return true;
+}
+
+juce::String describeRefusedColours (const std::vector<RefusedColour>& refused)
+{
+    juce::StringArray lines;
+    for (const auto& r : refused)
+        lines.add (r.key + ": " + r.reason);
+    return lines.joinIntoString ("\n");
 }
 
 bool isLibraryThemeForm (const juce::var& root, const juce::String& text)
@@ -142,6 +206,85 @@ std::optional<varrin::ThemeParseResult> parseVarrinThemeJson (const juce::String
     return result;
 }
 
+namespace
+{
+// What the library would pass over without a word in a theme of its form: "colors" or "surfaces"
+// of another kind, a surface recipe that is no object, or nothing at all that a theme names (it
+// would read as the library's default theme). The older flat form is judged by its migration.
+juce::String libraryThemeProblem (const juce::var& root, const juce::String& text)
+{
+    if (varrin::isLegacyTheme (text))
+        return {};
+
+    const auto colours = root.getProperty ("colors", {});
+    const auto surfaces = root.getProperty ("surfaces", {});
+    if (root.hasProperty ("colors") && ! isObject (colours))
+        return "Theme JSON \"colors\" must be an object of colours, such as \"colors\": {\"text.primary\": \"#f7f5dd\"}.";
+    if (root.hasProperty ("surfaces") && ! isObject (surfaces))
+        return "Theme JSON \"surfaces\" must be an object of surface recipes, such as \"surfaces\": {\"surface.card\": {\"radius\": 8}}.";
+
+    auto namesSomething = false;
+    for (int i = 0; i < varrin::colourRoleCount; ++i)
+        namesSomething = namesSomething || colours.hasProperty (varrin::colourRoleKey (static_cast<varrin::ColourRole> (i)));
+    for (int i = 0; i < varrin::surfaceRoleCount; ++i)
+    {
+        const auto key = varrin::surfaceRoleKey (static_cast<varrin::SurfaceRole> (i));
+        const auto recipe = surfaces.getProperty (key, {});
+        if (recipe.isVoid() || recipe.isUndefined())
+            continue;
+        if (! isObject (recipe))
+            return "Theme JSON surface \"" + key + "\" must be an object, such as {\"radius\": 8}.";
+        namesSomething = true;
+    }
+    if (! namesSomething)
+        return "Theme JSON names no colour or surface of a Varrin theme, such as \"colors\": {\"text.primary\": \"#f7f5dd\"}.";
+    return {};
+}
+} // namespace
+
+ThemeInstall installThemeText (const juce::String& text)
+{
+    ThemeInstall install;
+    if ((juce::int64) text.getNumBytesAsUTF8() > maxThemeFileBytes)
+    {
+        install.error = "Theme JSON is larger than a theme file may be (" + juce::String (maxThemeFileBytes / (1024 * 1024)) + " MB).";
+        return install;
+    }
+
+    const auto reading = varrin::readBoundedJson (text, "Theme JSON", varrin::themeJsonLimits);
+    if (! reading.wasRead())
+    {
+        install.error = reading.error;
+        return install;
+    }
+    const auto& root = reading.value;
+    if (root.isVoid())
+    {
+        install.error = "Theme JSON is empty.";
+        return install;
+    }
+
+    if (isLibraryThemeForm (root, text))
+    {
+        // the library's theme is installed only when it reads cleanly, contrast checks included
+        if (install.error = libraryThemeProblem (root, text); install.error.isNotEmpty())
+            return install;
+        auto parsed = parseVarrinThemeJson (text, install.error);
+        if (! parsed.has_value() && install.error.isEmpty())
+            install.error = "Theme JSON could not be read as a Varrin theme.";
+        if (install.error.isNotEmpty())
+            return install;
+        installVarrinTheme (std::move (parsed->theme));
+        return install;
+    }
+
+    // the token reader rejects a file it cannot use before it writes anything
+    if (! applyThemeTokens (root, &install.error, &install.refused))
+        return install;
+    syncVarrinThemeFromPalette();
+    return install;
+}
+
 juce::String exportCustomTheme()
 {
     auto* root = new juce::DynamicObject();
@@ -158,39 +301,6 @@ juce::String exportCustomTheme()
         section.getDynamicObject()->setProperty (token.key, colourText (*paletteEntry (token.paletteIndex)));
     }
     return juce::JSON::toString (rootVar, true, 15);
-}
-
-bool jsonNestingWithin (const juce::String& text, int maxDepth)
-{
-    auto depth = 0;
-    auto inString = false, escaped = false;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-        {
-            inString = true;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-        {
-            depth = juce::jmax (0, depth - 1);
-        }
-    }
-    return true;
 }
 
 juce::Result readThemeFile (const juce::File& file, juce::String& text)

@@ -3,8 +3,9 @@
 // Theme files in JSON. The editor's own token form names palette entries by section and key
 // ("bg": { "ground": "#030d0a" }); the widget library's form ("schema", "colors", surface recipes,
 // or its older flat form) is read by the library. Files come from the user and are not trusted:
-// their size and nesting are bounded before anything parses them, and a colour that cannot be
-// used is refused by name instead of being guessed at. Message thread only.
+// their size, nesting and member count are bounded before JUCE's reader sees them, a text that
+// names nothing a theme has is refused, and a colour that cannot be used is refused by name
+// instead of being guessed at. Message thread only.
 
 #include "varrin/theme/ThemeJson.h"
 
@@ -15,10 +16,8 @@
 
 namespace veskand::ui
 {
-// Far above any theme: a file larger than this is not read at all.
+// Far above any theme: a file (or a stored theme) larger than this is not read at all.
 constexpr juce::int64 maxThemeFileBytes = 1024 * 1024;
-// Our files are three levels deep; JUCE's JSON reader recurses once per level.
-constexpr int maxThemeJsonDepth = 32;
 
 // One key of the token form and the palette entry it writes.
 struct ThemeTokenKey
@@ -46,9 +45,12 @@ void parseThemeColour (const juce::var& root, const ThemeTokenKey& token, std::v
 
 // Applies a parsed token-form theme: the dark theme first, then every colour the file names; the
 // control sub-roles the file does not name follow its control colours. A value that is no object,
-// or an object without any token section, is rejected before anything is written, with the reason
-// in error.
+// a token section that is no object, an object without any token section and a file of which not
+// one colour can be used are rejected before anything is written, with the reason in error.
 bool applyThemeTokens (const juce::var& root, juce::String* error = nullptr, std::vector<RefusedColour>* refused = nullptr);
+
+// The refused colours in words, one a line ("bg.ground: not a colour: ..."), for the user.
+juce::String describeRefusedColours (const std::vector<RefusedColour>& refused);
 
 // True for the library's form: a "schema" beginning "varrin.theme.", a "colors" object, or the
 // library's older flat form.
@@ -63,8 +65,19 @@ std::optional<varrin::ThemeParseResult> parseVarrinThemeJson (const juce::String
 // where the colour is not opaque, so that importing it again gives the same palette.
 juce::String exportCustomTheme();
 
-// False when the text nests arrays and objects deeper than the limit (strings are skipped).
-bool jsonNestingWithin (const juce::String& text, int maxDepth);
+// What installing a theme text came to.
+struct ThemeInstall
+{
+    juce::String error;                 // why nothing was installed; empty when the theme is in use
+    std::vector<RefusedColour> refused; // colours left out of a theme that was installed
+};
+
+// Reads a theme text of either form (an imported file, or the custom theme stored in the settings)
+// and, only when it can be used, makes it the theme of the palette and of the library; restyling
+// is the caller's. A text that cannot be used changes nothing: not JSON (said with the place), too
+// large, too deep or too many names for a theme, no object, sections of the wrong kind, nothing a
+// theme names, or a library theme the library refuses.
+ThemeInstall installThemeText (const juce::String& text);
 
 // The text of a theme file a user chose or dropped; a file that is missing, unreadable or larger
 // than the limit gives an error in words for the user and is not read (not even in part).

@@ -91,24 +91,27 @@ TEST_F (EditorThemes, TheStoredThemeOpensTheEditorAndOneThatCannotBeUsedGivesDar
         juce::String name, json;
         const char* expectedName;
         std::function<::testing::AssertionResult()> check;
+        const char* reported; // a part of what the editor says once it is open; empty for nothing
     };
     const auto isBuiltIn = [] (const char* key) { return [key] { return themeColoursEqual (ui::capturePalette(), paletteOf (key)); }; };
     const Case cases[] = {
-        { "a built-in theme", "velvetReactor", {}, "velvetReactor", isBuiltIn ("velvetReactor") },
-        { "untitled", "untitled", {}, "untitled", isBuiltIn ("dark") },
+        { "a built-in theme", "velvetReactor", {}, "velvetReactor", isBuiltIn ("velvetReactor"), "" },
+        { "untitled", "untitled", {}, "untitled", isBuiltIn ("dark"), "" },
         { "custom tokens", "custom", tokenTheme, "custom",
           [] { return ui::ThemePalette::bgGround == juce::Colour (0xff112233) ? ::testing::AssertionSuccess()
-                                                                               : ::testing::AssertionFailure() << hex (ui::ThemePalette::bgGround); } },
+                                                                               : ::testing::AssertionFailure() << hex (ui::ThemePalette::bgGround); }, "" },
         { "a custom library theme", "custom", libraryTheme, "custom",
           [] { return ui::ThemePalette::accentLive == juce::Colour (0xffff8800) ? ::testing::AssertionSuccess()
-                                                                                 : ::testing::AssertionFailure() << hex (ui::ThemePalette::accentLive); } },
+                                                                                 : ::testing::AssertionFailure() << hex (ui::ThemePalette::accentLive); }, "" },
         { "a library theme failing a contrast check", "custom",
-          R"({"schema": "varrin.theme.v3", "colors": {"text.muted": "#555555"}})", "dark", isBuiltIn ("dark") },
-        { "custom without a stored theme", "custom", {}, "dark", isBuiltIn ("dark") },
-        { "custom text that is no theme", "custom", "[1, 2]", "dark", isBuiltIn ("dark") },
-        { "custom nested past any theme", "custom", deep, "dark", isBuiltIn ("dark") },
-        { "a key in other capitals", "Dark", {}, "dark", isBuiltIn ("dark") },
-        { "a key no theme has", "sunset", {}, "dark", isBuiltIn ("dark") },
+          R"({"schema": "varrin.theme.v3", "colors": {"text.muted": "#555555"}})", "dark", isBuiltIn ("dark"), "text.muted on surface.base contrast" },
+        { "custom without a stored theme", "custom", {}, "dark", isBuiltIn ("dark"), "No custom theme is stored." },
+        { "custom text that is no theme", "custom", "[1, 2]", "dark", isBuiltIn ("dark"), "Theme JSON must be an object." },
+        { "custom text that is no JSON", "custom", "{\"bg\": {\"ground\": \"#112233\"}\n", "dark", isBuiltIn ("dark"),
+          "Theme JSON is not valid JSON: at line 2, column 1, the text ends inside an object." },
+        { "custom nested past any theme", "custom", deep, "dark", isBuiltIn ("dark"), "nests arrays and objects more than 32 levels deep" },
+        { "a key in other capitals", "Dark", {}, "dark", isBuiltIn ("dark"), "" },
+        { "a key no theme has", "sunset", {}, "dark", isBuiltIn ("dark"), "" },
     };
     for (const auto& c : cases)
     {
@@ -120,7 +123,8 @@ TEST_F (EditorThemes, TheStoredThemeOpensTheEditorAndOneThatCannotBeUsedGivesDar
         else
             writeSettings (settingsFile(), { { "themeName", c.name }, { "themeJson", c.json } });
 
-        open();
+        problems.clear();
+        openCollectingProblems();
         EXPECT_EQ (editor->getThemeName(), c.expectedName);
         EXPECT_EQ (editor->getSettingsPanel().getThemeName(), c.expectedName);
         EXPECT_TRUE (c.check());
@@ -128,6 +132,30 @@ TEST_F (EditorThemes, TheStoredThemeOpensTheEditorAndOneThatCannotBeUsedGivesDar
         EXPECT_EQ (hex (varrin::themeColour (varrin::ColourRole::surfaceBase)), hex (ui::ThemePalette::bgGround))
             << "the library wears the palette's colours";
         EXPECT_EQ (hex (varrin::themeColour (varrin::ColourRole::textPrimary)), hex (ui::ThemePalette::textPrimary));
+
+        // said after the editor opened, not while it was being built
+        EXPECT_TRUE (problems.empty());
+        pumpMessages (20);
+        if (juce::String (c.reported).isEmpty())
+        {
+            EXPECT_TRUE (problems.empty()) << problems[0].second;
+        }
+        else
+        {
+            ASSERT_EQ (problems.size(), 1u);
+            EXPECT_EQ (problems[0].first, "Custom theme not used");
+            EXPECT_TRUE (problems[0].second.startsWith ("The custom theme kept in the settings could not be used, so the editor opened with the Dark theme."))
+                << problems[0].second;
+            EXPECT_TRUE (problems[0].second.contains (c.reported)) << problems[0].second;
+        }
+
+        // once: the next editor of this process opens with the dark theme without a word
+        close();
+        problems.clear();
+        openCollectingProblems();
+        pumpMessages (20);
+        EXPECT_EQ (editor->getThemeName(), c.expectedName);
+        EXPECT_TRUE (problems.empty());
         close();
     }
 }
@@ -303,10 +331,21 @@ TEST_F (EditorThemes, AFileThatCannotBeUsedChangesNothingAndSaysWhy)
         const char* messagePart;
     };
     const Case cases[] = {
-        { "text that is no JSON", [&] { return scratchFile ("broken.json", "{\"bg\": {\"ground\": \"#112233\""); }, "must be an object" },
+        { "text that is no JSON", [&] { return scratchFile ("broken.json", "{\"bg\": {\"ground\": \"#112233\""); },
+          "Theme JSON is not valid JSON: at line 1, column 28, the text ends inside an object." },
         { "a JSON array", [&] { return scratchFile ("array.json", "[{\"bg\": {}}]"); }, "must be an object" },
+        { "an empty file", [&] { return scratchFile ("empty.json", " \n"); }, "Theme JSON is empty." },
         { "sections of the wrong kind", [&] { return scratchFile ("shape.json", R"({"bg": "#112233", "text": [1]})"); },
-          "token sections" },
+          "section \"bg\" must be an object of colours" },
+        { "no section at all", [&] { return scratchFile ("none.json", R"({"name": "mine"})"); }, "token sections" },
+        { "no colour a theme has", [&] { return scratchFile ("unknown.json", R"({"bg": {"floor": "#112233"}})"); },
+          "names no colour of a Veskand theme" },
+        { "no colour that can be used", [&] { return scratchFile ("unusable.json", R"({"bg": {"ground": "red"}})"); },
+          "bg.ground: not a colour" },
+        { "a library theme of nothing", [&] { return scratchFile ("nothing.json", R"({"schema": "varrin.theme.v3", "colors": {}})"); },
+          "names no colour or surface of a Varrin theme" },
+        { "library colours of the wrong kind", [&] { return scratchFile ("colors.json", R"({"schema": "varrin.theme.v3", "colors": "#fff"})"); },
+          "\"colors\" must be an object" },
         { "a file of two megabytes", [&] { return huge; }, "may be at most 1 MB" },
         { "a folder", [&] { return home.homeFolder().getChildFile ("folder.json"); }, "could not be read" },
         { "a file that is gone", [&] { return home.homeFolder().getChildFile ("gone.json"); }, "could not be read" },
@@ -319,7 +358,8 @@ TEST_F (EditorThemes, AFileThatCannotBeUsedChangesNothingAndSaysWhy)
         { "a library theme with see-through text", [&] {
               return scratchFile ("clear.json", R"({"schema": "varrin.theme.v3", "colors": {"text.primary": "#f7f5dd00"}})"); },
           "not opaque" },
-        { "nesting no theme has", [&] { return scratchFile ("deep.json", juce::String::repeatedString ("[", 500000)); }, "nested" },
+        { "nesting no theme has", [&] { return scratchFile ("deep.json", juce::String::repeatedString ("[", 500000)); },
+          "nests arrays and objects more than 32 levels deep, at line 1, column 33." },
     };
 
     writeSettings (settingsFile(), { { "themeName", "emberCircuit" }, { "themeJson", tokenTheme } });

@@ -77,9 +77,13 @@ TEST_F (ThemeFileTest, TokenColoursAreReadOrRefusedByName)
     {
         ASSERT_TRUE (applyBuiltInTheme ("emberCircuit"));
         P::controlValueBg = juce::Colour (darkValueBg);
+        // each file names one usable colour besides: a file without any is refused whole (below)
+        const auto root = juce::JSON::parse (c.json);
+        root.getDynamicObject()->setProperty ("semantic", juce::JSON::parse (R"({"warn": "#010203"})"));
         juce::String error;
         std::vector<RefusedColour> refused;
-        ASSERT_TRUE (applyThemeTokens (juce::JSON::parse (c.json), &error, &refused)) << c.what << ": " << error;
+        ASSERT_TRUE (applyThemeTokens (root, &error, &refused)) << c.what << ": " << error;
+        EXPECT_EQ (hex (P::semanticWarn), "FF010203") << c.what;
         EXPECT_EQ (hex (c.entry), hex (juce::Colour (c.expected))) << c.what;
         EXPECT_EQ (refusedKeys (refused), c.refused) << c.what;
         for (const auto& r : refused)
@@ -120,9 +124,19 @@ TEST_F (ThemeFileTest, AWrongShapeIsRejectedBeforeAnythingIsWritten)
         { "not json at all", "Theme JSON must be an object." },
         { "", "Theme JSON must be an object." },
         { "\"bg\"", "Theme JSON must be an object." },
-        { R"({"bg": "#112233"})", "Theme JSON must use Veskand token sections or Varrin theme roles." },
         { R"({"name": "mine"})", "Theme JSON must use Veskand token sections or Varrin theme roles." },
         { R"({"background": {"ground": "#112233"}})", "Theme JSON must use Veskand token sections or Varrin theme roles." },
+        { R"({"bg": "#112233"})", R"(Theme JSON section "bg" must be an object of colours, such as "bg": {"ground": "#030d0a"}.)" },
+        { R"({"text": {"primary": "#ffffff"}, "control": [1]})",
+          R"(Theme JSON section "control" must be an object of colours, such as "control": {"fill": "#0d2a2f"}.)" },
+        { R"({"source": null, "bg": {"ground": "#112233"}})",
+          R"(Theme JSON section "source" must be an object of colours, such as "source": {"velocity": "#f7f5dd"}.)" },
+        { R"({"bg": {"floor": "#112233"}, "text": {}})",
+          R"(Theme JSON names no colour of a Veskand theme: its sections hold none of their keys, such as "bg": {"ground": "#030d0a"}.)" },
+        { R"({"bg": {"ground": "#11223"}, "text": {"primary": "#00ffffff"}})",
+          "Theme JSON holds no colour that could be used:\n"
+          "bg.ground: not a colour: \"#\" and 6 or 8 hexadecimal digits\n"
+          "text.primary: fully transparent, and text or a ground must be seen" },
     };
     for (const auto& c : cases)
     {
@@ -194,26 +208,6 @@ TEST_F (ThemeFileTest, ExportThenImportGivesTheSamePalette)
         P::controlDropdownBg = P::controlFill.withAlpha (0.78f);
         roundTrip (theme.key);
     }
-}
-
-TEST_F (ThemeFileTest, NestingIsBoundedOutsideStrings)
-{
-    struct Case
-    {
-        juce::String text;
-        bool within;
-    };
-    const Case cases[] = {
-        { R"({"bg": {"ground": "#112233"}})", true },
-        { juce::String::repeatedString ("[", 32) + juce::String::repeatedString ("]", 32), true },
-        { juce::String::repeatedString ("[", 33) + juce::String::repeatedString ("]", 33), false },
-        { juce::String::repeatedString ("{\"a\":", 40), false },
-        { "\"" + juce::String::repeatedString ("[", 500) + "\"", true },
-        { R"({"a": "\"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["})", true },
-        { juce::String::repeatedString ("[]", 1000), true },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (jsonNestingWithin (c.text, maxThemeJsonDepth), c.within) << c.text.substring (0, 60);
 }
 
 TEST_F (ThemeFileTest, FilesAreReadOnlyWhenTheyAreFilesOfSaneSize)

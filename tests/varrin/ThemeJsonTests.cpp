@@ -27,18 +27,20 @@ TEST (ThemeJson, StructuralErrorsGiveTheirMessageAndAUsableTheme)
         const char* message;
         const char* id;
     };
+    const auto deep = "{\"colors\": ['\"', " + juce::String::repeatedString ("[", 200000);
     const Case cases[] = {
         { "[1, 2, 3]", "Theme must be a JSON object.", "varrin.dark" },
-        { "{ \"schema\": ", "Theme must be a JSON object.", "varrin.dark" },
-        { "not json at all", "Theme must be a JSON object.", "varrin.dark" },
-        { "42", "Theme must be a JSON object.", "varrin.dark" },
+        { "{ \"schema\": ", "Theme is not valid JSON: at line 1, column 13, expected a value.", "varrin.dark" },
+        { "not json at all", "Theme is not valid JSON: at line 1, column 1, expected '{' or '[' at the start.", "varrin.dark" },
+        { "42", "Theme is not valid JSON: at line 1, column 1, expected '{' or '[' at the start.", "varrin.dark" },
         { "", "Theme must be a JSON object.", "varrin.dark" },
+        { deep.toRawUTF8(), "Theme nests arrays and objects more than 32 levels deep, at line 1, column 48.", "varrin.dark" },
         { R"({ "schema": "varrin.theme.v2" })", "Theme v2 requires a colors object.", "custom" },
         { R"({ "colors": 7 })", "Theme v2 requires a colors object.", "custom" },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.json);
+        SCOPED_TRACE (juce::String (c.json).substring (0, 60));
         const auto result = parse (c.json);
         EXPECT_EQ (result.message, c.message);
         EXPECT_EQ (result.theme.id, c.id);
@@ -48,6 +50,9 @@ TEST (ThemeJson, StructuralErrorsGiveTheirMessageAndAUsableTheme)
     }
     EXPECT_EQ (parseThemeV2 ("[]")->message, "Theme v2 must be a JSON object.");
     EXPECT_EQ (parseThemeV3 ("[]")->message, "Theme v3 must be a JSON object.");
+    // each reader bounds the text itself, whoever calls it
+    EXPECT_TRUE (parseThemeV2 (deep)->message.startsWith ("Theme v2 nests arrays and objects"));
+    EXPECT_TRUE (parseThemeV3 ("{\"schema\": 'x" + deep)->message.startsWith ("Theme v3 is not valid JSON"));
 }
 
 TEST (ThemeJson, SchemaOnlyAndEmptyColoursReadAsTheDefaults)
@@ -88,7 +93,7 @@ TEST (ThemeJson, IdentityAndVariant)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.json);
+        SCOPED_TRACE (juce::String (c.json).substring (0, 60));
         const auto result = parse (c.json);
         EXPECT_EQ (result.theme.id, c.id);
         EXPECT_EQ (result.theme.displayName, c.name);
@@ -151,7 +156,7 @@ TEST (ThemeJson, ABadColourStopsTheReaderAtThatRole)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.json);
+        SCOPED_TRACE (juce::String (c.json).substring (0, 60));
         const auto result = parse (c.json);
         EXPECT_EQ (result.message, c.message);
     }
@@ -231,6 +236,7 @@ TEST (ThemeJson, LegacyDetection)
     EXPECT_FALSE (isLegacyTheme (R"({ "schema": "varrin.theme.v2" })"));
     EXPECT_FALSE (isLegacyTheme ("[ \"accentPrimary\" ]"));
     EXPECT_FALSE (isLegacyTheme ("no json"));
+    EXPECT_FALSE (isLegacyTheme ("{\"bgGround\": \"#000000\", \"x\": " + juce::String::repeatedString ("[", 200000)));
 }
 
 TEST (ThemeJson, LegacyMigrationWritesAVersion2Theme)
@@ -285,4 +291,18 @@ TEST (ThemeJson, LegacyMigrationKeepsNamesAndRefusesNonObjects)
     EXPECT_EQ (migrateLegacyTheme ("[1]", &error), "");
     EXPECT_EQ (error, "Theme v1 must be a JSON object.");
     EXPECT_EQ (migrateLegacyTheme ("oops", nullptr), "");
+    EXPECT_EQ (migrateLegacyTheme ("{\"bgGround\": \"#000000\", \"x\": " + juce::String::repeatedString ("[", 200000), &error), "");
+    EXPECT_TRUE (error.startsWith ("Theme v1 nests arrays and objects")) << error;
+}
+
+// A flat theme of which not one colour can be read would pass for the default theme.
+TEST (ThemeJson, LegacyMigrationRefusesATextWithoutAColourItCanRead)
+{
+    for (const auto* text : { R"({ "bgGround": "#12345" })", R"({ "accentPrimary": "AABBCCDD", "bgSurface": 7 })",
+                              R"({ "bgSurface": "", "textPrimary": null })" })
+    {
+        juce::String error;
+        EXPECT_EQ (migrateLegacyTheme (text, &error), "") << text;
+        EXPECT_EQ (error, "Theme v1 holds no colour that could be read: each is \"#\" and 6 hexadecimal digits.") << text;
+    }
 }

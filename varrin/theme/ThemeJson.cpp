@@ -83,9 +83,13 @@ void readSurfaces (const juce::var& root, Theme& theme)
 
 ThemeParseResult readTheme (const juce::String& json, SchemaVersion version)
 {
-    const auto root = juce::JSON::parse (json);
+    const juce::String subject (version == SchemaVersion::v3 ? "Theme v3" : "Theme v2");
+    const auto reading = readBoundedJson (json, subject, themeJsonLimits);
+    if (! reading.wasRead())
+        return { Theme(), reading.error };
+    const auto& root = reading.value;
     if (! isJsonObject (root))
-        return { Theme(), version == SchemaVersion::v3 ? "Theme v3 must be a JSON object." : "Theme v2 must be a JSON object." };
+        return { Theme(), subject + " must be a JSON object." };
 
     ThemeParseResult result { defaultTheme(), {} };
     auto& theme = result.theme;
@@ -187,7 +191,10 @@ SurfaceRecipe parseSurfaceRecipe (const juce::var& value, const SurfaceRecipe& b
 
 std::optional<ThemeParseResult> parseTheme (const juce::String& json)
 {
-    const auto root = juce::JSON::parse (json);
+    const auto reading = readBoundedJson (json, "Theme", themeJsonLimits);
+    if (! reading.wasRead())
+        return ThemeParseResult { Theme(), reading.error };
+    const auto& root = reading.value;
     if (! isJsonObject (root))
         return ThemeParseResult { Theme(), "Theme must be a JSON object." };
 
@@ -208,20 +215,26 @@ std::optional<ThemeParseResult> parseThemeV3 (const juce::String& json)
 
 bool isLegacyTheme (const juce::String& json)
 {
-    const auto root = juce::JSON::parse (json);
+    const auto root = readBoundedJson (json, "Theme v1", themeJsonLimits).value;
     return isJsonObject (root)
            && (root.hasProperty ("bgGround") || root.hasProperty ("bgSurface") || root.hasProperty ("accentPrimary"));
 }
 
 juce::String migrateLegacyTheme (const juce::String& json, juce::String* error)
 {
-    const auto root = juce::JSON::parse (json);
-    if (! isJsonObject (root))
+    const auto fail = [error] (const juce::String& why)
     {
         if (error != nullptr)
-            *error = "Theme v1 must be a JSON object.";
-        return {};
-    }
+            *error = why;
+        return juce::String();
+    };
+
+    const auto reading = readBoundedJson (json, "Theme v1", themeJsonLimits);
+    if (! reading.wasRead())
+        return fail (reading.error);
+    const auto& root = reading.value;
+    if (! isJsonObject (root))
+        return fail ("Theme v1 must be a JSON object.");
 
     // clang-format off
     static const std::array<std::pair<const char*, ColourRole>, 20> legacyKeys { {
@@ -249,6 +262,7 @@ juce::String migrateLegacyTheme (const juce::String& json, juce::String* error)
     // clang-format on
 
     auto theme = defaultTheme();
+    auto anyRead = false;
     for (const auto& [legacyKey, role] : legacyKeys)
     {
         if (! root.hasProperty (legacyKey))
@@ -256,8 +270,14 @@ juce::String migrateLegacyTheme (const juce::String& json, juce::String* error)
         // The flat form only ever held RGB; longer or malformed values keep the default.
         const auto digits = colourDigits (root.getProperty (legacyKey, {}).toString());
         if (digits.length() == 6 && allHexDigits (digits))
+        {
             theme.colours[role] = juce::Colour (0xff000000u | static_cast<juce::uint32> (digits.getHexValue32()));
+            anyRead = true;
+        }
     }
+    // a text of which not one colour could be read would pass for the default theme
+    if (! anyRead)
+        return fail ("Theme v1 holds no colour that could be read: each is \"#\" and 6 hexadecimal digits.");
 
     const auto textOr = [&root] (const char* key, const char* fallback)
     {

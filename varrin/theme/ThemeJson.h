@@ -4,12 +4,17 @@
 // contrast check, and converting the older flat form. Pure functions; they never touch the
 // current theme. Message thread (or any one thread at a time).
 
+#include "varrin/theme/BoundedJson.h"
 #include "varrin/theme/Theme.h"
 
 #include <optional>
 
 namespace varrin
 {
+// A theme is three levels deep with a few hundred member names at most; every reader here refuses
+// a text beyond these limits without handing it to JUCE's JSON reader.
+constexpr JsonLimits themeJsonLimits { 32, 1024 };
+
 struct ThemeParseResult
 {
     Theme theme;
@@ -38,6 +43,7 @@ enum class AlphaPosition
 std::optional<juce::Colour> parseColourText (const juce::String& text, AlphaPosition alpha = AlphaPosition::last);
 
 bool isLegacyTheme (const juce::String& json);
-// The equivalent "varrin.theme.v2" text, or an empty text with the reason in error (when given).
+// The equivalent "varrin.theme.v2" text, or an empty text with the reason in error (when given):
+// a text that is no JSON object, or whose flat colours are all missing or unreadable.
 juce::String migrateLegacyTheme (const juce::String& json, juce::String* error);
 } // namespace varrin
