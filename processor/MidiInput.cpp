@@ -121,9 +121,12 @@ void VeskandAudioProcessor::handleNoteOn (int note, float velocity)
     engine.noteOn (note, velocity, legato);
 }
 
-void VeskandAudioProcessor::handleNoteOff (int note)
+// Hold latches the keys a player lets go of. The editor's keyboard latches its own keys under hold
+// and sends no note-off for them; it sends one only to let a note go (its page hidden, the editor
+// closed, a preview ended), and that one is not held back.
+void VeskandAudioProcessor::handleNoteOff (int note, bool heedHold)
 {
-    if (note < 0 || note > 127 || holdEnabled.load (std::memory_order_relaxed))
+    if (note < 0 || note > 127 || (heedHold && holdEnabled.load (std::memory_order_relaxed)))
         return;
 
     removeHeldNote (note);

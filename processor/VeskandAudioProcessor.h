@@ -159,10 +159,13 @@ private:
     bool asControllerChange (const juce::MidiMessage& message, int sample, veskand::dsp::ControllerChange& change) const;
     void applyControllerChange (const veskand::dsp::ControllerChange& change);
     bool hasPendingLearnedValues() const;
+    // learned values to the host, then the oscillator link's copies of what they and others changed
+    void reportParameterChanges();
     void reportLearnedValues();
     void reportLearnedValue (size_t index, float normalisedValue);
     void handleNoteOn (int note, float velocity);
-    void handleNoteOff (int note);
+    // heedHold: a note-off that hold latches (a key let go); the editor's own note-offs let go at once
+    void handleNoteOff (int note, bool heedHold = true);
     void removeHeldNote (int note);
     void clearHeldNotes();
     bool pushUiEvent (UiEventKind kind, int note, float value);
