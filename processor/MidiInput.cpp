@@ -200,13 +200,20 @@ bool VeskandAudioProcessor::isMidiLearnArmed (const juce::String& parameterID) c
 // neither the host's UI thread nor its audio thread: a value reported there would reach the host
 // from it. So there the values are reported from a thread of ours, which the client takes as
 // changes for the next block. The host's own message thread (and the standalone's) is never one
-// JUCE started.
+// JUCE started. The oscillator link's copies are parameter changes the host must hear of too.
 void VeskandAudioProcessor::timerCallback()
 {
     if (juce::Thread::getCurrentThread() == nullptr)
-        reportLearnedValues();
-    else if (hasPendingLearnedValues())
-        learnReports.wake();
+        reportParameterChanges();
+    else if (hasPendingLearnedValues() || (oscillatorLink != nullptr && oscillatorLink->hasPendingChanges()))
+        parameterReports.wake();
+}
+
+void VeskandAudioProcessor::reportParameterChanges()
+{
+    reportLearnedValues();
+    if (oscillatorLink != nullptr)
+        oscillatorLink->copyPendingChanges();
 }
 
 bool VeskandAudioProcessor::hasPendingLearnedValues() const

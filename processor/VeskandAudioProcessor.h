@@ -3,6 +3,7 @@
 #include "dsp/voice/MacroValueSource.h"
 #include "dsp/voice/SynthEngine.h"
 #include "processor/MacroSlots.h"
+#include "processor/OscillatorEditLink.h"
 #include "processor/PerformSequencer.h"
 #include "processor/UiEventQueue.h"
 #include "processor/UndoHistoryLock.h"
@@ -210,8 +211,10 @@ private:
     std::unique_ptr<std::atomic<float>[]> pendingLearnValues;
     std::unique_ptr<std::atomic<uint8_t>[]> pendingLearnFlags;
     int64_t pendingLearnCount = 0;
-    // reports learned values when the timer runs on a message thread that is not the host's
-    veskand::WakeableJob learnReports { "Veskand learn reports", [this] { reportLearnedValues(); } };
+    // the oscillators' "edit" relation, kept by the processor so it holds with the editor closed
+    std::unique_ptr<veskand::OscillatorEditLink> oscillatorLink;
+    // reports parameter changes when the timer runs on a message thread that is not the host's
+    veskand::WakeableJob parameterReports { "Veskand parameter reports", [this] { reportParameterChanges(); } };
 
     UiEventQueue uiEvents;
 
