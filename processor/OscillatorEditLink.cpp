@@ -181,6 +181,14 @@ void OscillatorEditLink::parameterValueChanged (int index, float value)
         return;
     }
 
+    // A loaded preset or a restored state says what both oscillators are, and must read back as
+    // it was saved: what it sets is not copied, nor is a change it overtakes.
+    if (loading != nullptr && loading())
+    {
+        pending[(size_t) slot].store (false, std::memory_order_release);
+        return;
+    }
+
     // anything else is copied at the next pass, from a thread where a host may hear of it
     if (std::abs (value - previous) > sameValue)
         pending[(size_t) slot].store (true, std::memory_order_release);
@@ -206,7 +214,9 @@ void OscillatorEditLink::copyPendingChanges()
         const auto second = partnerSlot (first);
         const auto firstMoved = pending[(size_t) first].exchange (false, std::memory_order_acq_rel);
         const auto secondMoved = pending[(size_t) second].exchange (false, std::memory_order_acq_rel);
-        if (! (firstMoved || secondMoved) || ! isEditLinked() || isHeld (first) || isHeld (second))
+        // both moved: whoever moved them said what both should be (two automation lanes, a host's
+        // own preset set parameter by parameter)
+        if (firstMoved == secondMoved || ! isEditLinked() || isHeld (first) || isHeld (second))
             continue;
         copyOnce (firstMoved ? first : second);
     }

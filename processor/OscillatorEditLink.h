@@ -8,16 +8,17 @@
 // happens: the copy rides in a gesture of its own on the other parameter, opened when the edit's
 // gesture opens and closed when it closes, so a host sees exactly one touch on each of the two
 // parameters and the undo history one step for both. Every other change (host automation, a
-// MIDI-learned controller, a host's own control, a loaded preset or a restored state) is only
-// marked where it happens, on any thread and without a lock, and copied later by
-// copyPendingChanges, each copy in a gesture of its own. When both settings of a pair changed
-// between two passes, oscillator 1's is copied: oscillator 1 leads, as it does in "follow".
+// MIDI-learned controller, a host's own control) is only marked where it happens, on any thread
+// and without a lock, and copied later by copyPendingChanges, each copy in a gesture of its own.
 //
-// The link's own writes are never copied back. Operations that hold many parameters in gestures
-// while they write (an undo step, gestures opened on several parameters before any is written)
-// or run inside a BulkParameterEdit are left as they are: they already say what both oscillators
-// should be. A pending copy waits while a load is under way, and is dropped while someone holds
-// either setting of its pair in a gesture: the hand on the control wins.
+// The link's own writes are never copied back. What states both oscillators at once is left as it
+// is: both settings of a pair moved between two passes (two automation lanes, a host's own preset
+// set parameter by parameter), a loaded preset or a restored state (which must read back as it
+// was saved), operations that hold many parameters in gestures while they write (an undo step,
+// gestures opened on several parameters before any is written) and those inside a
+// BulkParameterEdit (a snapshot recall or morph, a randomise). A pending copy waits while a load
+// is under way, and is dropped while someone holds either setting of its pair in a gesture: the
+// hand on the control wins.
 //
 // Gestures come from one thread at a time (the editor's); the parameters' value calls may come
 // from any thread, the audio thread included, and touch only atomics there.
@@ -34,7 +35,8 @@ namespace veskand
 class OscillatorEditLink : private juce::AudioProcessorParameter::Listener
 {
 public:
-    // isLoading: whether a load is replacing the state at the moment (pending copies wait for it).
+    // isLoading: whether a preset load or a state restore is under way; what it sets is not copied,
+    // and copies still pending from before it are dropped. Called from any thread.
     OscillatorEditLink (juce::AudioProcessorValueTreeState& parameters, std::function<bool()> isLoading);
     ~OscillatorEditLink() override;
 

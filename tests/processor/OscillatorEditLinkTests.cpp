@@ -1,8 +1,8 @@
 // The oscillators' "edit" link, as the processor keeps it with no editor anywhere: an edit of one
 // oscillator reaches the other in one gesture of its own that opens and closes with the edit's and
-// is one undo step with it; automation, learned controllers, loaded presets and restored states
-// reach it at the processor's next timer tick, each copy in one gesture; nothing is copied back,
-// and whole-sound operations are left alone.
+// is one undo step with it; automation, a host's controls and learned controllers reach it at the
+// processor's next timer tick, each copy in one gesture; nothing is copied back; loaded presets,
+// restored states and other whole-sound operations are left as they say.
 
 #include "processor/BulkParameterEdit.h"
 #include "processor/VeskandAudioProcessor.h"
@@ -13,7 +13,6 @@
 #include <cmath>
 #include <functional>
 #include <thread>
-#include <vector>
 
 namespace oscillator_edit_link_tests
 {
@@ -147,8 +146,8 @@ TEST_F (OscillatorEditLinkTest, AnEditIsCopiedInOneGestureThatOpensAndClosesWith
     }
 }
 
-// Whatever moves a setting of one oscillator, the processor's next pass moves the other's, in one
-// gesture; the one that moved is left as it was set.
+// Whatever else moves a setting of one oscillator, the processor's next pass moves the other's, in
+// one gesture; the one that moved is left as it was set.
 TEST_F (OscillatorEditLinkTest, ChangesMadeAnyOtherWayAreCopiedAtTheNextPass)
 {
     struct Case
@@ -161,26 +160,6 @@ TEST_F (OscillatorEditLinkTest, ChangesMadeAnyOtherWayAreCopiedAtTheNextPass)
     };
     const auto automationOnTheMessageThread = [this] (const char* id, float v) { setPlain (id, v); };
     const auto automationFromAnotherThread = [this] (const char* id, float v) { setFromAnotherThread (id, v); };
-    const auto presetLoad = [this] (const char* id, float v)
-    {
-        auto preset = processor.buildPresetTree();
-        for (auto* entry : preset->getChildWithTagNameIterator ("PARAM"))
-            if (entry->getStringAttribute ("id") == id)
-                entry->setAttribute ("value", v);
-        ASSERT_TRUE (processor.applyPresetTree (*preset));
-    };
-    const auto stateRestore = [this] (const char* id, float v)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-        ASSERT_NE (xml, nullptr);
-        for (auto* entry : xml->getChildWithTagNameIterator ("PARAM"))
-            if (entry->getStringAttribute ("id") == id)
-                entry->setAttribute ("value", v);
-        juce::AudioProcessor::copyXmlToBinary (*xml, block);
-        processor.setStateInformation (block.getData(), (int) block.getSize());
-    };
     const auto learnedController = [this] (const char* id, float v)
     {
         processor.armMidiLearn (id);
@@ -193,8 +172,7 @@ TEST_F (OscillatorEditLinkTest, ChangesMadeAnyOtherWayAreCopiedAtTheNextPass)
         { "host automation from the audio thread", "osc1DcwDepth", "osc2DcwDepth", 0.8f, automationFromAnotherThread },
         { "host automation of oscillator 2", "osc2Semitone", "osc1Semitone", 7.0f, automationFromAnotherThread },
         { "a MIDI-learned controller", "osc1PulseWidth", "osc2PulseWidth", 0.95f, learnedController },
-        { "a preset load", "osc1Wave", "osc2Wave", 6.0f, presetLoad },
-        { "a restored state", "osc2DcwAttack", "osc1DcwAttack", 2.0f, stateRestore },
+        { "host automation of an envelope", "osc2DcwAttack", "osc1DcwAttack", 2.0f, automationOnTheMessageThread },
     };
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
@@ -212,16 +190,52 @@ TEST_F (OscillatorEditLinkTest, ChangesMadeAnyOtherWayAreCopiedAtTheNextPass)
 
         EXPECT_NEAR (param (c.changed).getValue(), changedTo, 1.0e-6f) << "the change did not stay as it was made";
         EXPECT_FLOAT_EQ (param (c.partner).getValue(), param (c.changed).getValue());
-        // a load tells every parameter its value, the partner's own too; the copy comes after, in one gesture
-        std::vector<Kind> partnerEvents;
-        for (const auto& e : log.events)
-            if (e.id == c.partner)
-                partnerEvents.push_back (e.kind);
-        ASSERT_GE (partnerEvents.size(), 3u);
-        EXPECT_EQ (std::vector<Kind> (partnerEvents.end() - 3, partnerEvents.end()), (std::vector<Kind> { Kind::begin, Kind::write, Kind::end }));
         EXPECT_EQ (log.count (c.partner, Kind::begin), 1);
+        EXPECT_EQ (log.count (c.partner, Kind::write), 1);
+        EXPECT_EQ (log.count (c.partner, Kind::end), 1);
     }
     processor.releaseResources();
+}
+
+// A preset or a session saved with the oscillators apart under "edit" (set apart before the link
+// was chosen) comes back as it was saved; a copy still pending when the load came is dropped.
+TEST_F (OscillatorEditLinkTest, ALoadedPresetOrRestoredStateReadsBackAsSaved)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::XmlElement&)> load;
+    };
+    const Case cases[] = {
+        { "a preset load", [this] (const juce::XmlElement& saved) { ASSERT_TRUE (processor.applyPresetTree (saved)); } },
+        { "a restored state", [this] (const juce::XmlElement& saved)
+          {
+              juce::MemoryBlock block;
+              juce::AudioProcessor::copyXmlToBinary (saved, block);
+              processor.setStateInformation (block.getData(), (int) block.getSize());
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        startLinkedFrom ({ { "osc1Level", -3.0f }, { "osc2Level", -20.0f }, { "osc1Semitone", 0.0f }, { "osc2Semitone", 7.0f } });
+        const auto saved = processor.buildPresetTree();
+        ASSERT_NE (saved, nullptr);
+
+        startLinkedFrom ({ { "osc1Level", -10.0f }, { "osc2Level", -10.0f }, { "osc1Semitone", 0.0f }, { "osc2Semitone", 0.0f } });
+        setFromAnotherThread ("osc1Level", -12.0f); // pending when the load comes
+        GestureLog log (processor);
+        c.load (*saved);
+        pass();
+
+        EXPECT_EQ (juce::roundToInt (param ("oscRelation").convertFrom0to1 (param ("oscRelation").getValue())), editRelation);
+        EXPECT_NEAR (plain ("osc1Level"), -3.0f, 1.0e-4f);
+        EXPECT_NEAR (plain ("osc2Level"), -20.0f, 1.0e-4f);
+        EXPECT_NEAR (plain ("osc1Semitone"), 0.0f, 1.0e-4f);
+        EXPECT_NEAR (plain ("osc2Semitone"), 7.0f, 1.0e-4f);
+        for (const auto* id : { "osc1Level", "osc2Level", "osc1Semitone", "osc2Semitone" })
+            EXPECT_EQ (log.count (id, Kind::begin), 0) << id << " was copied";
+    }
 }
 
 TEST_F (OscillatorEditLinkTest, OnlyTheEditRelationLinksAndOnlyTheTenOscillatorSettings)
@@ -259,8 +273,8 @@ TEST_F (OscillatorEditLinkTest, OnlyTheEditRelationLinksAndOnlyTheTenOscillatorS
     }
 }
 
-// The link's own write is never taken for a change: oscillator 2 automated twice between passes
-// keeps its latest value, and oscillator 1 follows it, not the other way round.
+// The link's own write is never taken for a change: oscillator 2 automated again after its first
+// copy keeps its latest value, and oscillator 1 follows it, not the other way round.
 TEST_F (OscillatorEditLinkTest, ACopyIsNeverCopiedBack)
 {
     startLinkedFrom ({ { "osc1Level", -20.0f }, { "osc2Level", -20.0f } });
@@ -274,14 +288,18 @@ TEST_F (OscillatorEditLinkTest, ACopyIsNeverCopiedBack)
     EXPECT_NEAR (plain ("osc1Level"), -5.0f, 1.0e-4f);
 }
 
-TEST_F (OscillatorEditLinkTest, WhenBothOscillatorsMovedBetweenPassesOscillatorOneLeads)
+// Both settings of a pair moved between two passes (two automation lanes, a host setting every
+// parameter of its own preset): both stay as they were set, the other pairs still link.
+TEST_F (OscillatorEditLinkTest, WhenBothOscillatorsMovedBetweenPassesBothStayAsSet)
 {
-    startLinkedFrom ({ { "osc1Level", -20.0f }, { "osc2Level", -20.0f } });
+    startLinkedFrom ({ { "osc1Level", -20.0f }, { "osc2Level", -20.0f }, { "osc1Fine", 0.0f }, { "osc2Fine", 0.0f } });
     setFromAnotherThread ("osc2Level", -30.0f);
     setFromAnotherThread ("osc1Level", -6.0f);
+    setFromAnotherThread ("osc1Fine", 12.0f);
     pass();
     EXPECT_NEAR (plain ("osc1Level"), -6.0f, 1.0e-4f);
-    EXPECT_NEAR (plain ("osc2Level"), -6.0f, 1.0e-4f);
+    EXPECT_NEAR (plain ("osc2Level"), -30.0f, 1.0e-4f);
+    EXPECT_NEAR (plain ("osc2Fine"), 12.0f, 1.0e-4f);
 }
 
 // Automation of one oscillator while the user's hand is on the other's control: the hand wins.
