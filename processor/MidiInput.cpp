@@ -121,9 +121,12 @@ void VeskandAudioProcessor::handleNoteOn (int note, float velocity)
     engine.noteOn (note, velocity, legato);
 }
 
-void VeskandAudioProcessor::handleNoteOff (int note)
+// Hold latches the keys a player lets go of. The editor's keyboard latches its own keys under hold
+// and sends no note-off for them; it sends one only to let a note go (its page hidden, the editor
+// closed, a preview ended), and that one is not held back.
+void VeskandAudioProcessor::handleNoteOff (int note, bool heedHold)
 {
-    if (note < 0 || note > 127 || holdEnabled.load (std::memory_order_relaxed))
+    if (note < 0 || note > 127 || (heedHold && holdEnabled.load (std::memory_order_relaxed)))
         return;
 
     removeHeldNote (note);
@@ -197,13 +200,20 @@ bool VeskandAudioProcessor::isMidiLearnArmed (const juce::String& parameterID) c
 // neither the host's UI thread nor its audio thread: a value reported there would reach the host
 // from it. So there the values are reported from a thread of ours, which the client takes as
 // changes for the next block. The host's own message thread (and the standalone's) is never one
-// JUCE started.
+// JUCE started. The oscillator link's copies are parameter changes the host must hear of too.
 void VeskandAudioProcessor::timerCallback()
 {
     if (juce::Thread::getCurrentThread() == nullptr)
-        reportLearnedValues();
-    else if (hasPendingLearnedValues())
-        learnReports.wake();
+        reportParameterChanges();
+    else if (hasPendingLearnedValues() || (oscillatorLink != nullptr && oscillatorLink->hasPendingChanges()))
+        parameterReports.wake();
+}
+
+void VeskandAudioProcessor::reportParameterChanges()
+{
+    reportLearnedValues();
+    if (oscillatorLink != nullptr)
+        oscillatorLink->copyPendingChanges();
 }
 
 bool VeskandAudioProcessor::hasPendingLearnedValues() const

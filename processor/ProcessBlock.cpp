@@ -167,7 +167,7 @@ void VeskandAudioProcessor::handleUiEvent (const UiEvent& event)
     switch ((UiEventKind) event.kind)
     {
         case UiEventKind::NoteOn:     handleNoteOn (event.note, event.value); break;
-        case UiEventKind::NoteOff:    handleNoteOff (event.note); break;
+        case UiEventKind::NoteOff:    handleNoteOff (event.note, false); break;
         case UiEventKind::PitchWheel: engine.setPitchBend (pitchWheelValue (event.value)); break;
         case UiEventKind::ModWheel:   engine.setModWheel (event.value); break;
         case UiEventKind::Pressure:   engine.setAftertouch (event.value); break;

@@ -67,13 +67,15 @@ VeskandAudioProcessor::VeskandAudioProcessor()
         value.store (0.0f, std::memory_order_relaxed);
 
     loadInitPreset();
+    oscillatorLink = std::make_unique<veskand::OscillatorEditLink> (apvts, [this] { return isLoadingState(); });
     startTimerHz (30);
 }
 
 VeskandAudioProcessor::~VeskandAudioProcessor()
 {
     stopTimer();
-    learnReports.stop();
+    parameterReports.stop();
+    oscillatorLink.reset();
     for (auto* parameter : parameterList)
         if (parameter != nullptr)
             apvts.removeParameterListener (parameter->getParameterID(), &dirtyTracker);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/BulkParameterEdit.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
@@ -79,12 +81,14 @@ private:
     void randomiseGroup (const juce::String& group);
 
     // An operation of this object that writes several parameters is one step of the undo
-    // history, not one step per parameter.
+    // history, not one step per parameter; and the oscillators' edit link leaves it alone, since
+    // it already says what both oscillators should be.
     struct Batch
     {
         explicit Batch (EditorActions& a);
         ~Batch();
         EditorActions& actions;
+        const BulkParameterEdit bulk;
     };
 
     VeskandAudioProcessor& processor;

@@ -7,7 +7,6 @@
 #include "ui/matrix/SlotAccess.h"
 #include "ui/matrix/TargetRegistry.h"
 #include "varrin/widgets/Knob.h"
-#include "varrin/widgets/SourceChip.h"
 
 namespace veskand::ui::matrix
 {
@@ -15,52 +14,6 @@ using varrin::widgets::Knob;
 
 namespace
 {
-const juce::String exitWatcherKey { "routingModeExit" };
-
-bool isInside (const juce::Component* c, const juce::Component& ancestor)
-{
-    return c != nullptr && (c == &ancestor || ancestor.isParentOf (c));
-}
-
-// A press inside the editor on anything but a routing knob or a source chip leaves routing mode:
-// a click on empty space is how a user says "done". It leaves on a later turn, once the press has
-// been handled, so the listener is not removed while JUCE is still calling it.
-struct ExitOnPressElsewhere : TargetRegistry::Attachment,
-                              juce::MouseListener
-{
-    ExitOnPressElsewhere (TargetRegistry& r, juce::Component& w) : registry (r), window (&w)
-    {
-        w.addMouseListener (this, true);
-    }
-
-    ~ExitOnPressElsewhere() override
-    {
-        if (auto* w = window.getComponent())
-            w->removeMouseListener (this);
-    }
-
-    void mouseDown (const juce::MouseEvent& e) override
-    {
-        auto* target = e.eventComponent;
-        bool onDestination = false;
-        registry.forEachLiveKnob ([&] (juce::Component& knob, int) { onDestination = onDestination || isInside (target, knob); });
-        for (auto* c = target; c != nullptr && ! onDestination; c = c->getParentComponent())
-            onDestination = dynamic_cast<varrin::widgets::SourceChip*> (c) != nullptr;
-        if (onDestination)
-            return;
-
-        juce::MessageManager::callAsync ([w = window]
-        {
-            if (auto* editorWindow = w.getComponent())
-                if (auto& r = TargetRegistry::forComponent (*editorWindow); r.getEditorWindow() == editorWindow)
-                    cancelRoutingMode (r);
-        });
-    }
-
-    TargetRegistry& registry;
-    juce::Component::SafePointer<juce::Component> window;
-};
-
 void exitOnEveryKnob (TargetRegistry& registry)
 {
     registry.routingSource = 0;
@@ -70,7 +23,6 @@ void exitOnEveryKnob (TargetRegistry& registry)
         if (auto* knob = dynamic_cast<Knob*> (&c))
             knob->exitRoutingMode();
     });
-    registry.setAttachment (exitWatcherKey, nullptr);
 }
 } // namespace
 
@@ -130,8 +82,6 @@ void enterRoutingMode (VeskandAudioProcessor& processor, int source, TargetRegis
                                     std::move (h.setDepth), std::move (h.endDepthGesture));
         }
     });
-    if (auto* window = registry.getEditorWindow(); window != nullptr && registry.getAttachment (exitWatcherKey) == nullptr)
-        registry.setAttachment (exitWatcherKey, std::make_unique<ExitOnPressElsewhere> (registry, *window));
 }
 
 void enterRoutingMode (VeskandAudioProcessor& processor, int source)

@@ -2,8 +2,8 @@
 
 // Routing mode: one source's depth set on many destinations in a row. Every knob registered with
 // the editor drags that source's depth to its destination, creating the route on the first change.
-// Escape, a press on anything but a destination or a source chip, or closing the editor leaves it.
-// Message thread only.
+// It lasts across page switches, so a source picked on any page reaches the knobs of every page;
+// only Escape, closing the editor or entering it with no source leaves it. Message thread only.
 
 #include <functional>
 

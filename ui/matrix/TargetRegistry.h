@@ -25,8 +25,7 @@ public:
 
     // A registry not tied to a window (tests, tools).
     TargetRegistry();
-    // The registry of an editor window: controls inside that window find it with forComponent,
-    // and a press inside it on anything but a destination or a source chip leaves routing mode.
+    // The registry of an editor window: controls inside that window find it with forComponent.
     explicit TargetRegistry (juce::Component& editorWindow);
     ~TargetRegistry();
 

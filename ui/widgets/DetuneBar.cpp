@@ -1,8 +1,8 @@
 #include "ui/widgets/DetuneBar.h"
 
 #include "dsp/modulation/ModulationTypes.h"
+#include "processor/BulkParameterEdit.h"
 #include "processor/VeskandAudioProcessor.h"
-#include "ui/BulkParameterEdit.h"
 #include "ui/ControlSurfaces.h"
 #include "ui/ThemePalette.h"
 #include "ui/ValueFormatters.h"
@@ -89,7 +89,6 @@ DetuneBar::DetuneBar (VeskandAudioProcessor& p)
         tree, { unitId }, *this, [] (DetuneBar& bar) { bar.syncDetuneBinding (std::exchange (bar.unitSwitchedByUser, false)); });
     relationListener = varrin::widgets::AsyncParamListener::forComponent (tree, { relationId }, *this,
                                                                          [] (DetuneBar& bar) { bar.repaint(); });
-    editLink = std::make_unique<OscillatorEditLink> (tree);
 
     syncDetuneBinding (false);
 }
@@ -98,7 +97,6 @@ DetuneBar::~DetuneBar()
 {
     if (unitParameter != nullptr)
         unitParameter->removeListener (this);
-    editLink.reset();
     relationListener.reset();
     unitListener.reset();
 }

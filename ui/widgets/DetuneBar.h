@@ -1,11 +1,10 @@
 #pragma once
 
 // The "Osc Link" card between the two oscillator cards: oscillator 2's detune in cents or hertz,
-// drift, oscillator 2's phase offset, stereo width, wave morph and the combine mode. It also holds
-// the oscillators' "edit" link and draws a link line under its title while the oscillators are
-// linked ("edit" or "follow"). Message thread only.
+// drift, oscillator 2's phase offset, stereo width, wave morph and the combine mode. It draws a
+// link line under its title while the oscillators are linked ("edit" or "follow"); the processor
+// itself keeps the "edit" relation, so it holds with the editor closed. Message thread only.
 
-#include "ui/widgets/OscillatorEditLink.h"
 #include "varrin/widgets/AsyncListeners.h"
 #include "varrin/widgets/ChoiceDropdown.h"
 #include "varrin/widgets/Knob.h"
@@ -93,7 +92,6 @@ private:
     std::unique_ptr<varrin::widgets::Knob> detune, drift, phase, stereo, morph, mode;
     std::unique_ptr<varrin::widgets::HeaderChoice> unit;
     std::unique_ptr<varrin::widgets::AsyncParamListener> unitListener, relationListener;
-    std::unique_ptr<OscillatorEditLink> editLink;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetuneBar)
 };

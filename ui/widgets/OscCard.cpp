@@ -1,8 +1,8 @@
 #include "ui/widgets/OscCard.h"
 
 #include "dsp/modulation/ModulationTypes.h"
+#include "processor/BulkParameterEdit.h"
 #include "processor/VeskandAudioProcessor.h"
-#include "ui/BulkParameterEdit.h"
 #include "ui/IconLibrary.h"
 #include "ui/ThemePalette.h"
 #include "ui/Typography.h"

@@ -7,10 +7,10 @@
 // oscillator 1; while it follows, the card is dimmed, its controls are off and a badge says so.
 // Message thread only.
 
+#include "processor/OscillatorParameters.h"
 #include "ui/CanonicalButtons.h"
 #include "ui/widgets/AdsrEnvelopeEditor.h"
 #include "ui/widgets/DcwVisualiser.h"
-#include "ui/widgets/OscillatorParameters.h"
 #include "ui/widgets/SourceChip.h"
 #include "ui/widgets/WaveCell.h"
 #include "varrin/widgets/AsyncListeners.h"

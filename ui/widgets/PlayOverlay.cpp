@@ -171,12 +171,14 @@ PlayOverlay::PlayOverlay (VeskandAudioProcessor& p) : varrin::widgets::FrameCloc
 
 PlayOverlay::~PlayOverlay()
 {
-    // Closing the editor stops the phrase and lets go of the page's own notes, bend and pressure,
-    // but cuts nothing the host or a controller plays (no panic). Hold stays as the processor has
-    // it: latched notes go on until HOLD is switched off in the next editor.
+    // Closing the editor stops the phrase and lets go of the page's own notes, bend and pressure.
+    // Without hold it cuts nothing the host or a controller plays (no panic). With hold on it also
+    // switches hold off, which lets go of everything hold latched, the host's notes included: with
+    // the editor closed no HOLD is to be seen, and a latch nobody can see is a note that never ends.
     processor.setPatternPlaying (false);
     releaseAllNotes();
     returnBendAndPressureToRest();
+    processor.setHoldEnabled (false);
     patternListener.reset();
     comboAttachments.clear();
 }
@@ -517,7 +519,8 @@ void PlayOverlay::visibilityChanged()
         refreshPatternRoot();
         return;
     }
-    // A hidden page can no longer release what it holds: let go of it now.
+    // A hidden page can no longer release what it holds: let go of it now, latched notes included.
+    // Hold itself stays on, as its tab shows when the page comes back.
     releaseAllNotes();
     returnBendAndPressureToRest();
 }
@@ -723,7 +726,9 @@ void PlayOverlay::stopAudition()
     if (auditionNote < 0)
         return;
     const auto note = std::exchange (auditionNote, -1);
-    processor.queueNoteOff (note);
+    // a key of the page's keyboard holding (or latching) the same note keeps it sounding
+    if (! overlayHeld[(size_t) note])
+        processor.queueNoteOff (note);
     if (note >= keyboard.getLowestNote() && note < keyboard.getLowestNote() + keyboard.getKeyCount())
         keyboard.setNoteHeld (note, overlayHeld[(size_t) note] || processor.isNoteHeld (note));
 }

@@ -5,7 +5,8 @@
 // perform mode with key, scale and arpeggiator settings, a two-octave keyboard with hold, and the
 // bend, mod, velocity and pressure controls. Message thread only: notes, bend, mod and pressure
 // reach the audio thread through the processor's event queue, settings through parameter gestures
-// and the pattern through its lock-free setters. Opening and closing the page only reads.
+// and the pattern through its lock-free setters. Opening and closing the page write no parameter,
+// pattern step or preset state.
 
 #include "ui/widgets/RandomPhrase.h"
 #include "varrin/widgets/AsyncListeners.h"

@@ -151,6 +151,26 @@ TEST (HeldNotes, HoldLatchesKeysUntilItIsSwitchedOff)
     EXPECT_TRUE (fixture.calls (Kind::Reset).empty()) << "hold already off pushes nothing";
 }
 
+// The editor's keyboard latches its own keys under hold; a note-off it sends is a release it means
+// (its page hidden, the editor closed), and goes through hold, while a key let go on a device waits.
+TEST (HeldNotes, TheEditorsNoteOffLetsGoEvenUnderHold)
+{
+    RecordingProcessor fixture;
+    auto& p = fixture.processor;
+    p.setHoldEnabled (true);
+    play (fixture, on (60));
+    play (fixture, off (60));
+    p.queueNoteOn (64, 0.8f);
+    fixture.runBlock (64);
+    ASSERT_TRUE (p.isNoteHeld (64));
+
+    p.queueNoteOff (64);
+    fixture.runBlock (64);
+    EXPECT_FALSE (p.isNoteHeld (64));
+    EXPECT_TRUE (p.isNoteHeld (60)) << "the device's key is still latched";
+    EXPECT_TRUE (p.holdEnabled.load());
+}
+
 TEST (HeldNotes, AllNotesOffAndAllSoundOffArePanics)
 {
     for (const auto controller : { 120, 123 })

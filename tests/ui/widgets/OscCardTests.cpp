@@ -18,6 +18,8 @@ namespace osc_card_tests
 {
 
 using namespace veskand::ui::widgets;
+using veskand::oscillatorParameterId;
+using veskand::oscillatorParameterSuffixes;
 using veskand::test::GestureLog;
 namespace matrix = veskand::ui::matrix;
 

@@ -271,3 +271,92 @@ TEST (PatternPageInTheEditor, PlaysFromItsKeyboardAndLetsGoWhenAnotherPageIsChos
     EXPECT_FALSE (processor.isNoteHeld (45));
     window.release (at);
 }
+
+// Notes latched under hold end when the page goes: hidden by another page (hold stays on, as its
+// tab shows on return) or closed with the editor (hold goes off with it, and with it whatever the
+// host played under hold).
+TEST (PatternPageInTheEditor, LatchedNotesEndWhenAnotherPageIsChosenOrTheEditorCloses)
+{
+    using veskand::ui::MainPage;
+    struct Case
+    {
+        const char* what;
+        bool closeEditor;
+        bool hostNote; // the host also played a note and let it go under hold
+    };
+    const Case cases[] = {
+        { "another page chosen", false, false },
+        { "editor closed", true, false },
+        { "editor closed, host note latched too", true, true },
+    };
+    const int notes[] = { 40, 43, 47 };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        VeskandAudioProcessor processor;
+        Renderer renderer (processor);
+        std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditor());
+        auto* editor = dynamic_cast<veskand::ui::Editor*> (created.get());
+        ASSERT_NE (editor, nullptr);
+        auto window = std::make_unique<varrin::test::WindowDriver> (*editor);
+        const auto settle = [] { varrin::test::waitUntil ([] { return true; }); pumpMessages (50); };
+        const auto clickOn = [&] (juce::Component& target)
+        {
+            window->click (editor->getLocalPoint (&target, target.getLocalBounds().getCentre()));
+            settle();
+        };
+        clickOn (editor->getFooter().getPageButton (MainPage::Pattern));
+        auto* page = varrin::test::findDescendant<PlayOverlay> (*editor);
+        ASSERT_TRUE (page != nullptr && page->isShowing());
+
+        auto& hold = tabNamed (*page, "HOLD");
+        clickOn (hold);
+        ASSERT_TRUE (processor.holdEnabled.load());
+        auto& keyboard = page->getKeyboard();
+        for (const auto note : notes)
+        {
+            const auto key = keyboard.keyBounds (note);
+            window->click (editor->getLocalPoint (&keyboard, juce::Point<float> (key.getCentreX(), key.getBottom() - 10.0f)).roundToInt());
+            settle();
+        }
+        if (c.hostNote)
+        {
+            juce::AudioBuffer<float> buffer (2, renderBlock);
+            for (const auto& message : { juce::MidiMessage::noteOn (1, 52, (juce::uint8) 100), juce::MidiMessage::noteOff (1, 52) })
+            {
+                juce::MidiBuffer midi;
+                midi.addEvent (message, 0);
+                processor.processBlock (buffer, midi);
+            }
+        }
+        EXPECT_GT (renderer.tailRmsDb (24000), soundingDb) << "the latched notes stopped by themselves";
+        for (const auto note : notes)
+            ASSERT_TRUE (processor.isNoteHeld (note)) << note << " not latched";
+
+        if (c.closeEditor)
+        {
+            window.reset();
+            created.reset();
+        }
+        else
+        {
+            clickOn (editor->getFooter().getPageButton (MainPage::Sound));
+            ASSERT_FALSE (page->isVisible());
+        }
+
+        EXPECT_LT (renderer.tailRmsDb (48000), silentDb) << "a latched note still sounds";
+        EXPECT_EQ (processor.engine.getCurrentNote(), -1);
+        for (const auto note : notes)
+            EXPECT_FALSE (processor.isNoteHeld (note)) << note;
+        EXPECT_FALSE (processor.isNoteHeld (52));
+        EXPECT_EQ (processor.holdEnabled.load(), ! c.closeEditor);
+
+        if (! c.closeEditor)
+        {
+            clickOn (editor->getFooter().getPageButton (MainPage::Pattern));
+            EXPECT_TRUE (hold.getToggleState()) << "hold came back off";
+            EXPECT_LT (renderer.tailRmsDb (12000), silentDb) << "showing the page again started something";
+        }
+    }
+}

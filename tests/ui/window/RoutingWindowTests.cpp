@@ -1,5 +1,5 @@
 // Modulation routing by hand, with real pointer and key events on a real window: drags from a
-// source chip, the assign menu, routing mode and its ways out, and a full matrix.
+// source chip, the assign menu, routing mode, and a full matrix.
 #include "support/GestureLog.h"
 #include "ui/ThemePalette.h"
 #include "ui/matrix/ControlWiring.h"
@@ -103,7 +103,7 @@ TEST_F (RoutingWindow, DraggingTheLfoChipOntoTheCutoffMakesOneRouteInTheFirstFre
     EXPECT_TRUE (waitFor ([] { return isMenuOpen(); })) << "the knob asks for the depth right away";
 }
 
-TEST_F (RoutingWindow, RoutingModeFromTheAssignMenuDragsOnlyThatSourcesDepthsAndAClickElsewhereEndsIt)
+TEST_F (RoutingWindow, RoutingModeFromTheAssignMenuDragsOnlyThatSourcesDepthsAndOutlastsAClickElsewhere)
 {
     setSlot (1, src::velocity, { { dest::cutoff, 0.5f } });
     setSlot (2, src::lfo1, { { dest::cutoff, 0.2f } });
@@ -128,8 +128,14 @@ TEST_F (RoutingWindow, RoutingModeFromTheAssignMenuDragsOnlyThatSourcesDepthsAnd
     EXPECT_EQ (log.count ("mod2Target2Depth", GestureLog::Kind::begin), 2)
         << "the new route's own write, then the drag";
 
+    // a press on empty space is no way out: the user may be on the way to another page's knobs
     input.click (window, { 600, 300 });
-    EXPECT_TRUE (waitFor ([this] { return window.registry.routingSource == 0; }));
+    input.settle (100);
+    EXPECT_EQ (window.registry.routingSource, src::lfo1);
+    EXPECT_TRUE (cutoff->isRoutingMode());
+    EXPECT_TRUE (drive->isRoutingMode());
+
+    enterRoutingMode (processor, 0, window.registry);
     EXPECT_FALSE (cutoff->isRoutingMode());
     EXPECT_FALSE (drive->isRoutingMode());
 }

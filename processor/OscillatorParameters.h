@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace veskand::ui::widgets
+namespace veskand
 {
 inline constexpr std::array<const char*, 10> oscillatorParameterSuffixes {
     "Wave", "DcwDepth", "DcwAttack", "DcwDecay", "DcwSustain", "DcwRelease", "Level", "PulseWidth", "Semitone", "Fine"
@@ -18,4 +18,4 @@ inline juce::String oscillatorParameterId (int oscillator, const char* suffix)
 {
     return "osc" + juce::String (oscillator) + suffix;
 }
-} // namespace veskand::ui::widgets
+} // namespace veskand

@@ -1,6 +1,6 @@
-#include "ui/BulkParameterEdit.h"
+#include "processor/BulkParameterEdit.h"
 
-namespace veskand::ui
+namespace veskand
 {
 namespace
 {
@@ -10,4 +10,4 @@ int depth = 0;
 BulkParameterEdit::BulkParameterEdit() noexcept { ++depth; }
 BulkParameterEdit::~BulkParameterEdit() { --depth; }
 bool BulkParameterEdit::isRunning() noexcept { return depth > 0; }
-} // namespace veskand::ui
+} // namespace veskand
