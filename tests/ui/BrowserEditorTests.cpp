@@ -67,6 +67,7 @@ TEST_F (BrowserInEditor, APresetTheBrowserCouldNotLoadIsReportedAndTheSoundKeeps
 
     editor->setOverlay (OverlayMode::Browser);
     auto& browser = *editor->getBrowser();
+    ASSERT_TRUE (pumpUntil ([&] { return ! browser.isScanning(); }));
     ASSERT_TRUE (browser.selectCategory ("__user__"));
     ASSERT_EQ (browser.getResults().getEntries().size(), 1u);
     ASSERT_TRUE (file.deleteFile());

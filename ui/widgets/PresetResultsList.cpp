@@ -134,8 +134,11 @@ void ResultsList::paintRow (juce::Graphics& g, int row, juce::Rectangle<int> bou
     const auto textWidth = rest - starSpan;
     drawRoleText (g, FontRole::body, entry->displayName, { nx, content.getY(), textWidth, nameHeight },
                   entry->available ? P::textPrimary : P::textDisabled, juce::Justification::centredLeft);
-    drawRoleText (g, FontRole::caption, entry->description.isNotEmpty() ? entry->description : entry->xml,
-                  { nx, content.getY() + nameHeight, textWidth, secondLineHeight },
+    // an entry that cannot be loaded says why instead of describing itself
+    const auto& secondLine = ! entry->available && entry->problem.isNotEmpty() ? entry->problem
+                           : entry->description.isNotEmpty()                   ? entry->description
+                                                                               : entry->xml;
+    drawRoleText (g, FontRole::caption, secondLine, { nx, content.getY() + nameHeight, textWidth, secondLineHeight },
                   entry->available ? P::textSecondary : P::textDisabled, juce::Justification::centredLeft);
 }
 

@@ -46,7 +46,11 @@ BrowseView& openBrowser (Editor& e)
 {
     writeUserPresets();
     e.setOverlay (OverlayMode::Browser);
-    return *e.getBrowser();
+    auto& browser = *e.getBrowser();
+    // the user presets are read on a thread of their own and join the lists as they come
+    for (int waited = 0; browser.isScanning() && waited < 5000; waited += 10)
+        screens::settle (10);
+    return browser;
 }
 
 std::vector<screens::State> browserStates()
