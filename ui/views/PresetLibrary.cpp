@@ -184,7 +184,7 @@ void PresetRecordStore::storeListing (const juce::File& folder, UserFolderListin
     if (kept.listing == nullptr || ! sameRecords (kept.listing->presets, listing.presets) || kept.listing->problem != listing.problem)
     {
         kept.listing = std::make_shared<const UserFolderListing> (std::move (listing));
-        ++kept.generation;
+        kept.generation = ++generations; // never one a library has seen, even after forget()
     }
 
     // the records of files that are gone go with them, and so do the folders used longest ago
@@ -205,6 +205,13 @@ void PresetRecordStore::storeListing (const juce::File& folder, UserFolderListin
         const auto gone = (inFolder (it->first, path) && listed.count (it->first) == 0) || (dropped.isNotEmpty() && inFolder (it->first, dropped));
         it = gone ? records.erase (it) : std::next (it);
     }
+}
+
+void PresetRecordStore::forget()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    records.clear();
+    folders.clear();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -68,8 +68,8 @@ public:
     SharedRecord find (const juce::String& path, const PresetFileInfo& info, const PresetParameters* parameters) const;
     void keep (const juce::String& path, SharedRecord record);
 
-    // The last complete listing of a folder, and how many listings of it were stored before: a
-    // listing equal to the last one keeps the count.
+    // The last complete listing of a folder, and a number that changes whenever a listing that
+    // differs from the last one is stored.
     struct Known
     {
         std::shared_ptr<const UserFolderListing> listing;   // null: never scanned to its end
@@ -78,6 +78,8 @@ public:
     Known known (const juce::File& folder) const;
     // Stores a complete listing; records of the folder's files that it no longer holds are let go.
     void storeListing (const juce::File& folder, UserFolderListing listing);
+    // Lets everything go: the next scan of any folder reads every file, as the first of a process.
+    void forget();
 
 private:
     struct StringHash
@@ -94,7 +96,7 @@ private:
     mutable std::mutex mutex;
     std::unordered_map<juce::String, SharedRecord, StringHash> records;
     std::unordered_map<juce::String, Folder, StringHash> folders;
-    uint64_t uses = 0;
+    uint64_t uses = 0, generations = 0;
 };
 
 // Scans a folder on the calling thread: lists its "*.xml" files that are not folders, takes the
