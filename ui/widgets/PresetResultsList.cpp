@@ -134,12 +134,12 @@ void ResultsList::paintRow (juce::Graphics& g, int row, juce::Rectangle<int> bou
     const auto textWidth = rest - starSpan;
     drawRoleText (g, FontRole::body, entry->displayName, { nx, content.getY(), textWidth, nameHeight },
                   entry->available ? P::textPrimary : P::textDisabled, juce::Justification::centredLeft);
-    // an entry that cannot be loaded says why instead of describing itself
-    const auto& secondLine = ! entry->available && entry->problem.isNotEmpty() ? entry->problem
-                           : entry->description.isNotEmpty()                   ? entry->description
-                                                                               : entry->xml;
+    // an entry that cannot be loaded says why instead of describing itself, legibly: its name
+    // is what shows it unavailable
+    const auto saysWhy = ! entry->available && entry->problem.isNotEmpty();
+    const auto& secondLine = saysWhy ? entry->problem : entry->description.isNotEmpty() ? entry->description : entry->xml;
     drawRoleText (g, FontRole::caption, secondLine, { nx, content.getY() + nameHeight, textWidth, secondLineHeight },
-                  entry->available ? P::textSecondary : P::textDisabled, juce::Justification::centredLeft);
+                  entry->available || saysWhy ? P::textSecondary : P::textDisabled, juce::Justification::centredLeft);
 }
 
 void ResultsList::mouseDown (const juce::MouseEvent& e)
