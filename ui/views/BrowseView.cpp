@@ -17,7 +17,6 @@ const juce::String favouritePrefix { "fav_" };
 const juce::String userCategoryLabel { "USER" };
 const juce::String searchPlaceholder { "search presets" };
 const juce::String loadFailedTitle { "Preset not loaded" };
-const juce::String noResultsTitle { "No matching presets" }, noResultsMessage { "Clear the search or choose another category." };
 const juce::String readingTitle { "Reading your presets" }, readingMessage { "They are listed here as they are read." };
 const juce::String unreadableFolderTitle { "User presets cannot be read" };
 constexpr float searchHighlightAlpha = 0.3f;
@@ -308,8 +307,8 @@ public:
         }
         else
         {
-            empty.setTitle (noResultsTitle);
-            empty.setMessage (noResultsMessage);
+            empty.setTitle (widgets::ResultsList::noMatchesTitle);
+            empty.setMessage (widgets::ResultsList::noMatchesMessage);
         }
     }
 

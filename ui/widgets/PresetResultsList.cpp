@@ -16,8 +16,8 @@ using P = ThemePalette;
 
 ResultsList::ResultsList()
 {
-    emptyState.setTitle ("No matching presets");
-    emptyState.setMessage ("Clear the search or choose another category.");
+    emptyState.setTitle (noMatchesTitle);
+    emptyState.setMessage (noMatchesMessage);
     emptyState.setIcon (IconLibrary::painter (Icon::search, emptyIconSize));
     addAndMakeVisible (emptyState);
 }
