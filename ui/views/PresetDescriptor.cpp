@@ -233,7 +233,7 @@ PresetDescriptor::PresetDescriptor()
 
 void PresetDescriptor::addTag (const juce::String& tag)
 {
-    const auto t = tag.trim().toUpperCase();
+    const auto t = kept (tag.trim(), presetTextLimits::maxTagLength).toUpperCase();
     if (t.isNotEmpty() && std::find (tags.begin(), tags.end(), t) == tags.end())
         tags.push_back (t);
 }

@@ -59,7 +59,7 @@ struct PresetDescriptor
     std::array<MacroSummary, 4> macros;
     juce::String author, date, pack;
 
-    // Trimmed and upper-cased; nothing when empty or already there.
+    // Trimmed, cut to the tag length and upper-cased; nothing when empty or already there.
     void addTag (const juce::String& tag);
 
     bool operator== (const PresetDescriptor& other) const;

@@ -293,12 +293,7 @@ void PresetLibrary::startScan (const juce::File& folder)
         show ({});
     }
     scannedFolder = folder;
-    const auto known = store.known (folder);
-    if (known.listing != nullptr && known.generation != shownGeneration)
-    {
-        show (*known.listing);
-        shownGeneration = known.generation;
-    }
+    takeScanResults(); // what an earlier scan, or one under way for another browser, has found
     scanTicket = (*scanner)->request (folder, parameters, store);
 }
 
