@@ -192,8 +192,9 @@ private:
     void postSizeCorrection();
     void focusOverlayOrPage();
     void updatePageActivity();
-    void saveUnderName (const juce::String& name);
+    void saveUnderName (const juce::String& name, bool inPlace);
     void reportProblem (const juce::String& title, const juce::String& message);
+    std::function<void()> keyboardFocusRestorer();
     void restyleAndRepaint();
     void writeUserPreset (const juce::String& name);
 

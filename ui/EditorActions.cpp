@@ -5,6 +5,7 @@
 #include "ui/PresetFileReader.h"
 
 #include <array>
+#include <filesystem>
 #include <locale>
 #include <thread>
 
@@ -56,23 +57,60 @@ juce::String reasonOf (const juce::Result& r, const juce::String& fallback)
     return r.getErrorMessage().isNotEmpty() ? r.getErrorMessage() : fallback;
 }
 
-// Writes the document beside the target first and moves it over the target only once it is
-// complete on disk, so a failure at any step leaves the target as it was.
+std::filesystem::path pathOf (const juce::File& file)
+{
+    return std::filesystem::path (std::u8string (reinterpret_cast<const char8_t*> (file.getFullPathName().toRawUTF8())));
+}
+
+// The file a save writes first, beside its target. Its name is short whatever the preset's name
+// (a name whose file fits the file system must not fail as a longer temporary one), hidden, not
+// an .xml file (a scan of the folder meanwhile never lists it) and not in use in the folder.
+// None when even a few random names all seem taken (a folder that answers oddly).
+std::optional<juce::File> temporarySiblingOf (const juce::File& target)
+{
+    const auto folder = target.getParentDirectory();
+    auto& random = juce::Random::getSystemRandom();
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        const auto candidate = folder.getChildFile (".veskand-" + juce::String::toHexString (random.nextInt64()).paddedLeft ('0', 16) + ".tmp");
+        if (! candidate.exists() && ! candidate.isSymbolicLink())
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+// Writes the document beside the target first and moves it over the target in one rename only
+// once it is complete on disk, so a failure at any step leaves the target as it was, and a reader
+// finds either the old file or the new one, never a part.
 juce::Result writeReplacing (const juce::XmlElement& document, const juce::File& target)
 {
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    const auto folder = target.getParentDirectory();
+    if (target.isDirectory())
+        return juce::Result::fail ("A folder named " + target.getFileName() + " is in the way in " + folder.getFullPathName() + ".");
+
+    const auto temporaryName = temporarySiblingOf (target);
+    if (! temporaryName.has_value())
+        return juce::Result::fail ("Could not find a free name for a temporary file in the folder " + folder.getFullPathName() + ".");
+    const juce::TemporaryFile temporary (target, *temporaryName); // gone again on every way out
     {
         juce::FileOutputStream out (temporary.getFile());
         if (out.failedToOpen())
-            return juce::Result::fail ("Could not write in the folder " + target.getParentDirectory().getFullPathName()
-                                       + ": " + reasonOf (out.getStatus(), "the folder refused the file") + ".");
+            return juce::Result::fail ("Could not write in the folder " + folder.getFullPathName() + ": "
+                                       + reasonOf (out.getStatus(), "the folder refused the file") + ".");
         document.writeTo (out);
         out.flush();
         if (out.getStatus().failed())
             return juce::Result::fail ("Could not write the preset file: " + out.getStatus().getErrorMessage() + ".");
     }
-    if (target.isDirectory() || ! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Could not replace " + target.getFullPathName() + ".");
+
+    std::error_code error;
+    std::filesystem::rename (pathOf (temporary.getFile()), pathOf (target), error);
+    if (error == std::errc::filename_too_long)
+        return juce::Result::fail ("The name is too long to be saved: its file name would take "
+                                   + juce::String ((int) target.getFileName().getNumBytesAsUTF8())
+                                   + " bytes, more than the file system allows. Choose a shorter name.");
+    if (error)
+        return juce::Result::fail ("Could not replace " + target.getFullPathName() + ": " + juce::String::fromUTF8 (error.message().c_str()) + ".");
     return juce::Result::ok();
 }
 
@@ -395,7 +433,7 @@ juce::String EditorActions::presetNameOf (const juce::XmlElement& root, const ju
     return root.hasAttribute ("displayName") ? root.getStringAttribute ("displayName") : file.getFileNameWithoutExtension();
 }
 
-std::optional<juce::String> EditorActions::otherPresetReplacedBy (const juce::String& name)
+std::optional<juce::String> EditorActions::presetReplacedBySaving (const juce::String& name, bool inPlace) const
 {
     const auto file = userPresetFileFor (name);
     if (! file.existsAsFile())
@@ -405,7 +443,8 @@ std::optional<juce::String> EditorActions::otherPresetReplacedBy (const juce::St
     if (const auto read = readPresetFile (file); read.root != nullptr)
         held = presetNameOf (*read.root, file);
 
-    if (held.trim() == name.trim())
+    const auto ownFile = processor.getPresetSource() == "user:" + file.getFullPathName();
+    if (inPlace && ownFile && held.trim() == name.trim())
         return std::nullopt;
     return held;
 }

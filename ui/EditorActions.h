@@ -48,9 +48,12 @@ public:
     static juce::String sanitiseFileName (const juce::String& name);
     static juce::File userPresetFileFor (const juce::String& name);
 
-    // The name of the preset that saving under this name would replace, when the file it would
-    // write already holds a preset of another name (two names can share one file name).
-    static std::optional<juce::String> otherPresetReplacedBy (const juce::String& name);
+    // What a save under this name would replace, for the question the editor asks first: the name
+    // of the preset in the file it would write (the file's name when that holds no preset). Nothing
+    // when there is no such file, and nothing for a save in place ("Save preset") whose file is
+    // the current user preset's own and still holds it, which is written back without asking.
+    // Two names can share one file ("a/b" and "a:b").
+    std::optional<juce::String> presetReplacedBySaving (const juce::String& name, bool inPlace) const;
 
     // A failed save leaves every file as it was and the processor's preset identity untouched;
     // the result's message says why, in words for the user.

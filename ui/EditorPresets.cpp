@@ -40,9 +40,42 @@ constexpr float morphSteps[] = { 0.25f, 0.5f, 0.75f };
 void Editor::reportProblem (const juce::String& title, const juce::String& message)
 {
     if (showProblem)
+    {
         showProblem (title, message);
-    else
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, {}, this);
+        return;
+    }
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, {}, this,
+                                            juce::ModalCallbackFunction::create ([restore = keyboardFocusRestorer()] (int) { restore(); }));
+}
+
+// An alert is a window of its own and takes the keyboard while it is open. When it closes, the
+// window system gives the editor's window the focus back late or not at all, and JUCE then hands
+// the keys to what its window last held when the window system last took the focus away (often a
+// page under the browser), or to the header's first button, where Return opens the workflow menu.
+// So the keys go back to what held them before the alert (else to the overlay or page), and the
+// window's memory of its focused component is renewed, for the focus-in that follows.
+std::function<void()> Editor::keyboardFocusRestorer()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const SafePointer<juce::Component> previous (isParentOf (focused) ? focused : nullptr);
+    const SafePointer<Editor> safe (this);
+    return [safe, previous]
+    {
+        auto* editor = safe.getComponent();
+        if (editor == nullptr)
+            return;
+        if (auto* component = previous.getComponent(); component != nullptr && component->isShowing())
+            component->grabKeyboardFocus();
+        else
+            editor->focusOverlayOrPage();
+
+        auto* peer = editor->getPeer();
+        if (peer != nullptr && editor->getTopLevelComponent()->hasKeyboardFocus (true))
+        {
+            peer->handleFocusLoss();
+            peer->handleFocusGain();
+        }
+    };
 }
 
 // ---- naming and stepping
@@ -256,31 +289,32 @@ void Editor::saveCurrentPreset (bool askName)
 
     if (! askName)
     {
-        saveUnderName (name);
+        saveUnderName (name, true);
         return;
     }
     const SafePointer<Editor> safe (this);
     promptPresetName (name, [safe] (const juce::String& chosen)
                       {
                           if (auto* editor = safe.getComponent())
-                              editor->saveUnderName (chosen);
+                              editor->saveUnderName (chosen, false);
                       });
 }
 
-// Two names can share one file ("a/b" and "a:b"), and the current preset's file may have been
-// replaced by another preset since: a save never replaces a preset of another name unasked.
-void Editor::saveUnderName (const juce::String& name)
+// A save never replaces a file unasked, whatever preset it holds, except "Save preset" writing the
+// current user preset back into its own file.
+void Editor::saveUnderName (const juce::String& name, bool inPlace)
 {
-    const auto other = EditorActions::otherPresetReplacedBy (name);
-    if (! other.has_value())
+    const auto replaced = actions.presetReplacedBySaving (name, inPlace);
+    if (! replaced.has_value())
     {
         writeUserPreset (name);
         return;
     }
 
     const auto file = EditorActions::userPresetFileFor (name);
-    const auto message = "The file " + file.getFileName() + " holds the preset \"" + *other + "\". Saving \"" + name
-                         + "\" replaces it.";
+    const auto message = replaced->trim() == name.trim()
+                             ? "A user preset named \"" + name + "\" already exists. Replace it with the current sound?"
+                             : "The file " + file.getFileName() + " holds the preset \"" + *replaced + "\". Replace it with \"" + name + "\"?";
     const SafePointer<Editor> safe (this);
     const auto answer = [safe, name] (bool confirmed)
     {
@@ -292,8 +326,13 @@ void Editor::saveUnderName (const juce::String& name)
         askToConfirm ("Replace preset?", message, "Replace", answer);
         return;
     }
+    // Return replaces, Escape cancels (and so does closing the window)
     juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Replace preset?", message, "Replace", "Cancel", this,
-                                        juce::ModalCallbackFunction::create ([answer] (int result) { answer (result != 0); }));
+                                        juce::ModalCallbackFunction::create ([answer, restore = keyboardFocusRestorer()] (int result)
+                                                                             {
+                                                                                 restore();
+                                                                                 answer (result != 0);
+                                                                             }));
 }
 
 void Editor::writeUserPreset (const juce::String& name)

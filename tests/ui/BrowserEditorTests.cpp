@@ -199,3 +199,37 @@ TEST_F (BrowserInEditor, WhileTheScanRunsTheSearchTheSelectionAndFavouritesHold)
     EXPECT_EQ (browser.getRail().getItems()[1].count, 1);
     EXPECT_EQ (browser.getRail().getItems()[2].count, 300);
 }
+
+// The metadata line of the detail panel says where a preset comes from: a preset the user saved is
+// the user's own, in its file, never "Factory"; an author or pack in the file still wins.
+TEST_F (BrowserInEditor, APresetTheUserSavedIsShownAsTheUsersOwnWithItsFile)
+{
+    open();
+    ASSERT_TRUE (editor->getActions().saveUserPreset ("Night drive").wasOk());
+    const auto folder = ui::EditorActions::userPresetFolder();
+    ASSERT_TRUE (folder.getChildFile ("Signed.xml")
+                     .replaceWithText ("<PARAMS displayName=\"Signed\" author=\"Mara\" created=\"2024-03-01\" pack=\"Night pack\">"
+                                       "<PARAM id=\"drive\" value=\"3\"/></PARAMS>"));
+
+    editor->setOverlay (OverlayMode::Browser);
+    auto& browser = *editor->getBrowser();
+    ASSERT_TRUE (pumpUntil ([&] { return ! browser.isScanning(); }));
+    auto& detail = browser.getDetail();
+    ASSERT_EQ (browser.getCurrentEntry(), editor->getCatalogue().getAllEntries().front());
+    const auto factory = detail.metadataText();
+    EXPECT_TRUE (factory.made.startsWith ("Factory / ")) << factory.made;
+    EXPECT_EQ (factory.where, editor->getCatalogue().categories.front().name);
+
+    ASSERT_TRUE (browser.selectCategory ("__user__"));
+    ASSERT_EQ (browser.getResults().getEntries().size(), 2u);
+    ASSERT_EQ (browser.getCurrentEntry()->displayName, "Night drive");
+    const auto saved = detail.metadataText();
+    EXPECT_EQ (saved.made, "User / DATE -");
+    EXPECT_EQ (saved.where, "Night drive.xml");
+
+    browser.getResults().selectRow (1);
+    ASSERT_EQ (browser.getCurrentEntry()->displayName, "Signed");
+    const auto byAuthor = detail.metadataText();
+    EXPECT_EQ (byAuthor.made, "Mara / 2024-03-01");
+    EXPECT_EQ (byAuthor.where, "Night pack");
+}

@@ -188,25 +188,116 @@ TEST_F (UserPresetFileTest, NamesBecomeFileNamesWithTheirTextKept)
     EXPECT_EQ (root->getStringAttribute ("displayName"), "   ");
 }
 
-TEST_F (UserPresetFileTest, ReplacingAnotherPresetIsNoticedBeforeTheSave)
+// "Save preset" writes the current user preset back into its own file without asking; every other
+// save that would replace a file names what it would replace, so the editor can ask first.
+TEST_F (UserPresetFileTest, EverySaveThatWouldReplaceAFileSaysWhatItReplacesButSavingInPlace)
 {
-    EXPECT_FALSE (EditorActions::otherPresetReplacedBy ("a/b").has_value()) << "nothing on disk yet";
-    ASSERT_TRUE (actions.saveUserPreset ("a/b").wasOk());
-    EXPECT_FALSE (EditorActions::otherPresetReplacedBy ("a/b").has_value()) << "saving a preset again under its own name";
-    EXPECT_FALSE (EditorActions::otherPresetReplacedBy (" a/b ").has_value());
-    const auto other = EditorActions::otherPresetReplacedBy ("a:b");
-    ASSERT_TRUE (other.has_value()) << "a:b would replace a/b";
-    EXPECT_EQ (*other, "a/b");
-
-    // a file without a name of its own is named after the file, as loading it would name it
+    ASSERT_TRUE (actions.saveUserPreset ("a/b").wasOk()); // the current preset, in a_b.xml
     folder().getChildFile ("plain.xml").replaceWithText ("<PARAMS><PARAM id=\"drive\" value=\"3\"/></PARAMS>");
-    EXPECT_FALSE (EditorActions::otherPresetReplacedBy ("plain").has_value());
     folder().getChildFile ("p_q.xml").replaceWithText ("<PARAMS><PARAM id=\"drive\" value=\"3\"/></PARAMS>");
-    EXPECT_EQ (EditorActions::otherPresetReplacedBy ("p?q").value_or ("-"), "p_q");
-
-    // a file that is no preset at all is never replaced unasked either
     folder().getChildFile ("junk.xml").replaceWithText ("not xml");
-    EXPECT_EQ (EditorActions::otherPresetReplacedBy ("junk").value_or ("-"), "junk.xml");
+
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        bool inPlace;
+        const char* replaced; // null: saved without a question
+    };
+    const Case cases[] = {
+        { "nothing on disk, save", "new one", true, nullptr },
+        { "nothing on disk, save as", "new one", false, nullptr },
+        { "the current preset saved in place", "a/b", true, nullptr },
+        { "the same, blanks around the name", " a/b ", true, nullptr },
+        { "save as onto the current preset's own file", "a/b", false, "a/b" },
+        { "another name sharing the file, save", "a:b", true, "a/b" },
+        { "another name sharing the file, save as", "a:b", false, "a/b" },
+        { "a file without a name of its own", "plain", false, "plain" },
+        { "the same, saved in place", "plain", true, "plain" },
+        { "named after its file", "p?q", false, "p_q" },
+        { "a file that is no preset at all", "junk", true, "junk.xml" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto replaced = actions.presetReplacedBySaving (c.name, c.inPlace);
+        if (c.replaced == nullptr)
+            EXPECT_FALSE (replaced.has_value()) << c.what << ": asks about " << replaced.value_or ("").toStdString();
+        else
+            EXPECT_EQ (replaced.value_or ("(no question)"), c.replaced) << c.what;
+    }
+
+    // a factory preset of the same name as a user file: saving it would replace the user's file
+    processor.setPresetInfo ("a/b", "factory:init_clean.xml");
+    EXPECT_EQ (actions.presetReplacedBySaving ("a/b", true).value_or ("(no question)"), "a/b");
+
+    // the current preset's own file, replaced by another preset since it was loaded
+    ASSERT_TRUE (actions.saveUserPreset ("a/b").wasOk());
+    EditorActions::userPresetFileFor ("a/b").replaceWithText ("<PARAMS displayName=\"a?b\"><PARAM id=\"drive\" value=\"3\"/></PARAMS>");
+    EXPECT_EQ (actions.presetReplacedBySaving ("a/b", true).value_or ("(no question)"), "a?b");
+}
+
+// A save writes a temporary file beside the preset first; its name must not make a name that fits
+// the file system fail. A name whose own file does not fit fails with its reason.
+TEST_F (UserPresetFileTest, EveryNameWhoseFileFitsSavesAndALongerOneFailsWithItsReason)
+{
+    const auto existing = existingPreset ("keep me");
+    const auto original = bytesOf (existing);
+    const auto twoBytes = juce::String::fromUTF8 ("\xc3\xa4");     // a, umlaut
+    const auto threeBytes = juce::String::fromUTF8 ("\xe0\xa4\x95"); // ka, Devanagari
+    const auto times = [] (const juce::String& text, int n) { return juce::String::repeatedString (text, n); };
+
+    struct Case
+    {
+        const char* what;
+        juce::String name;
+        bool fits; // the file name, ".xml" included, takes at most 255 bytes
+    };
+    const Case cases[] = {
+        { "200 bytes", times ("n", 200), true },
+        { "240 bytes", times ("n", 240), true },
+        { "250 bytes", times ("n", 250), true },
+        { "251 bytes: a file name of 255", times ("n", 251), true },
+        { "252 bytes", times ("n", 252), false },
+        { "255 bytes", times ("n", 255), false },
+        { "two-byte letters, 250 bytes", times (twoBytes, 125), true },
+        { "two-byte letters, 252 bytes", times (twoBytes, 126), false },
+        { "three-byte letters and one more, 250 bytes", times (threeBytes, 83) + "x", true },
+        { "three-byte letters, 252 bytes", times (threeBytes, 84), false },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ (EditorActions::sanitiseFileName (c.name), c.name) << c.what << ": every character is kept";
+        const auto file = EditorActions::userPresetFileFor (c.name);
+        const auto result = actions.saveUserPreset (c.name);
+        if (c.fits)
+        {
+            ASSERT_TRUE (result.wasOk()) << c.what << ": " << result.getErrorMessage();
+            EXPECT_TRUE (file.existsAsFile()) << c.what;
+            auto root = juce::parseXML (file);
+            ASSERT_NE (root, nullptr) << c.what;
+            EXPECT_EQ (root->getStringAttribute ("displayName"), c.name) << c.what;
+            EXPECT_EQ (processor.getPresetName(), c.name) << c.what;
+            EXPECT_EQ (processor.getPresetSource(), "user:" + file.getFullPathName()) << c.what;
+            EXPECT_TRUE (file.deleteFile());
+            // back to the edited sound the failing cases start from
+            setPlain (processor, "drive", 6.0f);
+            setPlain (processor, "drive", 7.0f);
+            processor.setPresetName ("edited sound");
+        }
+        else
+        {
+            EXPECT_TRUE (result.failed()) << c.what << ": a failed save must not be reported as done";
+            EXPECT_TRUE (result.getErrorMessage().contains ("too long")) << c.what << ": " << result.getErrorMessage();
+            expectIdentityKept (c.what);
+        }
+        juce::Array<juce::File> hidden;
+        folder().findChildFiles (hidden, juce::File::findFiles, false, ".*");
+        EXPECT_EQ (hidden.size(), 0) << c.what << ": a temporary file was left behind";
+    }
+    EXPECT_EQ (bytesOf (existing), original) << "other presets are never touched";
+    juce::Array<juce::File> files;
+    folder().findChildFiles (files, juce::File::findFilesAndDirectories, false);
+    EXPECT_EQ (files.size(), 1) << "only the preset that was there before";
 }
 
 TEST_F (UserPresetFileTest, AFailedSaveReportsWhyAndLeavesFilesAndIdentityAlone)

@@ -15,6 +15,7 @@ using P = ThemePalette;
 
 const juce::String noRoutes { "NO ACTIVE MATRIX ROUTES" };
 const juce::String factoryAuthor { "Factory" };
+const juce::String userAuthor { "User" };
 const juce::String noDate { "DATE -" };
 const juce::String routeArrow { " -> " };
 const std::vector<juce::String> plainSignalFlow { "OSC 1", "AMP" };
@@ -166,6 +167,19 @@ juce::String DetailPanel::previewStatusText() const
         case PreviewPlayButton::playing: return "PLAYING PREVIEW";
         default: return "NO PREVIEW AVAILABLE";
     }
+}
+
+// A user preset that names no author is the user's own, and comes from its file in the user
+// folder; only the instrument's own presets are "Factory" by default.
+DetailPanel::MetadataText DetailPanel::metadataText() const
+{
+    const auto isUserFile = entry != nullptr && juce::File::isAbsolutePath (entry->xml);
+    const auto author = descriptor.author.isNotEmpty() ? descriptor.author : isUserFile ? userAuthor : factoryAuthor;
+    const auto date = descriptor.date.isNotEmpty() ? descriptor.date : noDate;
+    const auto where = descriptor.pack.isNotEmpty() ? descriptor.pack
+                       : isUserFile                  ? juce::File (entry->xml).getFileName()
+                                                     : categoryLabel;
+    return { author + " / " + date, where };
 }
 
 juce::Rectangle<int> DetailPanel::contentArea() const
@@ -403,10 +417,8 @@ void DetailPanel::paintMetadata (juce::Graphics& g, juce::Rectangle<int> block) 
     auto line = paintSectionTitle (g, block, "METADATA");
     line = line.withHeight (std::min (captionHeight, line.getHeight()));
 
-    // who and when on the left, the pack (or the category) at the right end of the same line
-    const auto made = (descriptor.author.isNotEmpty() ? descriptor.author : factoryAuthor) + " / "
-                    + (descriptor.date.isNotEmpty() ? descriptor.date : noDate);
-    const auto where = descriptor.pack.isNotEmpty() ? descriptor.pack : categoryLabel;
+    // who and when on the left, where it comes from at the right end of the same line
+    const auto [made, where] = metadataText();
     const auto font = fontForRole (FontRole::caption);
     const auto whereWidth = std::min (line.getWidth() / 2, juce::roundToInt (font.getStringWidthFloat (applyRoleCase (FontRole::caption, where))) + 1);
     drawRoleText (g, FontRole::caption, where, line.removeFromRight (whereWidth), P::textTertiary, juce::Justification::centredRight);

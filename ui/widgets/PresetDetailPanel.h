@@ -103,6 +103,12 @@ public:
 
     // The preview strip's status text for the current state.
     juce::String previewStatusText() const;
+    // The metadata line: who made the preset and when, and where it comes from.
+    struct MetadataText
+    {
+        juce::String made, where;
+    };
+    MetadataText metadataText() const;
 
     // Where each block goes inside the content area of a panel of this size.
     struct Blocks

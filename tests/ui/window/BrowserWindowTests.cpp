@@ -5,6 +5,7 @@
 
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/Editor.h"
+#include "ui/EditorActions.h"
 #include "ui/support/EditorWindow.h"
 #include "ui/views/BrowseView.h"
 #include "ui/views/WorkspaceHost.h"
@@ -165,6 +166,71 @@ TEST_F (BrowserWindow, AClickedRowLoadsWithReturn)
     ASSERT_TRUE (waitFor ([&] { return editor->getOverlayMode() == OverlayMode::None; }));
     EXPECT_EQ (processor.getPresetSource(), "factory:" + chosen.xml);
     EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+}
+
+// An alert window takes the keyboard while it is open. Once it is dismissed the keys must be the
+// browser's again, on the row they were on: not nowhere, and not the header's first button, where
+// Return would open the workflow menu and a second Return run its first item.
+TEST_F (BrowserWindow, AfterTheAlertOfAPresetThatDidNotLoadTheKeysWorkTheBrowserAgain)
+{
+    editor->showProblem = nullptr; // the real alert
+    const auto folder = veskand::ui::EditorActions::userPresetFolder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto gone = folder.getChildFile ("A gone.xml");
+    ASSERT_TRUE (gone.replaceWithText ("<PARAMS displayName=\"A gone\"><PARAM id=\"drive\" value=\"9\"/></PARAMS>"));
+    ASSERT_TRUE (folder.getChildFile ("B here.xml").replaceWithText ("<PARAMS displayName=\"B here\"><PARAM id=\"drive\" value=\"4\"/></PARAMS>"));
+
+    // the user was in another window for a while, with the page holding the keys here: JUCE
+    // remembers the page as what to give the keys to when the window gets the focus back
+    ASSERT_TRUE (waitFor ([&] { return pageHasFocus(); }));
+    editor->getPeer()->handleFocusLoss();
+    editor->getPeer()->handleFocusGain();
+    ASSERT_TRUE (pageHasFocus());
+
+    clickBrowse();
+    ASSERT_TRUE (waitFor ([&] { return browser().isShowing() && browser().hasKeyboardFocus (true) && ! browser().isScanning(); }));
+    ASSERT_TRUE (browser().selectCategory ("__user__"));
+    auto& list = browser().getResults();
+    ASSERT_EQ (list.getEntries().size(), 2u);
+    ASSERT_EQ (list.getSelectedIndex(), 0);
+    ASSERT_TRUE (gone.deleteFile());
+    const auto source = processor.getPresetSource();
+
+    const auto alertFromReturn = [&]
+    {
+        input.tap (FakeInput::returnKey);
+        return waitFor ([] { return veskand::test::openAlert() != nullptr; });
+    };
+    const auto focusHolder = []
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return focused != nullptr ? std::string (typeid (*focused).name()) + " " + focused->getName().toStdString() : std::string ("nothing");
+    };
+    const auto keysAreTheBrowsers = [&] (const char* how)
+    {
+        EXPECT_TRUE (waitFor ([&] { return veskand::test::openAlert() == nullptr && browser().hasKeyboardFocus (false); }))
+            << how << ": the keys went to " << focusHolder();
+        EXPECT_EQ (list.getSelectedIndex(), 0) << how;
+        EXPECT_FALSE (isMenuOpen()) << how;
+    };
+
+    // dismissed with Return, then Return again reaches the browser (which tries the row again), not a menu
+    ASSERT_TRUE (alertFromReturn()) << "Return on the row of a file that is gone";
+    EXPECT_EQ (veskand::test::openAlert()->getName(), "Preset not loaded");
+    input.tap (FakeInput::returnKey);
+    keysAreTheBrowsers ("dismissed with Return");
+    ASSERT_TRUE (alertFromReturn()) << "Return went elsewhere";
+
+    // dismissed with Escape: Down moves the selection, Escape closes the browser
+    input.tap (FakeInput::escape);
+    keysAreTheBrowsers ("dismissed with Escape");
+    EXPECT_EQ (editor->getOverlayMode(), OverlayMode::Browser) << "the Escape that closed the alert closed nothing else";
+    input.tap (downKey);
+    EXPECT_TRUE (waitFor ([&] { return list.getSelectedIndex() == 1; })) << list.getSelectedIndex();
+    input.tap (FakeInput::escape);
+    EXPECT_TRUE (waitFor ([&] { return editor->getOverlayMode() == OverlayMode::None; }));
+    EXPECT_TRUE (waitFor ([&] { return pageHasFocus(); }));
+    EXPECT_EQ (processor.getPresetSource(), source) << "nothing was loaded";
 }
 
 } // namespace browser_window_tests

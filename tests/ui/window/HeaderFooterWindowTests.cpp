@@ -241,6 +241,72 @@ TEST_F (EditorWindow, SavingOverAPresetOfAnotherNameAsksFirst)
     EXPECT_EQ (root->getStringAttribute ("displayName"), "a:b");
 }
 
+// "Save preset" writes the current user preset back in place without a word; "Save preset as..."
+// onto a name whose file exists asks first, in a question worked from the keyboard: Escape leaves
+// the file and the edited sound as they were, Return replaces. The keys are the page's afterwards.
+TEST_F (EditorWindow, SaveAsOntoAnExistingPresetAsksAndSavingInPlaceDoesNot)
+{
+    editor->showProblem = nullptr; // the real alerts
+    auto& navigator = editor->getHeader().getNavigator();
+    // the preset menu from a right-click on the name, its item picked with the keys
+    const auto presetMenuItem = [&] (int downs)
+    {
+        input.click (navigator, navigator.nameArea().getCentre(), 3);
+        ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
+        for (int i = 0; i < downs; ++i)
+            input.tap (static_cast<FakeInput::Key> (downKey));
+        input.tap (FakeInput::returnKey);
+        input.settle (100);
+    };
+    const auto saveAsTheSameName = [&]
+    {
+        presetMenuItem (2);
+        ASSERT_TRUE (waitFor ([] { return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr; }))
+            << "the name prompt's field does not have the keys";
+        input.tap (FakeInput::returnKey); // the name it offers: the current one
+        ASSERT_TRUE (waitFor ([] { return openAlert() != nullptr; })) << "saved over the file without asking";
+        EXPECT_EQ (openAlert()->getName(), "Replace preset?");
+        EXPECT_TRUE (openAlert()->getDescription().contains ("\"Night drive\"")) << openAlert()->getDescription();
+    };
+    const auto file = veskand::ui::EditorActions::userPresetFileFor ("Night drive");
+    const auto savedDrive = [&]
+    {
+        auto root = juce::parseXML (file);
+        auto* param = root == nullptr ? nullptr : root->getChildByAttribute ("id", "drive");
+        return param == nullptr ? -1.0f : (float) param->getDoubleAttribute ("value", -1.0);
+    };
+
+    processor.setPresetName ("Night drive");
+    setPlain ("drive", 3.0f);
+    presetMenuItem (1);
+    ASSERT_TRUE (waitFor ([&] { return file.existsAsFile(); }));
+    EXPECT_EQ (savedDrive(), 3.0f);
+
+    setPlain ("drive", 5.0f);
+    presetMenuItem (1);
+    EXPECT_TRUE (waitFor ([&] { return savedDrive() == 5.0f; })) << "the current user preset is written in place";
+    EXPECT_EQ (openAlert(), nullptr) << "and without a question";
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+
+    setPlain ("drive", 9.0f);
+    ASSERT_TRUE (waitFor ([&] { return shownName() == "Night drive *"; })) << shownName();
+    saveAsTheSameName();
+    input.tap (FakeInput::escape);
+    ASSERT_TRUE (waitFor ([] { return openAlert() == nullptr; }));
+    input.settle (200);
+    EXPECT_EQ (savedDrive(), 5.0f) << "cancelled: the file is as it was";
+    EXPECT_TRUE (processor.presetDirty.load());
+    EXPECT_EQ (shownName(), "Night drive *");
+    EXPECT_TRUE (waitFor ([&] { return pageHasFocus(); })) << "the keys are the page's again";
+
+    saveAsTheSameName();
+    input.tap (FakeInput::returnKey);
+    ASSERT_TRUE (waitFor ([&] { return savedDrive() == 9.0f; })) << "replaced";
+    EXPECT_TRUE (waitFor ([&] { return shownName() == "Night drive"; })) << shownName();
+    EXPECT_EQ (processor.getPresetSource(), "user:" + file.getFullPathName());
+    EXPECT_TRUE (waitFor ([&] { return pageHasFocus(); })) << "the keys are the page's again";
+}
+
 TEST_F (EditorWindow, AFailedSaveIsReportedAndTheEditedMarkStays)
 {
     editor->showProblem = nullptr; // the real alert

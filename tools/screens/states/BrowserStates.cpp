@@ -100,6 +100,16 @@ std::vector<screens::State> browserStates()
                           b.selectCategory (BrowseView::userId);
                           b.getResults().selectRow (0);
                       } });
+    // a preset the user saved, with nothing but its name: the user's own, from its file
+    list.push_back ({ "browser-user-own", [] (Editor& e)
+                      {
+                          auto& b = openBrowser (e);
+                          b.selectCategory (BrowseView::userId);
+                          const auto& entries = b.getResults().getEntries();
+                          for (int i = 0; i < (int) entries.size(); ++i)
+                              if (entries[(size_t) i]->displayName == "Sketch")
+                                  b.getResults().selectRow (i);
+                      } });
     list.push_back ({ "browser-user-unavailable", [] (Editor& e)
                       {
                           auto& b = openBrowser (e);
