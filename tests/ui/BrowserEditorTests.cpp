@@ -94,7 +94,7 @@ TEST_F (BrowserInEditor, APresetTheBrowserCouldNotLoadIsReportedAndTheSoundKeeps
 namespace
 {
 // Presets as the editor saves them (about 17 KB each), named "Bass 1" ... "Bass n".
-void writeBasses (VeskandAudioProcessor& processor, int count)
+void writeBassPresetsForScan (VeskandAudioProcessor& processor, int count)
 {
     const auto folder = ui::EditorActions::userPresetFolder();
     folder.createDirectory();
@@ -106,7 +106,7 @@ void writeBasses (VeskandAudioProcessor& processor, int count)
     }
 }
 
-juce::StringArray namesOf (const std::vector<const presets::PresetEntry*>& entries)
+juce::StringArray displayNamesInOrder (const std::vector<const presets::PresetEntry*>& entries)
 {
     juce::StringArray names;
     for (const auto* entry : entries)
@@ -139,12 +139,12 @@ TEST_F (BrowserInEditor, ASecondEditorReadsNoFileThatDidNotChange)
     auto& browser = *editor->getBrowser();
     ASSERT_TRUE (pumpUntil ([&] { return ! browser.isScanning(); }));
     ASSERT_TRUE (browser.selectCategory ("__user__"));
-    EXPECT_EQ (namesOf (browser.getResults().getEntries()).joinIntoString ("|"), "Changed B, longer|Kept A");
+    EXPECT_EQ (displayNamesInOrder (browser.getResults().getEntries()).joinIntoString ("|"), "Changed B, longer|Kept A");
 }
 
 TEST_F (BrowserInEditor, ClosingEditorsWhileTheyScanIsSafeAndTheNextOneListsEverything)
 {
-    writeBasses (processor, 300);
+    writeBassPresetsForScan (processor, 300);
     for (int i = 0; i < 4; ++i)
     {
         open();
@@ -170,7 +170,7 @@ TEST_F (BrowserInEditor, ClosingEditorsWhileTheyScanIsSafeAndTheNextOneListsEver
 
 TEST_F (BrowserInEditor, WhileTheScanRunsTheSearchTheSelectionAndFavouritesHold)
 {
-    writeBasses (processor, 300);
+    writeBassPresetsForScan (processor, 300);
     open();
     editor->setOverlay (OverlayMode::Browser);
     auto& browser = *editor->getBrowser();

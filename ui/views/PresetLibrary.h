@@ -111,7 +111,8 @@ class PresetLibrary
 {
 public:
     // The parameter tree gives the ranges values are kept to and the loading test (may be null,
-    // see describePreset); the store is the process's unless one is given.
+    // see describePreset); the store is the process's unless one is given (then it must outlive
+    // every scan started with it: the scanner's thread may still be filling it).
     explicit PresetLibrary (const juce::AudioProcessorValueTreeState* tree, PresetRecordStore& store = PresetRecordStore::shared());
     ~PresetLibrary();
 

@@ -10,6 +10,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <map>
 #include <set>
 
 namespace veskand::ui::views
