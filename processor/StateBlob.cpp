@@ -259,11 +259,9 @@ void VeskandAudioProcessor::appendParamChild (juce::ValueTree& tree, const juce:
     tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
 }
 
-// Stray text inside a hand-edited document has no place in a value tree: it is dropped rather
-// than handed to JUCE, which refuses it. Our documents are three levels deep; anything nested far
-// deeper is not one of ours, and building a value tree from it takes time that grows with the
-// square of its depth, so it is refused whole.
-juce::ValueTree VeskandAudioProcessor::treeFromXml (const juce::XmlElement& xml)
+// Our documents are three levels deep; anything nested far deeper is not one of ours, and building
+// a value tree from it takes time that grows with the square of its depth, so it is refused whole.
+bool VeskandAudioProcessor::makesTree (const juce::XmlElement& xml)
 {
     constexpr int maxDepth = 16;
     std::function<bool (const juce::XmlElement&, int)> shallowEnough = [&] (const juce::XmlElement& element, int depth)
@@ -275,7 +273,14 @@ juce::ValueTree VeskandAudioProcessor::treeFromXml (const juce::XmlElement& xml)
                 return false;
         return true;
     };
-    if (xml.isTextElement() || ! shallowEnough (xml, 1))
+    return ! xml.isTextElement() && shallowEnough (xml, 1);
+}
+
+// Stray text inside a hand-edited document has no place in a value tree: it is dropped rather
+// than handed to JUCE, which refuses it.
+juce::ValueTree VeskandAudioProcessor::treeFromXml (const juce::XmlElement& xml)
+{
+    if (! makesTree (xml))
         return {};
 
     juce::XmlElement elementsOnly (xml);

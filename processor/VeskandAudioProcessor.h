@@ -104,6 +104,9 @@ public:
     std::unique_ptr<juce::XmlElement> buildPresetTree();
     // false when the element makes no tree: nothing was applied
     bool applyPresetTree (const juce::XmlElement& xml);
+    // Whether the element can become the instrument's tree at all (preset and state loading ask
+    // this first; so does the editor before it offers a preset file).
+    static bool makesTree (const juce::XmlElement& xml);
     void loadInitPreset();
     juce::String getPresetName() const;
     juce::String getPresetSource() const;

@@ -134,13 +134,6 @@ bool isLetterOrDigitOfAnyScript (juce::juce_wchar c)
     return std::isalnum ((wchar_t) c, unicode);
 }
 
-bool holdsInstrumentParameters (const juce::XmlElement& root, juce::AudioProcessorValueTreeState& tree)
-{
-    for (auto* child : root.getChildWithTagNameIterator ("PARAM"))
-        if (tree.getParameter (child->getStringAttribute ("id")) != nullptr)
-            return true;
-    return false;
-}
 } // namespace
 
 EditorActions::Batch::Batch (EditorActions& a) : actions (a)
@@ -482,12 +475,11 @@ juce::Result EditorActions::applyPresetFile (VeskandAudioProcessor& processor, c
     if (file == juce::File())
         return juce::Result::fail ({});
 
-    const auto read = readPresetFile (file);
+    // the same test the browser's list applies: it offers no file that this refuses
+    const auto read = readLoadablePresetFile (file, PresetParameters::of (processor.apvts).get());
     if (read.root == nullptr)
         return juce::Result::fail (read.problem);
     const auto& root = read.root;
-    if (! holdsInstrumentParameters (*root, processor.apvts))
-        return juce::Result::fail ("The file " + file.getFileName() + " holds no sound of this instrument.");
     if (! processor.applyPresetTree (*root))
         return juce::Result::fail ("The file " + file.getFileName() + " could not be applied.");
 

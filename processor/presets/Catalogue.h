@@ -26,6 +26,7 @@ struct PresetEntry
     std::vector<SignaturePair> signature;
     juce::String preview;
     bool available = false;
+    juce::String problem;   // why an unavailable entry cannot be loaded, in a few words; may be empty
 };
 
 struct PresetCategory

@@ -1,6 +1,7 @@
 // User preset files: what a save writes, what a load brings back, and what a failed save or load
 // leaves alone (files on disk, the preset's name, source and edited mark).
 #include "processor/VeskandAudioProcessor.h"
+#include "tests/support/AsUnprivilegedUser.h"
 #include "ui/support/EditorFixture.h"
 #include "ui/support/HostEdit.h"
 #include "ui/EditorActions.h"
@@ -52,27 +53,7 @@ juce::MemoryBlock bytesOf (const juce::File& f)
     return block;
 }
 
-// Root ignores file permissions; a test that needs a folder nobody may write to runs its save
-// as the unprivileged user while it lasts.
-struct AsUnprivilegedUser
-{
-    AsUnprivilegedUser()
-    {
-        if (geteuid() == 0)
-        {
-            dropped = setegid (65534) == 0 && seteuid (65534) == 0;
-        }
-    }
-    ~AsUnprivilegedUser()
-    {
-        if (dropped)
-        {
-            [[maybe_unused]] const auto u = seteuid (0);
-            [[maybe_unused]] const auto g = setegid (0);
-        }
-    }
-    bool dropped = false;
-};
+using veskand::test::AsUnprivilegedUser;
 
 struct UserPresetFileTest : ::testing::Test
 {

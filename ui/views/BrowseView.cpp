@@ -17,6 +17,8 @@ const juce::String favouritePrefix { "fav_" };
 const juce::String userCategoryLabel { "USER" };
 const juce::String searchPlaceholder { "search presets" };
 const juce::String loadFailedTitle { "Preset not loaded" };
+const juce::String readingTitle { "Reading your presets" }, readingMessage { "They are listed here as they are read." };
+const juce::String unreadableFolderTitle { "User presets cannot be read" };
 constexpr float searchHighlightAlpha = 0.3f;
 
 // Records which palette role a colour copied into a colour id came from, so a theme change can
@@ -68,7 +70,8 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
-class BrowseView::Impl : public juce::Component
+class BrowseView::Impl : public juce::Component,
+                        private juce::ChangeListener
 {
 public:
     Impl (BrowseView& v, VeskandAudioProcessor& p, const presets::Catalogue& c)
@@ -120,10 +123,13 @@ public:
         detail.onToggleFavourite = [this] { toggleFavourite(); };
         detail.onTagClicked = [this] (const juce::String& tag) { searchTag (tag); };
 
+        library.getScanner().addChangeListener (this);
         scanUserPresets();
         rebuildCategories();
         applyFilter();
     }
+
+    ~Impl() override { library.getScanner().removeChangeListener (this); }
 
     // ---- categories
 
@@ -210,7 +216,27 @@ public:
 
     // ---- user presets, refresh
 
-    void scanUserPresets() { library.scanUserPresets (EditorActions::userPresetFolder()); }
+    // What the process knows of the folder shows at once; the scan fills in the rest.
+    void scanUserPresets() { library.startScan (EditorActions::userPresetFolder()); }
+
+    // The scan found presets, or changed ones: the counts and the list follow, and the category,
+    // search, tag and selected preset stay as they were.
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        const auto changed = library.takeScanResults();
+        if (changed)
+        {
+            const auto& items = rail.getItems();
+            const auto remembered = categoryIndex >= 0 && categoryIndex < (int) items.size() ? items[(size_t) categoryIndex].id : allId;
+            rebuildCategories();
+            selectCategory (remembered);
+            applyFilter (true);
+        }
+        else if (! library.isScanning())
+        {
+            updateEmptyState();
+        }
+    }
 
     void refresh()
     {
@@ -224,14 +250,24 @@ public:
 
     // ---- search and results
 
-    void applyFilter()
+    // keepSelection: the preset shown stays selected, and the list where it was, when it is
+    // still listed (the scan added or changed others); otherwise the first row is selected.
+    void applyFilter (bool keepSelection = false)
     {
+        const auto shownId = keepSelection && currentEntry != nullptr ? currentEntry->xml : juce::String();
+        const auto scroll = results.getScrollOffset();
         auto kept = library.filter (entriesForCategory(), searchText, tagFilter);
         const auto count = (int) kept.size();
+        auto row = count == 0 ? -1 : 0;
+        if (shownId.isNotEmpty())
+            for (int i = 0; i < count; ++i)
+                if (kept[(size_t) i]->xml == shownId)
+                    row = i;
         results.setEntries (std::move (kept));
-        selectedIndex = count == 0 ? -1 : 0;
+        selectedIndex = row;
         results.setSelectedIndex (selectedIndex);
-        results.setScrollOffset (0);
+        results.setScrollOffset (row > 0 ? keptInView (scroll, row) : 0);
+        updateEmptyState();
 
         const auto& items = rail.getItems();
         const auto name = categoryIndex >= 0 && categoryIndex < (int) items.size() ? items[(size_t) categoryIndex].name : juce::String ("RESULTS");
@@ -239,6 +275,41 @@ public:
         resultsCount.setText (results.getTitle());
         placeResultsCount();
         updateDetail();
+    }
+
+    // The scroll position nearest to the given one that shows the row.
+    int keptInView (int scroll, int row) const
+    {
+        const auto rowTop = widgets::ResultsList::rowHeight * row;
+        const auto visible = results.listArea().getHeight();
+        scroll = std::min (scroll, rowTop);
+        if (visible + scroll < rowTop + widgets::ResultsList::rowHeight)
+            scroll = rowTop + widgets::ResultsList::rowHeight - visible;
+        return juce::jlimit (0, results.maxScrollOffset(), scroll);
+    }
+
+    // With nothing listed, the empty state says whether the user folder is still being read or
+    // could not be read, before it suggests another search.
+    void updateEmptyState()
+    {
+        const auto& items = rail.getItems();
+        const auto userShown = categoryIndex >= 0 && categoryIndex < (int) items.size() && items[(size_t) categoryIndex].id == userId;
+        auto& empty = results.getEmptyState();
+        if (userShown && library.getFolderProblem().isNotEmpty())
+        {
+            empty.setTitle (unreadableFolderTitle);
+            empty.setMessage (library.getFolderProblem());
+        }
+        else if (userShown && library.isScanning() && searchText.trim().isEmpty() && tagFilter.isEmpty())
+        {
+            empty.setTitle (readingTitle);
+            empty.setMessage (readingMessage);
+        }
+        else
+        {
+            empty.setTitle (widgets::ResultsList::noMatchesTitle);
+            empty.setMessage (widgets::ResultsList::noMatchesMessage);
+        }
     }
 
     void searchTag (const juce::String& tag)
@@ -453,6 +524,7 @@ juce::TextEditor& BrowseView::getSearchField() noexcept { return impl->searchFie
 widgets::ResultsList& BrowseView::getResults() noexcept { return impl->results; }
 widgets::DetailPanel& BrowseView::getDetail() noexcept { return impl->detail; }
 PresetLibrary& BrowseView::getLibrary() noexcept { return impl->library; }
+bool BrowseView::isScanning() const { return impl->library.isScanning(); }
 int BrowseView::getCategoryIndex() const noexcept { return impl->categoryIndex; }
 const juce::String& BrowseView::getSearchText() const noexcept { return impl->searchText; }
 const juce::String& BrowseView::getTagFilter() const noexcept { return impl->tagFilter; }

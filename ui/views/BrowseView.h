@@ -47,7 +47,8 @@ public:
     std::function<void (const juce::String& title, const juce::String& message)> onLoadFailed;
 
     // Rescans the user presets and filters again, keeping category, search and tag; the editor
-    // calls it each time it shows the browser and after it saved a user preset.
+    // calls it each time it shows the browser and after it saved a user preset. The presets it
+    // already knew show at once; the scan runs on a thread of its own and the lists follow it.
     void refresh();
 
     // ---- what the browser shows and does, for the editor's tools and the tests
@@ -56,6 +57,8 @@ public:
     widgets::ResultsList& getResults() noexcept;
     widgets::DetailPanel& getDetail() noexcept;
     PresetLibrary& getLibrary() noexcept;
+    // True while the user preset folder is being read; its presets join the lists as they come.
+    bool isScanning() const;
     int getCategoryIndex() const noexcept;
     const juce::String& getSearchText() const noexcept;
     const juce::String& getTagFilter() const noexcept;

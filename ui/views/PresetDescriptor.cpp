@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace veskand::ui::views
 {
@@ -60,12 +61,17 @@ constexpr StageTest stageTests[] {
 
 constexpr const char* fxSwitches[] { "delayEnable", "reverbEnable", "crushEnable", "modFxEnable", "postEqEnable" };
 
+struct StringHash
+{
+    size_t operator() (const juce::String& s) const noexcept { return (size_t) s.hashCode64(); }
+};
+
 // The preset's PARAM values by id, the first of each id, indexed once per document. A value's text
 // is read as a number only when asked for: a description reads a few dozen of several hundred.
 class ParamValues
 {
 public:
-    ParamValues (const juce::XmlElement& preset, const juce::AudioProcessorValueTreeState* tree) : parameters (tree)
+    ParamValues (const juce::XmlElement& preset, const PresetParameters* p) : parameters (p)
     {
         values.reserve (512);
         for (auto* child : preset.getChildWithTagNameIterator ("PARAM"))
@@ -76,27 +82,22 @@ public:
     // the parameter's default (slot 1's velocity route is one), out of range the nearest end.
     float get (const juce::String& id, float fallback) const
     {
-        const auto* parameter = parameters != nullptr ? parameters->getParameter (id) : nullptr;
+        const auto* parameter = parameters != nullptr ? parameters->find (id) : nullptr;
         const auto it = values.find (id);
         if (it == values.end() || it->second == nullptr)
-            return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : fallback;
+            return parameter != nullptr ? parameter->defaultValue : fallback;
         auto v = it->second->getFloatValue();
         if (parameter == nullptr)
             return std::isfinite (v) ? v : fallback;
         if (! std::isfinite (v))
-            return parameter->convertFrom0to1 (parameter->getDefaultValue());
-        const auto& range = parameter->getNormalisableRange();
-        return juce::jlimit (range.start, range.end, v);
+            return parameter->defaultValue;
+        return juce::jlimit (parameter->start, parameter->end, v);
     }
 
 private:
-    struct StringHash
-    {
-        size_t operator() (const juce::String& s) const noexcept { return (size_t) s.hashCode64(); }
-    };
     // the value texts live in the document, which outlives this index
     std::unordered_map<juce::String, const juce::String*, StringHash> values;
-    const juce::AudioProcessorValueTreeState* parameters;
+    const PresetParameters* parameters;
 };
 
 // A choice index written as a number: halves go to the even neighbour; huge values stay countable.
@@ -111,17 +112,23 @@ juce::String trimmedChildText (const juce::XmlElement& root, const char* name)
     return {};
 }
 
-// "filterCutoff" reads FILTER CUTOFF: a space before each capital after the first letter.
+using presetTextLimits::kept;
+constexpr auto maxField = presetTextLimits::maxFieldLength;
+
+// "filterCutoff" reads FILTER CUTOFF: a space before each capital after the first letter. A
+// parameter id is a few words: a label of one is cut at the field length.
 juce::String labelOfParameterId (const juce::String& id)
 {
     juce::String label;
+    label.preallocateBytes ((size_t) maxField * 8);
     auto first = true;
-    for (auto p = id.getCharPointer(); ! p.isEmpty();)
+    auto length = 0;
+    for (auto p = id.getCharPointer(); ! p.isEmpty() && length < maxField; ++length)
     {
         const auto c = p.getAndAdvance();
         if (! first && c >= 'A' && c <= 'Z')
             label << ' ';
-        label << juce::String::charToString (c);
+        label << c;
         first = false;
     }
     return label.toUpperCase();
@@ -136,6 +143,9 @@ void readMetadata (const juce::XmlElement& root, PresetDescriptor& d)
     if (d.date.isEmpty())
         d.date = trimmedChildText (root, "created");
     d.pack = root.hasAttribute ("pack") ? root.getStringAttribute ("pack") : trimmedChildText (root, "pack");
+    d.author = kept (d.author, maxField);
+    d.date = kept (d.date, maxField);
+    d.pack = kept (d.pack, maxField);
 }
 
 void readStages (const ParamValues& values, PresetDescriptor& d)
@@ -195,7 +205,7 @@ void readMacros (const juce::XmlElement& root, PresetDescriptor& d)
             continue;
         auto& m = d.macros[(size_t) k];
         const auto current = m.name.isNotEmpty() ? m.name : "MACRO " + juce::String (k + 1);
-        m.name = macro->getStringAttribute ("name", current).toUpperCase();
+        m.name = kept (macro->getStringAttribute ("name", current), maxField).toUpperCase();
         const auto destination = macro->getStringAttribute ("dest").trim();
         m.destinationLabel = destination.isEmpty() ? unassigned : labelOfParameterId (destination);
         m.depth = juce::jlimit (-1.0f, 1.0f, finiteOr (macro->getDoubleAttribute ("depth"), 0.0f));
@@ -205,6 +215,16 @@ void readMacros (const juce::XmlElement& root, PresetDescriptor& d)
 }
 } // namespace
 
+juce::String presetTextLimits::kept (const juce::String& text, int maxLength)
+{
+    // counts no further than the limit: a huge text costs no more than a short one
+    auto p = text.getCharPointer();
+    for (int i = 0; i < maxLength; ++i)
+        if (p.getAndAdvance() == 0)
+            return text;
+    return p.isEmpty() ? text : juce::String (text.getCharPointer(), p);
+}
+
 PresetDescriptor::PresetDescriptor()
 {
     for (size_t k = 0; k < macros.size(); ++k)
@@ -213,7 +233,7 @@ PresetDescriptor::PresetDescriptor()
 
 void PresetDescriptor::addTag (const juce::String& tag)
 {
-    const auto t = tag.trim().toUpperCase();
+    const auto t = kept (tag.trim(), presetTextLimits::maxTagLength).toUpperCase();
     if (t.isNotEmpty() && std::find (tags.begin(), tags.end(), t) == tags.end())
         tags.push_back (t);
 }
@@ -255,14 +275,22 @@ float presetParamValue (const juce::XmlElement& preset, const juce::String& id, 
 }
 
 PresetDescriptor describePreset (const presets::PresetEntry& entry, const juce::XmlElement* document,
-                                 const juce::AudioProcessorValueTreeState* parameters)
+                                 const PresetParameters* parameters)
 {
     PresetDescriptor d;
+    // as addTag does, with the tags seen so far kept for a lookup that does not grow with their count
+    std::unordered_set<juce::String, StringHash> seen;
+    const auto add = [&] (const juce::String& tag)
+    {
+        auto t = kept (tag.trim(), presetTextLimits::maxTagLength).toUpperCase();
+        if (t.isNotEmpty() && seen.insert (t).second)
+            d.tags.push_back (std::move (t));
+    };
     for (const auto& tag : entry.tags)
-        d.addTag (tag);
+        add (tag);
     if (document == nullptr)
     {
-        d.addTag (unavailable);
+        add (unavailable);
         return d;
     }
     readMetadata (*document, d);
@@ -273,18 +301,18 @@ PresetDescriptor describePreset (const presets::PresetEntry& entry, const juce::
     return d;
 }
 
-std::unique_ptr<juce::XmlElement> loadPresetDocument (const presets::PresetEntry& entry)
+std::unique_ptr<juce::XmlElement> loadPresetDocument (const presets::PresetEntry& entry, const PresetParameters* parameters)
 {
     if (juce::File::isAbsolutePath (entry.xml))
-        return readPresetFile (juce::File (entry.xml)).root;
+        return readLoadablePresetFile (juce::File (entry.xml), parameters).root;
     return presets::loadResourceXml (entry.xml);
 }
 
-PresetDescriptor buildPresetDescriptor (const presets::PresetEntry* entry, const juce::AudioProcessorValueTreeState* parameters)
+PresetDescriptor buildPresetDescriptor (const presets::PresetEntry* entry, const PresetParameters* parameters)
 {
     if (entry == nullptr)
         return {};
-    const auto document = loadPresetDocument (*entry);
+    const auto document = loadPresetDocument (*entry, parameters);
     return describePreset (*entry, document.get(), parameters);
 }
 } // namespace veskand::ui::views

@@ -19,6 +19,8 @@ const juce::String userAuthor { "User" };
 const juce::String noDate { "DATE -" };
 const juce::String routeArrow { " -> " };
 const std::vector<juce::String> plainSignalFlow { "OSC 1", "AMP" };
+const juce::String unavailableCaption { "CANNOT BE LOADED" };
+const juce::String unknownProblem { "Its sound could not be read." };
 
 // The chip body's shading around the button colour
 constexpr float chipTopBrighter = 0.058f, chipMiddleAt = 0.48f, chipBottomDarker = 0.12f;
@@ -250,11 +252,35 @@ void DetailPanel::paint (juce::Graphics& g)
     const auto blocks = blockLayout();
     paintIdentity (g, blocks.identity);
     paintPreviewStrip (g, blocks.preview);
-    paintDescription (g, blocks.description);
-    paintSignalFlow (g, blocks.signalFlow);
-    paintModulation (g, blocks.modulation);
-    paintMacroSnapshot (g, blocks.macros);
+    if (entry->available)
+    {
+        paintDescription (g, blocks.description);
+        paintSignalFlow (g, blocks.signalFlow);
+        paintModulation (g, blocks.modulation);
+        paintMacroSnapshot (g, blocks.macros);
+    }
+    else
+    {
+        // a preset that would not load has no sound to describe: why, and where the file is
+        paintUnavailable (g, blocks.description.getUnion (blocks.macros));
+    }
     paintMetadata (g, blocks.metadata);
+}
+
+void DetailPanel::paintUnavailable (juce::Graphics& g, juce::Rectangle<int> block) const
+{
+    auto body = paintSectionTitle (g, block, unavailableCaption);
+    g.setFont (fontForRole (FontRole::body));
+    g.setColour (P::textPrimary);
+    const auto reasonArea = body.removeFromTop (std::min (body.getHeight(), descriptionHeight - captionHeight - captionGap));
+    g.drawFittedText (entry->problem.isNotEmpty() ? entry->problem : unknownProblem, reasonArea, juce::Justification::topLeft,
+                      unavailableReasonLines);
+    if (body.getHeight() > blockGap)
+        body.removeFromTop (blockGap);
+    g.setFont (fontForRole (FontRole::caption));
+    g.setColour (P::textSecondary);
+    g.drawFittedText (entry->xml, body.withHeight (std::min (body.getHeight(), unavailablePathLines * macroTextHeight)),
+                      juce::Justification::topLeft, unavailablePathLines);
 }
 
 juce::Rectangle<int> DetailPanel::paintSectionTitle (juce::Graphics& g, juce::Rectangle<int> block, const juce::String& caption) const

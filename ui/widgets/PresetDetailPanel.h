@@ -3,7 +3,8 @@
 // The preset browser's right column: the selected preset's name and tags (a click on a tag
 // searches for it), a preview strip, its description, the sound stages it uses, its modulation
 // routes, a snapshot of its macros and who made it, with CLOSE, LOAD, Favourite and Preview
-// buttons. Without a preset it shows an empty state. Message thread only.
+// buttons. A preset that cannot be loaded shows why in place of its sound. Without a preset it
+// shows an empty state. Message thread only.
 
 #include "processor/presets/Catalogue.h"
 #include "ui/CanonicalButtons.h"
@@ -67,6 +68,7 @@ public:
     static constexpr int blockGap = 8, bottomRowClearance = 12;
     static constexpr int captionHeight = 22, captionGap = 4;
     static constexpr int descriptionLines = 3;
+    static constexpr int unavailableReasonLines = 2, unavailablePathLines = 3;
     static constexpr int routeRows = 4, routeRowHeight = 22, depthTrackWidth = 42, depthTrackHeight = 6, routeTextRightMargin = 46;
     static constexpr int macroColumnGap = 8, macroPercentWidth = 36, macroTextHeight = 22, macroBarHeight = 6, macroBarGap = 4;
     static constexpr int chipHeight = 22, chipRowPitch = 26, chipPadding = 20, chipMinWidth = 48, chipGap = 4, chipTextInset = 8;
@@ -130,6 +132,7 @@ private:
     void paintModulation (juce::Graphics& g, juce::Rectangle<int> block) const;
     void paintMacroSnapshot (juce::Graphics& g, juce::Rectangle<int> block) const;
     void paintMetadata (juce::Graphics& g, juce::Rectangle<int> block) const;
+    void paintUnavailable (juce::Graphics& g, juce::Rectangle<int> block) const;
     void paintChips (juce::Graphics& g, const std::vector<juce::String>& labels, juce::Rectangle<int> area, bool clickable);
     void togglePreview();
 

@@ -16,8 +16,8 @@ using P = ThemePalette;
 
 ResultsList::ResultsList()
 {
-    emptyState.setTitle ("No matching presets");
-    emptyState.setMessage ("Clear the search or choose another category.");
+    emptyState.setTitle (noMatchesTitle);
+    emptyState.setMessage (noMatchesMessage);
     emptyState.setIcon (IconLibrary::painter (Icon::search, emptyIconSize));
     addAndMakeVisible (emptyState);
 }
@@ -134,9 +134,12 @@ void ResultsList::paintRow (juce::Graphics& g, int row, juce::Rectangle<int> bou
     const auto textWidth = rest - starSpan;
     drawRoleText (g, FontRole::body, entry->displayName, { nx, content.getY(), textWidth, nameHeight },
                   entry->available ? P::textPrimary : P::textDisabled, juce::Justification::centredLeft);
-    drawRoleText (g, FontRole::caption, entry->description.isNotEmpty() ? entry->description : entry->xml,
-                  { nx, content.getY() + nameHeight, textWidth, secondLineHeight },
-                  entry->available ? P::textSecondary : P::textDisabled, juce::Justification::centredLeft);
+    // an entry that cannot be loaded says why instead of describing itself, legibly: its name
+    // is what shows it unavailable
+    const auto saysWhy = ! entry->available && entry->problem.isNotEmpty();
+    const auto& secondLine = saysWhy ? entry->problem : entry->description.isNotEmpty() ? entry->description : entry->xml;
+    drawRoleText (g, FontRole::caption, secondLine, { nx, content.getY() + nameHeight, textWidth, secondLineHeight },
+                  entry->available || saysWhy ? P::textSecondary : P::textDisabled, juce::Justification::centredLeft);
 }
 
 void ResultsList::mouseDown (const juce::MouseEvent& e)

@@ -27,6 +27,9 @@ public:
     static constexpr int numberWidth = 36, starWidth = 34, nameHeight = 26, secondLineHeight = 34;
     static constexpr float wheelPixelsPerUnit = 160.0f;
     static constexpr int emptyIconSize = 32;
+    // what the empty state says unless the browser knows better (a folder still read, or unreadable)
+    static inline const juce::String noMatchesTitle { "No matching presets" },
+        noMatchesMessage { "Clear the search or choose another category." };
     // the scroll thumb sits this far right of the rows, in the panel's margin
     static constexpr int scrollCueGap = 8;
 

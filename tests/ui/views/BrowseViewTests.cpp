@@ -44,7 +44,20 @@ protected:
         view->onClose = [this] { ++closes; };
         view->onPresetLoaded = [this] (const juce::String& id) { loaded.add (id); };
         view->onLoadFailed = [this] (const juce::String& title, const juce::String& message) { problems.add (title + ": " + message); };
+        waitForScan();
         return *view;
+    }
+
+    // The user folder is read on the scanner's thread; its presets join the lists from the message loop.
+    void waitForScan()
+    {
+        EXPECT_TRUE (test::pumpUntil ([&] { return ! view->isScanning(); }));
+    }
+
+    void refresh()
+    {
+        view->refresh();
+        waitForScan();
     }
 
     std::vector<const PresetEntry*> results() { return view->getResults().getEntries(); }
@@ -393,7 +406,7 @@ TEST_F (Browser, FavouritesAreKeptInTheSettingsFileAndFormTheirOwnCategory)
     // two user files of one name are two favourites
     writeUserPreset ("a.xml", "Same");
     writeUserPreset ("b.xml", "Same");
-    view->refresh();
+    refresh();
     ASSERT_TRUE (view->selectCategory ("__user__"));
     view->toggleFavourite();
     EXPECT_TRUE (view->isFavourite (results()[0]->xml));
@@ -409,7 +422,7 @@ TEST_F (Browser, ARefreshAfterASaveCountsTheNewPresetAndKeepsTheCategorySearchAn
     view->getResults().selectRow (1);
 
     writeUserPreset ("New.xml", "New");
-    view->refresh();
+    refresh();
     EXPECT_EQ (railCount ("__user__"), 1);
     EXPECT_EQ (railCount ("__all__"), catalogue.getNumEntries() + 1);
     EXPECT_EQ (view->getRail().getItems()[(size_t) view->getCategoryIndex()].id, category.id);
@@ -420,7 +433,7 @@ TEST_F (Browser, ARefreshAfterASaveCountsTheNewPresetAndKeepsTheCategorySearchAn
     type ({});
     EXPECT_EQ (resultNames().joinIntoString ("|"), "New");
     userFolder().getChildFile ("New.xml").deleteFile();
-    view->refresh();
+    refresh();
     EXPECT_EQ (view->getRail().getItems()[(size_t) view->getCategoryIndex()].id, "__user__");
     EXPECT_TRUE (results().empty());
 }

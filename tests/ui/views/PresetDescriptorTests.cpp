@@ -51,6 +51,8 @@ VeskandAudioProcessor& instrument()
     static VeskandAudioProcessor processor;
     return processor;
 }
+
+const veskand::ui::PresetParameters* parameters() { return veskand::ui::PresetParameters::of (instrument().apvts).get(); }
 } // namespace
 
 TEST (PresetDescriptor, StagesFollowLevelsSwitchesAndTheirFallbacks)
@@ -77,7 +79,7 @@ TEST (PresetDescriptor, StagesFollowLevelsSwitchesAndTheirFallbacks)
     for (const auto& c : cases)
     {
         const auto xml = document (c.params);
-        EXPECT_EQ (joined (describePreset (entry, xml.get(), &instrument().apvts).signalFlow), c.stages) << c.what;
+        EXPECT_EQ (joined (describePreset (entry, xml.get(), parameters()).signalFlow), c.stages) << c.what;
     }
 }
 
@@ -121,7 +123,7 @@ TEST (PresetDescriptor, RoutesAreTheFirstFiveActiveTargetsInSlotThenTargetOrder)
     for (const auto& c : cases)
     {
         const auto xml = document (c.params);
-        EXPECT_EQ (routesOf (describePreset (entry, xml.get(), &instrument().apvts)), c.routes) << c.what;
+        EXPECT_EQ (routesOf (describePreset (entry, xml.get(), parameters())), c.routes) << c.what;
     }
 }
 
@@ -161,7 +163,7 @@ TEST (PresetDescriptor, MacrosAreReadByIndexOrPositionWithTheirDestinationsSpell
     for (const auto& c : cases)
     {
         const auto xml = document ({}, c.macros);
-        EXPECT_EQ (macrosOf (describePreset ({}, xml.get(), &instrument().apvts)), c.expected) << c.what;
+        EXPECT_EQ (macrosOf (describePreset ({}, xml.get(), parameters())), c.expected) << c.what;
     }
 }
 
@@ -223,7 +225,7 @@ TEST (PresetDescriptor, EveryFactoryPresetIsReadable)
     ASSERT_EQ (catalogue.getNumEntries(), 128);
     for (const auto* entry : catalogue.getAllEntries())
     {
-        const auto d = veskand::ui::views::buildPresetDescriptor (entry, &instrument().apvts);
+        const auto d = veskand::ui::views::buildPresetDescriptor (entry, parameters());
         EXPECT_TRUE (std::find (d.tags.begin(), d.tags.end(), "UNAVAILABLE") == d.tags.end()) << entry->xml;
         EXPECT_FALSE (d.signalFlow.empty()) << entry->xml;
     }

@@ -1,6 +1,7 @@
 // The user presets the browser finds in a folder the test makes, and what it keeps between filter
 // passes: order, hidden files, subfolders, files that are not presets (devices, pipes, huge
-// files), what a file's elements give, and a cache that always equals a fresh build.
+// files, files that would not load), what a file's elements give, and a store that always equals
+// a fresh build.
 
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/views/PresetLibrary.h"
@@ -16,6 +17,7 @@ namespace preset_library_tests
 
 using veskand::presets::PresetEntry;
 using veskand::ui::views::PresetLibrary;
+using veskand::ui::views::PresetRecordStore;
 
 namespace
 {
@@ -46,10 +48,11 @@ protected:
         return file;
     }
 
-    // A small preset: a name, and any PARAMs and further elements.
+    // A small preset: a name, a sound of one parameter, and any PARAMs and further elements.
     static juce::String preset (const juce::String& displayName, const juce::String& inside = {})
     {
-        return "<?xml version=\"1.0\"?>\n<PARAMS displayName=\"" + displayName + "\">" + inside + "</PARAMS>";
+        return "<?xml version=\"1.0\"?>\n<PARAMS displayName=\"" + displayName + "\"><PARAM id=\"drive\" value=\"1\"/>" + inside
+             + "</PARAMS>";
     }
 
     static juce::String names (const PresetLibrary& library)
@@ -92,7 +95,7 @@ TEST_F (UserFolder, PresetsListInNaturalOrderWithHiddenFilesAndWithoutSubfolders
     write ("cello.xml", preset ("Cello"));
     write ("b.xml", preset ("bass"));
     write ("Acid.xml", preset ("Acid"));
-    write ("Lead.xml", "<PARAMS/>");                 // no name of its own: the file's
+    write ("Lead.xml", "<PARAMS><PARAM id='drive' value='2'/></PARAMS>"); // no name of its own: the file's
     write ("other name.xml", preset ("Zed"));        // the name it carries, not the file's
     write (".Hidden.xml", preset ("Hidden"));        // hidden files are the user's too
     write ("notes.txt", preset ("Not listed"));
@@ -146,24 +149,30 @@ TEST_F (UserFolder, FilesThatAreNoPresetsAreListedUnavailableWithoutBeingRead)
     {
         const char* file;
         const char* name;
-        bool available;
+        const char* problem; // empty: available
     };
     const Case cases[] = {
-        { "Pipe.xml", "Pipe", false },   { "To pipe.xml", "To pipe", false }, { "Zero.xml", "Zero", false },
-        { "Huge.xml", "Huge", false },   { "Link.xml", "Linked", true },      { "Dangling.xml", "Dangling", false },
+        { "Pipe.xml", "Pipe", "A pipe or socket, not a preset file" },
+        { "To pipe.xml", "To pipe", "A pipe or socket, not a preset file" },
+        { "Zero.xml", "Zero", "A device, not a preset file" },
+        { "Huge.xml", "Huge", "Too large to be a preset (over 1 MB)" },
+        { "Link.xml", "Linked", "" },
+        { "Dangling.xml", "Dangling", "A link to a file that does not exist" },
     };
     for (const auto& c : cases)
     {
         const auto* entry = find (library, c.file);
         ASSERT_NE (entry, nullptr) << c.file;
         EXPECT_EQ (entry->displayName, c.name) << c.file;
-        EXPECT_EQ (entry->available, c.available) << c.file;
-        EXPECT_EQ (hasTag (library.descriptorFor (*entry), "UNAVAILABLE"), ! c.available) << c.file;
+        EXPECT_EQ (entry->problem, c.problem) << c.file;
+        const auto available = juce::String (c.problem).isEmpty();
+        EXPECT_EQ (entry->available, available) << c.file;
+        EXPECT_EQ (hasTag (library.descriptorFor (*entry), "UNAVAILABLE"), ! available) << c.file;
     }
     EXPECT_EQ (library.filter (pointers (library), "unavailable", {}).size(), 5u);
 }
 
-TEST_F (UserFolder, AFileThatIsNotXmlIsListedUnderItsFileNameAndDescribedAsUnavailable)
+TEST_F (UserFolder, AFileThatWouldNotLoadIsListedUnderItsFileNameAsUnavailableWithItsReason)
 {
     write ("Broken.xml", "<PARAMS displayName=\"Never\"><PARAM id=");
     PresetLibrary library (&instrument().apvts);
@@ -171,9 +180,11 @@ TEST_F (UserFolder, AFileThatIsNotXmlIsListedUnderItsFileNameAndDescribedAsUnava
     ASSERT_EQ (library.getUserPresets().size(), 1u);
     const auto& entry = library.getUserPresets().front();
     EXPECT_EQ (entry.displayName, "Broken");
-    EXPECT_TRUE (entry.available) << "it is a file that can be read; loading it says why it is no preset";
+    EXPECT_FALSE (entry.available) << "loading it would fail";
+    EXPECT_EQ (entry.problem, "Not XML: cut short or damaged");
     EXPECT_TRUE (entry.tags.empty());
     EXPECT_TRUE (hasTag (library.descriptorFor (entry), "UNAVAILABLE"));
+    EXPECT_TRUE (library.descriptorFor (entry).signalFlow.empty()) << "no sound is described for it";
 }
 
 TEST_F (UserFolder, AFileGivesItsNameDescriptionTagsAndPreview)
@@ -300,7 +311,8 @@ TEST_F (UserFolder, AfterEveryChangeTheKeptLibraryEqualsAFreshOne)
     write ("three.xml", preset ("Three"));
 
     const auto catalogue = veskand::presets::Catalogue::loadEmbedded();
-    PresetLibrary kept (&instrument().apvts);
+    PresetRecordStore keptStore;
+    PresetLibrary kept (&instrument().apvts, keptStore);
 
     // each step changes the folder, then the kept library rescans and must equal a new one
     const std::vector<std::function<void()>> steps {
@@ -322,7 +334,8 @@ TEST_F (UserFolder, AfterEveryChangeTheKeptLibraryEqualsAFreshOne)
     {
         steps[step]();
         kept.scanUserPresets (folder());
-        PresetLibrary fresh (&instrument().apvts);
+        PresetRecordStore freshStore;
+        PresetLibrary fresh (&instrument().apvts, freshStore);
         fresh.scanUserPresets (folder());
 
         ASSERT_EQ (names (kept), names (fresh)) << "step " << step;
@@ -334,6 +347,7 @@ TEST_F (UserFolder, AfterEveryChangeTheKeptLibraryEqualsAFreshOne)
             const auto& b = fresh.getUserPresets()[i];
             EXPECT_EQ (a.xml, b.xml);
             EXPECT_EQ (a.available, b.available) << a.xml;
+            EXPECT_EQ (a.problem, b.problem) << a.xml;
             EXPECT_EQ (a.tags, b.tags) << a.xml;
             EXPECT_TRUE (kept.descriptorFor (a) == fresh.descriptorFor (b)) << "step " << step << ", " << a.xml;
             EXPECT_EQ (kept.searchTextFor (a), fresh.searchTextFor (b)) << "step " << step;

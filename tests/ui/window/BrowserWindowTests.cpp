@@ -188,7 +188,7 @@ TEST_F (BrowserWindow, AfterTheAlertOfAPresetThatDidNotLoadTheKeysWorkTheBrowser
     ASSERT_TRUE (pageHasFocus());
 
     clickBrowse();
-    ASSERT_TRUE (waitFor ([&] { return browser().isShowing() && browser().hasKeyboardFocus (true); }));
+    ASSERT_TRUE (waitFor ([&] { return browser().isShowing() && browser().hasKeyboardFocus (true) && ! browser().isScanning(); }));
     ASSERT_TRUE (browser().selectCategory ("__user__"));
     auto& list = browser().getResults();
     ASSERT_EQ (list.getEntries().size(), 2u);

@@ -14,7 +14,8 @@ using veskand::ui::Editor;
 using veskand::ui::OverlayMode;
 using veskand::ui::views::BrowseView;
 
-// Two presets with routes, macros and metadata, one without any, and one too large to be read.
+// Two presets with routes, macros and metadata, one with a sound of one parameter, and two that
+// would not load: one too large to be read, one XML without a sound of the instrument.
 void writeUserPresets()
 {
     const auto folder = veskand::ui::EditorActions::userPresetFolder();
@@ -33,7 +34,8 @@ void writeUserPresets()
     write ("Night Bass 2.xml", "displayName=\"Night Bass 2\" author=\"Mara\" created=\"2025-03-14\" pack=\"Late Sessions\" tags=\"bass; dark, reese\"",
            sound + "<description>Slow detuned bass that opens with the first macro.</description>");
     write ("Night Bass 10.xml", "displayName=\"Night Bass 10\" tags=\"bass\"", sound);
-    write ("Sketch.xml", "displayName=\"Sketch\"", {});
+    write ("Sketch.xml", "displayName=\"Sketch\"", "<PARAM id=\"drive\" value=\"0\"/>");
+    folder.getChildFile ("Notes.xml").replaceWithText ("<?xml version=\"1.0\"?>\n<notes><note>Try the reese with more drive</note></notes>\n");
     const auto big = folder.getChildFile ("Oversized.xml");
     big.replaceWithText ("<PARAMS displayName=\"Oversized\"/>");
     std::filesystem::resize_file (big.getFullPathName().toStdString(), 4u << 20); // sparse
@@ -46,7 +48,11 @@ BrowseView& openBrowser (Editor& e)
 {
     writeUserPresets();
     e.setOverlay (OverlayMode::Browser);
-    return *e.getBrowser();
+    auto& browser = *e.getBrowser();
+    // the user presets are read on a thread of their own and join the lists as they come
+    for (int waited = 0; browser.isScanning() && waited < 5000; waited += 10)
+        screens::settle (10);
+    return browser;
 }
 
 std::vector<screens::State> browserStates()
@@ -112,6 +118,19 @@ std::vector<screens::State> browserStates()
                           for (int i = 0; i < (int) entries.size(); ++i)
                               if (! entries[(size_t) i]->available)
                                   b.getResults().selectRow (i);
+                      } });
+    list.push_back ({ "browser-user-unreadable", [] (Editor& e)
+                      {
+                          // a file where the user preset folder should be
+                          const auto folder = veskand::ui::EditorActions::userPresetFolder();
+                          folder.deleteRecursively();
+                          folder.getParentDirectory().createDirectory();
+                          folder.replaceWithText ("not a folder");
+                          e.setOverlay (OverlayMode::Browser);
+                          auto& b = *e.getBrowser();
+                          for (int waited = 0; b.isScanning() && waited < 5000; waited += 10)
+                              screens::settle (10);
+                          b.selectCategory (BrowseView::userId);
                       } });
     return list;
 }
