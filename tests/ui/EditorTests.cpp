@@ -133,6 +133,24 @@ TEST_F (Editor, OpensOnTheDesignCanvasWithItsChildrenInPlace)
     EXPECT_TRUE (editor->isResizable());
 }
 
+TEST_F (Editor, TheOutputMeterSitsInsideTheHeaderAtEveryScale)
+{
+    open();
+    auto& header = editor->getHeader();
+    auto& meter = header.getMeter();
+    for (const auto scale : veskand::ui::Editor::scaleSteps)
+    {
+        editor->setDisplayScale (scale);
+        // in the window's pixels, as the user sees them
+        const auto bar = editor->getLocalArea (&header, header.getLocalBounds().toFloat());
+        const auto shown = editor->getLocalArea (&meter, meter.getLocalBounds().toFloat());
+        EXPECT_TRUE (bar.contains (shown)) << "scale " << scale << ": " << shown.toString() << " in " << bar.toString();
+        EXPECT_GE (bar.getRight() - shown.getRight(), 16.0f * scale - 0.5f)
+            << "scale " << scale << ": the meter keeps the logo's inset from the bar's right edge";
+        EXPECT_NEAR (shown.getCentreY(), bar.getCentreY(), 0.5f) << "scale " << scale;
+    }
+}
+
 TEST_F (Editor, KeysStepTheScaleAndToggleTheGrid)
 {
     struct Case
