@@ -81,7 +81,11 @@ juce::Image shoot (const screens::Theme& theme, const screens::State& state, flo
     varrin::widgets::FrameClock::tickVisibleUnder (editor);
     screens::settle();
     editor.tick();
-    return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    // a state may leave a menu open over the editor: it goes first, as closing the window would
+    juce::PopupMenu::dismissAllActiveMenus();
+    screens::settle();
+    return picture;
 }
 } // namespace
 
