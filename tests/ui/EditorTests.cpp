@@ -151,6 +151,38 @@ TEST_F (Editor, TheOutputMeterSitsInsideTheHeaderAtEveryScale)
     }
 }
 
+// The README tells a musician where each preset action is: the menus it names must hold them.
+TEST_F (Editor, TheReadmeSaysWhichMenuHoldsSaving)
+{
+    const auto sourceDir = juce::SystemStats::getEnvironmentVariable ("VESKAND_SOURCE_DIR", {});
+    if (sourceDir.isEmpty())
+        GTEST_SKIP() << "VESKAND_SOURCE_DIR is not set (run through ctest)";
+    const auto readme = juce::File (sourceDir).getChildFile ("README.md").loadFileAsString().replace ("\n", " ");
+    ASSERT_TRUE (readme.contains ("workflow menu ("));
+
+    open();
+    const auto texts = [] (const juce::PopupMenu& menu)
+    {
+        juce::StringArray items;
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            items.add (it.getItem().text);
+        return items;
+    };
+    const auto workflow = texts (editor->buildWorkflowMenu());
+    const auto preset = texts (editor->buildPresetMenu());
+
+    // what the README lists in the workflow menu, and what it says the preset menu holds
+    const auto workflowList = readme.fromFirstOccurrenceOf ("workflow menu (", false, false).upToFirstOccurrenceOf (")", false, false);
+    const auto presetMenu = readme.fromFirstOccurrenceOf ("preset menu", false, false).substring (0, 200);
+    for (const auto* action : { "Save preset", "Save preset as..." })
+    {
+        EXPECT_FALSE (workflow.contains (action)) << action;
+        EXPECT_TRUE (preset.contains (action)) << action;
+        EXPECT_TRUE (presetMenu.contains (action)) << action << ": the README names it with the preset menu";
+    }
+    EXPECT_FALSE (workflowList.containsIgnoreCase ("save")) << "the README lists saving in the workflow menu: " << workflowList;
+}
+
 TEST_F (Editor, KeysStepTheScaleAndToggleTheGrid)
 {
     struct Case
