@@ -31,8 +31,12 @@ public:
     static constexpr int menuX = 160, menuWidth = 44, menuIconSize = 18;
     static constexpr int navigatorX = 216, navigatorWidth = 420;
     static constexpr int octaveX = 648, glideX = 756, legatoX = 864, tempoX = 972, chipWidth = 96;
-    static constexpr int masterX = 1080, masterWidth = 180;
-    static constexpr int meterX = 1268, meterWidth = 16;
+    // The meter keeps the logo's 16 units from the bar's right edge: flush with the edge its
+    // right side was cut off by the frame at every scale.
+    static constexpr int rightInset = logoX;
+    static constexpr int masterX = 1080, masterWidth = 164;
+    static constexpr int meterGap = 8, meterWidth = 16;
+    static constexpr int meterX = masterX + masterWidth + meterGap;
     static constexpr int chipTextStyle = 6;
     // at or below this the master chip reads minus infinity
     static constexpr float masterSilentDb = -59.5f;

@@ -20,7 +20,7 @@ inline const juce::Point<float> lfo1Chip { 24 + 762 + 32, 758 + 41 + 22 };
 // button the last 96 units of the navigator at 216..636, the output meter 16 wide at 1268
 inline const juce::Point<float> menuButton { 24 + 160 + 22, 24 + 19 + 22 };
 inline const juce::Point<float> browseButton { 24 + 636 - 48, 24 + 19 + 22 };
-inline const juce::Rectangle<int> outputMeter { 24 + 1268, 24 + 19, 16, 44 };
+inline const juce::Rectangle<int> outputMeter { 24 + 1252, 24 + 19, 16, 44 };
 
 // The Sound page's workspace at (24, 114): the Drive card at (864, 324) in it with its amount
 // knob's 44-unit face at (134, 200); the Filter card at (0, 324) with its cutoff knob's face at

@@ -133,6 +133,56 @@ TEST_F (Editor, OpensOnTheDesignCanvasWithItsChildrenInPlace)
     EXPECT_TRUE (editor->isResizable());
 }
 
+TEST_F (Editor, TheOutputMeterSitsInsideTheHeaderAtEveryScale)
+{
+    open();
+    auto& header = editor->getHeader();
+    auto& meter = header.getMeter();
+    for (const auto scale : veskand::ui::Editor::scaleSteps)
+    {
+        editor->setDisplayScale (scale);
+        // in the window's pixels, as the user sees them
+        const auto bar = editor->getLocalArea (&header, header.getLocalBounds().toFloat());
+        const auto shown = editor->getLocalArea (&meter, meter.getLocalBounds().toFloat());
+        EXPECT_TRUE (bar.contains (shown)) << "scale " << scale << ": " << shown.toString() << " in " << bar.toString();
+        EXPECT_GE (bar.getRight() - shown.getRight(), 16.0f * scale - 0.5f)
+            << "scale " << scale << ": the meter keeps the logo's inset from the bar's right edge";
+        EXPECT_NEAR (shown.getCentreY(), bar.getCentreY(), 0.5f) << "scale " << scale;
+    }
+}
+
+// The README tells a musician where each preset action is: the menus it names must hold them.
+TEST_F (Editor, TheReadmeSaysWhichMenuHoldsSaving)
+{
+    const auto sourceDir = juce::SystemStats::getEnvironmentVariable ("VESKAND_SOURCE_DIR", {});
+    if (sourceDir.isEmpty())
+        GTEST_SKIP() << "VESKAND_SOURCE_DIR is not set (run through ctest)";
+    const auto readme = juce::File (sourceDir).getChildFile ("README.md").loadFileAsString().replace ("\n", " ");
+    ASSERT_TRUE (readme.contains ("workflow menu ("));
+
+    open();
+    const auto texts = [] (const juce::PopupMenu& menu)
+    {
+        juce::StringArray items;
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            items.add (it.getItem().text);
+        return items;
+    };
+    const auto workflow = texts (editor->buildWorkflowMenu());
+    const auto preset = texts (editor->buildPresetMenu());
+
+    // what the README lists in the workflow menu, and what it says the preset menu holds
+    const auto workflowList = readme.fromFirstOccurrenceOf ("workflow menu (", false, false).upToFirstOccurrenceOf (")", false, false);
+    const auto presetMenu = readme.fromFirstOccurrenceOf ("preset menu", false, false).substring (0, 200);
+    for (const auto* action : { "Save preset", "Save preset as..." })
+    {
+        EXPECT_FALSE (workflow.contains (action)) << action;
+        EXPECT_TRUE (preset.contains (action)) << action;
+        EXPECT_TRUE (presetMenu.contains (action)) << action << ": the README names it with the preset menu";
+    }
+    EXPECT_FALSE (workflowList.containsIgnoreCase ("save")) << "the README lists saving in the workflow menu: " << workflowList;
+}
+
 TEST_F (Editor, KeysStepTheScaleAndToggleTheGrid)
 {
     struct Case

@@ -37,14 +37,14 @@ TEST_F (HeaderTest, EveryChildSitsInItsSlotCentredInTheBar)
         { "menu button", &header.getMenuButton(), 160, 44 }, { "navigator", &header.getNavigator(), 216, 420 },
         { "octave", &header.getOctaveChip(), 648, 96 },      { "glide", &header.getGlideChip(), 756, 96 },
         { "legato", &header.getLegatoChip(), 864, 96 },      { "tempo", &header.getTempoChip(), 972, 96 },
-        { "master", &header.getMasterChip(), 1080, 180 },    { "meter", &header.getMeter(), 1268, 16 },
+        { "master", &header.getMasterChip(), 1080, 164 },    { "meter", &header.getMeter(), 1252, 16 },
     };
     for (const auto& s : slots)
     {
         EXPECT_EQ (s.child->getBounds(), juce::Rectangle<int> (s.x, 19, s.width, 44)) << s.what;
         EXPECT_TRUE (s.child->isVisible()) << s.what;
     }
-    EXPECT_EQ (header.getMeter().getRight(), header.getWidth()) << "the meter closes the bar";
+    EXPECT_EQ (header.getMeter().getRight(), header.getWidth() - 16) << "the meter keeps the logo's inset from the bar's edge";
 }
 
 TEST_F (HeaderTest, ChipsReadTheirParametersInTheirOwnWords)

@@ -8,6 +8,7 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/EditorActions.h"
 #include "ui/EditorSettings.h"
+#include "varrin/widgets/FrameClock.h"
 
 #include <iostream>
 
@@ -75,8 +76,16 @@ juce::Image shoot (const screens::Theme& theme, const screens::State& state, flo
     screens::settle();
     state.apply (editor);
     screens::settle();
+    // off the screen the widgets that only keep pixels current are not ticked: give them the
+    // frame a window coming onto the screen gets, so the picture shows what the window would
+    varrin::widgets::FrameClock::tickVisibleUnder (editor);
+    screens::settle();
     editor.tick();
-    return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    // a state may leave a menu open over the editor: it goes first, as closing the window would
+    juce::PopupMenu::dismissAllActiveMenus();
+    screens::settle();
+    return picture;
 }
 } // namespace
 

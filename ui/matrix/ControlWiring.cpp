@@ -2,6 +2,7 @@
 
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/matrix/DepthEdit.h"
+#include "ui/matrix/DestinationNames.h"
 #include "ui/matrix/ModSources.h"
 #include "ui/matrix/RouteNotice.h"
 #include "ui/matrix/SlotAccess.h"
@@ -174,6 +175,10 @@ void wireKnob (Knob& knob, VeskandAudioProcessor& processor, const juce::String&
 
     knob.setModulatable (true);
     knob.setModulated (firstSlotForDestination (processor, destinationId) > 0);
+    // its caption ("A", "RATE") does not say which card it belongs to: menus of destinations and
+    // screen readers name it by card and control
+    if (const auto name = destinationTitle (destinationId); name.isNotEmpty())
+        knob.setAccessibleTitle (name);
 
     auto h = makeModulationHooks (processor, destinationId, &knob);
     knob.setSourceDropHandler (std::move (h.acceptSource));
@@ -195,6 +200,8 @@ void wireScrubField (ScrubField& field, VeskandAudioProcessor& processor, const 
     watchMatrix (registry, processor);
 
     field.setModulatable (true);
+    if (const auto name = destinationTitle (destinationId); name.isNotEmpty())
+        field.setAccessibleTitle (name);
 
     auto h = makeModulationHooks (processor, destinationId, &field);
     field.setSourceDropHandler ([accept = std::move (h.acceptSource)] (int source) { accept (source); });

@@ -127,4 +127,21 @@ void pruneScrubFieldTargets()
 {
     TargetRegistry::current().pruneScrubFields();
 }
+
+bool isShownInWindow (const juce::Component& control)
+{
+    auto middle = control.getLocalBounds().toFloat().getCentre();
+    for (auto* c = &control; c != nullptr; c = c->getParentComponent())
+    {
+        if (! c->getLocalBounds().toFloat().contains (middle))
+            return false;
+        auto* parent = c->getParentComponent();
+        if (parent == nullptr)
+            break;
+        if (! c->isVisible())
+            return false;
+        middle = parent->getLocalPoint (c, middle);
+    }
+    return true;
+}
 } // namespace veskand::ui::matrix

@@ -88,4 +88,9 @@ private:
 
 // The current registry's scrub-field list without dead controls and entries without a destination.
 void pruneScrubFieldTargets();
+
+// Whether the user can see the control in its window: it and every parent are visible and its
+// middle lies inside each of them (not scrolled or clipped away), whether or not the window is on
+// the screen yet.
+bool isShownInWindow (const juce::Component& control);
 } // namespace veskand::ui::matrix

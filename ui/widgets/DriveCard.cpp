@@ -1,5 +1,6 @@
 #include "ui/widgets/DriveCard.h"
 
+#include "dsp/maths/DspHelpers.h"
 #include "dsp/shapers/DriveStage.h"
 #include "dsp/modulation/ModulationTypes.h"
 #include "processor/VeskandAudioProcessor.h"
@@ -26,6 +27,9 @@ constexpr float outputScale = 0.225f;      // +-1 sits 0.225 of the height from 
 constexpr float centreLineHeight = 0.5f;
 constexpr float centreLineAlpha = 0.4f;
 constexpr int editInsetX = 4, editInsetY = 6;
+// the curves' own numbers: the diode's drive voltage per unit of input and gain, the fold's extra
+// sine frequency per unit of gain above 1, and the fold's level
+constexpr float diodeDriveVoltage = 0.5f, foldGainPerGain = 6.0f, foldLevel = 0.7f;
 
 const char* const modeNames[] = { "SOFT", "DIODE", "FOLD" };
 
@@ -37,19 +41,38 @@ DriveDescriptor defaultDriveDescriptor()
     return { "DRIVE", "MODE", "AMOUNT", "MIX", "driveMode", "drive", "driveMix", (int) dsp::ModDestination::drive };
 }
 
+float driveThumbnailCurve (int mode, float driveDb, float v)
+{
+    const auto dB = finiteWithin (driveDb, 0.0f, dsp::DriveStage::maxDriveDb, 0.0f);
+    const auto t = juce::jmax (dsp::decibelsToGain (dB), 1.0f);
+    switch (juce::jlimit (0, 2, mode))
+    {
+        case 0:
+            return t > dsp::DriveStage::cleanGain ? std::tanh (v * t) / std::tanh (t) : v;
+        case 1:
+        {
+            // the engine's own solve of the diode pair; the peak is at an end, the curve being monotonic
+            const float u[] = { diodeDriveVoltage * v * t, diodeDriveVoltage * t, -diodeDriveVoltage * t };
+            float junction[3];
+            dsp::diodeJunctions (u, junction, 3);
+            const auto peak = juce::jmax (std::abs (junction[1]), std::abs (junction[2]));
+            return peak > 0.0f ? junction[0] / peak : v;
+        }
+        default:
+            return std::sin (((t - 1.0f) * foldGainPerGain + 1.0f) * v) * foldLevel;
+    }
+}
+
 juce::Path driveCurvePath (juce::Rectangle<float> plot, int mode, float driveDb)
 {
     juce::Path path;
     if (! (plot.getWidth() > 0.0f && plot.getHeight() > 0.0f))
         return path;
-    const auto dB = finiteWithin (driveDb, 0.0f, dsp::DriveStage::maxDriveDb, 0.0f);
-    const auto m = juce::jlimit (0, 2, mode);
     for (int i = 0; i < curvePoints; ++i)
     {
         const auto t = (float) i / (float) (curvePoints - 1);
         const auto v = t * 2.0f - 1.0f;
-        // the engine's own curve, so what is drawn is what is heard
-        const auto y = finiteWithin (dsp::driveTransferCurve (m, dB, v), -outputLimit, outputLimit, 0.0f);
+        const auto y = finiteWithin (driveThumbnailCurve (mode, driveDb, v), -outputLimit, outputLimit, 0.0f);
         const juce::Point<float> p { plot.getX() + t * plot.getWidth(),
                                      plot.getBottom() - (y + outputLimit) * outputScale * plot.getHeight() };
         if (i == 0)

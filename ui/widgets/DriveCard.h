@@ -1,8 +1,8 @@
 #pragma once
 
 // The DRIVE card of the Sound page: the drive stage's amount and saturation mode, a thumbnail of
-// the transfer curve the engine runs at those settings (dragged up and down for the amount,
-// double-clicked to type it), and the enable chip, which switches the stage through its mix.
+// the stage's transfer curve at those settings (dragged up and down for the amount, double-clicked
+// to type it), and the enable chip, which switches the stage through its mix.
 // Message thread only.
 
 #include "varrin/apvts/ParamDragHelper.h"
@@ -28,9 +28,16 @@ struct DriveDescriptor
 
 DriveDescriptor defaultDriveDescriptor();
 
-// The curve's path in the plot: 96 inputs from -1 to 1 across, the engine's output up (+-1 at
-// 0.275 and 0.725 of the height, anything past +-2.22 on the edges). A drive that is not a
-// number draws as 0 dB and a mode outside 0..2 as the nearest mode.
+// What the thumbnail draws for an input v in -1..1: the stage's shape at the level its make-up
+// gain restores, so a curve keeps filling the plot as the drive rises. Soft tanh(v t) / tanh(t)
+// reaches +-1; fold 0.7 sin(((t - 1) 6 + 1) v) spans +-0.7; diode is the diode pair's junction
+// voltage at the drive voltage 0.5 v t, scaled so that its larger (negative) side reaches +-1 and
+// the weaker reverse diode's later break still shows. t is the drive's gain, at least 1. A drive
+// that is not a number draws as 0 dB and a mode outside 0..2 as the nearest mode.
+float driveThumbnailCurve (int mode, float driveDb, float v);
+
+// The curve's path in the plot: 96 inputs from -1 to 1 across, driveThumbnailCurve up (+-1 at
+// 0.275 and 0.725 of the height, anything past +-2.22 on the edges).
 juce::Path driveCurvePath (juce::Rectangle<float> plot, int mode, float driveDb);
 // The output a point of the path stands for, read back from its height in the plot.
 float driveCurveOutputAt (float y, juce::Rectangle<float> plot);

@@ -133,6 +133,11 @@ void FxCard::resized()
     const auto bottom = b.getY() + contentInset + usable;
     const juce::Rectangle<int> column (b.getX() + contentInset, b.getY() + contentInset, width, usable);
     auto y = column.getY() + juce::jmin (titleAreaHeight, usable);
+    if (body == FxCardBody::knobsUnderTitle)
+    {
+        layoutKnobs (knobRowTop (y, bottom), column);
+        return;
+    }
 
     const auto rowHeight = juce::jmin (fieldRowHeight, bottom - y);
     layoutFields ({ column.getX(), y, width, rowHeight });
@@ -176,7 +181,7 @@ const FxCardSpec& ModFxCard::spec()
 const FxCardSpec& PostEqCard::spec()
 {
     static const FxCardSpec s {
-        "POST EQ", "postEqEnable", "Post EQ enable", "Enable post EQ.", FxCardBody::emptyFieldRow,
+        "POST EQ", "postEqEnable", "Post EQ enable", "Enable post EQ.", FxCardBody::knobsUnderTitle,
         {},
         { { "TILT", "postEqTilt", "Spectral tilt", fxText::signedDecibels, 0, true },
           { "NOTCH", "postEqNotchHz", "Notch frequency", fxText::wholeHertz, 34 },
@@ -201,7 +206,7 @@ const FxCardSpec& DelayCard::spec()
 const FxCardSpec& ReverbCard::spec()
 {
     static const FxCardSpec s {
-        "REVERB", "reverbEnable", "Reverb enable", "Enable plate reverb.", FxCardBody::emptyFieldRow,
+        "REVERB", "reverbEnable", "Reverb enable", "Enable plate reverb.", FxCardBody::knobsUnderTitle,
         {},
         { { "PRE", "reverbPredelayMs", "Pre-delay", fxText::wholeMillis },
           { "BW", "reverbBandwidth", "Reverb bandwidth", fxText::percent },

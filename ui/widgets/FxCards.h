@@ -40,8 +40,9 @@ enum class FxCardBody
 {
     fieldAbove,        // one field across the content width
     threeFields,       // three fields side by side, centred
-    emptyFieldRow      // no field: the field row is left empty, so every card of a rack has its
-                       // knobs on one line
+    emptyFieldRow,     // no field: the field row is left empty, so the card's knobs line up with
+                       // those of the cards with fields beside it
+    knobsUnderTitle    // no field: the knob row sits directly under the title
 };
 
 struct FxFieldSpec

@@ -1,6 +1,7 @@
 #include "ui/widgets/SourceChip.h"
 
 #include "processor/VeskandAudioProcessor.h"
+#include "ui/matrix/DestinationNames.h"
 #include "ui/matrix/ModSources.h"
 #include "ui/matrix/RouteNotice.h"
 #include "ui/matrix/RoutingMode.h"
@@ -8,6 +9,8 @@
 #include "ui/matrix/TargetRegistry.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/ScrubField.h"
+
+#include <algorithm>
 
 namespace veskand::ui::widgets
 {
@@ -87,15 +90,38 @@ SourceChip::AssignMenu SourceChip::buildAssignMenu()
         menu.addItem (routingModeItem, juce::String::fromUTF8 ("Routing mode \xe2\x80\x94 click destinations to set depth"));
         menu.addSeparator();
     }
-    const auto addDestination = [&] (juce::Component& c, int destination)
+
+    // Only what the editor shows, each destination once, card by card in the order the pages show
+    // them: the names say card and control, so no two items read alike.
+    struct Offer
+    {
+        juce::Component* control;
+        int destination;
+    };
+    std::vector<Offer> offers;
+    const auto offer = [&] (juce::Component& c, int destination)
+    {
+        const auto listed = std::any_of (offers.begin(), offers.end(), [destination] (const Offer& o) { return o.destination == destination; });
+        if (! listed && matrix::isShownInWindow (c))
+            offers.push_back ({ &c, destination });
+    };
+    registry.forEachLiveKnob (offer);
+    registry.forEachLiveScrubField (offer);
+    std::stable_sort (offers.begin(), offers.end(), [] (const Offer& a, const Offer& b)
+                      { return matrix::destinationOrder (a.destination) < matrix::destinationOrder (b.destination); });
+
+    juce::String lastCard;
+    for (const auto& o : offers)
     {
         const auto position = (int) result.destinations.size();
-        const auto title = c.getTitle();
+        const auto card = matrix::destinationCard (o.destination);
+        if (position > 0 && card != lastCard)
+            menu.addSeparator();
+        lastCard = card;
+        const auto title = o.control->getTitle();
         menu.addItem (firstDestinationItem + position, title.isNotEmpty() ? title : "Destination " + juce::String (position));
-        result.destinations.push_back (destination);
-    };
-    registry.forEachLiveKnob (addDestination);
-    registry.forEachLiveScrubField (addDestination);
+        result.destinations.push_back (o.destination);
+    }
     return result;
 }
 
@@ -109,15 +135,25 @@ void SourceChip::showAssignMenu()
     if (state == nullptr)
         return;
     auto assign = buildAssignMenu();
-    if (assign.destinations.empty())
+    // on a page with no destination a source still starts routing mode, for the pages it goes to
+    if (assign.destinations.empty() && matrix::sourceIdForKey (getDragKey()) <= 0)
+        return;
+    if (assign.menu.getNumItems() == 0)
         return;
 
-    assign.menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+    assign.menu.showMenuAsync (assignMenuOptions(),
                                [safe = juce::Component::SafePointer<SourceChip> (this), destinations = assign.destinations] (int id)
                                {
                                    if (auto* chip = safe.getComponent())
                                        chip->handleAssignMenuResult (id, destinations);
                                });
+}
+
+juce::PopupMenu::Options SourceChip::assignMenuOptions()
+{
+    // JUCE lays a long list out in columns, at most this many, and scrolls what still does not fit
+    // the screen
+    return juce::PopupMenu::Options().withTargetComponent (this).withMaximumNumColumns (assignMenuColumns);
 }
 
 void SourceChip::handleAssignMenuResult (int id, const std::vector<int>& destinations)

@@ -31,14 +31,18 @@ public:
     static constexpr int routingModeItem = 199;
     static constexpr int firstDestinationItem = 200;
 
-    // The menu activation shows, with the destination of each destination item in item order;
-    // empty (no items at all) when the chip has nothing to offer.
+    // The menu activation shows, with the destination of each destination item in item order:
+    // the destinations the editor shows, each once, grouped by card and named by card and control.
+    // Empty (no items at all) when no destination is registered.
     struct AssignMenu
     {
         juce::PopupMenu menu;
         std::vector<int> destinations;
     };
     AssignMenu buildAssignMenu();
+    // How the assign menu opens: at the chip, in as many columns as the screen's height asks for.
+    juce::PopupMenu::Options assignMenuOptions();
+    static constexpr int assignMenuColumns = 4;
     // What a pick of the assign menu does (0 is a dismissed menu).
     void handleAssignMenuResult (int itemId, const std::vector<int>& destinations);
 

@@ -126,12 +126,9 @@ void VoiceFilterPanel::updatePhaseControls()
     }
 }
 
-int VoiceFilterPanel::leftColumnWidth (int contentWidth, bool phaseShown)
+int VoiceFilterPanel::leftColumnWidth (int contentWidth)
 {
-    const auto twoFifths = juce::jmax (0, (contentWidth - columnGap) * 2 / 5);
-    if (! phaseShown)
-        return twoFifths;
-    return juce::jmax (twoFifths, juce::jmin (phaseColumnWidth, contentWidth - phaseColumnGap - narrowestEnvelope));
+    return juce::jmax (0, (contentWidth - columnGap) * 2 / 5);
 }
 
 juce::Point<int> VoiceFilterPanel::knobRowMetrics (int width, int count)
@@ -158,11 +155,10 @@ void VoiceFilterPanel::resized()
         return; // the base lays out while the panel is still being made
 
     // the left column holds the strip over the knob band; the right one the envelope
-    const auto left = leftColumnWidth (content.getWidth(), phaseControlsShown);
+    const auto left = leftColumnWidth (content.getWidth());
     auto right = content.withTrimmedLeft (left);
-    const auto gapToEnvelope = phaseControlsShown ? phaseColumnGap : columnGap;
-    if (right.getWidth() > gapToEnvelope)
-        right.removeFromLeft (gapToEnvelope);
+    if (right.getWidth() > columnGap)
+        right.removeFromLeft (columnGap);
     envelope->setBounds (right);
 
     auto column = content.withWidth (left);
@@ -186,10 +182,13 @@ void VoiceFilterPanel::layoutKnobRow (juce::Rectangle<int> band, int columnWidth
     auto row = juce::Rectangle<int> (band.getX() + (columnWidth - rowWidth) / 2, band.getY() + (band.getHeight() - rowHeight) / 2,
                                      rowWidth, rowHeight);
 
+    // a narrower knob draws a smaller face at its top: it starts lower by as much, so that its
+    // caption stays on the line of every other knob's of the card
+    const auto drop = juce::jlimit (0, row.getHeight(), knobWidth - metrics.x);
     Knob* knobs[] = { modelKnob.get(), cutoffKnob.get(), resonanceKnob.get(), phaseKnob.get() };
     for (int i = 0; i < count; ++i)
     {
-        knobs[i]->setBounds (row.removeFromLeft (juce::jmin (metrics.x, row.getWidth())));
+        knobs[i]->setBounds (row.removeFromLeft (juce::jmin (metrics.x, row.getWidth())).withTrimmedTop (drop));
         if (i < count - 1 && row.getWidth() > metrics.y)
             row.removeFromLeft (metrics.y);
     }

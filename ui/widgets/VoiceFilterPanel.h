@@ -29,13 +29,9 @@ public:
     static constexpr int contentInset = 16, headerBand = 46;
     static constexpr int columnGap = 12;
     static constexpr int knobBand = 96, stripGap = 8;
+    // With the phase model the four knobs share the column as it is (the envelope beside it keeps
+    // its room): the narrowest usable knob, 36, with what is left as gaps.
     static constexpr int knobWidth = 44, knobGap = 8, tightKnobGap = 2;
-    // With the phase model the left column widens to four full knobs 4 px apart (their captions
-    // are as wide as the knobs), with 8 px to the envelope, as far as the envelope keeps its ENV
-    // knob and four knobs of at least 36 px.
-    static constexpr int phaseKnobGap = 4, phaseColumnGap = 8;
-    static constexpr int phaseColumnWidth = 4 * knobWidth + 3 * phaseKnobGap;
-    static constexpr int narrowestEnvelope = AdsrEnvelopeEditor::sideWidth + AdsrEnvelopeEditor::compactSideGap + 4 * 36;
     static constexpr int enableChipWidth = 22;
     static constexpr int timerHz = 15;
     static constexpr float phaseModelFrom = 2.5f; // "filterModel" values from here on are the phase model
@@ -67,8 +63,8 @@ public:
     static juce::String percentText (double value);     // "35 %"
     static juce::String signedDecibelText (double dB);  // "+12.0 dB", "-6.5 dB", "0.0 dB"
 
-    // The left column's width for the content width.
-    static int leftColumnWidth (int contentWidth, bool phaseShown);
+    // The left column's width for the content width, whichever model is chosen.
+    static int leftColumnWidth (int contentWidth);
     // A row of count knobs in the width: full-size knobs 8 px apart when they fit, else knobs
     // that share the width evenly with 2 px between them. Gives {knob width, gap}.
     static juce::Point<int> knobRowMetrics (int width, int count);

@@ -113,11 +113,11 @@ juce::Font fontForStyle (TextStyle style)
 }
 
 void drawStyledText (juce::Graphics& g, TextStyle style, juce::StringRef text, juce::Rectangle<int> area,
-                     juce::Colour colour, juce::Justification justification)
+                     juce::Colour colour, juce::Justification justification, float minimumHorizontalScale)
 {
     g.setColour (colour);
     g.setFont (fontForStyle (style));
     const juce::String s (text);
-    g.drawFittedText (textStyleSpec (style).upperCase ? s.toUpperCase() : s, area, justification, 1, 0.0f);
+    g.drawFittedText (textStyleSpec (style).upperCase ? s.toUpperCase() : s, area, justification, 1, minimumHorizontalScale);
 }
 } // namespace varrin

@@ -59,9 +59,10 @@ juce::Font makeStyleFont (juce::Typeface::Ptr face, float height);
 juce::Font applyTracking (juce::Font font, float trackingPx);
 juce::Font fontForStyle (TextStyle style);
 
-// One line, squeezed or truncated to fit the area; capital styles are upper-cased first.
+// One line, squeezed (down to the scale given, 0 for JUCE's default) or truncated to fit the area;
+// capital styles are upper-cased first.
 void drawStyledText (juce::Graphics& g, TextStyle style, juce::StringRef text, juce::Rectangle<int> area,
-                     juce::Colour colour, juce::Justification justification);
+                     juce::Colour colour, juce::Justification justification, float minimumHorizontalScale = 0.0f);
 
 // Widgets that store a style number (setTextStyle (int)) pass it straight on.
 inline juce::Font fontForStyle (int style) { return fontForStyle (static_cast<TextStyle> (style)); }

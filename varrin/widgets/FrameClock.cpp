@@ -187,6 +187,34 @@ void FrameClock::advance()
     }
 }
 
+void FrameClock::tickVisibleUnder (juce::Component& root)
+{
+    // visible within the root, whether or not the root itself is shown
+    const auto visibleUnder = [&root] (const juce::Component& component)
+    {
+        for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        {
+            if (c == &root)
+                return true;
+            if (! c->isVisible())
+                return false;
+        }
+        return false;
+    };
+    auto& all = clients();
+    const juce::ScopedLock sl (all.lock);
+    // A tick may make or drop clients: index afresh each time.
+    for (size_t i = 0; i < all.live.size(); ++i)
+    {
+        auto* client = all.live[i];
+        if (visibleUnder (client->component))
+        {
+            client->lastTickMs = juce::Time::getMillisecondCounterHiRes();
+            client->tick();
+        }
+    }
+}
+
 // Whether the window is on the screen and the root and its parents are visible. A minimised window
 // counts as showing: asking the window system about it every frame costs more than ticking.
 bool FrameClock::rootShows() const

@@ -51,6 +51,11 @@ public:
     // that is due. A client that has just come into view is ticked at once, before it paints.
     void advance();
 
+    // Ticks once every client under root that is visible in it, as the first frame of a window that
+    // has just come onto the screen does: for a picture of a window that is not on the screen,
+    // which the clock itself never ticks what only the screen shows.
+    static void tickVisibleUnder (juce::Component& root);
+
     // True while the clock follows the display rather than its own timer.
     bool followsDisplay() const noexcept { return drivingNotifications; }
 

@@ -13,6 +13,10 @@ constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr float trackStart = 3.926991f;  // lower left
 constexpr float trackSpan = 4.7123895f;  // 270 degrees, clockwise from trackStart
 constexpr float topCentre = twoPi;
+// A narrow knob keeps a unit free on each side of its texts and squeezes them further before
+// cutting them short: its caption is a word the user reads it by.
+constexpr int narrowTextInset = 1;
+constexpr float narrowTextSqueeze = 0.6f;
 
 // Angle of a proportion of the track, clockwise from straight up (juce::Path's arc convention).
 float angleFor (double proportion)
@@ -131,8 +135,14 @@ void Knob::setLabel (juce::String newLabel)
     if (newLabel == label)
         return;
     label = std::move (newLabel);
-    setTitle (label);
+    setTitle (accessibleTitle.isNotEmpty() ? accessibleTitle : label);
     repaint();
+}
+
+void Knob::setAccessibleTitle (juce::String title)
+{
+    accessibleTitle = std::move (title);
+    setTitle (accessibleTitle.isNotEmpty() ? accessibleTitle : label);
 }
 
 void Knob::setTooltip (const juce::String& newTooltip)
@@ -335,6 +345,13 @@ Knob::Face Knob::face() const
     const juce::Point<float> centre (bounds.getX() + bounds.getWidth() / 2.0f,
                                      bounds.getY() + (juce::jmin (bounds.getHeight(), d) - d) / 2.0f + d / 2.0f);
     return { d, scaledGeometry (sizeKind, d), centre };
+}
+
+juce::Rectangle<int> Knob::getTextColumns() const
+{
+    const auto bounds = getLocalBounds();
+    const auto narrow = (float) bounds.getWidth() < geometryForSize (sizeKind).size;
+    return narrow && bounds.getWidth() > 2 * narrowTextInset ? bounds.reduced (narrowTextInset, 0) : bounds;
 }
 
 juce::Point<float> Knob::getFaceCentre() const
@@ -673,25 +690,28 @@ void Knob::paint (juce::Graphics& g)
     g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (pointOnCircle (centre, 0.31f * geo.trackDiameter, angleFor (p))));
 
     const auto bounds = getLocalBounds();
+    const auto columns = getTextColumns();
     const auto r = juce::jmin (bounds.getHeight(), (int) f.size);
-    const juce::Rectangle<int> captionRow (bounds.getX(), bounds.getY() + r, bounds.getWidth(),
+    const juce::Rectangle<int> captionRow (columns.getX(), bounds.getY() + r, columns.getWidth(),
                                            juce::jmin (bounds.getHeight() - r, 22));
     // a repaint of the face alone leaves the text rows as they are: laying the text out is most
     // of a knob's paint
     if (g.clipRegionIntersects (captionRow))
-        drawStyledText (g, TextStyle::button, label, captionRow, theme.colour (ColourRole::textMuted), juce::Justification::centred);
+        drawStyledText (g, TextStyle::button, label, captionRow, theme.colour (ColourRole::textMuted), juce::Justification::centred,
+                        columns.getWidth() < bounds.getWidth() ? narrowTextSqueeze : 0.0f);
 
     const auto valueRowY = captionRow.getBottom();
     const auto valueRowHeight = juce::jmin (bounds.getBottom() - valueRowY, 22);
     if (valueRowHeight > 0)
     {
-        const juce::Rectangle<int> valueRow (bounds.getX(), valueRowY, bounds.getWidth(), valueRowHeight);
+        const juce::Rectangle<int> valueRow (columns.getX(), valueRowY, columns.getWidth(), valueRowHeight);
         valueTextArea = { valueRow.getX() - 4, valueRow.getY() - 2, juce::jmax (valueRow.getWidth() + 8, 0),
                           juce::jmax (valueRow.getHeight() + 4, 0) };
         // the open editor shows the text being typed; the old value underneath would garble it
         if (! inlineEditor.isOpen() && g.clipRegionIntersects (valueRow))
             drawStyledText (g, TextStyle::value, valueFormatter (getValue()), valueRow,
-                            theme.colour (ColourRole::textPrimary), juce::Justification::centred);
+                            theme.colour (ColourRole::textPrimary), juce::Justification::centred,
+                            columns.getWidth() < bounds.getWidth() ? narrowTextSqueeze : 0.0f);
     }
     else
     {

@@ -60,6 +60,9 @@ public:
 
     void setLabel (juce::String newLabel);
     const juce::String& getLabel() const { return label; }
+    // The name a screen reader and a menu of controls give the knob, where its caption alone does
+    // not say which knob it is ("A" of which envelope); empty: the caption.
+    void setAccessibleTitle (juce::String title);
     // The owner's tooltip; modulation and routing texts are appended to it.
     void setTooltip (const juce::String& newTooltip) override;
     void setValueFormatter (std::function<juce::String (double)> formatter);
@@ -78,6 +81,9 @@ public:
     juce::TextEditor* getInlineEditor() const { return inlineEditor.getEditor(); }
     // Hit area of the value text, as the last paint laid it out (empty before the first paint).
     juce::Rectangle<int> getValueTextArea() const { return valueTextArea; }
+    // The columns the caption and the value are drawn in: the whole width, less a unit on each side
+    // for a knob narrower than its face, whose neighbours stand close and whose texts are squeezed.
+    juce::Rectangle<int> getTextColumns() const;
     // The face's centre and geometry for the current bounds.
     juce::Point<float> getFaceCentre() const;
     KnobGeometry getFaceGeometry() const;
@@ -165,6 +171,7 @@ private:
     static constexpr double smallestVisibleMarkerStep = 0.3;
     double detentWidth = 0.5;
     juce::String label;
+    juce::String accessibleTitle;
     juce::String baseTooltip;
     std::function<juce::String (double)> valueFormatter;
     std::function<bool (int)> sourceDropHandler;

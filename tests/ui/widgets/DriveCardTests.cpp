@@ -1,9 +1,9 @@
-// The DRIVE card: its thumbnail draws the engine's own transfer curve, drags and typing set the
-// drive as whole host gestures, the chip switches the stage through its mix, and the knobs read
-// and take modulation as they should.
-#include "dsp/shapers/DriveStage.h"
+// The DRIVE card: its thumbnail draws the stage's curve at the level its make-up gain restores,
+// drags and typing set the drive as whole host gestures, the chip switches the stage through its
+// mix, and the knobs read and take modulation as they should.
 #include "processor/VeskandAudioProcessor.h"
 #include "support/GestureLog.h"
+#include "tests/ui/PaintProbe.h"
 #include "tests/varrin/support/HeadlessInput.h"
 #include "ui/ThemePalette.h"
 #include "ui/support/CardFixture.h"
@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 using veskand::test::GestureLog;
 using veskand::test::pointsOf;
@@ -22,6 +24,7 @@ using veskand::ui::widgets::DriveCard;
 using veskand::ui::widgets::DriveThumbnail;
 using veskand::ui::widgets::driveCurveOutputAt;
 using veskand::ui::widgets::driveCurvePath;
+using veskand::ui::widgets::driveThumbnailCurve;
 using varrin::test::Pointer;
 
 namespace
@@ -29,7 +32,93 @@ namespace
 using DriveCardTest = veskand::test::CardFixture;
 } // namespace
 
-TEST (DriveCurve, TheThumbnailDrawsTheEnginesCurveAtEveryPoint)
+// The extremes of the thumbnail's curve over its inputs, sampled far finer than the plot's 96
+// points, so a fold's crests are found wherever they fall.
+std::pair<float, float> curveExtremes (int mode, float driveDb)
+{
+    auto lowest = 0.0f, highest = 0.0f;
+    for (int i = 0; i <= 20000; ++i)
+    {
+        const auto y = driveThumbnailCurve (mode, driveDb, (float) i / 10000.0f - 1.0f);
+        lowest = std::min (lowest, y);
+        highest = std::max (highest, y);
+    }
+    return { lowest, highest };
+}
+
+TEST (DriveCurve, EveryModeFillsThePlotWhateverTheDrive)
+{
+    // the picture keeps its size as the drive rises: the make-up gain restores the stage's level
+    enum Reach
+    {
+        bothLines,        // soft: tanh (v t) / tanh (t) ends on +-1
+        foldLevel,        // fold: 0.7 sin (g v) crests at +-0.7 once g passes pi / 2
+        largerSideOnLine  // diode: its larger side on a line, the other short of it
+    };
+    struct Case
+    {
+        int mode;
+        float driveDb;
+        Reach reach;
+    };
+    const Case cases[] = { { 0, 0.0f, bothLines },      { 0, 12.0f, bothLines },      { 0, 24.0f, bothLines },
+                           { 2, 12.0f, foldLevel },     { 2, 24.0f, foldLevel },      { 1, 0.0f, largerSideOnLine },
+                           { 1, 12.0f, largerSideOnLine }, { 1, 24.0f, largerSideOnLine } };
+    for (const auto& c : cases)
+    {
+        const auto [lowest, highest] = curveExtremes (c.mode, c.driveDb);
+        const auto what = "mode " + std::to_string (c.mode) + " at " + std::to_string (c.driveDb) + " dB";
+        switch (c.reach)
+        {
+            case bothLines:
+                EXPECT_NEAR (lowest, -1.0f, 1e-5f) << what;
+                EXPECT_NEAR (highest, 1.0f, 1e-5f) << what;
+                break;
+            case foldLevel:
+                EXPECT_NEAR (lowest, -0.7f, 1e-4f) << what;
+                EXPECT_NEAR (highest, 0.7f, 1e-4f) << what;
+                break;
+            case largerSideOnLine:
+                EXPECT_NEAR (std::max (-lowest, highest), 1.0f, 1e-5f) << what;
+                EXPECT_LT (highest, -lowest - 0.05f) << what << ": the weaker reverse diode breaks later, so the negative side is the larger";
+                EXPECT_GT (highest, 0.5f) << what;
+                break;
+        }
+    }
+}
+
+TEST (DriveCurve, SoftAndFoldAreTheirFormulasAtEveryInput)
+{
+    for (const auto dB : { 0.0f, 0.5f, 6.0f, 12.0f, 18.0f, 24.0f })
+    {
+        const auto t = std::max (std::pow (10.0f, dB / 20.0f), 1.0f);
+        for (int i = 0; i < 96; ++i)
+        {
+            const auto v = (float) i / 95.0f * 2.0f - 1.0f;
+            const auto soft = t > 1.000001f ? std::tanh (v * t) / std::tanh (t) : v;
+            EXPECT_NEAR (driveThumbnailCurve (0, dB, v), soft, 1e-6f) << dB << " dB, input " << v;
+            EXPECT_NEAR (driveThumbnailCurve (2, dB, v), std::sin (((t - 1.0f) * 6.0f + 1.0f) * v) * 0.7f, 1e-5f)
+                << dB << " dB, input " << v;
+        }
+    }
+}
+
+TEST (DriveCurve, TheDiodeRisesThroughTheCentre)
+{
+    for (const auto dB : { 0.0f, 6.0f, 24.0f })
+    {
+        EXPECT_NEAR (driveThumbnailCurve (1, dB, 0.0f), 0.0f, 1e-4f) << dB << " dB: silence stays silent";
+        auto previous = driveThumbnailCurve (1, dB, -1.0f);
+        for (int i = 1; i < 96; ++i)
+        {
+            const auto y = driveThumbnailCurve (1, dB, (float) i / 95.0f * 2.0f - 1.0f);
+            EXPECT_GT (y, previous) << dB << " dB, point " << i;
+            previous = y;
+        }
+    }
+}
+
+TEST (DriveCurve, ThePathDrawsTheCurveAtEveryPoint)
 {
     const juce::Rectangle<float> plot { 4.0f, 4.0f, 164.0f, 118.0f };
     struct Case
@@ -47,10 +136,40 @@ TEST (DriveCurve, TheThumbnailDrawsTheEnginesCurveAtEveryPoint)
         {
             const auto v = (float) i / 95.0f * 2.0f - 1.0f;
             EXPECT_NEAR (points[i].x, plot.getX() + (float) i / 95.0f * plot.getWidth(), 1e-3f);
-            const auto engine = juce::jlimit (-2.2222223f, 2.2222223f, veskand::dsp::driveTransferCurve (c.mode, c.driveDb, v));
-            EXPECT_NEAR (driveCurveOutputAt (points[i].y, plot), engine, 1e-4f)
+            EXPECT_NEAR (driveCurveOutputAt (points[i].y, plot), driveThumbnailCurve (c.mode, c.driveDb, v), 1e-4f)
                 << "mode " << c.mode << " at " << c.driveDb << " dB, input " << v;
         }
+    }
+}
+
+TEST_F (DriveCardTest, ThePaintedCurveReachesTheLinesItsCurveReaches)
+{
+    veskand::test::PaletteGuard palette;
+    veskand::ui::ThemePalette::accentEmber = juce::Colour (0xffff00ff); // a colour nothing else paints
+    DriveThumbnail thumbnail (tree);
+    thumbnail.setSize (172, 126);
+    const auto plot = thumbnail.plotBounds();
+    const auto heightOf = [&] (float output) { return plot.getBottom() - (output + 2.2222223f) * 0.225f * plot.getHeight(); };
+
+    struct Case
+    {
+        int mode;
+        float driveDb, top, bottom; // the outputs the ink should reach
+    };
+    const Case cases[] = { { 0, 12.0f, 1.0f, -1.0f }, { 0, 24.0f, 1.0f, -1.0f }, { 2, 24.0f, 0.7f, -0.7f } };
+    for (const auto& c : cases)
+    {
+        automate ("driveMode", (float) c.mode);
+        automate ("drive", c.driveDb);
+        const auto image = veskand::test::paintInto (172, 126, [&] (juce::Graphics& g) { thumbnail.paint (g); });
+        juce::Rectangle<int> ink;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto p = image.getPixelAt (x, y); p.getRed() > 200 && p.getBlue() > 200 && p.getGreen() < 60)
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+        const auto what = "mode " + std::to_string (c.mode) + " at " + std::to_string (c.driveDb) + " dB";
+        EXPECT_NEAR ((float) ink.getY(), heightOf (c.top), 2.5f) << what;
+        EXPECT_NEAR ((float) ink.getBottom(), heightOf (c.bottom), 2.5f) << what;
     }
 }
 

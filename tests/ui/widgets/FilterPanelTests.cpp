@@ -205,9 +205,9 @@ TEST_F (FilterCard, EveryKnobOfTheCardIsUsableInEveryModelAndTheKnobsShareOneLin
     const Case cases[] = {
         // without PHASE: 3 x 44 + 2 x 8 = 148 centred in the 150 column; the envelope's knobs at full size
         { 0, { 16, 62, 150, 130 }, { 178, 62, 226, 234 }, { 17, 200, 148, 96 }, 44 },
-        // with it the column widens to four full knobs 4 px apart, 8 px from the envelope, whose
-        // knobs give way
-        { 3, { 16, 62, 188, 130 }, { 212, 62, 192, 234 }, { 16, 200, 188, 96 }, 36 },
+        // with it the column stays as it is and the four knobs share it, 36 wide and 2 apart (their
+        // smaller faces 8 lower); the envelope keeps its room and its full-size knobs
+        { 3, { 16, 62, 150, 130 }, { 178, 62, 226, 234 }, { 16, 208, 150, 88 }, 44 },
     };
     for (const auto& c : cases)
     {
@@ -222,13 +222,16 @@ TEST_F (FilterCard, EveryKnobOfTheCardIsUsableInEveryModelAndTheKnobsShareOneLin
             row.push_back (&panel.getPhaseKnob());
         juce::Rectangle<int> rowBounds;
         for (auto* knob : row)
-        {
-            EXPECT_EQ (knob->getWidth(), 44) << knob->getLabel() << ": its caption needs the full width";
             rowBounds = rowBounds.isEmpty() ? knob->getBounds() : rowBounds.getUnion (knob->getBounds());
-        }
         EXPECT_EQ (rowBounds, c.row);
         for (size_t i = 1; i < row.size(); ++i)
+        {
             EXPECT_GE (row[i]->getX(), row[i - 1]->getRight()) << "knobs never overlap";
+            // a caption or value squeezed into its knob still leaves its neighbour's a gap
+            const auto left = panel.getLocalArea (row[i - 1], row[i - 1]->getTextColumns());
+            const auto right = panel.getLocalArea (row[i], row[i]->getTextColumns());
+            EXPECT_GE (right.getX() - left.getRight(), 4) << row[i - 1]->getLabel() << " and " << row[i]->getLabel();
+        }
 
         // every knob of the card on one line: faces end and captions start at the same height (a
         // narrower knob draws a smaller face), inside the card
@@ -263,17 +266,9 @@ TEST (FilterKnobRow, KnobsShareANarrowRowEvenly)
     for (const auto& c : cases)
         EXPECT_EQ (VoiceFilterPanel::knobRowMetrics (c.width, c.count), c.metrics) << c.width << " for " << c.count;
 
-    // the left column: two fifths, and with the phase model as wide as four knobs when the
-    // envelope keeps room for its own
-    struct Column
-    {
-        int content;
-        bool phase;
-        int width;
-    };
-    for (const auto& c : { Column { 388, false, 150 }, Column { 388, true, 188 }, Column { 380, true, 180 },
-                           Column { 300, true, 115 }, Column { 600, true, 235 } })
-        EXPECT_EQ (VoiceFilterPanel::leftColumnWidth (c.content, c.phase), c.width) << c.content << (c.phase ? " phase" : "");
+    // the left column: two fifths of what the gap to the envelope leaves
+    for (const auto& [content, width] : { std::pair { 388, 150 }, { 380, 147 }, { 300, 115 }, { 600, 235 }, { 10, 0 } })
+        EXPECT_EQ (VoiceFilterPanel::leftColumnWidth (content), width) << content;
 }
 
 TEST_F (FilterCard, TheCardPlacesItsTitleAndHandsTheEnvKnobToTheEnvelope)

@@ -123,10 +123,13 @@ TEST_F (FxPageTest, RacksAndCardsFillThePageAndEveryKnobSitsWholeInsideItsCard)
                 EXPECT_LE (card.getFieldBox (f).getBottom(), b.getY()) << c;
         }
     }
-    // every card of a rack has its knobs on one line, whether it has fields or not
-    for (size_t c = 1; c < cards.size(); ++c)
-        if (c != 3)
-            EXPECT_EQ (cards[c]->getKnob (0).getY(), cards[c - 1]->getKnob (0).getY()) << c;
+    // the knob row's top: 16 + 38 of title area, then for a card with a field row (or the limiter's
+    // empty one) 66 + 12 more; post EQ and reverb start it directly under the title. A master card
+    // (242 high) is 2 px short of 132 + 96 and moves its row up by half of that.
+    const int knobRowTops[] = { 132, 132, 54, 131, 54, 131, 131 };
+    for (size_t c = 0; c < cards.size(); ++c)
+        for (int k = 0; k < cards[c]->getNumKnobs(); ++k)
+            EXPECT_EQ (cards[c]->getKnob (k).getY(), knobRowTops[c]) << "card " << c << " knob " << k;
     // the multiband drive's three fields are 96 wide, 8 apart, centred
     auto& mbd = *cards[0];
     EXPECT_EQ (mbd.getFieldBox (0).getWidth(), 96);

@@ -8,6 +8,8 @@
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/ScrubField.h"
 
+#include <functional>
+
 using namespace veskand::ui::matrix;
 using veskand::test::RegistryWindow;
 using veskand::ui::ThemePalette;
@@ -27,6 +29,9 @@ protected:
         chip.setValueTreeState (&tree());
         for (auto* c : std::initializer_list<juce::Component*> { &titled, &untitled, &field })
             window.addAndMakeVisible (*c);
+        titled.setBounds (20, 20, 44, 96);
+        untitled.setBounds (80, 20, 44, 96);
+        field.setBounds (140, 20, 96, 24);
         titled.setLabel ("CUTOFF");
         field.setAccessibleTitle ("Detune");
         window.registry.knobs = { { &titled, dest::cutoff }, { &untitled, dest::drive } };
@@ -57,23 +62,26 @@ protected:
 };
 } // namespace
 
-TEST_F (AssignMenu, ListsRoutingModeThenEveryDestinationInRegistryOrder)
+TEST_F (AssignMenu, ListsRoutingModeThenTheShownDestinationsCardByCard)
 {
     const auto menu = chip.buildAssignMenu();
     const auto items = itemsOf (menu.menu);
-    ASSERT_EQ (items.size(), 6u);
+    ASSERT_EQ (items.size(), 8u);
     EXPECT_TRUE (items[0].header);
     EXPECT_EQ (items[0].text, "Assign LFO 1");
     EXPECT_EQ (items[1].id, SourceChip::routingModeItem);
     EXPECT_EQ (items[1].text, juce::String::fromUTF8 ("Routing mode \xe2\x80\x94 click destinations to set depth"));
     EXPECT_TRUE (items[2].separator);
+    // in the order the pages show the cards (osc link, filter, drive), a separator between cards
     EXPECT_EQ (items[3].id, 200);
-    EXPECT_EQ (items[3].text, "CUTOFF");
-    EXPECT_EQ (items[4].id, 201);
-    EXPECT_EQ (items[4].text, "Destination 1");
-    EXPECT_EQ (items[5].id, 202);
-    EXPECT_EQ (items[5].text, "Detune");
-    EXPECT_EQ (menu.destinations, (std::vector<int> { dest::cutoff, dest::drive, dest::osc2Detune }));
+    EXPECT_EQ (items[3].text, "Detune");
+    EXPECT_TRUE (items[4].separator);
+    EXPECT_EQ (items[5].id, 201);
+    EXPECT_EQ (items[5].text, "CUTOFF");
+    EXPECT_TRUE (items[6].separator);
+    EXPECT_EQ (items[7].id, 202);
+    EXPECT_EQ (items[7].text, "Destination 2") << "a control without a title is named by its place";
+    EXPECT_EQ (menu.destinations, (std::vector<int> { dest::osc2Detune, dest::cutoff, dest::drive }));
 
     SourceChip macro { "macro1", "M1" };
     window.addAndMakeVisible (macro);
@@ -84,10 +92,52 @@ TEST_F (AssignMenu, ListsRoutingModeThenEveryDestinationInRegistryOrder)
     EXPECT_TRUE (itemsOf (chip.buildAssignMenu().menu).empty()) << "nothing to offer: no menu, not even the header";
 }
 
+TEST_F (AssignMenu, OffersEachDestinationOnceAndOnlyWhereTheUserSeesIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<int> offered;
+    };
+    varrin::widgets::Knob twin { 0, false, false };
+    juce::Component page;
+    const Case cases[] = {
+        { "all three shown", [] {}, { dest::osc2Detune, dest::cutoff, dest::drive } },
+        { "a hidden knob", [&] { untitled.setVisible (false); }, { dest::osc2Detune, dest::cutoff } },
+        { "a knob on a hidden page", [&]
+          {
+              window.addChildComponent (page);
+              page.setBounds (window.getLocalBounds());
+              page.addAndMakeVisible (titled);
+          },
+          { dest::osc2Detune, dest::drive } },
+        { "a knob past the window's edge", [&] { titled.setTopLeftPosition (700, 20); }, { dest::osc2Detune, dest::drive } },
+        { "a second knob on a listed destination", [&]
+          {
+              window.addAndMakeVisible (twin);
+              twin.setBounds (300, 20, 44, 96);
+              window.registry.knobs.push_back ({ &twin, dest::drive });
+          },
+          { dest::osc2Detune, dest::cutoff, dest::drive } },
+    };
+    for (const auto& c : cases)
+    {
+        for (auto [control, x] : { std::pair<juce::Component*, int> { &titled, 20 }, { &untitled, 80 } })
+        {
+            window.addAndMakeVisible (*control);
+            control->setBounds (x, 20, 44, 96);
+        }
+        window.registry.knobs.resize (2);
+        c.change();
+        EXPECT_EQ (chip.buildAssignMenu().destinations, c.offered) << c.what;
+    }
+}
+
 TEST_F (AssignMenu, APickRoutesOrEntersRoutingModeAndNoRoomIsExplained)
 {
     const auto destinations = chip.buildAssignMenu().destinations;
-    chip.handleAssignMenuResult (202, destinations);
+    chip.handleAssignMenuResult (200, destinations);
     EXPECT_EQ (findModSlot (processor, src::lfo1, dest::osc2Detune), 1);
     EXPECT_NEAR (depth (1, 1), newRouteDepth, 1e-6f);
 

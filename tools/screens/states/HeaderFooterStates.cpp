@@ -1,8 +1,11 @@
-// The header and the footer in their states, and the two menus open.
+// The header and the footer in their states, and their menus open: the workflow and preset menus
+// and a source chip's assign menu.
 
 #include "Screens.h"
 
 #include "processor/VeskandAudioProcessor.h"
+#include "ui/StatusFooter.h"
+#include "ui/widgets/SourceChip.h"
 
 namespace
 {
@@ -26,25 +29,44 @@ class MenuPicture : public juce::Component,
                     private juce::ComponentListener
 {
 public:
-    MenuPicture (Editor& e, juce::PopupMenu m, juce::Point<int> topLeft, int highlightedRow)
+    // A menu taller than maxHeight (0: no limit) is laid out in columns of equal item counts, as
+    // the menu window does on a screen of that height.
+    MenuPicture (Editor& e, juce::PopupMenu m, juce::Point<int> topLeft, int highlightedRow, int maxHeight = 0)
         : editor (e), menu (std::move (m)), highlighted (highlightedRow)
     {
         setInterceptsMouseClicks (false, false);
         auto& lf = editor.getLookAndFeel();
         const auto options = juce::PopupMenu::Options();
-        int width = 0, height = 0;
+        border = lf.getPopupMenuBorderSizeWithOptions (options);
+        std::vector<juce::Point<int>> sizes;
+        int total = 0;
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         {
             const auto& item = it.getItem();
             int w = 0, h = 0;
             lf.getIdealPopupMenuItemSizeWithOptions (item.text, item.isSeparator, -1, w, h, options);
-            rows.push_back ({ 0, height, w, h });
-            width = juce::jmax (width, w);
-            height += h;
+            sizes.push_back ({ w, h });
+            total += h;
         }
-        border = lf.getPopupMenuBorderSizeWithOptions (options);
-        for (auto& r : rows)
-            r = r.withWidth (width).translated (border, border);
+        const auto room = maxHeight > 2 * border ? maxHeight - 2 * border : 0;
+        const auto columns = room > 0 ? juce::jmax (1, (total + room - 1) / room) : 1;
+        const auto perColumn = juce::jmax (1, ((int) sizes.size() + columns - 1) / columns);
+        int x = border, width = 0, height = 0;
+        for (size_t first = 0; first < sizes.size(); first += (size_t) perColumn)
+        {
+            const auto last = juce::jmin (sizes.size(), first + (size_t) perColumn);
+            int columnWidth = 0, y = border;
+            for (auto i = first; i < last; ++i)
+                columnWidth = juce::jmax (columnWidth, sizes[i].x);
+            for (auto i = first; i < last; ++i)
+            {
+                rows.push_back ({ x, y, columnWidth, sizes[i].y });
+                y += sizes[i].y;
+            }
+            x += columnWidth;
+            width = x - border;
+            height = juce::jmax (height, y - border);
+        }
         // the menu window's scale is the editor's: draw in canvas units scaled like the canvas
         setBounds (juce::Rectangle<int> (topLeft.x, topLeft.y, width + 2 * border, height + 2 * border));
         editor.getCanvas().addAndMakeVisible (this);
@@ -76,6 +98,18 @@ private:
     int border = 0;
     int highlighted = -1;
 };
+
+// A source chip's assign menu as activation builds it, opening upwards from the chip in columns
+// where it is taller than the canvas leaves room for.
+void openChipMenu (Editor& e, veskand::ui::widgets::SourceChip& chip)
+{
+    constexpr int margin = 12;
+    auto& canvas = e.getCanvas();
+    auto* picture = new MenuPicture (e, chip.buildAssignMenu().menu, {}, -1, canvas.getHeight() - 2 * margin);
+    const auto at = canvas.getLocalArea (&chip, chip.getLocalBounds());
+    picture->setTopLeftPosition (juce::jmin (at.getX(), canvas.getWidth() - margin - picture->getWidth()),
+                                 juce::jmax (margin, at.getY() - picture->getHeight()));
+}
 
 juce::Point<int> belowInCanvas (Editor& e, juce::Component& c)
 {
@@ -143,6 +177,19 @@ const screens::StateRegistration registration ({
       {
           auto& navigator = e.getHeader().getNavigator();
           new MenuPicture (e, e.buildPresetMenu(), belowInCanvas (e, navigator), 0);
+      } },
+    // the LFO 1 chip's menu over the two pages with the most destinations
+    { "menu-chip-sound", [] (Editor& e)
+      {
+          e.setPage (MainPage::Sound);
+          screens::settle (60);
+          openChipMenu (e, e.getFooter().getSourceChip (0));
+      } },
+    { "menu-chip-fx", [] (Editor& e)
+      {
+          e.setPage (MainPage::Fx);
+          screens::settle (60);
+          openChipMenu (e, e.getFooter().getSourceChip (0));
       } },
 });
 } // namespace
