@@ -195,6 +195,7 @@ TEST_F (BrowserInEditor, WhileTheScanRunsTheSearchTheSelectionAndFavouritesHold)
     ASSERT_NE (browser.getCurrentEntry(), nullptr);
     EXPECT_EQ (browser.getCurrentEntry()->xml, chosen) << "the selected preset stays selected";
     EXPECT_EQ (results[(size_t) browser.getResults().getSelectedIndex()]->xml, chosen);
+    EXPECT_EQ (browser.getDetail().getEntry(), browser.getCurrentEntry()) << "the detail panel shows the entry listed now";
     EXPECT_TRUE (browser.isFavourite (chosen));
     EXPECT_EQ (browser.getRail().getItems()[1].count, 1);
     EXPECT_EQ (browser.getRail().getItems()[2].count, 300);

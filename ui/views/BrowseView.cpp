@@ -223,6 +223,10 @@ public:
     // search, tag and selected preset stay as they were.
     void changeListenerCallback (juce::ChangeBroadcaster*) override
     {
+        // Taking the results replaces the library's user entries, and with them those that the
+        // list, the detail panel and currentEntry point at: the preset shown is remembered by its
+        // id before that, and nothing reads the old entries after it.
+        const auto shownId = currentEntry != nullptr ? currentEntry->xml : juce::String();
         const auto changed = library.takeScanResults();
         if (changed)
         {
@@ -230,7 +234,7 @@ public:
             const auto remembered = categoryIndex >= 0 && categoryIndex < (int) items.size() ? items[(size_t) categoryIndex].id : allId;
             rebuildCategories();
             selectCategory (remembered);
-            applyFilter (true);
+            applyFilter (shownId);
         }
         else if (! library.isScanning())
         {
@@ -250,11 +254,10 @@ public:
 
     // ---- search and results
 
-    // keepSelection: the preset shown stays selected, and the list where it was, when it is
-    // still listed (the scan added or changed others); otherwise the first row is selected.
-    void applyFilter (bool keepSelection = false)
+    // The preset whose id is given stays selected, and the list where it was, when it is still
+    // listed (the scan added or changed others); otherwise the first row is selected.
+    void applyFilter (const juce::String& shownId = {})
     {
-        const auto shownId = keepSelection && currentEntry != nullptr ? currentEntry->xml : juce::String();
         const auto scroll = results.getScrollOffset();
         auto kept = library.filter (entriesForCategory(), searchText, tagFilter);
         const auto count = (int) kept.size();
