@@ -378,20 +378,23 @@ TEST_F (Editor, AHostThatRefusesTheExactSizeIsNotAskedAgainAndAgain)
     {
         SCOPED_TRACE (later ? "the host answers later" : "the host answers at once");
         open();
-        RefusingHost host (*editor, { 1100, 700 }, later);
-        editor->setSize (1100, 700);
-        pumpMessages (400);
-        EXPECT_LE (host.resizes, 4) << "size changes went back and forth";
-        EXPECT_EQ (editor->getBounds().getBottomRight(), juce::Point<int> (1100, 700));
-        EXPECT_EQ (editor->getDisplayScale(), 0.75f);
-        EXPECT_EQ (editor->getCanvas().getTransform(), juce::AffineTransform::scale (0.75f));
+        {
+            // the host lets go of the editor before the editor goes
+            RefusingHost host (*editor, { 1100, 700 }, later);
+            editor->setSize (1100, 700);
+            pumpMessages (400);
+            EXPECT_LE (host.resizes, 4) << "size changes went back and forth";
+            EXPECT_EQ (editor->getBounds().getBottomRight(), juce::Point<int> (1100, 700));
+            EXPECT_EQ (editor->getDisplayScale(), 0.75f);
+            EXPECT_EQ (editor->getCanvas().getTransform(), juce::AffineTransform::scale (0.75f));
 
-        // a later, different size from the host is corrected again, once
-        host.hostSize = { 1400, 920 };
-        editor->setSize (1400, 920);
-        pumpMessages (400);
-        EXPECT_EQ (editor->getDisplayScale(), 1.0f);
-        EXPECT_LE (host.resizes, 8);
+            // a later, different size from the host is corrected again, once
+            host.hostSize = { 1400, 920 };
+            editor->setSize (1400, 920);
+            pumpMessages (400);
+            EXPECT_EQ (editor->getDisplayScale(), 1.0f);
+            EXPECT_LE (host.resizes, 8);
+        }
         close();
     }
 }
