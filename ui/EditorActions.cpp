@@ -449,8 +449,8 @@ juce::Result EditorActions::applyPresetFile (VeskandAudioProcessor& processor, c
     const auto& root = read.root;
     if (! holdsInstrumentParameters (*root, processor.apvts))
         return juce::Result::fail ("The file " + file.getFileName() + " holds no sound of this instrument.");
-    if (! processor.applyPresetTree (*root))
-        return juce::Result::fail ("The file " + file.getFileName() + " could not be applied.");
+    if (juce::String why; ! processor.applyPresetTree (*root, &why))
+        return juce::Result::fail ("The file " + file.getFileName() + " is not a preset: " + why + ".");
 
     if (name != nullptr)
         *name = presetNameOf (*root, file);
