@@ -131,20 +131,25 @@ TEST (HostileHostState, ValuesOfTheWrongTypeLoadWithinRangeOrAreRefused)
 
     const auto cases = hostile::wrongTypes (text);
     ASSERT_GT (cases.size(), 100u);
+    VeskandAudioProcessor p, copy;
+    makeItsOwn (p);
+    const auto own = save (p);
     for (const auto& c : cases)
     {
-        VeskandAudioProcessor p;
-        makeItsOwn (p);
+        p.setStateInformation (own.getData(), (int) own.getSize());
         const auto before = save (p);
         const auto blob = hostile::binaryState (c.bytes);
         p.setStateInformation (blob.getData(), (int) blob.getSize());
         if (p.takeStateLoadProblem().isNotEmpty())
+        {
             EXPECT_TRUE (save (p) == before) << c.name; // no id names a parameter any more
+        }
         else
+        {
             expectEverythingWithinRange (p, c.name);
+        }
         // and what it saves now reads back
         const auto again = save (p);
-        VeskandAudioProcessor copy;
         copy.setStateInformation (again.getData(), (int) again.getSize());
         EXPECT_EQ (copy.takeStateLoadProblem(), juce::String()) << c.name;
     }

@@ -100,7 +100,9 @@ TEST (HostileXmlReader, EveryNestingTrickIsMeasuredAtTheDepthJucesReaderReaches)
             EXPECT_TRUE (shape.kind == XmlProblem::notXml || shape.kind == XmlProblem::unsupported || depth == 1)
                 << trick.name << " at " << depth << ": " << shape.problem;
             if (shape.kind == XmlProblem::notXml)
+            {
                 EXPECT_EQ (juce::parseXML (text), nullptr) << trick.name;
+            }
         }
     }
 }
@@ -127,7 +129,9 @@ TEST (HostileXmlReader, NestingBeyondTheLimitIsRefusedWhateverTheTrick)
             EXPECT_EQ (read.root, nullptr) << trick.name;
             EXPECT_TRUE (read.kind == XmlProblem::tooDeep || read.kind == XmlProblem::unsupported) << trick.name << ": " << read.problem;
             if (read.kind == XmlProblem::tooDeep)
+            {
                 EXPECT_TRUE (read.problem.contains ("nested far too deep")) << read.problem;
+            }
         }
     }
 }
@@ -187,9 +191,13 @@ TEST (HostileXmlReader, EveryHostileDocumentIsRefusedWithAReasonOrReadShallowOnA
         ASSERT_TRUE (kind.has_value()) << "no expectation for " << c.name;
         EXPECT_EQ (read.kind, *kind) << c.name << ": " << read.problem;
         if (read.root != nullptr)
+        {
             EXPECT_LE (depthOf (*read.root), veskand::XmlLimits().maxDepth) << c.name;
+        }
         else
+        {
             EXPECT_TRUE (read.problem.isNotEmpty()) << c.name;
+        }
     }
 }
 
@@ -316,8 +324,10 @@ TEST (HostileXmlReader, BinaryStatesAreReadFromExactlyTheBytesJuceWouldTake)
         EXPECT_EQ (read.root != nullptr, c.read) << c.name << ": " << read.problem;
         EXPECT_EQ (read.kind, c.kind) << c.name;
         if (read.root != nullptr)
+        {
             EXPECT_TRUE (read.root->isEquivalentTo (juce::AudioProcessor::getXmlFromBinary (c.blob.getData(), (int) c.blob.getSize()).get(), false))
                 << c.name;
+        }
     }
 }
 
@@ -361,7 +371,9 @@ TEST (HostileXmlReader, FilesAreReadOnlyWhenTheyAreSmallRegularFiles)
         EXPECT_EQ (read.root != nullptr, c.outcome == Outcome::read) << c.file.getFullPathName();
         EXPECT_EQ (read.wasRead(), c.outcome == Outcome::read || c.outcome == Outcome::notXml) << c.file.getFullPathName();
         if (c.outcome == Outcome::unreadable || c.outcome == Outcome::notXml)
+        {
             EXPECT_TRUE (read.detail.isNotEmpty()) << c.file.getFullPathName();
+        }
     }
     folder.deleteRecursively();
 }

@@ -49,6 +49,8 @@ int depthOf (const juce::XmlElement& element)
     return deepest + 1;
 }
 
+} // namespace
+
 struct HostileUserPresets : ::testing::Test
 {
     veskand::test::ScopedSettingsHome home { true };
@@ -66,7 +68,6 @@ struct HostileUserPresets : ::testing::Test
 
     juce::File folder() const { return EditorActions::userPresetFolder(); }
 };
-} // namespace
 
 TEST_F (HostileUserPresets, EveryHostileFileIsRefusedWithItsReasonOrReadShallow)
 {
@@ -75,9 +76,13 @@ TEST_F (HostileUserPresets, EveryHostileFileIsRefusedWithItsReasonOrReadShallow)
         const auto file = hostile::writeCase (folder(), c, ".xml");
         const auto read = readOnASmallStack (file);
         if (read.root != nullptr)
+        {
             EXPECT_LE (depthOf (*read.root), 64) << c.name;
+        }
         else
+        {
             EXPECT_TRUE (read.problem.startsWith ("The file " + file.getFileName() + " ")) << c.name << ": " << read.problem;
+        }
         file.deleteFile();
     }
 }
@@ -129,9 +134,11 @@ TEST_F (HostileUserPresets, ARealPresetCutShortIsRefusedAndOfTheWrongTypesLoadsW
     {
         const auto file = hostile::writeCase (folder(), c, ".xml");
         if (actions.loadUserPresetFile (file).wasOk())
+        {
             for (auto* parameter : processor.getParameters())
                 ASSERT_TRUE (std::isfinite (parameter->getValue()) && parameter->getValue() >= 0.0f && parameter->getValue() <= 1.0f)
                     << c.name << ": " << parameter->getName (64);
+        }
         file.deleteFile();
     }
 }
