@@ -1,6 +1,7 @@
 #include "processor/XmlReading.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -32,11 +33,26 @@ bool isIdentifierChar (juce::juce_wchar c)
     return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
 }
 
-TextPointer findEndOfToken (TextPointer p)
+TextPointer findEndOfToken (TextPointer from)
 {
-    while (isIdentifierChar (*p))
-        ++p;
-    return p;
+    const auto* p = from.getAddress();
+    for (;;)
+    {
+        const auto byte = (unsigned char) *p;
+        if (byte < 0x80)
+        {
+            if (! isIdentifierChar ((juce::juce_wchar) byte))
+                break;
+            ++p;
+            continue;
+        }
+        TextPointer character (p);
+        if (! isIdentifierChar (*character))
+            break;
+        ++character;
+        p = character.getAddress();
+    }
+    return TextPointer (p);
 }
 
 // The names an element or attribute may have without JUCE's element tree asserting on them.
@@ -108,7 +124,7 @@ class ReaderWalk
 public:
     ReaderWalk (const juce::String& text, const XmlLimits& l)
         : start (text.toRawUTF8()),
-          end (start + text.getNumBytesAsUTF8()),
+          end (start + std::strlen (start)),
           input (text.getCharPointer()),
           limits (l),
           // a document the reader can take needs each byte looked at about once; only unfinished
@@ -241,11 +257,53 @@ private:
         return c;
     }
 
+    // The reader's test for white space (iswspace, which the locale decides), asked once a walk for
+    // each ASCII character.
+    bool isWhiteSpace (unsigned char byte)
+    {
+        auto& known = asciiWhiteSpace[byte];
+        if (known < 0)
+            known = juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) byte) ? 1 : 0;
+        return known != 0;
+    }
+
+    void incrementToEndOfWhitespace()
+    {
+        const auto* p = input.getAddress();
+        for (;;)
+        {
+            const auto byte = (unsigned char) *p;
+            if (byte < 0x80)
+            {
+                if (! isWhiteSpace (byte))
+                    break;
+                ++p;
+                continue;
+            }
+            TextPointer character (p);
+            if (! juce::CharacterFunctions::isWhitespace (*character))
+                break;
+            ++character;
+            p = character.getAddress();
+        }
+        input = TextPointer (p);
+    }
+
+    // Where the next of the given ASCII characters (or the end) is. The text is valid UTF-8, so a
+    // byte equal to one of them is that character and never part of another one.
+    template <typename... Stops>
+    static const char* nextOf (const char* p, Stops... stops)
+    {
+        while (*p != 0 && ((*p != stops) && ...))
+            ++p;
+        return p;
+    }
+
     void skipNextWhiteSpace()
     {
         for (;;)
         {
-            input.incrementToEndOfWhitespace();
+            incrementToEndOfWhitespace();
             if (input.isEmpty())
             {
                 outOfData = true;
@@ -281,16 +339,31 @@ private:
     bool takeName (TextPointer from, TextPointer to, bool isAttribute)
     {
         const std::string_view name (from.getAddress(), (size_t) (to.getAddress() - from.getAddress()));
-        // a value tree takes the attribute "base64:x" as a property x: "base64:" alone names nothing
-        if (! isValidName (from, to) || (isAttribute && name == "base64:"))
+        // a document uses a handful of names over and over
+        for (const auto& recent : recentNames)
+            if (recent.first == name && recent.second == isAttribute)
+                return true;
+        recentNames[nextRecentName++ % recentNames.size()] = { name, isAttribute };
+
+        if (names.count (name) == 0)
         {
-            stopAt (XmlProblem::unsupported, "\"" + juce::String (from, to) + "\" is not a name an element or attribute can have",
-                    from.getAddress());
-            return false;
+            // a value tree takes the attribute "base64:x" as a property x: "base64:" alone names nothing
+            if (! isValidName (from, to) || (isAttribute && name == "base64:"))
+            {
+                stopAt (XmlProblem::unsupported, "\"" + juce::String (from, to) + "\" is not a name an element or attribute can have",
+                        from.getAddress());
+                return false;
+            }
+            if ((int) names.size() >= limits.maxDistinctNames)
+            {
+                stop (XmlProblem::tooLarge, "it uses far more element and attribute names than any document of ours");
+                return false;
+            }
+            names.insert (name);
         }
-        if (names.insert (name).second && (int) names.size() > limits.maxDistinctNames)
+        else if (isAttribute && name == "base64:")
         {
-            stop (XmlProblem::tooLarge, "it uses far more element and attribute names than any document of ours");
+            stopAt (XmlProblem::unsupported, "\"base64:\" is not a name an attribute can have", from.getAddress());
             return false;
         }
         return true;
@@ -392,23 +465,17 @@ private:
                     return;
                 continue;
             }
-            for (;;)
+            input = TextPointer (nextOf (input.getAddress(), (char) quote, '&'));
+            const auto character = *input;
+            if (character == quote)
             {
-                const auto character = *input;
-                if (character == quote)
-                {
-                    ++input;
-                    return;
-                }
-                if (character == '&')
-                    break;
-                if (character == 0)
-                {
-                    fail ("a quoted value that never ends");
-                    outOfData = true;
-                    break;
-                }
                 ++input;
+                return;
+            }
+            if (character == 0)
+            {
+                fail ("a quoted value that never ends");
+                outOfData = true;
             }
         }
     }
@@ -537,20 +604,14 @@ private:
                 if (next == '!' && juce::CharacterFunctions::compareUpTo (input + 2, juce::CharPointer_ASCII ("[CDATA["), 7) == 0)
                 {
                     input += 9;
-                    for (;; ++input)
+                    const auto* p = input.getAddress();
+                    while (*p != 0 && ! (p[0] == ']' && p[1] == ']' && p[2] == '>'))
+                        ++p;
+                    input = TextPointer (*p == 0 ? p : p + 3);
+                    if (*p == 0)
                     {
-                        const auto c = *input;
-                        if (c == 0)
-                        {
-                            fail ("a CDATA section that never ends");
-                            outOfData = true;
-                            break;
-                        }
-                        if (c == ']' && input[1] == ']' && input[2] == '>')
-                        {
-                            input += 3;
-                            break;
-                        }
+                        fail ("a CDATA section that never ends");
+                        outOfData = true;
                     }
                     continue;
                 }
@@ -629,23 +690,12 @@ private:
                     return false;
                 continue;
             }
-            for (;; ++input)
+            input = TextPointer (nextOf (input.getAddress(), '<', '&'));
+            if (*input == 0)
             {
-                auto next = *input;
-                if (next == '\r')
-                {
-                    next = '\n';
-                    if (input[1] == '\n')
-                        continue;
-                }
-                if (next == '<' || next == '&')
-                    break;
-                if (next == 0)
-                {
-                    fail ("an element that is never closed");
-                    outOfData = true;
-                    return false;
-                }
+                fail ("an element that is never closed");
+                outOfData = true;
+                return false;
             }
         }
     }
@@ -662,6 +712,15 @@ private:
     bool declaresDocumentType = false;
     int deepest = 1;
     std::unordered_set<std::string_view> names;
+    std::array<std::pair<std::string_view, bool>, 8> recentNames {};
+    size_t nextRecentName = 0;
+    std::array<signed char, 128> asciiWhiteSpace = makeUnknown();
+    static std::array<signed char, 128> makeUnknown()
+    {
+        std::array<signed char, 128> unknown;
+        unknown.fill (-1);
+        return unknown;
+    }
     ForwardSearch commentEnd { "-->" }, instructionEnd { "?>" }, tagEnd { ">" }, entityEnd { ";" };
     XmlShape result;
 };
@@ -677,11 +736,13 @@ XmlRead refused (XmlProblem kind, const juce::String& why)
 
 XmlShape inspectXml (const juce::String& text, const XmlLimits& limits)
 {
-    const auto numBytes = text.getNumBytesAsUTF8();
+    const auto numBytes = std::strlen (text.toRawUTF8());
     if (numBytes > (size_t) INT_MAX)
         return { XmlProblem::tooLarge, "it is far too large", 0 };
-    // the reader steps through the text by the lengths its lead bytes claim
-    if (! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) numBytes))
+    // the reader steps through the text by the lengths its lead bytes claim; ASCII needs no look
+    const auto* bytes = text.toRawUTF8();
+    const auto* firstOther = std::find_if (bytes, bytes + numBytes, [] (char c) { return (unsigned char) c >= 0x80; });
+    if (! juce::CharPointer_UTF8::isValidString (firstOther, (int) (bytes + numBytes - firstOther)))
         return { XmlProblem::notText, "it is not UTF-8 text", 0 };
     return ReaderWalk (text, limits).walk();
 }
