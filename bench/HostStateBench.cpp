@@ -5,9 +5,12 @@
 // HostState/duplicates: the same with 100,000 more entries for one parameter (it took 9 s, now
 // about 0.2 s).
 // HostState/strangers: the same with 100,000 elements that name nothing of ours, which travel along.
+// XmlReader/preset: a preset as the editor saves it read through the one reader, against JUCE's
+// reader alone (the walk in front of every read of the preset browser's scan).
 // XmlReader/<family>/<kilobytes>: the reader's walk over a crafted text, refused or read (siblings:
 // read by JUCE's reader after the walk). Goals: every HostState case at least 5 MB of state a
-// second, and every XmlReader family linear: its 1024 KB case within three times its 512 KB one.
+// second, the walk at most a quarter of JUCE's own reading of a preset, and every XmlReader family
+// linear: its 1024 KB case within three times its 512 KB one.
 #include "processor/VeskandAudioProcessor.h"
 #include "processor/XmlReading.h"
 
@@ -84,6 +87,34 @@ void XmlReaderComments (benchmark::State& state) { readCrafted (state, "<a ", "<
 void XmlReaderAmpersands (benchmark::State& state) { readCrafted (state, "<a>", "&"); }
 void XmlReaderNesting (benchmark::State& state) { readCrafted (state, "<PARAMS>", "<a b=\"/>\">"); }
 void XmlReaderSiblings (benchmark::State& state) { readCrafted (state, "<PARAMS>", "<PARAM id=\"drive\" value=\"3\"/>", "</PARAMS>"); }
+// A preset as the editor saves it (about 17 KB), through the one reader and through JUCE's reader
+// alone: what the walk in front of every read costs the preset browser's scan.
+juce::String savedPresetText()
+{
+    VeskandAudioProcessor p;
+    auto tree = p.buildPresetTree();
+    tree->setAttribute ("displayName", "Bench preset");
+    return tree->toString();
+}
+
+void XmlReaderPreset (benchmark::State& state)
+{
+    const auto text = savedPresetText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (veskand::readXml (text));
+    state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.getNumBytesAsUTF8());
+}
+
+void JuceXmlPreset (benchmark::State& state)
+{
+    const auto text = savedPresetText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (juce::parseXML (text));
+    state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.getNumBytesAsUTF8());
+}
+BENCHMARK (XmlReaderPreset)->Name ("XmlReader/preset")->Unit (benchmark::kMicrosecond);
+BENCHMARK (JuceXmlPreset)->Name ("XmlReader/preset, JUCE's reader alone")->Unit (benchmark::kMicrosecond);
+
 BENCHMARK (XmlReaderComments)->Name ("XmlReader/unfinished comments")->Arg (512)->Arg (1024)->Unit (benchmark::kMillisecond);
 BENCHMARK (XmlReaderAmpersands)->Name ("XmlReader/ampersands")->Arg (512)->Arg (1024)->Unit (benchmark::kMillisecond);
 BENCHMARK (XmlReaderNesting)->Name ("XmlReader/nesting")->Arg (512)->Arg (1024)->Unit (benchmark::kMillisecond);

@@ -212,7 +212,8 @@ TEST (HostileXmlReader, RandomDamageIsJudgedAsJucesReaderJudgesIt)
     const std::vector<std::string> pieces {
         "<", ">", "/>", "</", "</>", "<a>", "</a>", "<b/>", "< c>", "<!--", "-->", "<?", "?>", "<?x ?>", "<![CDATA[", "]]>",
         "\"", "'", "=", "&", ";", "&amp;", "&#x41;", "&#65;", "&#", "&#x", "&e;", "&<b/>;", "&<b>;", "b='", "b=\"x\"",
-        " ", "\r", "\r\n", "<!DOCTYPE a>", "<!DOCTYPE a [<!ENTITY e 'x'>]>", "<!-- </PARAMS> -->", "x", "1", "-", ":" };
+        " ", "\r", "\r\n", "<!DOCTYPE a>", "<!DOCTYPE a [<!ENTITY e 'x'>]>", "<!-- </PARAMS> -->", "x", "1", "-", ":",
+        "\xc3\xa9", "<\xc3\xa9>", "\xc2\xa0", "\xe3\x80\x80" };
     std::mt19937 random (4607);
     int judged = 0;
     for (int round = 0; round < 3000; ++round)
@@ -229,7 +230,8 @@ TEST (HostileXmlReader, RandomDamageIsJudgedAsJucesReaderJudgesIt)
                 default: damaged.insert (at, damaged.substr (random() % damaged.size(), random() % 64)); break;
             }
         }
-        const auto text = juce::String::fromUTF8 (damaged.data(), (int) damaged.size());
+        // as a file's bytes are read: a sequence cut in half is taken as Windows-1252
+        const auto text = juce::String::createStringFromData (damaged.data(), (int) damaged.size());
         const auto shape = veskand::inspectXml (text);
         if (shape.kind != XmlProblem::none && shape.kind != XmlProblem::notXml)
             continue; // refused for what only a crafted document holds
