@@ -147,7 +147,7 @@ public:
             if (! jumpPast (instructionEnd))
             {
                 fail ("an XML declaration that never ends");
-                return stop (XmlProblem::notXml, error);
+                return stopAtError();
             }
             skipNextWhiteSpace();
             if (stopped())
@@ -165,7 +165,7 @@ public:
                 if (outOfData)
                 {
                     fail ("a document type that never ends");
-                    return stop (XmlProblem::notXml, error);
+                    return stopAtError();
                 }
                 if (c == '<')
                     ++open;
@@ -184,8 +184,8 @@ public:
             readChildren();
         if (stopped())
             return result;
-        if (error.isNotEmpty())
-            return stop (XmlProblem::notXml, error);
+        if (error != nullptr)
+            return stopAtError();
         result.depth = deepest;
         return result;
     }
@@ -219,9 +219,16 @@ private:
 
     // An error of the reader's: it goes on, and returns nothing at the end, unless a later error
     // it shrugs off (an unknown entity) takes this one's place, as the reader keeps only the last.
-    void fail (const juce::String& what)
+    // A document may hold an error every few bytes: its line is counted once, at the end.
+    void fail (const char* what)
     {
-        error = "it is not valid XML (" + what + " on line " + juce::String (lineOf (input.getAddress())) + ")";
+        error = what;
+        errorAt = input.getAddress();
+    }
+
+    XmlShape stopAtError()
+    {
+        return stop (XmlProblem::notXml, "it is not valid XML (" + juce::String (error) + " on line " + juce::String (lineOf (errorAt)) + ")");
     }
 
     // The reader's search from the current position: where the text is, or nullptr, with the
@@ -233,7 +240,7 @@ private:
         searchWork += (found != nullptr ? found - from : end - from) + 1;
         if (searchWork > searchBudget)
             stop (XmlProblem::tooSlow,
-                  "it would take far too long to read: it is full of comments, instructions or closing tags that never end");
+                  "it would take far too long to read: it is full of comments, instructions, closing tags or entities that never end");
         return found;
     }
 
@@ -517,7 +524,7 @@ private:
         // "unknown entity" takes the place of any error before it
         const std::string_view name (input.getAddress(), (size_t) (semicolon - input.getAddress()));
         input = TextPointer (semicolon + 1);
-        error.clear();
+        error = nullptr;
         if (inText && name.size() > 1 && name.front() == '<')
             stopAt (XmlProblem::unsupported, "an entity name holds markup", at);
     }
@@ -708,7 +715,9 @@ private:
     juce::int64 searchWork = 0;
 
     bool outOfData = false;
-    juce::String error; // the reader's last error, unless one it shrugs off came after it
+    // the reader's last error and where, unless one it shrugs off came after it
+    const char* error = nullptr;
+    const char* errorAt = nullptr;
     bool declaresDocumentType = false;
     int deepest = 1;
     std::unordered_set<std::string_view> names;

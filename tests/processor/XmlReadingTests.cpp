@@ -157,6 +157,7 @@ TEST (HostileXmlReader, EveryHostileDocumentIsRefusedWithAReasonOrReadShallowOnA
         { "a start tag full of instructions that never end", XmlProblem::tooSlow },
         { "text full of & without ;", XmlProblem::tooSlow },
         { "text full of & with one ; at the very end", XmlProblem::none },
+        { "100,000 errors the reader goes on after", XmlProblem::notXml },
         { "an instruction followed by text", XmlProblem::tooSlow },
         { "closing tags without > under 60 open elements", XmlProblem::tooSlow },
         { "a document type entity expanding into itself", XmlProblem::unsupported },

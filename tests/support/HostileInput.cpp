@@ -150,6 +150,8 @@ std::vector<Case> xmlDocuments()
     cases.push_back (fromText ("a start tag full of instructions that never end", "<a " + repeated ("<?x=' ", 100000)));
     cases.push_back (fromText ("text full of & without ;", "<a>" + repeated ("&", 1000000)));
     cases.push_back (fromText ("text full of & with one ; at the very end", "<a>" + repeated ("&", 1000000) + ";</a>"));
+    // JUCE's reader goes on after an error, to the end of the text
+    cases.push_back (fromText ("100,000 errors the reader goes on after", "<a>" + repeated ("<b c d/>", 100000) + "</a>"));
     // JUCE's reader skips the instruction to find the text, then reads the text from before it
     cases.push_back (fromText ("an instruction followed by text inside an element", "<a><?p?>text</a>"));
     cases.push_back (fromText ("closing tags without > under 60 open elements, before a long tail",
