@@ -84,3 +84,35 @@ endfunction()
 function(veskand_development_program target)
     target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1;-g1>")
 endfunction()
+
+# The VST3 plug-in is built from a copy of JUCE's plug-in client module with
+# cmake/patches/juce-vst3-private-data.patch applied: Debian's wrapper trusts the private-data
+# trailer of a restored state, and a damaged one takes the host down (the patch file says how).
+# The copy is made and patched here, at configure time, again whenever the patch changes; only the
+# VST3 wrapper compiles from it (the standalone's wrapper never reads that trailer).
+function(veskand_patch_vst3_wrapper)
+    set(original "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
+    set(patched_root "${CMAKE_BINARY_DIR}/juce_patched")
+    set(patch_file "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-private-data.patch")
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch_file}")
+
+    file(SHA256 "${patch_file}" patch_hash)
+    set(stamp "${patched_root}/applied-${patch_hash}")
+    if(NOT EXISTS "${stamp}")
+        find_program(VESKAND_PATCH_PROGRAM patch REQUIRED)
+        file(REMOVE_RECURSE "${patched_root}")
+        file(COPY "${original}" DESTINATION "${patched_root}" NO_SOURCE_PERMISSIONS)
+        execute_process(COMMAND "${VESKAND_PATCH_PROGRAM}" -p1 --forward --batch --input "${patch_file}"
+                        WORKING_DIRECTORY "${patched_root}/juce_audio_plugin_client"
+                        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+        if(NOT result EQUAL 0)
+            file(REMOVE_RECURSE "${patched_root}")
+            message(FATAL_ERROR "The patch ${patch_file} does not apply to ${original}:\n${output}")
+        endif()
+        file(WRITE "${stamp}" "")
+    endif()
+
+    get_target_property(sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+    list(TRANSFORM sources REPLACE "^${original}/" "${patched_root}/juce_audio_plugin_client/")
+    set_target_properties(juce_audio_plugin_client_VST3 PROPERTIES INTERFACE_SOURCES "${sources}")
+endfunction()

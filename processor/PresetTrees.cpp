@@ -15,11 +15,18 @@ std::unique_ptr<juce::XmlElement> VeskandAudioProcessor::buildPresetTree()
     return tree.createXml();
 }
 
-bool VeskandAudioProcessor::applyPresetTree (const juce::XmlElement& xml)
+bool VeskandAudioProcessor::applyPresetTree (const juce::XmlElement& xml, juce::String* whyNot)
 {
-    auto tree = treeFromXml (xml);
-    if (! tree.isValid())
+    const auto refuse = [whyNot] (const juce::String& why)
+    {
+        juce::Logger::writeToLog ("preset: not applied: " + why);
+        if (whyNot != nullptr)
+            *whyNot = why;
         return false;
+    };
+    if (const auto why = whyNotASound (xml, isParameterId()); why.isNotEmpty())
+        return refuse (why);
+    auto tree = treeFromXml (xml);
     sanitiseState (tree);
 
     // A preset starts with its macros at rest. Zeroing them in the incoming tree lets the

@@ -1,9 +1,13 @@
 #include "processor/VeskandAudioProcessor.h"
-#include "processor/XmlNesting.h"
+#include "processor/XmlReading.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 // Saving and restoring the whole instrument: the parameter tree plus the macros, the pattern, the
 // MIDI-learn map and the editor's view state, with older documents migrated on the way in.
@@ -24,6 +28,7 @@ const juce::Identifier macrosType ("MACROS"), macroType ("MACRO");
 const juce::Identifier patternType ("PATTERN"), stepType ("STEP");
 const juce::Identifier midiLearnType ("MIDILEARN"), mapType ("MAP");
 const juce::Identifier uiStateType ("UISTATE");
+const juce::Identifier parameterTreeType ("PARAMS");
 
 // JUCE 7's approximatelyEqual mishandles negative numbers; this is the usual float tolerance.
 bool sameAfterFloatRounding (float a, float b)
@@ -50,6 +55,18 @@ float readFinite (const juce::var& value, float fallback)
         return fallback;
     const auto number = static_cast<float> (value);
     return std::isfinite (number) ? number : fallback;
+}
+
+// Our documents are three levels deep.
+bool shallowEnough (const juce::XmlElement& element, int depth)
+{
+    constexpr int maxDepth = 16;
+    if (depth > maxDepth)
+        return false;
+    for (auto* child : element.getChildIterator())
+        if (! shallowEnough (*child, depth + 1))
+            return false;
+    return true;
 }
 
 void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type)
@@ -105,15 +122,20 @@ void VeskandAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0 || ! veskand::xmlNestedNoDeeperThan (data, sizeInBytes, 64))
+    if (data == nullptr || sizeInBytes <= 0)
         return;
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr)
+    const auto read = veskand::readXmlFromBinary (data, sizeInBytes);
+    if (read.root == nullptr)
+    {
+        refuseState (read.problem);
         return;
-    auto tree = treeFromXml (*xml);
-    if (! tree.isValid())
+    }
+    if (const auto why = whyNotASound (*read.root, isParameterId()); why.isNotEmpty())
+    {
+        refuseState (why);
         return;
-
+    }
+    auto tree = treeFromXml (*read.root);
     sanitiseState (tree);
 
     // From here on the tree is the live state, which the editor's undo and the tree's timer write
@@ -147,6 +169,48 @@ void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     // no note, hold or running sequence may survive a restore
     resetPending.store (true);
+}
+
+// A state of another program (a host hands over whatever its session holds for this slot) or of
+// nothing at all would reset every parameter it does not name and be saved back as it came; a
+// document nested far deeper than ours is not one either, and building a value tree from it takes
+// time that grows with the square of its depth. Each is refused whole: the sound and its name
+// stay. The browser asks the same of a user file before it offers it.
+juce::String VeskandAudioProcessor::whyNotASound (const juce::XmlElement& xml, const std::function<bool (const juce::String&)>& isParameter)
+{
+    if (xml.isTextElement())
+        return "it is text, not an element";
+    if (! shallowEnough (xml, 1))
+        return "its elements are nested far too deep";
+    if (! xml.hasTagName (parameterTreeType.toString()))
+        return "it is a <" + xml.getTagName() + "> document, not a sound of this instrument";
+    for (auto* child : xml.getChildIterator())
+        if (child->hasAttribute ("id") && isParameter (child->getStringAttribute ("id")))
+            return {};
+    return "it holds none of this instrument's parameters";
+}
+
+std::function<bool (const juce::String&)> VeskandAudioProcessor::isParameterId() const
+{
+    return [this] (const juce::String& id) { return apvts.getParameter (id) != nullptr; };
+}
+
+void VeskandAudioProcessor::refuseState (const juce::String& why)
+{
+    juce::Logger::writeToLog ("state: not loaded: " + why);
+    {
+        const juce::ScopedLock lock (stateProblemLock);
+        stateLoadProblem = "The state the host handed over could not be loaded: " + why + ". The sound was not changed.";
+    }
+    stateLoadProblemWaiting.store (true, std::memory_order_release);
+}
+
+juce::String VeskandAudioProcessor::takeStateLoadProblem()
+{
+    if (! stateLoadProblemWaiting.exchange (false, std::memory_order_acq_rel))
+        return {};
+    const juce::ScopedLock lock (stateProblemLock);
+    return std::exchange (stateLoadProblem, {});
 }
 
 // The parts of a restored state outside the parameters: the MIDI-learn map, the editor's view
@@ -259,39 +323,57 @@ void VeskandAudioProcessor::appendParamChild (juce::ValueTree& tree, const juce:
     tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
 }
 
-// Our documents are three levels deep; anything nested far deeper is not one of ours, and building
-// a value tree from it takes time that grows with the square of its depth, so it is refused whole.
-bool VeskandAudioProcessor::makesTree (const juce::XmlElement& xml)
-{
-    constexpr int maxDepth = 16;
-    std::function<bool (const juce::XmlElement&, int)> shallowEnough = [&] (const juce::XmlElement& element, int depth)
-    {
-        if (depth > maxDepth)
-            return false;
-        for (auto* child : element.getChildIterator())
-            if (! shallowEnough (*child, depth + 1))
-                return false;
-        return true;
-    };
-    return ! xml.isTextElement() && shallowEnough (xml, 1);
-}
-
-// Stray text inside a hand-edited document has no place in a value tree: it is dropped rather
-// than handed to JUCE, which refuses it.
+// A document from outside becomes a value tree here. Stray text inside a hand-edited document has
+// no place in a value tree and is dropped rather than handed to JUCE, which refuses it. A document
+// nested far deeper than ours makes no tree.
+//
+// Of the entries naming one id only the last is kept: it is the one the parameter tree connects its
+// parameter to (whatever the entry's element name), so the one every lookup of ours must find. The
+// rest would only travel along in every saved state, while the parameter tree's restore looks at
+// each of them once for every entry (a state with 100,000 copies of one parameter took seconds).
+// The first of each element the restore reads by name (macros, pattern, learn map, view state)
+// stays whatever its id.
 juce::ValueTree VeskandAudioProcessor::treeFromXml (const juce::XmlElement& xml)
 {
-    if (! makesTree (xml))
+    if (xml.isTextElement() || ! shallowEnough (xml, 1))
         return {};
 
-    juce::XmlElement elementsOnly (xml);
     std::function<void (juce::XmlElement&)> dropText = [&dropText] (juce::XmlElement& element)
     {
         element.deleteAllTextElements();
         for (auto* child : element.getChildIterator())
             dropText (*child);
     };
-    dropText (elementsOnly);
-    return juce::ValueTree::fromXml (elementsOnly);
+
+    juce::XmlElement rootAlone (xml);
+    rootAlone.deleteAllChildElements();
+    auto tree = juce::ValueTree::fromXml (rootAlone);
+
+    std::vector<juce::ValueTree> entries;
+    std::unordered_map<juce::String, size_t> lastOfId;
+    for (auto* child : xml.getChildIterator())
+    {
+        if (child->isTextElement())
+            continue;
+        juce::XmlElement elementsOnly (*child);
+        dropText (elementsOnly);
+        entries.push_back (juce::ValueTree::fromXml (elementsOnly));
+        if (entries.back().hasProperty ("id"))
+            lastOfId[entries.back().getProperty ("id").toString()] = entries.size() - 1;
+    }
+
+    std::unordered_set<juce::String> partsRead;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const auto& entry = entries[i];
+        const auto type = entry.getType();
+        const auto lastOfItsId = ! entry.hasProperty ("id") || lastOfId[entry.getProperty ("id").toString()] == i;
+        const auto isReadByName = type == macrosType || type == patternType || type == midiLearnType || type == uiStateType;
+        const auto firstReadByName = isReadByName && partsRead.insert (type.toString()).second;
+        if (lastOfItsId || firstReadByName)
+            tree.appendChild (entry, nullptr);
+    }
+    return tree;
 }
 
 void VeskandAudioProcessor::writeStateVersion (juce::ValueTree& tree) { tree.setProperty (stateVersionId, currentStateVersion, nullptr); }

@@ -3,7 +3,6 @@
 #include "dsp/voice/MacroValueSource.h"
 #include "dsp/voice/SynthEngine.h"
 #include "processor/MacroSlots.h"
-#include "processor/OscillatorEditLink.h"
 #include "processor/PerformSequencer.h"
 #include "processor/UiEventQueue.h"
 #include "processor/UndoHistoryLock.h"
@@ -56,7 +55,11 @@ public:
 
     // ---- state blob
     void getStateInformation (juce::MemoryBlock& destData) override;
+    // A state that cannot be read, or is not one of ours, changes nothing; why is logged and kept
+    // for the editor (a host restores with or without one open).
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // Why the last state the host handed over was not loaded, once: empty when nothing is waiting.
+    juce::String takeStateLoadProblem();
 
     // ---- editor performance gestures (message thread; delivered at the next block)
     void queueNoteOn (int note, float velocity);
@@ -102,11 +105,13 @@ public:
 
     // ---- presets and preset identity
     std::unique_ptr<juce::XmlElement> buildPresetTree();
-    // false when the element makes no tree: nothing was applied
-    bool applyPresetTree (const juce::XmlElement& xml);
-    // Whether the element can become the instrument's tree at all (preset and state loading ask
-    // this first; so does the editor before it offers a preset file).
-    static bool makesTree (const juce::XmlElement& xml);
+    // false when the element makes no tree or is not a sound of this instrument: nothing was
+    // applied, and whyNot (when given) says why
+    bool applyPresetTree (const juce::XmlElement& xml, juce::String* whyNot = nullptr);
+    // Why a document can never be applied as this instrument's sound, as a clause ("it holds none
+    // of this instrument's parameters"); empty when it can. isParameter tells this instrument's
+    // parameter ids. Preset and state loading ask it first; so does the browser before it offers a file.
+    static juce::String whyNotASound (const juce::XmlElement& xml, const std::function<bool (const juce::String&)>& isParameter);
     void loadInitPreset();
     juce::String getPresetName() const;
     juce::String getPresetSource() const;
@@ -163,13 +168,10 @@ private:
     bool asControllerChange (const juce::MidiMessage& message, int sample, veskand::dsp::ControllerChange& change) const;
     void applyControllerChange (const veskand::dsp::ControllerChange& change);
     bool hasPendingLearnedValues() const;
-    // learned values to the host, then the oscillator link's copies of what they and others changed
-    void reportParameterChanges();
     void reportLearnedValues();
     void reportLearnedValue (size_t index, float normalisedValue);
     void handleNoteOn (int note, float velocity);
-    // heedHold: a note-off that hold latches (a key let go); the editor's own note-offs let go at once
-    void handleNoteOff (int note, bool heedHold = true);
+    void handleNoteOff (int note);
     void removeHeldNote (int note);
     void clearHeldNotes();
     bool pushUiEvent (UiEventKind kind, int note, float value);
@@ -183,6 +185,8 @@ private:
     static void appendParamChild (juce::ValueTree& tree, const juce::String& id, double value);
     static void writeStateVersion (juce::ValueTree& tree);
     static juce::ValueTree treeFromXml (const juce::XmlElement& xml);
+    std::function<bool (const juce::String&)> isParameterId() const;
+    void refuseState (const juce::String& why);
     void readMacros (const juce::ValueTree& tree);
     void writeMacros (juce::ValueTree& tree);
     void readPattern (const juce::ValueTree& tree);
@@ -214,10 +218,8 @@ private:
     std::unique_ptr<std::atomic<float>[]> pendingLearnValues;
     std::unique_ptr<std::atomic<uint8_t>[]> pendingLearnFlags;
     int64_t pendingLearnCount = 0;
-    // the oscillators' "edit" relation, kept by the processor so it holds with the editor closed
-    std::unique_ptr<veskand::OscillatorEditLink> oscillatorLink;
-    // reports parameter changes when the timer runs on a message thread that is not the host's
-    veskand::WakeableJob parameterReports { "Veskand parameter reports", [this] { reportParameterChanges(); } };
+    // reports learned values when the timer runs on a message thread that is not the host's
+    veskand::WakeableJob learnReports { "Veskand learn reports", [this] { reportLearnedValues(); } };
 
     UiEventQueue uiEvents;
 
@@ -236,6 +238,11 @@ private:
 
     std::atomic<bool> loadingState { false };
     std::atomic<bool> resetPending { false };
+
+    // why the last refused state was refused, until the editor takes it
+    juce::CriticalSection stateProblemLock;
+    juce::String stateLoadProblem;
+    std::atomic<bool> stateLoadProblemWaiting { false };
     DirtyTracker dirtyTracker { *this };
 
     friend class VeskandProcessorTestAccess;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the instrument's core and engine test programs with a sanitizer and runs them:
 #   tools/sanitize.sh address   AddressSanitizer and UndefinedBehaviorSanitizer over every core and
-#                               engine test
+#                               engine test, and over the editor's readers of files from outside
+#                               (the Hostile* suites of ui_tests: user presets, settings, themes)
 #   tools/sanitize.sh thread    ThreadSanitizer over the tests that run threads against each other
 # Each kind builds in its own folder (build-address, build-thread). A report fails the test that
 # caused it; tests/sanitizers/ holds the suppressions, each one explained.
@@ -9,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-}
 case "$kind" in
-  address) tests=(processor_tests audio_path_tests dsp_tests); suites=; select=() ;;
+  address) tests=(processor_tests audio_path_tests dsp_tests ui_tests); suites=; select=() ;;
   # the tests in which an audio thread and a host or editor thread meet; the build compiles only
   # the test files of these suites
   thread)  tests=(processor_tests audio_path_tests); suites='ConcurrentHostAccess|UiEventQueue'

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git patch
   # JUCE 7.0.5 modules and the CMake package (pulls the X11/ALSA/FreeType/GL headers)
   juce-modules-source libxcursor-dev libfontconfig1-dev libxtst-dev
   # tests and benchmarks

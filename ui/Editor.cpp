@@ -572,6 +572,10 @@ void Editor::tick()
         lastDirty = dirty;
         refreshPresetName();
     }
+
+    // a state the host handed over and the processor refused, while this editor was open or before
+    if (const auto problem = processor.takeStateLoadProblem(); problem.isNotEmpty())
+        reportProblem ("Preset not loaded", problem);
 }
 
 void Editor::updatePageActivity()

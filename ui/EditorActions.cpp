@@ -480,8 +480,8 @@ juce::Result EditorActions::applyPresetFile (VeskandAudioProcessor& processor, c
     if (read.root == nullptr)
         return juce::Result::fail (read.problem);
     const auto& root = read.root;
-    if (! processor.applyPresetTree (*root))
-        return juce::Result::fail ("The file " + file.getFileName() + " could not be applied.");
+    if (juce::String why; ! processor.applyPresetTree (*root, &why))
+        return juce::Result::fail ("The file " + file.getFileName() + " is not a preset: " + why + ".");
 
     if (name != nullptr)
         *name = presetNameOf (*root, file);

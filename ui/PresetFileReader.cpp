@@ -1,7 +1,7 @@
 #include "ui/PresetFileReader.h"
 
 #include "processor/VeskandAudioProcessor.h"
-#include "processor/XmlNesting.h"
+#include "processor/XmlReading.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,9 +21,6 @@ namespace veskand::ui
 {
 namespace
 {
-// Our documents are three levels deep.
-constexpr int maxPresetNesting = 64;
-
 juce::String named (const juce::File& file) { return "The file " + file.getFileName(); }
 
 juce::String systemError (int error) { return juce::String (std::strerror (error)); }
@@ -82,79 +79,6 @@ PresetFileInfo infoOf (const struct stat& s)
     return info;
 }
 
-// Opens without waiting (a pipe swapped in after the look would otherwise block the open) and
-// checks again on the open file that it is regular and small enough; reads at most one byte more
-// than the limit.
-bool readBytes (const juce::File& file, juce::MemoryBlock& bytes, PresetFileDocument& result)
-{
-    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-    {
-        const auto error = errno;
-        refuse (result, file, " could not be opened: " + systemError (error) + ".", "Cannot be opened: " + systemError (error));
-        return false;
-    }
-    struct stat s {};
-    const auto opened = ::fstat (fd, &s) == 0 ? infoOf (s) : PresetFileInfo {};
-    if (! opened.canBeRead())
-    {
-        ::close (fd);
-        refuseByKind (result, file, opened);
-        return false;
-    }
-
-    // room for the size the file has now and one byte more, so that a file that grew since is
-    // noticed; the buffer grows up to one byte past the limit
-    bytes.setSize ((size_t) std::min (opened.size, maxPresetFileBytes) + 1);
-    size_t filled = 0;
-    for (;;)
-    {
-        if (filled == bytes.getSize())
-        {
-            if (bytes.getSize() > (size_t) maxPresetFileBytes)
-                break;
-            bytes.setSize (std::min (bytes.getSize() * 2, (size_t) maxPresetFileBytes + 1));
-        }
-        const auto got = ::read (fd, static_cast<char*> (bytes.getData()) + filled, bytes.getSize() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-        {
-            const auto error = errno;
-            ::close (fd);
-            refuse (result, file, " could not be read: " + systemError (error) + ".", "Cannot be read: " + systemError (error));
-            return false;
-        }
-        if (got == 0)
-            break;
-        filled += (size_t) got;
-    }
-    ::close (fd);
-    if (filled > (size_t) maxPresetFileBytes)
-    {
-        refuse (result, file, tooLargeSentence, tooLargeReason);
-        return false;
-    }
-    bytes.setSize (filled);
-    return true;
-}
-#else
-bool readBytes (const juce::File& file, juce::MemoryBlock& bytes, PresetFileDocument& result)
-{
-    juce::FileInputStream in (file);
-    if (in.failedToOpen())
-    {
-        refuse (result, file, " could not be opened.", "Cannot be opened");
-        return false;
-    }
-    in.readIntoMemoryBlock (bytes, (juce::ssize_t) maxPresetFileBytes + 1);
-    if ((juce::int64) bytes.getSize() > maxPresetFileBytes)
-    {
-        refuse (result, file, tooLargeSentence, tooLargeReason);
-        return false;
-    }
-    return true;
-}
 #endif
 } // namespace
 
@@ -199,28 +123,26 @@ PresetFileDocument readPresetFile (const juce::File& file)
     if (result.problem.isNotEmpty())
         return result;
 
-    juce::MemoryBlock bytes;
-    if (! readBytes (file, bytes, result))
-        return result;
-    result.wasRead = true;
-    if (bytes.isEmpty())
+    auto read = readXmlFile (file, maxPresetFileBytes);
+    result.wasRead = read.wasRead();
+    using Outcome = XmlFileRead::Outcome;
+    switch (read.outcome)
     {
-        refuse (result, file, " is empty.", "An empty file");
-        return result;
+        case Outcome::read: result.root = std::move (read.root); break;
+        case Outcome::missing: refuseByKind (result, file, PresetFileInfo {}); break;
+        // swapped for something else since the look
+        case Outcome::notAFile: refuse (result, file, " is not a preset file.", "Not a preset file"); break;
+        case Outcome::tooLarge: refuse (result, file, tooLargeSentence, tooLargeReason); break;
+        case Outcome::unreadable: refuse (result, file, " could not be read: " + read.detail + ".", "Cannot be read: " + read.detail); break;
+        case Outcome::notXml:
+            switch (read.xmlProblem)
+            {
+                case XmlProblem::empty: refuse (result, file, " is empty.", "An empty file"); break;
+                case XmlProblem::tooDeep: refuse (result, file, tooDeepSentence, tooDeepReason); break;
+                default: refuse (result, file, " could not be read as XML: " + read.detail + ".", "Not XML: cut short or damaged"); break;
+            }
+            break;
     }
-
-    // the stream reader takes a byte-order mark, UTF-16 included, as a text editor would have written it
-    juce::MemoryInputStream in (bytes, false);
-    const auto text = in.readEntireStreamAsString();
-    const auto* utf8 = text.toRawUTF8();
-    if (! xmlNestedNoDeeperThan (utf8, (int) std::strlen (utf8), maxPresetNesting))
-    {
-        refuse (result, file, tooDeepSentence, tooDeepReason);
-        return result;
-    }
-    result.root = juce::parseXML (text);
-    if (result.root == nullptr)
-        refuse (result, file, " could not be read as XML: it is cut short or damaged.", "Not XML: cut short or damaged");
     return result;
 }
 
@@ -229,17 +151,13 @@ PresetFileDocument readLoadablePresetFile (const juce::File& file, const PresetP
     auto result = readPresetFile (file);
     if (result.root == nullptr)
         return result;
-    if (! VeskandAudioProcessor::makesTree (*result.root))
+    const auto isParameter = [parameters] (const juce::String& id) { return parameters == nullptr || parameters->find (id) != nullptr; };
+    if (const auto why = VeskandAudioProcessor::whyNotASound (*result.root, isParameter); why.isNotEmpty())
     {
-        refuse (result, file, tooDeepSentence, tooDeepReason);
-        return result;
+        const auto tooDeepToLoad = why.contains ("nested far too deep");
+        refuse (result, file, tooDeepToLoad ? tooDeepSentence : " is not a preset: " + why + ".",
+                tooDeepToLoad ? tooDeepReason : juce::String ("Holds no sound of this instrument"));
     }
-    if (parameters == nullptr)
-        return result;
-    for (auto* child : result.root->getChildWithTagNameIterator ("PARAM"))
-        if (parameters->find (child->getStringAttribute ("id")) != nullptr)
-            return result;
-    refuse (result, file, " holds no sound of this instrument.", "Holds no sound of this instrument");
     return result;
 }
 

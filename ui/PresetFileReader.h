@@ -2,8 +2,8 @@
 
 // Reading a preset file from the user's folder, which may hold anything: only a regular file (a
 // link is followed to one, never to a device, pipe or socket) of at most maxPresetFileBytes is
-// opened and read, and a document nested deeper than any preset is refused before it is parsed.
-// Whatever is refused comes with its reason, as a sentence and in a few words. Any thread can call
+// opened and read, and through the one XML reader (processor/XmlReading.h), which refuses what
+// would hurt before it is parsed. Whatever is refused comes with its reason, as a sentence and in a few words. Any thread can call
 // it on every file of a folder without ever waiting on one.
 
 #include "ui/PresetParameters.h"

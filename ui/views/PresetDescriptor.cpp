@@ -66,16 +66,19 @@ struct StringHash
     size_t operator() (const juce::String& s) const noexcept { return (size_t) s.hashCode64(); }
 };
 
-// The preset's PARAM values by id, the first of each id, indexed once per document. A value's text
-// is read as a number only when asked for: a description reads a few dozen of several hundred.
+// The preset's values by id, indexed once per document. Of several entries naming one id the last
+// counts, whatever its element, as it does when the preset is loaded. A value's text is read as a
+// number only when asked for: a description reads a few dozen of several hundred.
 class ParamValues
 {
 public:
     ParamValues (const juce::XmlElement& preset, const PresetParameters* p) : parameters (p)
     {
         values.reserve (512);
-        for (auto* child : preset.getChildWithTagNameIterator ("PARAM"))
-            values.try_emplace (child->getStringAttribute ("id"), child->hasAttribute ("value") ? &child->getStringAttribute ("value") : nullptr);
+        for (auto* child : preset.getChildIterator())
+            if (child->hasAttribute ("id"))
+                values.insert_or_assign (child->getStringAttribute ("id"),
+                                         child->hasAttribute ("value") ? &child->getStringAttribute ("value") : nullptr);
     }
 
     // As the instrument would take it on loading: a missing value or one that is not finite gives
@@ -268,10 +271,12 @@ juce::String modDestinationLabel (int id)
 
 float presetParamValue (const juce::XmlElement& preset, const juce::String& id, float fallback)
 {
-    for (auto* child : preset.getChildWithTagNameIterator ("PARAM"))
+    // the last entry of the id counts, as on loading
+    const juce::XmlElement* found = nullptr;
+    for (auto* child : preset.getChildIterator())
         if (child->getStringAttribute ("id") == id)
-            return child->hasAttribute ("value") ? child->getStringAttribute ("value").getFloatValue() : fallback;
-    return fallback;
+            found = child;
+    return found != nullptr && found->hasAttribute ("value") ? found->getStringAttribute ("value").getFloatValue() : fallback;
 }
 
 PresetDescriptor describePreset (const presets::PresetEntry& entry, const juce::XmlElement* document,

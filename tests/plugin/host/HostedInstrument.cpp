@@ -196,6 +196,28 @@ juce::MemoryBlock withInstrumentState (const juce::MemoryBlock& hostBlob, const 
     return result;
 }
 
+juce::MemoryBlock componentState (const juce::MemoryBlock& hostBlob)
+{
+    juce::MemoryBlock component;
+    auto hostState = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
+    if (auto* componentXml = hostState != nullptr ? hostState->getChildByName ("IComponent") : nullptr)
+        component.fromBase64Encoding (componentXml->getAllSubText());
+    return component;
+}
+
+juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostBlob, const juce::MemoryBlock& component)
+{
+    auto hostState = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
+    auto* componentXml = hostState != nullptr ? hostState->getChildByName ("IComponent") : nullptr;
+    if (componentXml == nullptr)
+        return hostBlob;
+    componentXml->deleteAllTextElements();
+    componentXml->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*hostState, result);
+    return result;
+}
+
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
     for (auto* p : plugin.getParameters())

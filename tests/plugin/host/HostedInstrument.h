@@ -26,6 +26,11 @@ std::unique_ptr<juce::XmlElement> instrumentState (juce::AudioPluginInstance& pl
 // trailer kept.
 juce::MemoryBlock withInstrumentState (const juce::MemoryBlock& hostState, const juce::XmlElement& document);
 
+// The bytes a host's saved state keeps for the plug-in's component (the instrument's own state and
+// the VST3 client's trailer), and the host's state with those bytes replaced.
+juce::MemoryBlock componentState (const juce::MemoryBlock& hostState);
+juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component);
+
 // Plays one block through the plug-in's processor directly, as a VST3 host's audio thread does, and
 // returns what the processor reported of its own parameter changes in it, by the host parameter's
 // id. A host passes these on to the plug-in's controller and shows them; JUCE's hosting class

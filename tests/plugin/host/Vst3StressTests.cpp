@@ -289,43 +289,18 @@ private:
     std::thread thread;
 };
 
-// A saved state with some of the instrument's own bytes damaged or cut off, wrapped again as the
-// host wraps it. JUCE's VST3 client appends a trailer of its own (bypass state, its length, a
-// magic text) and trusts that length when it reads a state back, so the damage stays in front of
-// it: a broken trailer would crash the client before the instrument sees anything.
+// A saved state with some of the component's bytes damaged or cut off, wrapped again as the host
+// wraps it: the instrument's own state and the VST3 client's trailer behind it alike.
 juce::MemoryBlock damaged (const juce::MemoryBlock& state, juce::Random& random)
 {
-    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
-    if (component == nullptr)
+    auto bytes = componentState (state);
+    if (bytes.getSize() == 0)
         return state;
-
-    juce::MemoryBlock bytes;
-    bytes.fromBase64Encoding (component->getAllSubText());
-    const juce::String magic ("JUCEPrivateData");
-    const auto trailerEnd = (size_t) magic.length() + sizeof (juce::int64);
-    if (bytes.getSize() < trailerEnd + sizeof (juce::int64)
-        || juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()) + bytes.getSize() - (size_t) magic.length(), magic.length()) != magic)
-        return state;
-    juce::int64 privateSize = 0;
-    bytes.copyTo (&privateSize, (int) (bytes.getSize() - trailerEnd), sizeof (privateSize));
-    const auto trailerSize = trailerEnd + (size_t) privateSize + sizeof (juce::int64);
-    if (privateSize < 0 || trailerSize >= bytes.getSize())
-        return state;
-
-    const auto ownSize = bytes.getSize() - trailerSize;
-    juce::MemoryBlock own (bytes.getData(), ownSize);
     if (random.nextBool())
-        own.setSize ((size_t) random.nextInt ((int) ownSize));
-    for (int i = 0, n = 1 + random.nextInt (16); i < n && own.getSize() > 0; ++i)
-        own[(size_t) random.nextInt ((int) own.getSize())] = (char) random.nextInt (256);
-    own.append (static_cast<const char*> (bytes.getData()) + ownSize, trailerSize);
-
-    component->deleteAllTextElements();
-    component->addTextElement (own.toBase64Encoding());
-    juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary (*xml, result);
-    return result;
+        bytes.setSize ((size_t) random.nextInt ((int) bytes.getSize()));
+    for (int i = 0, n = 1 + random.nextInt (16); i < n && bytes.getSize() > 0; ++i)
+        bytes[(size_t) random.nextInt ((int) bytes.getSize())] = (char) random.nextInt (256);
+    return withComponentState (state, bytes);
 }
 
 struct StressCounts

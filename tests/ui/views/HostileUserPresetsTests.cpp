@@ -110,7 +110,7 @@ TEST_F (HostileUserPresets, EveryFileThatWouldNotLoadIsListedUnavailableWithItsR
     crafted ("Foreign params.xml", "<PARAMS><PARAM id=\"notOurs\" value=\"1\"/></PARAMS>", noSound);
     crafted ("Nested 20.xml", nested (20), tooDeep);          // the reader takes it, the instrument would not
     crafted ("Nested 90000.xml", nested (90000), tooDeep);
-    crafted ("Odd root.xml", "<Sound><PARAM id=\"drive\" value=\"4\"/></Sound>", {}); // any root with our sound loads
+    crafted ("Odd root.xml", "<Sound><PARAM id=\"drive\" value=\"4\"/></Sound>", noSound); // another program's document
     for (int tenth = 1; tenth <= 9; ++tenth)
         crafted ("Cut at " + juce::String (tenth) + "0.xml", real.substring (0, real.length() * tenth / 10), notXml);
 
