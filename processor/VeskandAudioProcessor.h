@@ -3,6 +3,7 @@
 #include "dsp/voice/MacroValueSource.h"
 #include "dsp/voice/SynthEngine.h"
 #include "processor/MacroSlots.h"
+#include "processor/OscillatorEditLink.h"
 #include "processor/PerformSequencer.h"
 #include "processor/UiEventQueue.h"
 #include "processor/UndoHistoryLock.h"
@@ -168,10 +169,13 @@ private:
     bool asControllerChange (const juce::MidiMessage& message, int sample, veskand::dsp::ControllerChange& change) const;
     void applyControllerChange (const veskand::dsp::ControllerChange& change);
     bool hasPendingLearnedValues() const;
+    // learned values to the host, then the oscillator link's copies of what they and others changed
+    void reportParameterChanges();
     void reportLearnedValues();
     void reportLearnedValue (size_t index, float normalisedValue);
     void handleNoteOn (int note, float velocity);
-    void handleNoteOff (int note);
+    // heedHold: a note-off that hold latches (a key let go); the editor's own note-offs let go at once
+    void handleNoteOff (int note, bool heedHold = true);
     void removeHeldNote (int note);
     void clearHeldNotes();
     bool pushUiEvent (UiEventKind kind, int note, float value);
@@ -218,8 +222,10 @@ private:
     std::unique_ptr<std::atomic<float>[]> pendingLearnValues;
     std::unique_ptr<std::atomic<uint8_t>[]> pendingLearnFlags;
     int64_t pendingLearnCount = 0;
-    // reports learned values when the timer runs on a message thread that is not the host's
-    veskand::WakeableJob learnReports { "Veskand learn reports", [this] { reportLearnedValues(); } };
+    // the oscillators' "edit" relation, kept by the processor so it holds with the editor closed
+    std::unique_ptr<veskand::OscillatorEditLink> oscillatorLink;
+    // reports parameter changes when the timer runs on a message thread that is not the host's
+    veskand::WakeableJob parameterReports { "Veskand parameter reports", [this] { reportParameterChanges(); } };
 
     UiEventQueue uiEvents;
 

@@ -208,13 +208,15 @@ TEST (PresetDescriptor, MetadataComesFromAttributesBeforeChildElements)
     }
 }
 
-TEST (PresetDescriptor, TheFirstParamOfAnIdCounts)
+// Loading keeps the last entry of an id, whatever its element: the description must read the same.
+TEST (PresetDescriptor, TheLastEntryOfAnIdCountsAsOnLoading)
 {
-    const auto xml = juce::parseXML (juce::String ("<PARAMS><PARAM id='drive'/><PARAM id='drive' value='9'/><PARAM id='osc1Level' value='-3'/>"
-                                                   "<PARAM id='osc1Level' value='-99'/></PARAMS>"));
+    const auto xml = juce::parseXML (juce::String ("<PARAMS><PARAM id='drive' value='9'/><PARAM id='drive'/><PARAM id='osc1Level' value='-99'/>"
+                                                   "<PARAM id='osc1Level' value='-3'/><OTHER id='osc2Level' value='-1'/></PARAMS>"));
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (veskand::ui::views::presetParamValue (*xml, "drive", 0.25f), 0.25f) << "the first has no value: the fallback";
+    EXPECT_EQ (veskand::ui::views::presetParamValue (*xml, "drive", 0.25f), 0.25f) << "the last has no value: the fallback";
     EXPECT_EQ (veskand::ui::views::presetParamValue (*xml, "osc1Level", 0.0f), -3.0f);
+    EXPECT_EQ (veskand::ui::views::presetParamValue (*xml, "osc2Level", 0.0f), -1.0f);
     EXPECT_EQ (veskand::ui::views::presetParamValue (*xml, "absent", 7.0f), 7.0f);
     EXPECT_EQ (joined (describePreset ({}, xml.get(), nullptr).signalFlow), "OSC 1|FILTER");
 }
