@@ -182,8 +182,11 @@ juce::String VeskandAudioProcessor::whyNotASound (const juce::XmlElement& xml, c
         return "it is text, not an element";
     if (! shallowEnough (xml, 1))
         return "its elements are nested far too deep";
-    if (! xml.hasTagName (parameterTreeType.toString()))
+    // element names are case-sensitive: <params> is not ours
+    if (xml.getTagName() != parameterTreeType.toString())
         return "it is a <" + xml.getTagName() + "> document, not a sound of this instrument";
+    if (! isParameter)
+        return {};
     for (auto* child : xml.getChildIterator())
         if (child->hasAttribute ("id") && isParameter (child->getStringAttribute ("id")))
             return {};

@@ -111,7 +111,8 @@ public:
     bool applyPresetTree (const juce::XmlElement& xml, juce::String* whyNot = nullptr);
     // Why a document can never be applied as this instrument's sound, as a clause ("it holds none
     // of this instrument's parameters"); empty when it can. isParameter tells this instrument's
-    // parameter ids. Preset and state loading ask it first; so does the browser before it offers a file.
+    // parameter ids (without it, only the document's shape and root are asked). Preset and state
+    // loading ask it first; so does the browser before it offers a file.
     static juce::String whyNotASound (const juce::XmlElement& xml, const std::function<bool (const juce::String&)>& isParameter);
     void loadInitPreset();
     juce::String getPresetName() const;

@@ -151,7 +151,9 @@ PresetFileDocument readLoadablePresetFile (const juce::File& file, const PresetP
     auto result = readPresetFile (file);
     if (result.root == nullptr)
         return result;
-    const auto isParameter = [parameters] (const juce::String& id) { return parameters == nullptr || parameters->find (id) != nullptr; };
+    std::function<bool (const juce::String&)> isParameter;
+    if (parameters != nullptr)
+        isParameter = [parameters] (const juce::String& id) { return parameters->find (id) != nullptr; };
     if (const auto why = VeskandAudioProcessor::whyNotASound (*result.root, isParameter); why.isNotEmpty())
     {
         const auto tooDeepToLoad = why.contains ("nested far too deep");

@@ -185,8 +185,8 @@ TEST_F (HostileUserPresets, EveryFileThatWouldNotLoadIsListedUnavailableWithItsR
     EXPECT_EQ (loaded.joinIntoString ("|"), folder().getChildFile ("Real.xml").getFullPathName());
     EXPECT_FLOAT_EQ (test::plainValue (processor.apvts, "drive"), 5.0f);
     view->loadEntry (rowOf ("Odd root.xml"));
-    EXPECT_EQ (loaded.size(), 2);
-    EXPECT_FLOAT_EQ (test::plainValue (processor.apvts, "drive"), 4.0f);
+    EXPECT_EQ (loaded.size(), 1) << "another program's document is not offered";
+    EXPECT_FLOAT_EQ (test::plainValue (processor.apvts, "drive"), 5.0f);
     EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
 }
 
@@ -293,7 +293,7 @@ TEST_F (HostileUserPresets, FilesAndFoldersTheUserMayNotReadSayWhy)
     const auto& locked = library.getUserPresets()[0];
     EXPECT_EQ (locked.displayName, "Locked");
     EXPECT_FALSE (locked.available);
-    EXPECT_EQ (locked.problem, "Cannot be opened: Permission denied");
+    EXPECT_EQ (locked.problem, "Cannot be read: Permission denied");
     EXPECT_TRUE (library.getUserPresets()[1].available);
 
     // once it may be read, the next scan reads it: nothing the file system reports has changed

@@ -218,7 +218,7 @@ TEST (PresetDescriptor, TheLastEntryOfAnIdCountsAsOnLoading)
     EXPECT_EQ (veskand::ui::views::presetParamValue (*xml, "osc1Level", 0.0f), -3.0f);
     EXPECT_EQ (veskand::ui::views::presetParamValue (*xml, "osc2Level", 0.0f), -1.0f);
     EXPECT_EQ (veskand::ui::views::presetParamValue (*xml, "absent", 7.0f), 7.0f);
-    EXPECT_EQ (joined (describePreset ({}, xml.get(), nullptr).signalFlow), "OSC 1|FILTER");
+    EXPECT_EQ (joined (describePreset ({}, xml.get(), nullptr).signalFlow), "OSC 1|OSC 2|FILTER") << "osc 2 heard through its last entry";
 }
 
 TEST (PresetDescriptor, EveryFactoryPresetIsReadable)
