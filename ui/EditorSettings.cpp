@@ -1,35 +1,298 @@
 #include "ui/EditorSettings.h"
 
-#include <map>
+#include "processor/XmlNesting.h"
+#include "ui/PresetFileReader.h"
+
+#include <cstring>
 
 namespace veskand::ui
 {
 namespace
 {
+// JUCE's properties file layout, which earlier versions of the instrument wrote
+const juce::String fileTag { "PROPERTIES" }, valueTag { "VALUE" }, nameAttribute { "name" }, valueAttribute { "val" };
+
+// Ours is four levels deep (an audio setup inside its value); anything far deeper is crafted.
+constexpr int maxSettingsNesting = 32;
+
 juce::String fileNameFor (const juce::String& applicationName, const juce::String& suffix)
 {
     return suffix.startsWithChar ('.') ? applicationName + suffix : applicationName + "." + suffix;
 }
 
-// Live properties objects by full path. Entries of closed files expire with their last holder.
-std::map<juce::String, std::weak_ptr<juce::PropertiesFile>>& openFiles()
+// Live settings objects by full path. Entries of closed files expire with their last holder.
+std::map<juce::String, std::weak_ptr<SettingsFile>>& openFiles()
 {
-    static std::map<juce::String, std::weak_ptr<juce::PropertiesFile>> files;
+    static std::map<juce::String, std::weak_ptr<SettingsFile>> files;
     return files;
+}
+
+// The element a text holds, or null when it holds none or one nested deeper than ours ever are.
+std::unique_ptr<juce::XmlElement> parseBounded (const juce::String& text, juce::String* why = nullptr)
+{
+    const auto* utf8 = text.toRawUTF8();
+    if (! xmlNestedNoDeeperThan (utf8, (int) std::strlen (utf8), maxSettingsNesting))
+    {
+        if (why != nullptr)
+            *why = "it is nested far too deep";
+        return nullptr;
+    }
+    juce::XmlDocument document (text);
+    auto root = document.getDocumentElement();
+    if (root == nullptr && why != nullptr)
+        *why = "it is not valid XML: " + document.getLastParseError();
+    return root;
+}
+
+bool looksLikeXml (const juce::String& value) { return value.trimStart().startsWithChar ('<'); }
+
+// A value that holds an element is written as that element, as JUCE's own properties file does
+// (the standalone shell's audio setup).
+bool writeValues (const juce::File& file, const SettingsFile::Values& values)
+{
+    juce::XmlElement document (fileTag);
+    for (const auto& [key, value] : values)
+    {
+        auto* entry = document.createNewChildElement (valueTag);
+        entry->setAttribute (nameAttribute, key);
+        if (auto element = looksLikeXml (value) ? parseBounded (value) : nullptr)
+            entry->addChildElement (element.release());
+        else
+            entry->setAttribute (valueAttribute, value);
+    }
+    // through a temporary file in the same folder, renamed over the old one
+    return document.writeTo (file, {});
+}
+
+juce::String lockNameFor (const juce::File& file)
+{
+    return file.getFileName() + "-" + juce::String::toHexString (file.getFullPathName().hashCode64());
 }
 } // namespace
 
-juce::PropertiesFile::Options settingsFileOptions (const juce::String& applicationName, const juce::String& suffix)
+// ---------------------------------------------------------------------------------------------
+
+SettingsFileContents readSettingsFile (const juce::File& file)
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = applicationName;
-    options.filenameSuffix = suffix;
-    options.folderName = {};
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    return options;
+    SettingsFileContents contents;
+    const auto damaged = [&contents] (const juce::String& reason)
+    {
+        contents.state = SettingsFileContents::State::damaged;
+        contents.reason = reason;
+        return contents;
+    };
+
+    const auto info = inspectPresetFile (file);
+    switch (info.kind)
+    {
+        case PresetFileInfo::Kind::missing: return contents;
+        case PresetFileInfo::Kind::folder: return damaged ("it is a folder");
+        case PresetFileInfo::Kind::special: return damaged ("it is not a regular file");
+        case PresetFileInfo::Kind::regular: break;
+    }
+    if (info.size > SettingsFile::maxFileBytes)
+        return damaged ("it is larger than any settings file");
+
+    juce::FileInputStream in (file);
+    if (in.failedToOpen())
+        return damaged ("it cannot be opened: " + in.getStatus().getErrorMessage());
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock (bytes, (ssize_t) SettingsFile::maxFileBytes + 1);
+    if ((juce::int64) bytes.getSize() > SettingsFile::maxFileBytes)
+        return damaged ("it is larger than any settings file");
+
+    // the stream reader takes a byte-order mark, UTF-16 included, as an editor may have written it
+    juce::MemoryInputStream text (bytes, false);
+    juce::String why;
+    const auto root = parseBounded (text.readEntireStreamAsString(), &why);
+    if (root == nullptr)
+        return damaged (why);
+    if (! root->hasTagName (fileTag))
+        return damaged ("it is not a settings file");
+
+    for (const auto* entry : root->getChildWithTagNameIterator (valueTag))
+    {
+        const auto name = entry->getStringAttribute (nameAttribute);
+        if (name.isEmpty())
+            continue;
+        const juce::XmlElement* element = nullptr;
+        for (const auto* child : entry->getChildIterator())
+            if (! child->isTextElement())
+            {
+                element = child;
+                break;
+            }
+        const auto value = element != nullptr ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                              : entry->getStringAttribute (valueAttribute);
+        // a value is read as XML by its user (the shell's audio setup): one nested deeper than ours
+        // ever are would take that reader down
+        if (looksLikeXml (value) && ! xmlNestedNoDeeperThan (value.toRawUTF8(), (int) value.getNumBytesAsUTF8(), maxSettingsNesting))
+            return damaged ("a value in it is nested far too deep");
+        contents.values.insert_or_assign (name, value);
+    }
+    contents.state = SettingsFileContents::State::read;
+    return contents;
 }
+
+// ---------------------------------------------------------------------------------------------
+
+SettingsFile::SettingsFile (const juce::File& f)
+    : juce::PropertySet (false), file (f), processLock (lockNameFor (f))
+{
+    // under the lock, so that two processes starting on a damaged file do not both move it
+    const auto locked = processLock.enter (lockTimeoutMs);
+    lastStamp = stampNow();
+    auto contents = readSettingsFile (file);
+    if (contents.state == SettingsFileContents::State::damaged)
+    {
+        if (! locked || ! keepAside (contents.reason))
+        {
+            writable = false;
+            problem = "Veskand could not read its settings file " + file.getFullPathName() + " (" + contents.reason
+                    + ") and started with its default settings. The file was left as it is, so settings changed now are not kept.";
+        }
+        lastStamp = stampNow();
+    }
+    if (locked)
+        processLock.exit();
+    lastSynced = contents.values;
+    hold (contents.values);
+}
+
+SettingsFile::~SettingsFile()
+{
+    stopTimer();
+    saveIfNeeded();
+}
+
+bool SettingsFile::keepAside (const juce::String& reason)
+{
+    const auto aside = file.getParentDirectory().getNonexistentChildFile (file.getFileName() + ".damaged", {}, true);
+    if (! file.moveFileTo (aside))
+        return false;
+    problem = "Veskand could not read its settings file (" + reason + "), so its settings start again from the defaults. "
+            + "The file was kept as \"" + aside.getFileName() + "\" in " + aside.getParentDirectory().getFullPathName() + ".";
+    return true;
+}
+
+juce::String SettingsFile::takeProblem()
+{
+    auto taken = problem;
+    problem.clear();
+    return taken;
+}
+
+SettingsFile::Stamp SettingsFile::stampNow() const
+{
+    Stamp stamp;
+    stamp.exists = file.exists();
+    if (stamp.exists)
+    {
+        stamp.identity = file.getFileIdentifier();
+        stamp.size = file.getSize();
+        stamp.modified = file.getLastModificationTime().toMilliseconds();
+    }
+    return stamp;
+}
+
+SettingsFile::Values SettingsFile::heldValues() const
+{
+    const juce::ScopedLock sl (getLock());
+    const auto& all = const_cast<SettingsFile*> (this)->getAllProperties();
+    Values values;
+    for (int i = 0; i < all.size(); ++i)
+        values.insert_or_assign (all.getAllKeys()[i], all.getAllValues()[i]);
+    return values;
+}
+
+void SettingsFile::hold (const Values& values)
+{
+    juce::StringPairArray held (false);
+    held.addMap (values);
+    const juce::ScopedLock sl (getLock());
+    getAllProperties() = held;
+}
+
+// What the file holds with this process's own changes since it last synced laid over it: keys it
+// set to another value, and keys it removed (an un-starred favourite must not come back).
+SettingsFile::Values SettingsFile::withOwnChanges (Values onDisk) const
+{
+    const auto held = heldValues();
+    for (const auto& [key, value] : held)
+    {
+        const auto synced = lastSynced.find (key);
+        if (synced == lastSynced.end() || synced->second != value)
+            onDisk.insert_or_assign (key, value);
+    }
+    for (const auto& [key, value] : lastSynced)
+        if (held.find (key) == held.end())
+            onDisk.erase (key);
+    return onDisk;
+}
+
+bool SettingsFile::save()
+{
+    stopTimer();
+    if (! writable || file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
+        return false;
+    if (! processLock.enter (lockTimeoutMs))
+        return false;
+    const juce::ScopeGuard unlock { [this] { processLock.exit(); } };
+
+    auto contents = readSettingsFile (file);
+    if (contents.state == SettingsFileContents::State::damaged && ! keepAside (contents.reason))
+    {
+        writable = false;
+        return false;
+    }
+    const auto merged = withOwnChanges (std::move (contents.values));
+    if (! writeValues (file, merged))
+        return false;
+
+    lastStamp = stampNow();
+    lastSynced = merged;
+    hold (merged);
+    const juce::ScopedLock sl (getLock());
+    needsWriting = false;
+    return true;
+}
+
+bool SettingsFile::saveIfNeeded() { return ! needsToBeSaved() || save(); }
+
+bool SettingsFile::needsToBeSaved() const
+{
+    const juce::ScopedLock sl (getLock());
+    return needsWriting;
+}
+
+void SettingsFile::reloadIfChanged()
+{
+    const auto stamp = stampNow();
+    if (stamp == lastStamp)
+        return;
+    // no lock: every writer replaces the file whole, so this reads one version or the other; a
+    // file that became unreadable is left to the next save, which keeps it aside
+    auto contents = readSettingsFile (file);
+    if (contents.state == SettingsFileContents::State::damaged)
+        return;
+    const auto merged = withOwnChanges (contents.values);
+    lastSynced = std::move (contents.values);
+    lastStamp = stamp;
+    hold (merged);
+}
+
+void SettingsFile::propertyChanged()
+{
+    {
+        const juce::ScopedLock sl (getLock());
+        needsWriting = true;
+    }
+    startTimer (delayedSaveMs);
+}
+
+void SettingsFile::timerCallback() { saveIfNeeded(); }
+
+// ---------------------------------------------------------------------------------------------
 
 juce::File settingsFileFor (const juce::String& applicationName, const juce::String& suffix)
 {
@@ -50,23 +313,25 @@ juce::File defaultSettingsFileFor (const juce::String& applicationName, const ju
         .getChildFile (fileNameFor (applicationName, suffix));
 }
 
-std::shared_ptr<juce::PropertiesFile> openSharedPropertiesFile (const juce::File& file)
+std::shared_ptr<SettingsFile> openSharedSettingsFile (const juce::File& file)
 {
     if (file == juce::File())
         return nullptr;
     auto& files = openFiles();
     const auto key = file.getFullPathName();
     if (auto existing = files[key].lock())
+    {
+        existing->reloadIfChanged();
         return existing;
+    }
 
-    const auto options = settingsFileOptions (file.getFileNameWithoutExtension(), file.getFileExtension());
-    auto opened = std::make_shared<juce::PropertiesFile> (file, options);
+    auto opened = std::make_shared<SettingsFile> (file);
     files[key] = opened;
     return opened;
 }
 
-std::shared_ptr<juce::PropertiesFile> openSettingsFile (const juce::String& applicationName, const juce::String& suffix)
+std::shared_ptr<SettingsFile> openSettingsFile (const juce::String& applicationName, const juce::String& suffix)
 {
-    return openSharedPropertiesFile (settingsFileFor (applicationName, suffix));
+    return openSharedSettingsFile (settingsFileFor (applicationName, suffix));
 }
 } // namespace veskand::ui

@@ -18,6 +18,10 @@ public:
         settings = veskand::plugin::openShellSettings();
         mainWindow = veskand::plugin::makeStandaloneWindow (settings.get());
         mainWindow->setVisible (true);
+        // a file kept aside is told of once: here, or at the editor's first tick when they share it
+        if (settings != nullptr && settings->hasProblem())
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, veskand::ui::SettingsFile::problemTitle,
+                                                    settings->takeProblem());
     }
 
     void shutdown() override
@@ -49,7 +53,7 @@ public:
     }
 
 private:
-    std::shared_ptr<juce::PropertiesFile> settings;
+    std::shared_ptr<veskand::ui::SettingsFile> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 };
 } // namespace

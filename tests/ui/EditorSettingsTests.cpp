@@ -44,7 +44,7 @@ TEST (EditorSettingsFile, HoldersOfOneFileShareOneObject)
     auto browserSide = ui::openSettingsFile ("Veskand", "settings");
     ASSERT_NE (editorSide, nullptr);
     EXPECT_EQ (editorSide.get(), browserSide.get());
-    EXPECT_EQ (ui::openSharedPropertiesFile (home.editorSettingsFile()).get(), editorSide.get());
+    EXPECT_EQ (ui::openSharedSettingsFile (home.editorSettingsFile()).get(), editorSide.get());
     EXPECT_NE (ui::openSettingsFile ("Other", "settings").get(), editorSide.get());
 }
 
