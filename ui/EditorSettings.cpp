@@ -63,11 +63,6 @@ bool writeValues (const juce::File& file, const SettingsFile::Values& values)
     // through a temporary file in the same folder, renamed over the old one
     return document.writeTo (file, {});
 }
-
-juce::String lockNameFor (const juce::File& file)
-{
-    return file.getFileName() + "-" + juce::String::toHexString (file.getFullPathName().hashCode64());
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -145,7 +140,7 @@ SettingsFile::SettingsFile (const juce::File& f)
     auto contents = readSettingsFile (file);
     if (contents.state == SettingsFileContents::State::damaged)
     {
-        if (! locked || ! keepAside (contents.reason))
+        if (! locked || ! keepAside (contents.reason, "so its settings start again from the defaults"))
         {
             writable = false;
             problem = "Veskand could not read its settings file " + file.getFullPathName() + " (" + contents.reason
@@ -165,14 +160,19 @@ SettingsFile::~SettingsFile()
     saveIfNeeded();
 }
 
-bool SettingsFile::keepAside (const juce::String& reason)
+bool SettingsFile::keepAside (const juce::String& reason, const juce::String& outcome)
 {
     const auto aside = file.getParentDirectory().getNonexistentChildFile (file.getFileName() + ".damaged", {}, true);
     if (! file.moveFileTo (aside))
         return false;
-    problem = "Veskand could not read its settings file (" + reason + "), so its settings start again from the defaults. "
+    problem = "Veskand could not read its settings file (" + reason + "), " + outcome + ". "
             + "The file was kept as \"" + aside.getFileName() + "\" in " + aside.getParentDirectory().getFullPathName() + ".";
     return true;
+}
+
+juce::String SettingsFile::lockNameFor (const juce::File& file)
+{
+    return file.getFileName() + "-" + juce::String::toHexString (file.getFullPathName().hashCode64());
 }
 
 juce::String SettingsFile::takeProblem()
@@ -240,10 +240,15 @@ bool SettingsFile::save()
     const juce::ScopeGuard unlock { [this] { processLock.exit(); } };
 
     auto contents = readSettingsFile (file);
-    if (contents.state == SettingsFileContents::State::damaged && ! keepAside (contents.reason))
+    if (contents.state == SettingsFileContents::State::damaged)
     {
-        writable = false;
-        return false;
+        if (! keepAside (contents.reason, "so the settings it held when last read were written again"))
+        {
+            writable = false;
+            return false;
+        }
+        // what it held before it was damaged is the best there is
+        contents.values = lastSynced;
     }
     const auto merged = withOwnChanges (std::move (contents.values));
     if (! writeValues (file, merged))

@@ -53,6 +53,9 @@ public:
     juce::String takeProblem();
     static inline const juce::String problemTitle { "Settings file not read" };
 
+    // The name every process takes the file's inter-process lock under.
+    static juce::String lockNameFor (const juce::File& file);
+
     using Values = std::map<juce::String, juce::String>;
 
 protected:
@@ -77,8 +80,8 @@ private:
     Values heldValues() const;
     void hold (const Values& values);
     Values withOwnChanges (Values onDisk) const;
-    // Moves the unreadable file aside and says so; false when it could not be moved.
-    bool keepAside (const juce::String& reason);
+    // Moves the unreadable file aside and says so, with what follows; false when it could not be moved.
+    bool keepAside (const juce::String& reason, const juce::String& outcome);
 
     juce::File file;
     juce::InterProcessLock processLock;

@@ -68,7 +68,7 @@ juce::String firstTreeMismatch (VeskandAudioProcessor& p)
     return {};
 }
 
-void pumpMessages() { veskand::test::pumpMessages (1); }
+void pumpOnce() { veskand::test::pumpMessages (1); }
 } // namespace
 
 TEST (UndoHistoryAcrossThreads, HostStateCallsMeetEditorGesturesUndoAndRedo)
@@ -126,7 +126,7 @@ TEST (UndoHistoryAcrossThreads, HostStateCallsMeetEditorGesturesUndoAndRedo)
         }
         juce::ignoreUnused (actions.canUndo(), actions.canRedo());
         if (++editorSteps % 4 == 0)
-            pumpMessages();
+            pumpOnce();
     }
     hosting = false;
     host.join();
@@ -137,7 +137,7 @@ TEST (UndoHistoryAcrossThreads, HostStateCallsMeetEditorGesturesUndoAndRedo)
     // the last restore wins, and the history works on from there
     p.setStateInformation (movedState.getData(), (int) movedState.getSize());
     for (int i = 0; i < 10; ++i)
-        pumpMessages();
+        pumpOnce();
     VeskandAudioProcessor reference;
     reference.setStateInformation (movedState.getData(), (int) movedState.getSize());
     EXPECT_EQ (firstDifference (reference, p), juce::String());
