@@ -1,9 +1,6 @@
 #include "ui/EditorSettings.h"
 
-#include "processor/XmlNesting.h"
-#include "ui/PresetFileReader.h"
-
-#include <cstring>
+#include "processor/XmlReading.h"
 
 namespace veskand::ui
 {
@@ -11,9 +8,6 @@ namespace
 {
 // JUCE's properties file layout, which earlier versions of the instrument wrote
 const juce::String fileTag { "PROPERTIES" }, valueTag { "VALUE" }, nameAttribute { "name" }, valueAttribute { "val" };
-
-// Ours is four levels deep (an audio setup inside its value); anything far deeper is crafted.
-constexpr int maxSettingsNesting = 32;
 
 juce::String fileNameFor (const juce::String& applicationName, const juce::String& suffix)
 {
@@ -27,23 +21,6 @@ std::map<juce::String, std::weak_ptr<SettingsFile>>& openFiles()
     return files;
 }
 
-// The element a text holds, or null when it holds none or one nested deeper than ours ever are.
-std::unique_ptr<juce::XmlElement> parseBounded (const juce::String& text, juce::String* why = nullptr)
-{
-    const auto* utf8 = text.toRawUTF8();
-    if (! xmlNestedNoDeeperThan (utf8, (int) std::strlen (utf8), maxSettingsNesting))
-    {
-        if (why != nullptr)
-            *why = "it is nested far too deep";
-        return nullptr;
-    }
-    juce::XmlDocument document (text);
-    auto root = document.getDocumentElement();
-    if (root == nullptr && why != nullptr)
-        *why = "it is not valid XML: " + document.getLastParseError();
-    return root;
-}
-
 bool looksLikeXml (const juce::String& value) { return value.trimStart().startsWithChar ('<'); }
 
 // A value that holds an element is written as that element, as JUCE's own properties file does
@@ -55,7 +32,7 @@ bool writeValues (const juce::File& file, const SettingsFile::Values& values)
     {
         auto* entry = document.createNewChildElement (valueTag);
         entry->setAttribute (nameAttribute, key);
-        if (auto element = looksLikeXml (value) ? parseBounded (value) : nullptr)
+        if (auto element = looksLikeXml (value) ? readXml (value).root : nullptr)
             entry->addChildElement (element.release());
         else
             entry->setAttribute (valueAttribute, value);
@@ -77,31 +54,17 @@ SettingsFileContents readSettingsFile (const juce::File& file)
         return contents;
     };
 
-    const auto info = inspectPresetFile (file);
-    switch (info.kind)
+    const auto read = readXmlFile (file, SettingsFile::maxFileBytes);
+    switch (read.outcome)
     {
-        case PresetFileInfo::Kind::missing: return contents;
-        case PresetFileInfo::Kind::folder: return damaged ("it is a folder");
-        case PresetFileInfo::Kind::special: return damaged ("it is not a regular file");
-        case PresetFileInfo::Kind::regular: break;
+        case XmlFileRead::Outcome::missing: return contents;
+        case XmlFileRead::Outcome::notAFile: return damaged (file.isDirectory() ? "it is a folder" : "it is not a regular file");
+        case XmlFileRead::Outcome::tooLarge: return damaged ("it is larger than any settings file");
+        case XmlFileRead::Outcome::unreadable: return damaged ("it cannot be read: " + read.detail);
+        case XmlFileRead::Outcome::notXml: return damaged (read.detail);
+        case XmlFileRead::Outcome::read: break;
     }
-    if (info.size > SettingsFile::maxFileBytes)
-        return damaged ("it is larger than any settings file");
-
-    juce::FileInputStream in (file);
-    if (in.failedToOpen())
-        return damaged ("it cannot be opened: " + in.getStatus().getErrorMessage());
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t) SettingsFile::maxFileBytes + 1);
-    if ((juce::int64) bytes.getSize() > SettingsFile::maxFileBytes)
-        return damaged ("it is larger than any settings file");
-
-    // the stream reader takes a byte-order mark, UTF-16 included, as an editor may have written it
-    juce::MemoryInputStream text (bytes, false);
-    juce::String why;
-    const auto root = parseBounded (text.readEntireStreamAsString(), &why);
-    if (root == nullptr)
-        return damaged (why);
+    const auto& root = read.root;
     if (! root->hasTagName (fileTag))
         return damaged ("it is not a settings file");
 
@@ -119,10 +82,14 @@ SettingsFileContents readSettingsFile (const juce::File& file)
             }
         const auto value = element != nullptr ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
                                               : entry->getStringAttribute (valueAttribute);
-        // a value is read as XML by its user (the shell's audio setup): one nested deeper than ours
-        // ever are would take that reader down
-        if (looksLikeXml (value) && ! xmlNestedNoDeeperThan (value.toRawUTF8(), (int) value.getNumBytesAsUTF8(), maxSettingsNesting))
-            return damaged ("a value in it is nested far too deep");
+        // a value is read as XML by its user (the shell's audio setup, through JUCE's reader): one
+        // that reader would choke on is crafted; text it merely refuses is only text
+        if (looksLikeXml (value))
+        {
+            const auto inside = readXml (value);
+            if (inside.kind != XmlProblem::none && inside.kind != XmlProblem::notXml)
+                return damaged ("a value in it cannot be read: " + inside.problem);
+        }
         contents.values.insert_or_assign (name, value);
     }
     contents.state = SettingsFileContents::State::read;
@@ -140,11 +107,11 @@ SettingsFile::SettingsFile (const juce::File& f)
     auto contents = readSettingsFile (file);
     if (contents.state == SettingsFileContents::State::damaged)
     {
-        if (! locked || ! keepAside (contents.reason, "so its settings start again from the defaults"))
+        if (! locked || ! keepAside (contents.reason, "Its settings start again from the defaults"))
         {
             writable = false;
-            problem = "Veskand could not read its settings file " + file.getFullPathName() + " (" + contents.reason
-                    + ") and started with its default settings. The file was left as it is, so settings changed now are not kept.";
+            problem = "Veskand could not read its settings file " + file.getFullPathName() + ": " + contents.reason
+                    + ". The file was left as it is, and the default settings are used without being kept.";
         }
         lastStamp = stampNow();
     }
@@ -165,8 +132,8 @@ bool SettingsFile::keepAside (const juce::String& reason, const juce::String& ou
     const auto aside = file.getParentDirectory().getNonexistentChildFile (file.getFileName() + ".damaged", {}, true);
     if (! file.moveFileTo (aside))
         return false;
-    problem = "Veskand could not read its settings file (" + reason + "), " + outcome + ". "
-            + "The file was kept as \"" + aside.getFileName() + "\" in " + aside.getParentDirectory().getFullPathName() + ".";
+    problem = "Veskand could not read its settings file: " + reason + ". " + outcome + "; the file was kept as \""
+            + aside.getFileName() + "\" in " + aside.getParentDirectory().getFullPathName() + ".";
     return true;
 }
 
@@ -242,7 +209,7 @@ bool SettingsFile::save()
     auto contents = readSettingsFile (file);
     if (contents.state == SettingsFileContents::State::damaged)
     {
-        if (! keepAside (contents.reason, "so the settings it held when last read were written again"))
+        if (! keepAside (contents.reason, "The settings it held when last read were written again"))
         {
             writable = false;
             return false;
