@@ -2,6 +2,16 @@
 
 #include "processor/XmlReading.h"
 
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+  #include <cerrno>
+  #include <fcntl.h>
+  #include <sys/file.h>
+  #include <unistd.h>
+  #define VESKAND_POSIX_FILES 1
+#else
+  #define VESKAND_POSIX_FILES 0
+#endif
+
 namespace veskand::ui
 {
 namespace
@@ -41,6 +51,77 @@ bool writeValues (const juce::File& file, const SettingsFile::Values& values)
     return document.writeTo (file, {});
 }
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+#if VESKAND_POSIX_FILES
+// An open lock file with flock on it: the lock goes with the descriptor, also when the process dies.
+struct SettingsFileLock::Held
+{
+    int descriptor = -1;
+};
+
+bool SettingsFileLock::enter (int timeoutMs)
+{
+    jassert (held == nullptr);
+    // never waits on the open: something other than a file in its place refuses the lock instead
+    const auto descriptor = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    if (descriptor < 0)
+        return false;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    for (;;)
+    {
+        if (::flock (descriptor, LOCK_EX | LOCK_NB) == 0)
+        {
+            held = std::make_unique<Held> (Held { descriptor });
+            return true;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || juce::Time::getMillisecondCounterHiRes() >= end)
+            break;
+        juce::Thread::sleep (2);
+    }
+    ::close (descriptor);
+    return false;
+}
+
+void SettingsFileLock::exit()
+{
+    if (held == nullptr)
+        return;
+    ::flock (held->descriptor, LOCK_UN);
+    ::close (held->descriptor);
+    held.reset();
+}
+#else
+struct SettingsFileLock::Held
+{
+    std::unique_ptr<juce::InterProcessLock> lock;
+};
+
+bool SettingsFileLock::enter (int timeoutMs)
+{
+    jassert (held == nullptr);
+    auto lock = std::make_unique<juce::InterProcessLock> (lockFile.getFileName() + "-" + juce::String::toHexString (lockFile.getFullPathName().hashCode64()));
+    if (! lock->enter (timeoutMs))
+        return false;
+    held = std::make_unique<Held> (Held { std::move (lock) });
+    return true;
+}
+
+void SettingsFileLock::exit()
+{
+    if (held != nullptr)
+        held->lock->exit();
+    held.reset();
+}
+#endif
+
+SettingsFileLock::SettingsFileLock (const juce::File& settingsFile)
+    : lockFile (settingsFile.getSiblingFile (settingsFile.getFileName() + ".lock"))
+{
+}
+
+SettingsFileLock::~SettingsFileLock() { exit(); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -99,7 +180,7 @@ SettingsFileContents readSettingsFile (const juce::File& file)
 // ---------------------------------------------------------------------------------------------
 
 SettingsFile::SettingsFile (const juce::File& f)
-    : juce::PropertySet (false), file (f), processLock (lockNameFor (f))
+    : juce::PropertySet (false), file (f), processLock (f)
 {
     // under the lock, so that two processes starting on a damaged file do not both move it
     const auto locked = processLock.enter (lockTimeoutMs);
@@ -135,11 +216,6 @@ bool SettingsFile::keepAside (const juce::String& reason, const juce::String& ou
     problem = "Veskand could not read its settings file: " + reason + ". " + outcome + "; the file was kept as \""
             + aside.getFileName() + "\" in " + aside.getParentDirectory().getFullPathName() + ".";
     return true;
-}
-
-juce::String SettingsFile::lockNameFor (const juce::File& file)
-{
-    return file.getFileName() + "-" + juce::String::toHexString (file.getFullPathName().hashCode64());
 }
 
 juce::String SettingsFile::takeProblem()

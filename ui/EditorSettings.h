@@ -13,6 +13,27 @@
 
 namespace veskand::ui
 {
+// The lock every process holds on a settings file while it reads and writes it: a lock file beside
+// it ("Veskand.settings.lock", left in place), so it goes wherever the settings file goes and is
+// gone with its folder. Not for holding across calls: one enter, one exit.
+class SettingsFileLock
+{
+public:
+    explicit SettingsFileLock (const juce::File& settingsFile);
+    ~SettingsFileLock();
+
+    // False when another process held it for the whole time, or the lock file cannot be made.
+    bool enter (int timeoutMs);
+    void exit();
+
+private:
+    struct Held;
+    juce::File lockFile;
+    std::unique_ptr<Held> held;
+
+    JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)
+};
+
 class SettingsFile : public juce::PropertySet,
                      private juce::Timer
 {
@@ -53,8 +74,6 @@ public:
     juce::String takeProblem();
     static inline const juce::String problemTitle { "Settings file not read" };
 
-    // The name every process takes the file's inter-process lock under.
-    static juce::String lockNameFor (const juce::File& file);
 
     using Values = std::map<juce::String, juce::String>;
 
@@ -84,7 +103,7 @@ private:
     bool keepAside (const juce::String& reason, const juce::String& outcome);
 
     juce::File file;
-    juce::InterProcessLock processLock;
+    SettingsFileLock processLock;
     Values lastSynced;   // what the file held when this process last read or wrote it
     Stamp lastStamp;
     bool needsWriting = false;

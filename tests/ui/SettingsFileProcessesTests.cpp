@@ -48,7 +48,7 @@ const bool starRegistered = registerProcessRole ("settings-star", []
 // Holds the file's lock until the marker file is gone, as a process in the middle of a save.
 const bool holdRegistered = registerProcessRole ("settings-hold", []
 {
-    juce::InterProcessLock lock (ui::SettingsFile::lockNameFor (peerFile()));
+    ui::SettingsFileLock lock (peerFile());
     if (! lock.enter (5000))
         return 1;
     const juce::File marker (variable (markerVariable));
@@ -202,7 +202,7 @@ TEST_F (SettingsFileBetweenProcesses, ADamagedFileFoundWhileAnotherProcessHoldsI
     close();
 
     EXPECT_EQ (settingsFile().loadFileAsString(), damaged);
-    EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "a copy was made";
+    EXPECT_TRUE (settingsFile().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*.damaged*").isEmpty());
     ASSERT_EQ (problems.size(), 1);
     EXPECT_TRUE (problems[0].contains ("left as it is")) << problems[0];
 }
