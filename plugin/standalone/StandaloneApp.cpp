@@ -18,8 +18,9 @@ public:
         settings = veskand::plugin::openShellSettings();
         mainWindow = veskand::plugin::makeStandaloneWindow (settings.get());
         mainWindow->setVisible (true);
-        // a file kept aside is told of once: here, or at the editor's first tick when they share it
-        if (settings != nullptr && settings->hasProblem())
+        // the editor tells of its own file, in its own look; the shell's is told of here when the
+        // editor's lives elsewhere
+        if (settings != nullptr && settings->hasProblem() && settings->getFile() != veskand::ui::settingsFileFor ("Veskand", "settings"))
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, veskand::ui::SettingsFile::problemTitle,
                                                     settings->takeProblem());
     }

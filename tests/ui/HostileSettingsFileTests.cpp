@@ -120,8 +120,18 @@ TEST_F (HostileSettingsFile, WhatCannotBeReadIsKeptAsideWithItsBytesAndTheEditor
         cases.push_back ({ "random bytes", withBytes (noise) });
     }
     cases.push_back ({ "another document", withBytes (bytesOf (R"(<?xml version="1.0"?><PARAMS><PARAM id="drive" value="3"/></PARAMS>)")) });
-    cases.push_back ({ "nested 60,000 deep", withBytes (bytesOf ("<PROPERTIES>" + repeated ("<a>", 60000))) });
-    cases.push_back ({ "nested in attributes that hold a closing", withBytes (bytesOf ("<PROPERTIES>" + repeated ("<a b=\"/>\">", 60000))) });
+    // each level hides its depth from a count of tags in another way
+    const std::pair<const char*, const char*> levels[] = {
+        { "plain", "<a>" },
+        { "attributes that hold a closing", "<a b=\"/>\">" },
+        { "single-quoted attributes that hold a closing", "<a b='/>'>" },
+        { "closings inside comments", "<a><!-- </a> -->" },
+        { "closings inside CDATA", "<a><![CDATA[</a>]]>" },
+        { "closings inside processing instructions", "<a><?p </a> ?>" },
+    };
+    for (const auto& [how, level] : levels)
+        cases.push_back ({ juce::String ("nested 60,000 deep, ") + how, withBytes (bytesOf ("<PROPERTIES>" + repeated (level, 60000))) });
+    cases.push_back ({ "nested 60,000 deep after a document type", withBytes (bytesOf ("<!DOCTYPE PROPERTIES [<!ELEMENT a ANY>]><PROPERTIES>" + repeated ("<a>", 60000))) });
     cases.push_back ({ "a value holding XML nested deep",
                        withBytes (bytesOf (R"(<PROPERTIES><VALUE name="audioSetup" val=")" + repeated ("&lt;a&gt;", 60000) + R"("/></PROPERTIES>)")) });
     cases.push_back ({ "a folder", [] (const juce::File& f)
