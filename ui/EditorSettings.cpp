@@ -50,6 +50,74 @@ bool writeValues (const juce::File& file, const SettingsFile::Values& values)
     // through a temporary file in the same folder, renamed over the old one
     return document.writeTo (file, {});
 }
+
+// The settings of a file as read: none when the file is missing, a reason when it exists but is no
+// settings file we can read (a folder, a device, too large, unreadable, not XML, nested too deep,
+// another document).
+struct SettingsFileContents
+{
+    enum class State
+    {
+        missing,
+        read,
+        damaged
+    };
+    State state = State::missing;
+    SettingsFile::Values values;
+    juce::String reason;
+};
+
+SettingsFileContents readSettingsFile (const juce::File& file)
+{
+    SettingsFileContents contents;
+    const auto damaged = [&contents] (const juce::String& reason)
+    {
+        contents.state = SettingsFileContents::State::damaged;
+        contents.reason = reason;
+        return contents;
+    };
+
+    const auto read = readXmlFile (file, SettingsFile::maxFileBytes);
+    switch (read.outcome)
+    {
+        case XmlFileRead::Outcome::missing: return contents;
+        case XmlFileRead::Outcome::notAFile: return damaged (file.isDirectory() ? "it is a folder" : "it is not a regular file");
+        case XmlFileRead::Outcome::tooLarge: return damaged ("it is larger than any settings file");
+        case XmlFileRead::Outcome::unreadable: return damaged ("it cannot be read: " + read.detail);
+        case XmlFileRead::Outcome::notXml: return damaged (read.detail);
+        case XmlFileRead::Outcome::read: break;
+    }
+    const auto& root = read.root;
+    if (! root->hasTagName (fileTag))
+        return damaged ("it is not a settings file");
+
+    for (const auto* entry : root->getChildWithTagNameIterator (valueTag))
+    {
+        const auto name = entry->getStringAttribute (nameAttribute);
+        if (name.isEmpty())
+            continue;
+        const juce::XmlElement* element = nullptr;
+        for (const auto* child : entry->getChildIterator())
+            if (! child->isTextElement())
+            {
+                element = child;
+                break;
+            }
+        const auto value = element != nullptr ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                              : entry->getStringAttribute (valueAttribute);
+        // a value is read as XML by its user (the shell's audio setup, through JUCE's reader): one
+        // that reader would choke on is crafted; text it merely refuses is only text
+        if (looksLikeXml (value))
+        {
+            const auto inside = readXml (value);
+            if (inside.kind != XmlProblem::none && inside.kind != XmlProblem::notXml)
+                return damaged ("a value in it cannot be read: " + inside.problem);
+        }
+        contents.values.insert_or_assign (name, value);
+    }
+    contents.state = SettingsFileContents::State::read;
+    return contents;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -125,58 +193,6 @@ SettingsFileLock::~SettingsFileLock() { exit(); }
 
 // ---------------------------------------------------------------------------------------------
 
-SettingsFileContents readSettingsFile (const juce::File& file)
-{
-    SettingsFileContents contents;
-    const auto damaged = [&contents] (const juce::String& reason)
-    {
-        contents.state = SettingsFileContents::State::damaged;
-        contents.reason = reason;
-        return contents;
-    };
-
-    const auto read = readXmlFile (file, SettingsFile::maxFileBytes);
-    switch (read.outcome)
-    {
-        case XmlFileRead::Outcome::missing: return contents;
-        case XmlFileRead::Outcome::notAFile: return damaged (file.isDirectory() ? "it is a folder" : "it is not a regular file");
-        case XmlFileRead::Outcome::tooLarge: return damaged ("it is larger than any settings file");
-        case XmlFileRead::Outcome::unreadable: return damaged ("it cannot be read: " + read.detail);
-        case XmlFileRead::Outcome::notXml: return damaged (read.detail);
-        case XmlFileRead::Outcome::read: break;
-    }
-    const auto& root = read.root;
-    if (! root->hasTagName (fileTag))
-        return damaged ("it is not a settings file");
-
-    for (const auto* entry : root->getChildWithTagNameIterator (valueTag))
-    {
-        const auto name = entry->getStringAttribute (nameAttribute);
-        if (name.isEmpty())
-            continue;
-        const juce::XmlElement* element = nullptr;
-        for (const auto* child : entry->getChildIterator())
-            if (! child->isTextElement())
-            {
-                element = child;
-                break;
-            }
-        const auto value = element != nullptr ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                              : entry->getStringAttribute (valueAttribute);
-        // a value is read as XML by its user (the shell's audio setup, through JUCE's reader): one
-        // that reader would choke on is crafted; text it merely refuses is only text
-        if (looksLikeXml (value))
-        {
-            const auto inside = readXml (value);
-            if (inside.kind != XmlProblem::none && inside.kind != XmlProblem::notXml)
-                return damaged ("a value in it cannot be read: " + inside.problem);
-        }
-        contents.values.insert_or_assign (name, value);
-    }
-    contents.state = SettingsFileContents::State::read;
-    return contents;
-}
-
 // ---------------------------------------------------------------------------------------------
 
 SettingsFile::SettingsFile (const juce::File& f)
@@ -238,10 +254,10 @@ SettingsFile::Stamp SettingsFile::stampNow() const
     return stamp;
 }
 
-SettingsFile::Values SettingsFile::heldValues() const
+SettingsFile::Values SettingsFile::heldValues()
 {
     const juce::ScopedLock sl (getLock());
-    const auto& all = const_cast<SettingsFile*> (this)->getAllProperties();
+    const auto& all = getAllProperties();
     Values values;
     for (int i = 0; i < all.size(); ++i)
         values.insert_or_assign (all.getAllKeys()[i], all.getAllValues()[i]);
@@ -258,7 +274,7 @@ void SettingsFile::hold (const Values& values)
 
 // What the file holds with this process's own changes since it last synced laid over it: keys it
 // set to another value, and keys it removed (an un-starred favourite must not come back).
-SettingsFile::Values SettingsFile::withOwnChanges (Values onDisk) const
+SettingsFile::Values SettingsFile::withOwnChanges (Values onDisk)
 {
     const auto held = heldValues();
     for (const auto& [key, value] : held)

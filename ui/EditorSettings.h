@@ -65,15 +65,11 @@ public:
     // process's unsaved changes. Costs one look at the file when it did not change.
     void reloadIfChanged();
 
-    // False once a file that could not be read could not be moved aside either.
-    bool canSave() const noexcept { return writable; }
-
     // What the user should be told about a file that could not be read, once: the first caller gets
     // it, later ones an empty text.
     bool hasProblem() const noexcept { return problem.isNotEmpty(); }
     juce::String takeProblem();
     static inline const juce::String problemTitle { "Settings file not read" };
-
 
     using Values = std::map<juce::String, juce::String>;
 
@@ -96,9 +92,9 @@ private:
     Stamp stampNow() const;
 
     void timerCallback() override;
-    Values heldValues() const;
+    Values heldValues();
     void hold (const Values& values);
-    Values withOwnChanges (Values onDisk) const;
+    Values withOwnChanges (Values onDisk);
     // Moves the unreadable file aside and says so, with what follows; false when it could not be moved.
     bool keepAside (const juce::String& reason, const juce::String& outcome);
 
@@ -112,23 +108,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsFile)
 };
-
-// The settings of a file as read: none when the file is missing, a reason when it exists but is no
-// settings file we can read (a folder, a device, too large, unreadable, not XML, nested too deep,
-// another document).
-struct SettingsFileContents
-{
-    enum class State
-    {
-        missing,
-        read,
-        damaged
-    };
-    State state = State::missing;
-    SettingsFile::Values values;
-    juce::String reason;
-};
-SettingsFileContents readSettingsFile (const juce::File& file);
 
 // The file that openSettingsFile opens for these names: in the folder that VARRIN_SETTINGS_HOME
 // names (a relative path counts from the home folder; an empty value is ignored), otherwise in
