@@ -169,7 +169,9 @@ TEST_F (HostileSettingsFile, WhatCannotBeReadIsKeptAsideWithItsBytesAndTheEditor
         const auto kept = leftAt (aside());
         EXPECT_EQ (kept.folder, before.folder);
         EXPECT_EQ (kept.special, before.special);
-        EXPECT_TRUE (kept.bytes == before.bytes) << "the damaged file's bytes were not kept";
+        // (JUCE compares two empty blocks through a null pointer)
+        EXPECT_TRUE (kept.bytes.getSize() == before.bytes.getSize() && (before.bytes.getSize() == 0 || kept.bytes == before.bytes))
+            << "the damaged file's bytes were not kept";
         if (before.folder)
             EXPECT_EQ (aside().getChildFile ("inside.txt").loadFileAsString(), "kept");
 
@@ -177,18 +179,13 @@ TEST_F (HostileSettingsFile, WhatCannotBeReadIsKeptAsideWithItsBytesAndTheEditor
         EXPECT_EQ (stored ("showTooltips"), juce::String ("1"));
         EXPECT_FALSE (stored ("fav_acid_diode.xml").has_value());
 
-        // said once: not again by this editor, nor by the next one
-        VeskandAudioProcessor second;
-        ui::Editor other (second);
-        other.showProblem = [this] (const juce::String& title, const juce::String& message) { problems.add (title + ": " + message); };
-        other.tick();
         e.tick();
-        EXPECT_EQ (problems.size(), 1);
+        EXPECT_EQ (problems.size(), 1) << "said more than once";
         close();
     }
 }
 
-TEST_F (HostileSettingsFile, AMissingFileIsNoProblemAndAnEarlierDamagedCopyIsNeverWrittenOver)
+TEST_F (HostileSettingsFile, AMissingFileIsNoProblemAndADamagedOneIsToldOfOnceAndNeverWrittenOver)
 {
     openAndTick();
     EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
@@ -203,6 +200,13 @@ TEST_F (HostileSettingsFile, AMissingFileIsNoProblemAndAnEarlierDamagedCopyIsNev
     const auto second = folder().getChildFile (asideName + "(2)");
     EXPECT_EQ (second.loadFileAsString(), "<PROPERTIES><VALUE name=");
     EXPECT_TRUE (problems[0].contains (second.getFileName())) << problems[0];
+
+    // not again by the next editor of the process (a second plug-in instance)
+    VeskandAudioProcessor otherProcessor;
+    ui::Editor other (otherProcessor);
+    other.showProblem = [this] (const juce::String& title, const juce::String& message) { problems.add (title + ": " + message); };
+    other.tick();
+    EXPECT_EQ (problems.size(), 1);
 }
 
 TEST_F (HostileSettingsFile, AFileDamagedWhileTheEditorIsOpenIsKeptAsideAtTheNextSaveAndItsLastSettingsWrittenAgain)
