@@ -15,12 +15,21 @@ std::unique_ptr<juce::XmlElement> VeskandAudioProcessor::buildPresetTree()
     return tree.createXml();
 }
 
-bool VeskandAudioProcessor::applyPresetTree (const juce::XmlElement& xml)
+bool VeskandAudioProcessor::applyPresetTree (const juce::XmlElement& xml, juce::String* whyNot)
 {
+    const auto refuse = [whyNot] (const juce::String& why)
+    {
+        juce::Logger::writeToLog ("preset: not applied: " + why);
+        if (whyNot != nullptr)
+            *whyNot = why;
+        return false;
+    };
     auto tree = treeFromXml (xml);
     if (! tree.isValid())
-        return false;
+        return refuse (xml.isTextElement() ? "it is text, not an element" : "its elements are nested far too deep");
     sanitiseState (tree);
+    if (const auto why = whyNotOurs (tree); why.isNotEmpty())
+        return refuse (why);
 
     // A preset starts with its macros at rest. Zeroing them in the incoming tree lets the
     // parameter tree, the host and the saved state all see 0; setting the parameters behind the

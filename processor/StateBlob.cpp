@@ -1,9 +1,13 @@
 #include "processor/VeskandAudioProcessor.h"
-#include "processor/XmlNesting.h"
+#include "processor/XmlReading.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 // Saving and restoring the whole instrument: the parameter tree plus the macros, the pattern, the
 // MIDI-learn map and the editor's view state, with older documents migrated on the way in.
@@ -24,6 +28,7 @@ const juce::Identifier macrosType ("MACROS"), macroType ("MACRO");
 const juce::Identifier patternType ("PATTERN"), stepType ("STEP");
 const juce::Identifier midiLearnType ("MIDILEARN"), mapType ("MAP");
 const juce::Identifier uiStateType ("UISTATE");
+const juce::Identifier parameterTreeType ("PARAMS");
 
 // JUCE 7's approximatelyEqual mishandles negative numbers; this is the usual float tolerance.
 bool sameAfterFloatRounding (float a, float b)
@@ -105,16 +110,27 @@ void VeskandAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0 || ! veskand::xmlNestedNoDeeperThan (data, sizeInBytes, 64))
+    if (data == nullptr || sizeInBytes <= 0)
         return;
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr)
+    const auto read = veskand::readXmlFromBinary (data, sizeInBytes);
+    if (read.root == nullptr)
+    {
+        refuseState (read.problem);
         return;
-    auto tree = treeFromXml (*xml);
+    }
+    auto tree = treeFromXml (*read.root);
     if (! tree.isValid())
+    {
+        refuseState ("its elements are nested far too deep");
         return;
+    }
 
     sanitiseState (tree);
+    if (const auto why = whyNotOurs (tree); why.isNotEmpty())
+    {
+        refuseState (why);
+        return;
+    }
 
     // From here on the tree is the live state, which the editor's undo and the tree's timer write
     // from the message thread while a host restores from its own. The parameters, and so the host,
@@ -147,6 +163,37 @@ void VeskandAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     // no note, hold or running sequence may survive a restore
     resetPending.store (true);
+}
+
+// A state of another program (a host hands over whatever its session holds for this slot) or of
+// nothing at all would reset every parameter it does not name and be saved back as it came: it is
+// refused, the sound and its name stay, and the user hears of it through the editor.
+juce::String VeskandAudioProcessor::whyNotOurs (const juce::ValueTree& tree) const
+{
+    if (! tree.hasType (parameterTreeType))
+        return "it is a <" + tree.getType().toString() + "> document, not a sound of this instrument";
+    for (const auto& child : tree)
+        if (child.hasProperty ("id") && apvts.getParameter (child.getProperty ("id").toString()) != nullptr)
+            return {};
+    return "it holds none of this instrument's parameters";
+}
+
+void VeskandAudioProcessor::refuseState (const juce::String& why)
+{
+    juce::Logger::writeToLog ("state: not loaded: " + why);
+    {
+        const juce::ScopedLock lock (stateProblemLock);
+        stateLoadProblem = "The state the host handed over could not be loaded: " + why + ". The sound was not changed.";
+    }
+    stateLoadProblemWaiting.store (true, std::memory_order_release);
+}
+
+juce::String VeskandAudioProcessor::takeStateLoadProblem()
+{
+    if (! stateLoadProblemWaiting.exchange (false, std::memory_order_acq_rel))
+        return {};
+    const juce::ScopedLock lock (stateProblemLock);
+    return std::exchange (stateLoadProblem, {});
 }
 
 // The parts of a restored state outside the parameters: the MIDI-learn map, the editor's view
@@ -259,10 +306,17 @@ void VeskandAudioProcessor::appendParamChild (juce::ValueTree& tree, const juce:
     tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
 }
 
-// Stray text inside a hand-edited document has no place in a value tree: it is dropped rather
-// than handed to JUCE, which refuses it. Our documents are three levels deep; anything nested far
-// deeper is not one of ours, and building a value tree from it takes time that grows with the
-// square of its depth, so it is refused whole.
+// A document from outside becomes a value tree here. Stray text inside a hand-edited document has
+// no place in a value tree and is dropped rather than handed to JUCE, which refuses it. Our
+// documents are three levels deep; anything nested far deeper is not one of ours, and building a
+// value tree from it takes time that grows with the square of its depth, so it is refused whole.
+//
+// Of the entries naming one id only the last is kept: it is the one the parameter tree connects its
+// parameter to (whatever the entry's element name), so the one every lookup of ours must find. The
+// rest would only travel along in every saved state, while the parameter tree's restore looks at
+// each of them once for every entry (a state with 100,000 copies of one parameter took seconds).
+// The first of each element the restore reads by name (macros, pattern, learn map, view state)
+// stays whatever its id.
 juce::ValueTree VeskandAudioProcessor::treeFromXml (const juce::XmlElement& xml)
 {
     constexpr int maxDepth = 16;
@@ -278,15 +332,42 @@ juce::ValueTree VeskandAudioProcessor::treeFromXml (const juce::XmlElement& xml)
     if (xml.isTextElement() || ! shallowEnough (xml, 1))
         return {};
 
-    juce::XmlElement elementsOnly (xml);
     std::function<void (juce::XmlElement&)> dropText = [&dropText] (juce::XmlElement& element)
     {
         element.deleteAllTextElements();
         for (auto* child : element.getChildIterator())
             dropText (*child);
     };
-    dropText (elementsOnly);
-    return juce::ValueTree::fromXml (elementsOnly);
+
+    juce::XmlElement rootAlone (xml);
+    rootAlone.deleteAllChildElements();
+    auto tree = juce::ValueTree::fromXml (rootAlone);
+
+    std::vector<juce::ValueTree> entries;
+    std::unordered_map<juce::String, size_t> lastOfId;
+    for (auto* child : xml.getChildIterator())
+    {
+        if (child->isTextElement())
+            continue;
+        juce::XmlElement elementsOnly (*child);
+        dropText (elementsOnly);
+        entries.push_back (juce::ValueTree::fromXml (elementsOnly));
+        if (entries.back().hasProperty ("id"))
+            lastOfId[entries.back().getProperty ("id").toString()] = entries.size() - 1;
+    }
+
+    std::unordered_set<juce::String> partsRead;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const auto& entry = entries[i];
+        const auto type = entry.getType();
+        const auto lastOfItsId = ! entry.hasProperty ("id") || lastOfId[entry.getProperty ("id").toString()] == i;
+        const auto isReadByName = type == macrosType || type == patternType || type == midiLearnType || type == uiStateType;
+        const auto firstReadByName = isReadByName && partsRead.insert (type.toString()).second;
+        if (lastOfItsId || firstReadByName)
+            tree.appendChild (entry, nullptr);
+    }
+    return tree;
 }
 
 void VeskandAudioProcessor::writeStateVersion (juce::ValueTree& tree) { tree.setProperty (stateVersionId, currentStateVersion, nullptr); }

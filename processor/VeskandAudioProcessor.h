@@ -55,7 +55,11 @@ public:
 
     // ---- state blob
     void getStateInformation (juce::MemoryBlock& destData) override;
+    // A state that cannot be read, or is not one of ours, changes nothing; why is logged and kept
+    // for the editor (a host restores with or without one open).
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // Why the last state the host handed over was not loaded, once: empty when nothing is waiting.
+    juce::String takeStateLoadProblem();
 
     // ---- editor performance gestures (message thread; delivered at the next block)
     void queueNoteOn (int note, float velocity);
@@ -101,8 +105,9 @@ public:
 
     // ---- presets and preset identity
     std::unique_ptr<juce::XmlElement> buildPresetTree();
-    // false when the element makes no tree: nothing was applied
-    bool applyPresetTree (const juce::XmlElement& xml);
+    // false when the element makes no tree or is not a sound of this instrument: nothing was
+    // applied, and whyNot (when given) says why
+    bool applyPresetTree (const juce::XmlElement& xml, juce::String* whyNot = nullptr);
     void loadInitPreset();
     juce::String getPresetName() const;
     juce::String getPresetSource() const;
@@ -176,6 +181,8 @@ private:
     static void appendParamChild (juce::ValueTree& tree, const juce::String& id, double value);
     static void writeStateVersion (juce::ValueTree& tree);
     static juce::ValueTree treeFromXml (const juce::XmlElement& xml);
+    juce::String whyNotOurs (const juce::ValueTree& tree) const;
+    void refuseState (const juce::String& why);
     void readMacros (const juce::ValueTree& tree);
     void writeMacros (juce::ValueTree& tree);
     void readPattern (const juce::ValueTree& tree);
@@ -227,6 +234,11 @@ private:
 
     std::atomic<bool> loadingState { false };
     std::atomic<bool> resetPending { false };
+
+    // why the last refused state was refused, until the editor takes it
+    juce::CriticalSection stateProblemLock;
+    juce::String stateLoadProblem;
+    std::atomic<bool> stateLoadProblemWaiting { false };
     DirtyTracker dirtyTracker { *this };
 
     friend class VeskandProcessorTestAccess;

@@ -94,13 +94,15 @@ private:
 
 // Walks a document exactly as JUCE 7's XmlDocument reads one (juce_XmlDocument.cpp, followed step by
 // step, with the same character functions), but with the nesting as a count instead of a call
-// stack, searches that never look at a byte twice, and no tree. It stops at the first thing the
-// reader would call an error: the reader then returns nothing, however far it went on. Beyond that
-// it refuses what only a crafted document holds: entities a document type declares (the reader
-// looks each one up through the whole declaration and expands them into each other without end),
-// entity names holding markup (the reader parses them as elements), character references that are
-// no character (the reader steps past the end of the text on an unfinished hexadecimal one), and
-// names its element tree asserts on.
+// stack, searches that never look at a byte twice, and no tree. Like the reader it goes on after
+// an error (the reader then returns nothing, but only at the end, however deep or long the rest
+// takes it), so a document it calls not valid XML is one the reader would finish with nothing.
+// It stops at once at what would take the reader too deep or too long (an instruction followed by
+// text inside an element makes the reader go round for ever), and at what only a crafted document
+// holds: entities a document type declares (the reader looks each one up through the whole
+// declaration and expands them into each other without end), entity names holding markup (the
+// reader parses them as elements), character references that are no character (the reader steps
+// past the end of the text on an unfinished hexadecimal one), and names its element tree asserts on.
 class ReaderWalk
 {
 public:
@@ -127,7 +129,10 @@ public:
         if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<?xml"), 5) == 0)
         {
             if (! jumpPast (instructionEnd))
-                return stopped() ? result : fail ("an XML declaration that never ends");
+            {
+                fail ("an XML declaration that never ends");
+                return stop (XmlProblem::notXml, error);
+            }
             skipNextWhiteSpace();
             if (stopped())
                 return result;
@@ -142,7 +147,10 @@ public:
             {
                 const auto c = readNextChar();
                 if (outOfData)
-                    return fail ("a document type that never ends");
+                {
+                    fail ("a document type that never ends");
+                    return stop (XmlProblem::notXml, error);
+                }
                 if (c == '<')
                     ++open;
                 else if (c == '>')
@@ -156,11 +164,13 @@ public:
             return result;
         if (outOfData || *input != '<')
             return stop (XmlProblem::notXml, "it holds no XML element");
-        const auto head = readElementHead();
-        if (head == Head::opened)
+        if (readElementHead() == Head::opened)
             readChildren();
-        if (! stopped())
-            result.depth = deepest;
+        if (stopped())
+            return result;
+        if (error.isNotEmpty())
+            return stop (XmlProblem::notXml, error);
+        result.depth = deepest;
         return result;
     }
 
@@ -169,7 +179,7 @@ private:
     {
         closed,   // the element ended with its start tag, or the reader took it as ended there
         opened,   // children follow
-        failed
+        none      // the reader made no element
     };
 
     bool stopped() const { return result.kind != XmlProblem::none; }
@@ -191,9 +201,11 @@ private:
         return stop (kind, why + " on line " + juce::String (lineOf (at)));
     }
 
-    XmlShape fail (const juce::String& what)
+    // An error of the reader's: it goes on, and returns nothing at the end, unless a later error
+    // it shrugs off (an unknown entity) takes this one's place, as the reader keeps only the last.
+    void fail (const juce::String& what)
     {
-        return stop (XmlProblem::notXml, "it is not valid XML (" + what + " on line " + juce::String (lineOf (input.getAddress())) + ")");
+        error = "it is not valid XML (" + what + " on line " + juce::String (lineOf (input.getAddress())) + ")";
     }
 
     // The reader's search from the current position: where the text is, or nullptr, with the
@@ -294,16 +306,16 @@ private:
             // the reader allows a gap after the '<'
             skipNextWhiteSpace();
             if (stopped())
-                return Head::failed;
+                return Head::none;
             endOfToken = findEndOfToken (input);
             if (endOfToken == input)
             {
                 fail ("an element without a name");
-                return Head::failed;
+                return Head::none;
             }
         }
         if (! takeName (input, endOfToken, false))
-            return Head::failed;
+            return Head::none;
         input = endOfToken;
 
         int attributes = 0;
@@ -311,7 +323,7 @@ private:
         {
             skipNextWhiteSpace();
             if (stopped())
-                return Head::failed;
+                return Head::none;
             const auto c = *input;
             if (c == '/' && input[1] == '>')
             {
@@ -330,28 +342,28 @@ private:
                 input = nameEnd;
                 skipNextWhiteSpace();
                 if (stopped())
-                    return Head::failed;
+                    return Head::none;
                 if (readNextChar() != '=')
                 {
                     fail ("an attribute without '='");
-                    return Head::failed;
+                    return Head::closed;
                 }
                 skipNextWhiteSpace();
                 if (stopped())
-                    return Head::failed;
+                    return Head::none;
                 const auto quote = *input;
                 if (quote == '"' || quote == '\'')
                 {
                     if (! takeName (nameStart, nameEnd, true))
-                        return Head::failed;
+                        return Head::none;
                     if (++attributes > limits.maxAttributesPerElement)
                     {
                         stopAt (XmlProblem::tooLarge, "an element holds far too many attributes", nameStart.getAddress());
-                        return Head::failed;
+                        return Head::none;
                     }
                     readQuotedString();
                     if (stopped())
-                        return Head::failed;
+                        return Head::none;
                     continue;
                 }
                 // an attribute without a quoted value: the reader ends the element here, silently
@@ -359,7 +371,6 @@ private:
             else if (! outOfData)
             {
                 fail ("a character that has no place in a start tag");
-                return Head::failed;
             }
             return Head::closed;
         }
@@ -394,7 +405,8 @@ private:
                 if (character == 0)
                 {
                     fail ("a quoted value that never ends");
-                    return;
+                    outOfData = true;
+                    break;
                 }
                 ++input;
             }
@@ -430,15 +442,15 @@ private:
             return;
         if (semicolon == nullptr)
         {
+            // the reader keeps the '&' and, in text, searches again from every later one
             outOfData = true;
-            // in text the reader ends the document with this, after searching again for every '&'
-            if (inText)
-                fail ("an '&' that starts no entity");
             return;
         }
-        // unknown without a document type: the reader keeps the name as it stands
+        // unknown without a document type: the reader keeps the name as it stands, and its
+        // "unknown entity" takes the place of any error before it
         const std::string_view name (input.getAddress(), (size_t) (semicolon - input.getAddress()));
         input = TextPointer (semicolon + 1);
+        error.clear();
         if (inText && name.size() > 1 && name.front() == '<')
             stopAt (XmlProblem::unsupported, "an entity name holds markup", at);
     }
@@ -491,11 +503,12 @@ private:
     }
 
     // After the start tag of the document element: its content, and the content of every element
-    // it holds, as the reader's calls into itself would read them.
+    // it holds, as the reader's calls into itself would read them. `open` counts the elements whose
+    // content the reader is reading; each ends where the reader's loop over it would end.
     void readChildren()
     {
-        int depth = 1;
-        while (depth > 0)
+        int open = 1;
+        while (open > 0)
         {
             const auto beforeWhiteSpace = input;
             skipNextWhiteSpace();
@@ -504,7 +517,8 @@ private:
             if (outOfData)
             {
                 fail ("an element that is never closed");
-                return;
+                --open;
+                continue;
             }
 
             if (*input == '<')
@@ -517,7 +531,7 @@ private:
                         input = TextPointer (close + 1);
                     if (stopped())
                         return;
-                    --depth;
+                    --open;
                     continue;
                 }
                 if (next == '!' && juce::CharacterFunctions::compareUpTo (input + 2, juce::CharPointer_ASCII ("[CDATA["), 7) == 0)
@@ -529,7 +543,8 @@ private:
                         if (c == 0)
                         {
                             fail ("a CDATA section that never ends");
-                            return;
+                            outOfData = true;
+                            break;
                         }
                         if (c == ']' && input[1] == ']' && input[2] == '>')
                         {
@@ -540,32 +555,48 @@ private:
                     continue;
                 }
 
-                // the reader descends once more for every element, with or without children
-                if (depth + 1 > limits.maxDepth)
+                // the reader descends once more for every element, with or without content
+                if (open + 1 > limits.maxDepth)
                 {
                     stopAt (XmlProblem::tooDeep,
                             "its elements are nested far too deep (more than " + juce::String (limits.maxDepth) + " levels)",
                             input.getAddress());
                     return;
                 }
-                deepest = std::max (deepest, depth + 1);
+                deepest = std::max (deepest, open + 1);
                 const auto head = readElementHead();
-                if (head == Head::failed)
+                if (stopped())
                     return;
-                if (head == Head::opened)
-                    ++depth;
+                if (head == Head::none)
+                    --open;
+                else if (head == Head::opened)
+                    ++open;
                 continue;
             }
 
             input = beforeWhiteSpace;
-            readCharacters();
+            const auto endsElement = ! readCharacters();
             if (stopped())
                 return;
+            if (endsElement)
+            {
+                --open;
+                continue;
+            }
+            // White space and instructions skipped to find text, then the text read from before
+            // them, which stops at the instruction: the reader goes round this for ever.
+            if (input == beforeWhiteSpace)
+            {
+                stopAt (XmlProblem::tooSlow, "it holds an instruction followed by text, which JUCE's reader never gets past",
+                        beforeWhiteSpace.getAddress());
+                return;
+            }
         }
     }
 
-    // Text up to the next tag that is not a comment.
-    void readCharacters()
+    // Text up to the next tag that is not a comment; false where the reader ends the element's
+    // content there (the text never ends).
+    bool readCharacters()
     {
         for (;;)
         {
@@ -577,24 +608,25 @@ private:
                     input += 4;
                     if (! jumpPast (commentEnd))
                     {
-                        if (! stopped())
-                            fail ("a comment that never ends");
-                        return;
+                        fail ("a comment that never ends");
+                        outOfData = true;
+                        return false;
                     }
                     continue;
                 }
-                return;
+                return true;
             }
             if (c == 0)
             {
                 fail ("an element that is never closed");
-                return;
+                outOfData = true;
+                return false;
             }
             if (c == '&')
             {
                 readEntity (true);
                 if (stopped())
-                    return;
+                    return false;
                 continue;
             }
             for (;; ++input)
@@ -611,7 +643,8 @@ private:
                 if (next == 0)
                 {
                     fail ("an element that is never closed");
-                    return;
+                    outOfData = true;
+                    return false;
                 }
             }
         }
@@ -625,6 +658,7 @@ private:
     juce::int64 searchWork = 0;
 
     bool outOfData = false;
+    juce::String error; // the reader's last error, unless one it shrugs off came after it
     bool declaresDocumentType = false;
     int deepest = 1;
     std::unordered_set<std::string_view> names;

@@ -2,8 +2,9 @@
 
 // Reading a preset file from the user's folder, which may hold anything: only a regular file (a
 // link is followed to one, never to a device, pipe or socket) of at most maxPresetFileBytes is
-// opened and read, and a document nested deeper than any preset is refused before it is parsed.
-// The message thread can call it on every file of a folder without ever waiting on one.
+// opened and read, and through the one XML reader (processor/XmlReading.h), which refuses what
+// would hurt before it is parsed. The message thread can call it on every file of a folder without
+// ever waiting on one.
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,5 @@
 #include "processor/presets/Catalogue.h"
+#include "processor/XmlReading.h"
 
 #include <VeskandBinaryData.h>
 
@@ -51,13 +52,13 @@ Catalogue Catalogue::load (const ResourceLookup& lookup)
         return {};
     }
 
-    const auto root = juce::parseXML (juce::String::fromUTF8 (manifest.data, manifest.size));
-    if (root == nullptr)
+    const auto read = veskand::readXml (manifest.data, (size_t) manifest.size);
+    if (read.root == nullptr)
     {
-        logFault ("failed to parse embedded manifest_xml");
+        logFault ("failed to parse embedded manifest_xml: " + read.problem);
         return {};
     }
-    return parseManifest (*root, lookup);
+    return parseManifest (*read.root, lookup);
 }
 
 Catalogue Catalogue::parseManifest (const juce::XmlElement& root, const ResourceLookup& lookup)
@@ -204,6 +205,6 @@ std::unique_ptr<juce::XmlElement> loadResourceXml (const juce::String& fileName,
     const auto resource = lookup (resourceNameFor (fileName));
     if (resource.data == nullptr || resource.size <= 0)
         return nullptr;
-    return juce::parseXML (juce::String::fromUTF8 (resource.data, resource.size));
+    return veskand::readXml (resource.data, (size_t) resource.size).root;
 }
 } // namespace veskand::presets

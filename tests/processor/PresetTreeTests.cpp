@@ -121,6 +121,7 @@ TEST (PresetTrees, PresetTreesNeverCarryLearnMapsOrViewState)
 {
     VeskandAudioProcessor p;
     auto state = xmlOf (R"(<PARAMS veskandStateVersion="2">
+        <PARAM id="drive" value="3"/>
         <MIDILEARN><MAP cc="3" param="drive"/></MIDILEARN>
         <UISTATE presetName="mine" presetSource="user:/home/someone/private.xml" activeView="2"/>
         <EXTRA keep="1"/>

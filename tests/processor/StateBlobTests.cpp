@@ -412,7 +412,7 @@ TEST (StateBlob, MissingOwnElementsFallBackToTheirDefaults)
     p.activeView = 2;
     Access::learn (p, 1, "drive");
 
-    restore (p, "<PARAMS/>");
+    restore (p, R"(<PARAMS><PARAM id="drive" value="0"/></PARAMS>)");
 
     EXPECT_EQ (p.getMacroName (0), "GROW");
     EXPECT_EQ (p.getMacroDestination (2), "filterCutoff");
@@ -423,7 +423,7 @@ TEST (StateBlob, MissingOwnElementsFallBackToTheirDefaults)
     EXPECT_FALSE (p.presetDirty.load());
     EXPECT_EQ (p.activeView.load(), 0);
     EXPECT_EQ (Access::learnedIndex (p, 1), -1);
-    // a document without parameters puts every parameter at its default
+    // every parameter the document does not name is at its default
     EXPECT_FLOAT_EQ (plainValue (p, "filterCutoff"), 20000.0f);
 }
 

@@ -120,7 +120,8 @@ TEST (Catalogue, EveryFaultIsLoggedWithItsOwnTextAndSurvived)
     };
     const std::vector<Case> cases = {
         { "no manifest", "", { "preset manifest: manifest_xml not embedded in BinaryData" }, 0, 0 },
-        { "unparsable manifest", "<presetManifest><category", { "preset manifest: failed to parse embedded manifest_xml" }, 0, 0 },
+        { "unparsable manifest", "<presetManifest><category",
+          { "preset manifest: failed to parse embedded manifest_xml: it is not valid XML (an element that is never closed on line 1)" }, 0, 0 },
         { "wrong root", "<presets><category id='a' name='A'/></presets>",
           { "preset manifest: root element is 'presets', expected 'presetManifest'" }, 0, 0 },
         { "category without id or name", "<presetManifest><category/><category id='x'/></presetManifest>",
