@@ -1,7 +1,9 @@
 // A settings file that cannot be read (damaged, crafted, or something else in its place) is never
 // written over: it is kept aside with its bytes, the editor opens on the defaults and says so once.
+// A readable one with values of the wrong types opens the editor on mended values, quietly.
 
 #include "support/EditorFixture.h"
+#include "support/HostileInput.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,15 +16,6 @@ namespace
 namespace hostile_settings
 {
 const juce::String asideName { "Veskand.settings.damaged" };
-
-juce::String repeated (const char* piece, int times)
-{
-    juce::String text;
-    text.preallocateBytes ((size_t) times * std::strlen (piece));
-    for (int i = 0; i < times; ++i)
-        text << piece;
-    return text;
-}
 
 // What an earlier session of the standalone program left: editor keys, favourites, a custom
 // theme and the shell's audio setup, which JUCE stores as an element.
@@ -38,6 +31,54 @@ juce::MemoryBlock realSettings (const juce::File& file)
     file.loadFileAsData (bytes);
     file.deleteFile();
     return bytes;
+}
+
+// A settings document whose audio setup holds the text as its value, escaped, as a value of text is.
+hostile::Case inAValue (const hostile::Case& c)
+{
+    juce::XmlElement document ("PROPERTIES");
+    auto* value = document.createNewChildElement ("VALUE");
+    value->setAttribute ("name", "audioSetup");
+    value->setAttribute ("val", c.text());
+    const auto text = document.toString();
+    return { "a value holding " + c.name, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()) };
+}
+
+// (JUCE's replaceWithData deletes the file when given nothing)
+void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    file.create();
+    file.appendData (bytes.getData(), bytes.getSize());
+}
+
+// What stands at a path: its bytes (made readable first), or that it is a folder or another kind of file.
+struct Left
+{
+    bool folder = false, special = false;
+    juce::MemoryBlock bytes;
+
+    bool operator== (const Left& other) const
+    {
+        // (JUCE compares two empty blocks through a null pointer)
+        return folder == other.folder && special == other.special && bytes.getSize() == other.bytes.getSize()
+            && (bytes.getSize() == 0 || bytes == other.bytes);
+    }
+};
+
+Left leftAt (const juce::File& file)
+{
+    Left left;
+    struct stat s {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &s) != 0)
+        return left;
+    left.folder = S_ISDIR (s.st_mode);
+    left.special = ! S_ISDIR (s.st_mode) && ! S_ISREG (s.st_mode);
+    if (S_ISREG (s.st_mode))
+    {
+        ::chmod (file.getFullPathName().toRawUTF8(), 0644);
+        file.loadFileAsData (left.bytes);
+    }
+    return left;
 }
 
 class HostileSettingsFile : public EditorFixture
@@ -64,38 +105,56 @@ protected:
         problems.clear();
     }
 };
-
-// what stands at a path: its bytes (made readable first), or that it is a folder or another kind of file
-struct Left
-{
-    bool folder = false, special = false;
-    juce::MemoryBlock bytes;
-};
-
-Left leftAt (const juce::File& file)
-{
-    Left left;
-    struct stat s {};
-    if (::lstat (file.getFullPathName().toRawUTF8(), &s) != 0)
-        return left;
-    left.folder = S_ISDIR (s.st_mode);
-    left.special = ! S_ISDIR (s.st_mode) && ! S_ISREG (s.st_mode);
-    if (S_ISREG (s.st_mode))
-    {
-        ::chmod (file.getFullPathName().toRawUTF8(), 0644);
-        file.loadFileAsData (left.bytes);
-    }
-    return left;
-}
 } // namespace hostile_settings
 } // namespace
 
 using namespace hostile_settings;
 
-TEST_F (HostileSettingsFile, WhatCannotBeReadIsKeptAsideWithItsBytesAndTheEditorSaysSoOnce)
+TEST_F (HostileSettingsFile, EveryCraftedDocumentIsKeptAsideWithItsBytesAndNothingOfItIsHeld)
 {
     const auto real = realSettings (settingsFile());
-    const auto bytesOf = [] (const juce::String& text) { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+    auto cases = hostile::xmlDocuments();
+    for (auto& c : hostile::truncations (real))
+        cases.push_back (std::move (c));
+    // a thousand levels are far past what is read; escaped, hugeDepth levels would be hundreds of
+    // thousands of entities in one attribute, which JUCE's reader takes quadratic time over
+    for (const auto& trick : hostile::nestingTricks (1000))
+        cases.push_back (inAValue (trick));
+    for (const auto& trick : hostile::nestingTricks (hostile::hugeDepth))
+    {
+        // and as the element a value holds
+        const auto text = "<PROPERTIES><VALUE name=\"audioSetup\">" + trick.text() + "</VALUE></PROPERTIES>";
+        cases.push_back ({ "an element of a value holding " + trick.name, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()) });
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        clearFolder();
+        writeBytes (settingsFile(), c.bytes);
+        const auto before = leftAt (settingsFile());
+        {
+            ui::SettingsFile settings (settingsFile());
+            EXPECT_TRUE (settings.hasProblem());
+            EXPECT_EQ (settings.getAllProperties().size(), 0);
+            EXPECT_TRUE (leftAt (aside()) == before) << "the damaged file's bytes were not kept";
+
+            settings.setValue ("showTooltips", false);
+            ASSERT_TRUE (settings.save());
+        }
+        EXPECT_EQ (stored ("showTooltips"), juce::String ("0"));
+        EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFiles, "*.damaged*"), 1);
+    }
+}
+
+TEST_F (HostileSettingsFile, WhatCannotBeReadOpensTheEditorOnTheDefaultsAndItSaysSoOnce)
+{
+    const auto real = realSettings (settingsFile());
+    const auto bytes = [] (const juce::String& text) { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+    const auto withBytes = [] (juce::MemoryBlock b) { return [b] (const juce::File& f) { writeBytes (f, b); }; };
+    // attributes holding />, past any depth read (escaped into a value, a thousand levels do)
+    const auto deep = hostile::nestingTricks (hostile::hugeDepth)[2];
+    const auto deepValue = inAValue (hostile::nestingTricks (1000)[2]);
 
     struct Case
     {
@@ -103,48 +162,24 @@ TEST_F (HostileSettingsFile, WhatCannotBeReadIsKeptAsideWithItsBytesAndTheEditor
         std::function<void (const juce::File&)> make;
         bool unreadable = false;
     };
-    std::vector<Case> cases;
-    // (JUCE's replaceWithData deletes the file when given nothing)
-    const auto withBytes = [] (juce::MemoryBlock bytes) { return [bytes] (const juce::File& f) { f.create() && f.appendData (bytes.getData(), bytes.getSize()); }; };
-
-    for (int tenth = 0; tenth < 10; ++tenth)
-    {
-        juce::MemoryBlock cut (real.getData(), real.getSize() * (size_t) tenth / 10);
-        cases.push_back ({ "cut at " + juce::String (tenth) + " tenths", withBytes (cut) });
-    }
-    {
-        juce::MemoryBlock noise (4096);
-        juce::Random random (46);
-        for (size_t i = 0; i < noise.getSize(); ++i)
-            noise[i] = (char) random.nextInt (256);
-        cases.push_back ({ "random bytes", withBytes (noise) });
-    }
-    cases.push_back ({ "another document", withBytes (bytesOf (R"(<?xml version="1.0"?><PARAMS><PARAM id="drive" value="3"/></PARAMS>)")) });
-    // each level hides its depth from a count of tags in another way
-    const std::pair<const char*, const char*> levels[] = {
-        { "plain", "<a>" },
-        { "attributes that hold a closing", "<a b=\"/>\">" },
-        { "single-quoted attributes that hold a closing", "<a b='/>'>" },
-        { "closings inside comments", "<a><!-- </a> -->" },
-        { "closings inside CDATA", "<a><![CDATA[</a>]]>" },
-        { "closings inside processing instructions", "<a><?p </a> ?>" },
+    std::vector<Case> cases {
+        { "empty", withBytes ({}) },
+        { "cut in half", withBytes (juce::MemoryBlock (real.getData(), real.getSize() / 2)) },
+        { "another document", withBytes (bytes (R"(<?xml version="1.0"?><PARAMS><PARAM id="drive" value="3"/></PARAMS>)")) },
+        { "nested deep", withBytes (bytes ("<PROPERTIES>" + deep.text())) },
+        { "a value nested deep", withBytes (deepValue.bytes) },
+        { "a folder", [] (const juce::File& f)
+          {
+              f.createDirectory();
+              f.getChildFile ("inside.txt").replaceWithText ("kept");
+          } },
+        { "a pipe", [] (const juce::File& f) { ::mkfifo (f.getFullPathName().toRawUTF8(), 0644); } },
+        { "larger than any settings file", [] (const juce::File& f)
+          {
+              f.create();
+              ::truncate (f.getFullPathName().toRawUTF8(), (off_t) ui::SettingsFile::maxFileBytes + 1);
+          } },
     };
-    for (const auto& [how, level] : levels)
-        cases.push_back ({ juce::String ("nested 60,000 deep, ") + how, withBytes (bytesOf ("<PROPERTIES>" + repeated (level, 60000))) });
-    cases.push_back ({ "nested 60,000 deep after a document type", withBytes (bytesOf ("<!DOCTYPE PROPERTIES [<!ELEMENT a ANY>]><PROPERTIES>" + repeated ("<a>", 60000))) });
-    cases.push_back ({ "a value holding XML nested deep",
-                       withBytes (bytesOf (R"(<PROPERTIES><VALUE name="audioSetup" val=")" + repeated ("&lt;a&gt;", 60000) + R"("/></PROPERTIES>)")) });
-    cases.push_back ({ "a folder", [] (const juce::File& f)
-                       {
-                           f.createDirectory();
-                           f.getChildFile ("inside.txt").replaceWithText ("kept");
-                       } });
-    cases.push_back ({ "a pipe", [] (const juce::File& f) { ::mkfifo (f.getFullPathName().toRawUTF8(), 0644); } });
-    cases.push_back ({ "larger than any settings file", [] (const juce::File& f)
-                       {
-                           f.create();
-                           ASSERT_EQ (::truncate (f.getFullPathName().toRawUTF8(), (off_t) ui::SettingsFile::maxFileBytes + 1), 0);
-                       } });
     // not for a user who reads every file (root): the case then is a readable file
     if (::geteuid() != 0)
         cases.push_back ({ "a file that cannot be read", withBytes (real), true });
@@ -166,12 +201,7 @@ TEST_F (HostileSettingsFile, WhatCannotBeReadIsKeptAsideWithItsBytesAndTheEditor
         EXPECT_TRUE (problems[0].startsWith (ui::SettingsFile::problemTitle)) << problems[0];
         EXPECT_TRUE (problems[0].contains (asideName)) << problems[0];
 
-        const auto kept = leftAt (aside());
-        EXPECT_EQ (kept.folder, before.folder);
-        EXPECT_EQ (kept.special, before.special);
-        // (JUCE compares two empty blocks through a null pointer)
-        EXPECT_TRUE (kept.bytes.getSize() == before.bytes.getSize() && (before.bytes.getSize() == 0 || kept.bytes == before.bytes))
-            << "the damaged file's bytes were not kept";
+        EXPECT_TRUE (leftAt (aside()) == before) << "the damaged file was not kept as it was";
         if (before.folder)
             EXPECT_EQ (aside().getChildFile ("inside.txt").loadFileAsString(), "kept");
 
@@ -181,6 +211,28 @@ TEST_F (HostileSettingsFile, WhatCannotBeReadIsKeptAsideWithItsBytesAndTheEditor
 
         e.tick();
         EXPECT_EQ (problems.size(), 1) << "said more than once";
+        close();
+    }
+}
+
+TEST_F (HostileSettingsFile, ValuesOfTheWrongTypesOpenTheEditorOnMendedValuesWithoutAWord)
+{
+    const auto real = realSettings (settingsFile());
+    const auto document = juce::String::createStringFromData (real.getData(), (int) real.getSize());
+    for (const auto& c : hostile::wrongTypes (document))
+    {
+        // every value of the file at once; the other places are the names and the shell's audio setup
+        if (c.name.rfind ("VALUE val=", 0) != 0)
+            continue;
+        SCOPED_TRACE (c.name);
+        clearFolder();
+        writeBytes (settingsFile(), c.bytes);
+
+        auto& e = openAndTick();
+        EXPECT_TRUE (std::find (ui::Editor::scaleSteps.begin(), ui::Editor::scaleSteps.end(), e.getDisplayScale()) != ui::Editor::scaleSteps.end());
+        for (const auto& problem : problems)
+            EXPECT_FALSE (problem.startsWith (ui::SettingsFile::problemTitle)) << problem;
+        EXPECT_FALSE (aside().exists());
         close();
     }
 }
