@@ -9,6 +9,7 @@
 
 #include "processor/presets/Catalogue.h"
 #include "ui/EditorActions.h"
+#include "ui/EditorSettings.h"
 #include "ui/Header.h"
 #include "ui/LookAndFeel.h"
 #include "ui/MainPage.h"
@@ -174,7 +175,7 @@ public:
     views::BrowseView* getBrowser() const noexcept { return browser.get(); }
     matrix::TargetRegistry& getTargetRegistry() noexcept { return registry; }
     const presets::Catalogue& getCatalogue() const noexcept { return catalogue; }
-    juce::PropertiesFile* getSettingsFile() const noexcept { return settings.get(); }
+    SettingsFile* getSettingsFile() const noexcept { return settings.get(); }
 
     // ---- component overrides
     void paint (juce::Graphics& g) override;
@@ -226,7 +227,7 @@ private:
     bool tooltipsEnabled = true;
     bool debugGridVisible = false;
     juce::String themeName { "dark" };
-    std::shared_ptr<juce::PropertiesFile> settings;
+    std::shared_ptr<SettingsFile> settings;
     SnapScaleConstrainer constrainer;
 
     // A host that refuses the size the editor asks for would otherwise be asked again on every

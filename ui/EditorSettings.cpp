@@ -1,35 +1,362 @@
 #include "ui/EditorSettings.h"
 
-#include <map>
+#include "processor/XmlReading.h"
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+  #include <cerrno>
+  #include <fcntl.h>
+  #include <sys/file.h>
+  #include <unistd.h>
+  #define VESKAND_POSIX_FILES 1
+#else
+  #define VESKAND_POSIX_FILES 0
+#endif
 
 namespace veskand::ui
 {
 namespace
 {
+// JUCE's properties file layout, which earlier versions of the instrument wrote
+const juce::String fileTag { "PROPERTIES" }, valueTag { "VALUE" }, nameAttribute { "name" }, valueAttribute { "val" };
+
 juce::String fileNameFor (const juce::String& applicationName, const juce::String& suffix)
 {
     return suffix.startsWithChar ('.') ? applicationName + suffix : applicationName + "." + suffix;
 }
 
-// Live properties objects by full path. Entries of closed files expire with their last holder.
-std::map<juce::String, std::weak_ptr<juce::PropertiesFile>>& openFiles()
+// Live settings objects by full path. Entries of closed files expire with their last holder.
+std::map<juce::String, std::weak_ptr<SettingsFile>>& openFiles()
 {
-    static std::map<juce::String, std::weak_ptr<juce::PropertiesFile>> files;
+    static std::map<juce::String, std::weak_ptr<SettingsFile>> files;
     return files;
+}
+
+bool looksLikeXml (const juce::String& value) { return value.trimStart().startsWithChar ('<'); }
+
+// A value that holds an element is written as that element, as JUCE's own properties file does
+// (the standalone shell's audio setup).
+bool writeValues (const juce::File& file, const SettingsFile::Values& values)
+{
+    juce::XmlElement document (fileTag);
+    for (const auto& [key, value] : values)
+    {
+        auto* entry = document.createNewChildElement (valueTag);
+        entry->setAttribute (nameAttribute, key);
+        if (auto element = looksLikeXml (value) ? readXml (value).root : nullptr)
+            entry->addChildElement (element.release());
+        else
+            entry->setAttribute (valueAttribute, value);
+    }
+    // through a temporary file in the same folder, renamed over the old one
+    return document.writeTo (file, {});
+}
+
+// The settings of a file as read: none when the file is missing, a reason when it exists but is no
+// settings file we can read (a folder, a device, too large, unreadable, not XML, nested too deep,
+// another document).
+struct SettingsFileContents
+{
+    enum class State
+    {
+        missing,
+        read,
+        damaged
+    };
+    State state = State::missing;
+    SettingsFile::Values values;
+    juce::String reason;
+};
+
+SettingsFileContents readSettingsFile (const juce::File& file)
+{
+    SettingsFileContents contents;
+    const auto damaged = [&contents] (const juce::String& reason)
+    {
+        contents.state = SettingsFileContents::State::damaged;
+        contents.reason = reason;
+        return contents;
+    };
+
+    const auto read = readXmlFile (file, SettingsFile::maxFileBytes);
+    switch (read.outcome)
+    {
+        case XmlFileRead::Outcome::missing: return contents;
+        case XmlFileRead::Outcome::notAFile: return damaged (file.isDirectory() ? "it is a folder" : "it is not a regular file");
+        case XmlFileRead::Outcome::tooLarge: return damaged ("it is larger than any settings file");
+        case XmlFileRead::Outcome::unreadable: return damaged ("it cannot be read: " + read.detail);
+        case XmlFileRead::Outcome::notXml: return damaged (read.detail);
+        case XmlFileRead::Outcome::read: break;
+    }
+    const auto& root = read.root;
+    if (! root->hasTagName (fileTag))
+        return damaged ("it is not a settings file");
+
+    for (const auto* entry : root->getChildWithTagNameIterator (valueTag))
+    {
+        const auto name = entry->getStringAttribute (nameAttribute);
+        if (name.isEmpty())
+            continue;
+        const juce::XmlElement* element = nullptr;
+        for (const auto* child : entry->getChildIterator())
+            if (! child->isTextElement())
+            {
+                element = child;
+                break;
+            }
+        const auto value = element != nullptr ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                              : entry->getStringAttribute (valueAttribute);
+        // a value is read as XML by its user (the shell's audio setup, through JUCE's reader): one
+        // that reader would choke on is crafted; text it merely refuses is only text
+        if (looksLikeXml (value))
+        {
+            const auto inside = readXml (value);
+            if (inside.kind != XmlProblem::none && inside.kind != XmlProblem::notXml)
+                return damaged ("a value in it cannot be read: " + inside.problem);
+        }
+        contents.values.insert_or_assign (name, value);
+    }
+    contents.state = SettingsFileContents::State::read;
+    return contents;
 }
 } // namespace
 
-juce::PropertiesFile::Options settingsFileOptions (const juce::String& applicationName, const juce::String& suffix)
+// ---------------------------------------------------------------------------------------------
+
+#if VESKAND_POSIX_FILES
+// An open lock file with flock on it: the lock goes with the descriptor, also when the process dies.
+struct SettingsFileLock::Held
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = applicationName;
-    options.filenameSuffix = suffix;
-    options.folderName = {};
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    return options;
+    int descriptor = -1;
+};
+
+bool SettingsFileLock::enter (int timeoutMs)
+{
+    jassert (held == nullptr);
+    // never waits on the open: something other than a file in its place refuses the lock instead
+    const auto descriptor = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    if (descriptor < 0)
+        return false;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    for (;;)
+    {
+        if (::flock (descriptor, LOCK_EX | LOCK_NB) == 0)
+        {
+            held = std::make_unique<Held> (Held { descriptor });
+            return true;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || juce::Time::getMillisecondCounterHiRes() >= end)
+            break;
+        juce::Thread::sleep (2);
+    }
+    ::close (descriptor);
+    return false;
 }
+
+void SettingsFileLock::exit()
+{
+    if (held == nullptr)
+        return;
+    ::flock (held->descriptor, LOCK_UN);
+    ::close (held->descriptor);
+    held.reset();
+}
+#else
+struct SettingsFileLock::Held
+{
+    std::unique_ptr<juce::InterProcessLock> lock;
+};
+
+bool SettingsFileLock::enter (int timeoutMs)
+{
+    jassert (held == nullptr);
+    auto lock = std::make_unique<juce::InterProcessLock> (lockFile.getFileName() + "-" + juce::String::toHexString (lockFile.getFullPathName().hashCode64()));
+    if (! lock->enter (timeoutMs))
+        return false;
+    held = std::make_unique<Held> (Held { std::move (lock) });
+    return true;
+}
+
+void SettingsFileLock::exit()
+{
+    if (held != nullptr)
+        held->lock->exit();
+    held.reset();
+}
+#endif
+
+SettingsFileLock::SettingsFileLock (const juce::File& settingsFile)
+    : lockFile (settingsFile.getSiblingFile (settingsFile.getFileName() + ".lock"))
+{
+}
+
+SettingsFileLock::~SettingsFileLock() { exit(); }
+
+// ---------------------------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------------------------
+
+SettingsFile::SettingsFile (const juce::File& f)
+    : juce::PropertySet (false), file (f), processLock (f)
+{
+    // under the lock, so that two processes starting on a damaged file do not both move it
+    const auto locked = processLock.enter (lockTimeoutMs);
+    lastStamp = stampNow();
+    auto contents = readSettingsFile (file);
+    if (contents.state == SettingsFileContents::State::damaged)
+    {
+        if (! locked || ! keepAside (contents.reason, "Its settings start again from the defaults"))
+        {
+            writable = false;
+            problem = "Veskand could not read its settings file " + file.getFullPathName() + ": " + contents.reason
+                    + ". The file was left as it is, and the default settings are used without being kept.";
+        }
+        lastStamp = stampNow();
+    }
+    if (locked)
+        processLock.exit();
+    lastSynced = contents.values;
+    hold (contents.values);
+}
+
+SettingsFile::~SettingsFile()
+{
+    stopTimer();
+    saveIfNeeded();
+}
+
+bool SettingsFile::keepAside (const juce::String& reason, const juce::String& outcome)
+{
+    const auto aside = file.getParentDirectory().getNonexistentChildFile (file.getFileName() + ".damaged", {}, true);
+    if (! file.moveFileTo (aside))
+        return false;
+    problem = "Veskand could not read its settings file: " + reason + ". " + outcome + "; the file was kept as \""
+            + aside.getFileName() + "\" in " + aside.getParentDirectory().getFullPathName() + ".";
+    return true;
+}
+
+juce::String SettingsFile::takeProblem()
+{
+    auto taken = problem;
+    problem.clear();
+    return taken;
+}
+
+SettingsFile::Stamp SettingsFile::stampNow() const
+{
+    Stamp stamp;
+    stamp.exists = file.exists();
+    if (stamp.exists)
+    {
+        stamp.identity = file.getFileIdentifier();
+        stamp.size = file.getSize();
+        stamp.modified = file.getLastModificationTime().toMilliseconds();
+    }
+    return stamp;
+}
+
+SettingsFile::Values SettingsFile::heldValues()
+{
+    const juce::ScopedLock sl (getLock());
+    const auto& all = getAllProperties();
+    Values values;
+    for (int i = 0; i < all.size(); ++i)
+        values.insert_or_assign (all.getAllKeys()[i], all.getAllValues()[i]);
+    return values;
+}
+
+void SettingsFile::hold (const Values& values)
+{
+    juce::StringPairArray held (false);
+    held.addMap (values);
+    const juce::ScopedLock sl (getLock());
+    getAllProperties() = held;
+}
+
+// What the file holds with this process's own changes since it last synced laid over it: keys it
+// set to another value, and keys it removed (an un-starred favourite must not come back).
+SettingsFile::Values SettingsFile::withOwnChanges (Values onDisk)
+{
+    const auto held = heldValues();
+    for (const auto& [key, value] : held)
+    {
+        const auto synced = lastSynced.find (key);
+        if (synced == lastSynced.end() || synced->second != value)
+            onDisk.insert_or_assign (key, value);
+    }
+    for (const auto& [key, value] : lastSynced)
+        if (held.find (key) == held.end())
+            onDisk.erase (key);
+    return onDisk;
+}
+
+bool SettingsFile::save()
+{
+    stopTimer();
+    if (! writable || file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
+        return false;
+    if (! processLock.enter (lockTimeoutMs))
+        return false;
+    const juce::ScopeGuard unlock { [this] { processLock.exit(); } };
+
+    auto contents = readSettingsFile (file);
+    if (contents.state == SettingsFileContents::State::damaged)
+    {
+        if (! keepAside (contents.reason, "The settings it held when last read were written again"))
+        {
+            writable = false;
+            return false;
+        }
+        // what it held before it was damaged is the best there is
+        contents.values = lastSynced;
+    }
+    const auto merged = withOwnChanges (std::move (contents.values));
+    if (! writeValues (file, merged))
+        return false;
+
+    lastStamp = stampNow();
+    lastSynced = merged;
+    hold (merged);
+    const juce::ScopedLock sl (getLock());
+    needsWriting = false;
+    return true;
+}
+
+bool SettingsFile::saveIfNeeded() { return ! needsToBeSaved() || save(); }
+
+bool SettingsFile::needsToBeSaved() const
+{
+    const juce::ScopedLock sl (getLock());
+    return needsWriting;
+}
+
+void SettingsFile::reloadIfChanged()
+{
+    const auto stamp = stampNow();
+    if (stamp == lastStamp)
+        return;
+    // no lock: every writer replaces the file whole, so this reads one version or the other; a
+    // file that became unreadable is left to the next save, which keeps it aside
+    auto contents = readSettingsFile (file);
+    if (contents.state == SettingsFileContents::State::damaged)
+        return;
+    const auto merged = withOwnChanges (contents.values);
+    lastSynced = std::move (contents.values);
+    lastStamp = stamp;
+    hold (merged);
+}
+
+void SettingsFile::propertyChanged()
+{
+    {
+        const juce::ScopedLock sl (getLock());
+        needsWriting = true;
+    }
+    startTimer (delayedSaveMs);
+}
+
+void SettingsFile::timerCallback() { saveIfNeeded(); }
+
+// ---------------------------------------------------------------------------------------------
 
 juce::File settingsFileFor (const juce::String& applicationName, const juce::String& suffix)
 {
@@ -50,23 +377,25 @@ juce::File defaultSettingsFileFor (const juce::String& applicationName, const ju
         .getChildFile (fileNameFor (applicationName, suffix));
 }
 
-std::shared_ptr<juce::PropertiesFile> openSharedPropertiesFile (const juce::File& file)
+std::shared_ptr<SettingsFile> openSharedSettingsFile (const juce::File& file)
 {
     if (file == juce::File())
         return nullptr;
     auto& files = openFiles();
     const auto key = file.getFullPathName();
     if (auto existing = files[key].lock())
+    {
+        existing->reloadIfChanged();
         return existing;
+    }
 
-    const auto options = settingsFileOptions (file.getFileNameWithoutExtension(), file.getFileExtension());
-    auto opened = std::make_shared<juce::PropertiesFile> (file, options);
+    auto opened = std::make_shared<SettingsFile> (file);
     files[key] = opened;
     return opened;
 }
 
-std::shared_ptr<juce::PropertiesFile> openSettingsFile (const juce::String& applicationName, const juce::String& suffix)
+std::shared_ptr<SettingsFile> openSettingsFile (const juce::String& applicationName, const juce::String& suffix)
 {
-    return openSharedPropertiesFile (settingsFileFor (applicationName, suffix));
+    return openSharedSettingsFile (settingsFileFor (applicationName, suffix));
 }
 } // namespace veskand::ui

@@ -1,16 +1,114 @@
 #pragma once
 
 // The editor's settings file: display scale, tooltips, theme, last page and the browser's
-// favourites. Every holder in the process that opens the same file gets the same properties
-// object, so one holder's save never writes back another holder's older copy of a key.
-// Message thread only.
+// favourites, beside the standalone shell's own keys. One object per file in a process, shared by
+// every holder; processes that share the file (a standalone and a host, two hosts) write only the
+// keys they changed into what the file holds, so none loses the other's. A file that cannot be
+// read is kept aside, never written over. Message thread only.
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <map>
 #include <memory>
 
 namespace veskand::ui
 {
+// The lock every process holds on a settings file while it reads and writes it: a lock file beside
+// it ("Veskand.settings.lock", left in place), so it goes wherever the settings file goes and is
+// gone with its folder. Not for holding across calls: one enter, one exit.
+class SettingsFileLock
+{
+public:
+    explicit SettingsFileLock (const juce::File& settingsFile);
+    ~SettingsFileLock();
+
+    // False when another process held it for the whole time, or the lock file cannot be made.
+    bool enter (int timeoutMs);
+    void exit();
+
+private:
+    struct Held;
+    juce::File lockFile;
+    std::unique_ptr<Held> held;
+
+    JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)
+};
+
+class SettingsFile : public juce::PropertySet,
+                     private juce::Timer
+{
+public:
+    // A larger file is not one of ours and is not read.
+    static constexpr juce::int64 maxFileBytes = 8 * 1024 * 1024;
+    // How long a save or the first read waits for another process that is writing the file.
+    static constexpr int lockTimeoutMs = 2000;
+    // A change that its writer does not save at once is saved after this delay (the standalone
+    // shell's keys), and when the object goes.
+    static constexpr int delayedSaveMs = 3000;
+
+    // Reads the file. One that exists but cannot be read as a settings file is moved aside to a
+    // free name beside it ("Veskand.settings.damaged"), and the set starts empty; when it cannot be
+    // moved, it is left alone and nothing is ever written over it.
+    explicit SettingsFile (const juce::File& file);
+    ~SettingsFile() override;
+
+    const juce::File& getFile() const noexcept { return file; }
+
+    // Writes the keys this process set or removed since it last read or wrote the file into what
+    // the file holds now, under a lock every process takes, by replacing the file in one step; then
+    // holds what it wrote. False when nothing was written: the changes stay and go with the next save.
+    bool save();
+    bool saveIfNeeded();
+    bool needsToBeSaved() const;
+
+    // Takes in what another process wrote since this one last read or wrote the file, keeping this
+    // process's unsaved changes. Costs one look at the file when it did not change.
+    void reloadIfChanged();
+
+    // What the user should be told about a file that could not be read, once: the first caller gets
+    // it, later ones an empty text.
+    bool hasProblem() const noexcept { return problem.isNotEmpty(); }
+    juce::String takeProblem();
+    static inline const juce::String problemTitle { "Settings file not read" };
+
+    using Values = std::map<juce::String, juce::String>;
+
+protected:
+    void propertyChanged() override;
+
+private:
+    // What the file system says of the file: another version of it has another stamp (every write
+    // replaces the file, so the new one is another file even within the same second and size).
+    struct Stamp
+    {
+        bool exists = false;
+        juce::uint64 identity = 0;
+        juce::int64 size = 0, modified = 0;
+        bool operator== (const Stamp& other) const
+        {
+            return exists == other.exists && identity == other.identity && size == other.size && modified == other.modified;
+        }
+    };
+    Stamp stampNow() const;
+
+    void timerCallback() override;
+    Values heldValues();
+    void hold (const Values& values);
+    Values withOwnChanges (Values onDisk);
+    // Moves the unreadable file aside and says so, with what follows; false when it could not be moved.
+    bool keepAside (const juce::String& reason, const juce::String& outcome);
+
+    juce::File file;
+    SettingsFileLock processLock;
+    Values lastSynced;   // what the file held when this process last read or wrote it
+    Stamp lastStamp;
+    bool needsWriting = false;
+    bool writable = true;
+    juce::String problem;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsFile)
+};
+
 // The file that openSettingsFile opens for these names: in the folder that VARRIN_SETTINGS_HOME
 // names (a relative path counts from the home folder; an empty value is ignored), otherwise in
 // the product folder of the user's application data.
@@ -20,13 +118,10 @@ juce::File settingsFileFor (const juce::String& applicationName, const juce::Str
 // says: where the standalone shell keeps its own keys.
 juce::File defaultSettingsFileFor (const juce::String& applicationName, const juce::String& suffix);
 
-// The shared properties object of that file, read from disk by its first holder. Null only when
-// no file can be named.
-std::shared_ptr<juce::PropertiesFile> openSettingsFile (const juce::String& applicationName, const juce::String& suffix);
+// The shared object of that file: read from disk by its first holder; a later holder gets it with
+// what other processes wrote since taken in. Null only when no file can be named.
+std::shared_ptr<SettingsFile> openSettingsFile (const juce::String& applicationName, const juce::String& suffix);
 
 // The same shared object for a file named directly (the standalone shell's own file).
-std::shared_ptr<juce::PropertiesFile> openSharedPropertiesFile (const juce::File& file);
-
-// How every settings file of the instrument is stored.
-juce::PropertiesFile::Options settingsFileOptions (const juce::String& applicationName, const juce::String& suffix);
+std::shared_ptr<SettingsFile> openSharedSettingsFile (const juce::File& file);
 } // namespace veskand::ui

@@ -18,6 +18,11 @@ public:
         settings = veskand::plugin::openShellSettings();
         mainWindow = veskand::plugin::makeStandaloneWindow (settings.get());
         mainWindow->setVisible (true);
+        // the editor tells of its own file, in its own look; the shell's is told of here when the
+        // editor's lives elsewhere
+        if (settings != nullptr && settings->hasProblem() && settings->getFile() != veskand::ui::settingsFileFor ("Veskand", "settings"))
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, veskand::ui::SettingsFile::problemTitle,
+                                                    settings->takeProblem());
     }
 
     void shutdown() override
@@ -49,7 +54,7 @@ public:
     }
 
 private:
-    std::shared_ptr<juce::PropertiesFile> settings;
+    std::shared_ptr<veskand::ui::SettingsFile> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 };
 } // namespace

@@ -12,9 +12,9 @@
 
 namespace veskand::plugin
 {
-inline std::shared_ptr<juce::PropertiesFile> openShellSettings()
+inline std::shared_ptr<ui::SettingsFile> openShellSettings()
 {
-    return ui::openSharedPropertiesFile (ui::defaultSettingsFileFor ("Veskand", "settings"));
+    return ui::openSharedSettingsFile (ui::defaultSettingsFileFor ("Veskand", "settings"));
 }
 
 // The window with the instrument and its editor in it; the settings object must outlive it.

@@ -1,5 +1,6 @@
 #include "support/JuceAssertionLogger.h"
 #include "support/ScratchFolder.h"
+#include "support/SecondProcess.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -51,6 +52,8 @@ class AssertionListener : public ::testing::EmptyTestEventListener
 
 int main (int argc, char** argv)
 {
+    if (const auto roleResult = veskand::test::runProcessRoleIfAsked())
+        return *roleResult;
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     ::testing::UnitTest::GetInstance()->listeners().Append (new AssertionListener());

@@ -1,5 +1,6 @@
 // The editor's settings file: where it lives, what opening and using the editor writes to it, and
-// that its holders in one process never undo each other's writes.
+// that its holders in one process never undo each other's writes; the layout is the one JUCE's
+// properties file reads and writes.
 
 #include "support/EditorFixture.h"
 #include "ui/views/WorkspaceHost.h"
@@ -44,8 +45,40 @@ TEST (EditorSettingsFile, HoldersOfOneFileShareOneObject)
     auto browserSide = ui::openSettingsFile ("Veskand", "settings");
     ASSERT_NE (editorSide, nullptr);
     EXPECT_EQ (editorSide.get(), browserSide.get());
-    EXPECT_EQ (ui::openSharedPropertiesFile (home.editorSettingsFile()).get(), editorSide.get());
+    EXPECT_EQ (ui::openSharedSettingsFile (home.editorSettingsFile()).get(), editorSide.get());
     EXPECT_NE (ui::openSettingsFile ("Other", "settings").get(), editorSide.get());
+}
+
+TEST (EditorSettingsFile, ReadsAndWritesTheLayoutOfJucesOwnPropertiesFile)
+{
+    // the standalone shell's audio setup is an element inside its value; files of earlier versions
+    // were written by JUCE's properties file, and a user may still open them with an older build
+    ScopedSettingsHome home;
+    const auto file = home.editorSettingsFile();
+    const auto setup = juce::parseXML (R"(<DEVICESETUP deviceType="ALSA"><MIDIINPUT name="keys"/></DEVICESETUP>)");
+    juce::PropertiesFile::Options options;
+    {
+        juce::PropertiesFile juces (file, options);
+        juces.setValue ("audioSetup", setup.get());
+        juces.setValue ("displayScale", 1.25);
+        ASSERT_TRUE (juces.save());
+    }
+
+    auto ours = ui::openSettingsFile ("Veskand", "settings");
+    EXPECT_EQ (ours->getDoubleValue ("displayScale"), 1.25);
+    const auto readBack = ours->getXmlValue ("audioSetup");
+    ASSERT_NE (readBack, nullptr);
+    EXPECT_TRUE (readBack->isEquivalentTo (setup.get(), false));
+
+    setup->setAttribute ("deviceType", "JACK");
+    ours->setValue ("audioSetup", setup.get());
+    ASSERT_TRUE (ours->save());
+    juce::PropertiesFile juces (file, options);
+    const auto theirs = juces.getXmlValue ("audioSetup");
+    ASSERT_NE (theirs, nullptr);
+    EXPECT_TRUE (theirs->isEquivalentTo (setup.get(), false));
+    EXPECT_EQ (juces.getDoubleValue ("displayScale"), 1.25);
+    EXPECT_FALSE (storedSetting (file, "audioSetup").value_or ("").contains ("JACK")) << "stored as escaped text, not as an element";
 }
 
 using EditorSettings = EditorFixture;

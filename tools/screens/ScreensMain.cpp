@@ -64,7 +64,7 @@ juce::Image shoot (const screens::Theme& theme, const screens::State& state, flo
     // every state starts without user presets; a state that shows some writes them
     veskand::ui::EditorActions::userPresetFolder().deleteRecursively();
     {
-        auto settings = veskand::ui::openSharedPropertiesFile (settingsFile);
+        auto settings = veskand::ui::openSharedSettingsFile (settingsFile);
         for (const auto& [key, value] : theme.settings)
             settings->setValue (key, value);
         settings->setValue ("displayScale", scale);

@@ -247,6 +247,9 @@ public:
         const auto& items = rail.getItems();
         const auto remembered = categoryIndex >= 0 && categoryIndex < (int) items.size() ? items[(size_t) categoryIndex].id : allId;
         scanUserPresets();
+        // favourites another process (a standalone beside a host) starred since
+        if (settings != nullptr)
+            settings->reloadIfChanged();
         rebuildCategories();
         selectCategory (remembered);
         applyFilter();
@@ -501,7 +504,7 @@ public:
     widgets::ResultsCount resultsCount;
     widgets::ResultsList results;
     widgets::DetailPanel detail;
-    std::shared_ptr<juce::PropertiesFile> settings;
+    std::shared_ptr<SettingsFile> settings;
     juce::String searchText, tagFilter;
     int categoryIndex = 0;
     int selectedIndex = -1;

@@ -80,10 +80,12 @@ inline std::optional<juce::String> storedSetting (const juce::File& file, const 
     return std::nullopt;
 }
 
-// Writes a settings file as a user's earlier session left it.
+// Writes a settings file as a user's earlier session left it, with JUCE's own properties file.
 inline void writeSettings (const juce::File& file, std::initializer_list<std::pair<const char*, juce::var>> values)
 {
-    juce::PropertiesFile properties (file, ui::settingsFileOptions ("Veskand", "settings"));
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    juce::PropertiesFile properties (file, options);
     for (const auto& [key, value] : values)
         properties.setValue (key, value);
     ASSERT_TRUE (properties.save()) << file.getFullPathName();

@@ -16,7 +16,7 @@ class StandaloneWindow : public ::testing::Test,
 {
 protected:
     ScopedSettingsHome home { true };
-    std::shared_ptr<juce::PropertiesFile> shellSettings;
+    std::shared_ptr<ui::SettingsFile> shellSettings;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
 
     void SetUp() override { ASSERT_TRUE (input.isAvailable()) << needsDisplay; }

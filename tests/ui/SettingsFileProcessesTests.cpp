@@ -1,0 +1,208 @@
+// Two processes on one settings file (a standalone beside a host, two hosts): a second process,
+// this test program started again, writes the file while the test's editor holds it open; neither
+// loses the other's keys, and a file the other holds locked is never written.
+
+#include "support/EditorFixture.h"
+#include "support/SecondProcess.h"
+#include "ui/views/BrowseView.h"
+
+using namespace veskand;
+using namespace veskand::test;
+
+namespace
+{
+namespace settings_processes
+{
+// what the second process is told
+const juce::String fileVariable { "VESKAND_PEER_SETTINGS" }, setVariable { "VESKAND_PEER_SET" }, removeVariable { "VESKAND_PEER_REMOVE" },
+    prefixVariable { "VESKAND_PEER_PREFIX" }, countVariable { "VESKAND_PEER_COUNT" }, markerVariable { "VESKAND_PEER_MARKER" };
+
+juce::String variable (const juce::String& name) { return juce::SystemStats::getEnvironmentVariable (name, {}); }
+juce::File peerFile() { return juce::File (variable (fileVariable)); }
+
+// Sets "key=value;..." and removes "key;...", then saves once.
+const bool editRegistered = registerProcessRole ("settings-edit", []
+{
+    auto settings = ui::openSharedSettingsFile (peerFile());
+    for (const auto& pair : juce::StringArray::fromTokens (variable (setVariable), ";", {}))
+        settings->setValue (pair.upToFirstOccurrenceOf ("=", false, false), pair.fromFirstOccurrenceOf ("=", false, false));
+    for (const auto& key : juce::StringArray::fromTokens (variable (removeVariable), ";", {}))
+        settings->removeValue (key);
+    return settings->save() ? 0 : 1;
+});
+
+// Stars prefix0, prefix1, ... one at a time, each saved at once, as the browser does.
+const bool starRegistered = registerProcessRole ("settings-star", []
+{
+    auto settings = ui::openSharedSettingsFile (peerFile());
+    const auto prefix = variable (prefixVariable);
+    for (int i = 0; i < variable (countVariable).getIntValue(); ++i)
+    {
+        settings->setValue (prefix + juce::String (i), true);
+        if (! settings->save())
+            return 1;
+    }
+    return 0;
+});
+
+// Holds the file's lock until the marker file is gone, as a process in the middle of a save.
+const bool holdRegistered = registerProcessRole ("settings-hold", []
+{
+    ui::SettingsFileLock lock (peerFile());
+    if (! lock.enter (5000))
+        return 1;
+    const juce::File marker (variable (markerVariable));
+    marker.create();
+    for (int waited = 0; marker.exists() && waited < 60000; waited += 10)
+        juce::Thread::sleep (10);
+    lock.exit();
+    return 0;
+});
+
+void expectFinished (juce::ChildProcess& peer)
+{
+    ASSERT_TRUE (peer.waitForProcessToFinish (60000)) << "the second process never finished";
+    EXPECT_EQ (peer.getExitCode(), 0u) << peer.readAllProcessOutput();
+}
+
+// Every key of the file as written on disk, read with JUCE's own reader.
+std::map<juce::String, juce::String> storedValues (const juce::File& file)
+{
+    std::map<juce::String, juce::String> values;
+    if (const auto xml = juce::parseXML (file))
+        for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+            values[value->getStringAttribute ("name")] = value->getStringAttribute ("val");
+    return values;
+}
+
+class SettingsFileBetweenProcesses : public EditorFixture
+{
+protected:
+    std::unique_ptr<juce::ChildProcess> start (const juce::String& role, juce::StringPairArray variables)
+    {
+        variables.set (fileVariable, settingsFile().getFullPathName());
+        return startProcessRole (role, variables);
+    }
+
+    // The other process takes the file's lock and keeps it until release().
+    void holdLockInAnotherProcess()
+    {
+        juce::StringPairArray variables;
+        variables.set (markerVariable, marker.getFullPathName());
+        holder = start ("settings-hold", variables);
+        ASSERT_NE (holder, nullptr);
+        ASSERT_TRUE (pumpUntil ([this] { return marker.exists(); })) << holder->readAllProcessOutput();
+    }
+    void release()
+    {
+        marker.deleteFile();
+        expectFinished (*holder);
+    }
+
+    juce::File marker { home.settingsFolder().getSiblingFile ("held") };
+    std::unique_ptr<juce::ChildProcess> holder;
+};
+} // namespace settings_processes
+} // namespace
+
+using namespace settings_processes;
+
+TEST_F (SettingsFileBetweenProcesses, EachKeyKeepsItsLastWriteAndAnUnstarredFavouriteStaysGone)
+{
+    writeSettings (settingsFile(), { { "fav_kept.xml", true }, { "fav_unstarred.xml", true }, { "fav_cleared.xml", true }, { "themeName", "dark" } });
+    open();
+    const auto theirs = editor->getCatalogue().getAllEntries()[3]->xml;
+
+    // the other process stars, un-stars and clears while this editor holds its older copy
+    juce::StringPairArray variables;
+    variables.set (setVariable, "fav_" + theirs + "=1;fav_cleared.xml=0;themeName=blueCurrent;displayScale=1.5");
+    variables.set (removeVariable, "fav_unstarred.xml");
+    auto peer = start ("settings-edit", variables);
+    ASSERT_NE (peer, nullptr);
+    expectFinished (*peer);
+
+    // this process's next writes: a page, and a scale written after the other's
+    editor->setPage (ui::MainPage::Fx);
+    editor->setDisplayScale (1.25f);
+
+    const auto values = storedValues (settingsFile());
+    const std::map<juce::String, juce::String> expected {
+        { "fav_" + theirs, "1" }, { "fav_kept.xml", "1" }, { "fav_cleared.xml", "0" }, { "themeName", "blueCurrent" },
+        { "displayScale", "1.25" }, { "activePage", "3" }, { "showTooltips", "1" },
+    };
+    EXPECT_EQ (values, expected);
+
+    // and the browser shows the other's favourite the next time it opens
+    editor->setOverlay (ui::OverlayMode::Browser);
+    EXPECT_TRUE (editor->getBrowser()->isFavourite (theirs));
+    EXPECT_FALSE (editor->getBrowser()->isFavourite ("unstarred.xml"));
+}
+
+TEST_F (SettingsFileBetweenProcesses, FavouritesStarredInBothProcessesAtTheSameTimeAllSurvive)
+{
+    auto settings = ui::openSettingsFile ("Veskand", "settings");
+    constexpr int theirCount = 150;
+    juce::StringPairArray variables;
+    variables.set (prefixVariable, "fav_theirs_");
+    variables.set (countVariable, juce::String (theirCount));
+    auto peer = start ("settings-star", variables);
+    ASSERT_NE (peer, nullptr);
+
+    // star until the other process is done, so that every one of its saves meets ours
+    int ours = 0;
+    while (peer->isRunning() || ours < theirCount)
+    {
+        settings->setValue ("fav_ours_" + juce::String (ours++), true);
+        ASSERT_TRUE (settings->save());
+    }
+    expectFinished (*peer);
+
+    const auto values = storedValues (settingsFile());
+    int missing = 0;
+    for (int i = 0; i < theirCount; ++i)
+        missing += values.count ("fav_theirs_" + juce::String (i)) == 0 ? 1 : 0;
+    for (int i = 0; i < ours; ++i)
+        missing += values.count ("fav_ours_" + juce::String (i)) == 0 ? 1 : 0;
+    EXPECT_EQ (missing, 0) << "of " << theirCount << " + " << ours << " favourites";
+
+    settings->reloadIfChanged();
+    EXPECT_TRUE (settings->getBoolValue ("fav_theirs_" + juce::String (theirCount - 1)));
+}
+
+TEST_F (SettingsFileBetweenProcesses, WhileAnotherProcessHoldsTheFileNothingIsWrittenAndTheChangeWaits)
+{
+    writeSettings (settingsFile(), { { "displayScale", 1.0 } });
+    auto settings = ui::openSettingsFile ("Veskand", "settings");
+    const auto before = settingsFile().loadFileAsString();
+
+    holdLockInAnotherProcess();
+    settings->setValue ("displayScale", 1.5);
+    EXPECT_FALSE (settings->save());
+    EXPECT_EQ (settingsFile().loadFileAsString(), before);
+    EXPECT_TRUE (settings->needsToBeSaved());
+
+    release();
+    EXPECT_TRUE (settings->saveIfNeeded());
+    EXPECT_EQ (storedSetting (settingsFile(), "displayScale"), juce::String ("1.5"));
+}
+
+TEST_F (SettingsFileBetweenProcesses, ADamagedFileFoundWhileAnotherProcessHoldsItIsLeftAloneAndNeverWritten)
+{
+    const juce::String damaged { "<PROPERTIES><VALUE name=\"displayScale\" val=\"1.5\"/>" };
+    ASSERT_TRUE (settingsFile().replaceWithText (damaged));
+    holdLockInAnotherProcess();
+    open();
+    release();
+
+    juce::StringArray problems;
+    editor->showProblem = [&] (const juce::String& title, const juce::String& message) { problems.add (title + ": " + message); };
+    editor->tick();
+    editor->setDisplayScale (1.25f);
+    editor->setPage (ui::MainPage::Fx);
+    close();
+
+    EXPECT_EQ (settingsFile().loadFileAsString(), damaged);
+    EXPECT_TRUE (settingsFile().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*.damaged*").isEmpty());
+    ASSERT_EQ (problems.size(), 1);
+    EXPECT_TRUE (problems[0].contains ("left as it is")) << problems[0];
+}
