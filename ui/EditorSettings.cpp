@@ -309,8 +309,11 @@ bool SettingsFile::save()
         // what it held before it was damaged is the best there is
         contents.values = lastSynced;
     }
-    const auto merged = withOwnChanges (std::move (contents.values));
-    if (! writeValues (file, merged))
+    const auto merged = withOwnChanges (contents.values);
+    // nothing of ours differs from what the file holds: it stays as it is, byte for byte (a theme
+    // the editor could not use is kept as the user left it, for instance)
+    const auto unchanged = contents.state == SettingsFileContents::State::read && merged == contents.values;
+    if (! unchanged && ! writeValues (file, merged))
         return false;
 
     lastStamp = stampNow();
