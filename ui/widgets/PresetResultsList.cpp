@@ -132,10 +132,11 @@ void ResultsList::paintRow (juce::Graphics& g, int row, juce::Rectangle<int> bou
                favourite ? P::accentPrimary : P::textDisabled, favourite);
 
     const auto textWidth = rest - starSpan;
+    // the name of an entry that cannot be loaded is set back a step but stays legible on its disabled card in
+    // every theme: the user has to find the file it names
     drawRoleText (g, FontRole::body, entry->displayName, { nx, content.getY(), textWidth, nameHeight },
-                  entry->available ? P::textPrimary : P::textDisabled, juce::Justification::centredLeft);
-    // an entry that cannot be loaded says why instead of describing itself, legibly: its name
-    // is what shows it unavailable
+                  entry->available ? P::textPrimary : P::textSecondary, juce::Justification::centredLeft);
+    // an entry that cannot be loaded says why instead of describing itself
     const auto saysWhy = ! entry->available && entry->problem.isNotEmpty();
     const auto& secondLine = saysWhy ? entry->problem : entry->description.isNotEmpty() ? entry->description : entry->xml;
     drawRoleText (g, FontRole::caption, secondLine, { nx, content.getY() + nameHeight, textWidth, secondLineHeight },
