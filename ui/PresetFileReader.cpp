@@ -139,7 +139,14 @@ PresetFileDocument readPresetFile (const juce::File& file)
             {
                 case XmlProblem::empty: refuse (result, file, " is empty.", "An empty file"); break;
                 case XmlProblem::tooDeep: refuse (result, file, tooDeepSentence, tooDeepReason); break;
-                default: refuse (result, file, " could not be read as XML: " + read.detail + ".", "Not XML: cut short or damaged"); break;
+                case XmlProblem::none:
+                case XmlProblem::notText:
+                case XmlProblem::notXml:
+                case XmlProblem::tooLarge:
+                case XmlProblem::tooSlow:
+                case XmlProblem::unsupported:
+                    refuse (result, file, " could not be read as XML: " + read.detail + ".", "Not XML: cut short or damaged");
+                    break;
             }
             break;
     }
