@@ -115,6 +115,58 @@ void JuceXmlPreset (benchmark::State& state)
 BENCHMARK (XmlReaderPreset)->Name ("XmlReader/preset")->Unit (benchmark::kMicrosecond);
 BENCHMARK (JuceXmlPreset)->Name ("XmlReader/preset, JUCE's reader alone")->Unit (benchmark::kMicrosecond);
 
+// Values full of entities. JUCE's reader appends each entity of a quoted value, and each piece of
+// text between two of them, to a string that grows to the exact size every time, so one value
+// costs time that grows with the square of its length; text between tags collects into a stream
+// that grows in steps, and stays linear. JuceXml/<family>/<KB>: JUCE's reader alone, on one value
+// of about that size (the quadratic cost this measures). XmlReader/<family>/<KB>: the one reader on
+// the same text, which refuses what would take far too long before JUCE's reader sees it.
+// Families: "&quot;" back to back (a theme's JSON as the settings file writes it is about a third
+// of that), a character reference per character as JUCE writes text beyond ASCII, one entity per
+// 64 bytes, and "&quot;" back to back as text between tags.
+std::string entityDocument (int family, size_t bytes)
+{
+    switch (family)
+    {
+        case 0: return crafted ("<a b=\"", "&quot;", bytes) + "\"/>";
+        case 1: return crafted ("<a b=\"", "&#20013;", bytes) + "\"/>";
+        case 2: return crafted ("<a b=\"", "&quot;" + std::string (58, 'x'), bytes) + "\"/>";
+        default: return crafted ("<a>", "&quot;", bytes) + "</a>";
+    }
+}
+
+void JuceXmlEntities (benchmark::State& state, int family)
+{
+    const auto text = juce::String (entityDocument (family, (size_t) state.range (0) * 1024));
+    for (auto _ : state)
+        benchmark::DoNotOptimize (juce::parseXML (text));
+    state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.getNumBytesAsUTF8());
+    state.SetComplexityN (state.range (0));
+}
+
+void XmlReaderEntities (benchmark::State& state, int family)
+{
+    const auto text = juce::String (entityDocument (family, (size_t) state.range (0) * 1024));
+    veskand::XmlRead read;
+    for (auto _ : state)
+    {
+        read = veskand::readXml (text);
+        benchmark::DoNotOptimize (read);
+    }
+    state.SetLabel (read.root != nullptr ? "read" : "refused");
+    state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.getNumBytesAsUTF8());
+    state.SetComplexityN (state.range (0));
+}
+
+BENCHMARK_CAPTURE (JuceXmlEntities, quotes, 0)->Name ("JuceXml/attribute of &quot;")->RangeMultiplier (2)->Range (64, 1024)->Complexity()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (JuceXmlEntities, characters, 1)->Name ("JuceXml/attribute of &#20013;")->RangeMultiplier (2)->Range (64, 1024)->Complexity()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (JuceXmlEntities, sparse, 2)->Name ("JuceXml/attribute, &quot; every 64 bytes")->RangeMultiplier (2)->Range (64, 1024)->Complexity()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (JuceXmlEntities, text, 3)->Name ("JuceXml/text of &quot;")->RangeMultiplier (2)->Range (64, 1024)->Complexity()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (XmlReaderEntities, quotes, 0)->Name ("XmlReader/attribute of &quot;")->RangeMultiplier (2)->Range (64, 1024)->Complexity()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (XmlReaderEntities, characters, 1)->Name ("XmlReader/attribute of &#20013;")->RangeMultiplier (2)->Range (64, 1024)->Complexity()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (XmlReaderEntities, sparse, 2)->Name ("XmlReader/attribute, &quot; every 64 bytes")->RangeMultiplier (2)->Range (64, 1024)->Complexity()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (XmlReaderEntities, text, 3)->Name ("XmlReader/text of &quot;")->RangeMultiplier (2)->Range (64, 1024)->Complexity()->Unit (benchmark::kMillisecond);
+
 BENCHMARK (XmlReaderComments)->Name ("XmlReader/unfinished comments")->Arg (512)->Arg (1024)->Unit (benchmark::kMillisecond);
 BENCHMARK (XmlReaderAmpersands)->Name ("XmlReader/ampersands")->Arg (512)->Arg (1024)->Unit (benchmark::kMillisecond);
 BENCHMARK (XmlReaderNesting)->Name ("XmlReader/nesting")->Arg (512)->Arg (1024)->Unit (benchmark::kMillisecond);
