@@ -1,6 +1,7 @@
 // What restoring a host's state costs the host's thread, for states as we save them and for states
 // flooded with entries, and what the one XML reader costs on texts that make JUCE's own reader
-// search again and again. Every one of these is linear in the size of its input.
+// search again and again. Every one of these is linear in the size of its input, but JuceXml: JUCE's
+// reader alone, on what the one reader refuses.
 // HostState/saved: a state as the instrument saves it (the baseline).
 // HostState/duplicates: the same with 100,000 more entries for one parameter (it took 9 s, now
 // about 0.2 s).
@@ -8,9 +9,13 @@
 // XmlReader/preset: a preset as the editor saves it read through the one reader, against JUCE's
 // reader alone (the walk in front of every read of the preset browser's scan).
 // XmlReader/<family>/<kilobytes>: the reader's walk over a crafted text, refused or read (siblings:
-// read by JUCE's reader after the walk). Goals: every HostState case at least 5 MB of state a
-// second, the walk at most a quarter of JUCE's own reading of a preset, and every XmlReader family
-// linear: its 1024 KB case within three times its 512 KB one.
+// read by JUCE's reader after the walk).
+// JuceXml/<family>/<kilobytes> and XmlReader/<family>/<kilobytes>: one value full of escapes, read
+// by JUCE's reader alone (quadratic in the value's length) and by the one reader (refused once it
+// would take far too long).
+// Goals: every HostState case at least 5 MB of state a second, the walk at most a quarter of
+// JUCE's own reading of a preset, and every XmlReader family linear: its 1024 KB case within three
+// times its 512 KB one.
 #include "processor/VeskandAudioProcessor.h"
 #include "processor/XmlReading.h"
 
