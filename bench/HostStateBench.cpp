@@ -1,6 +1,7 @@
 // What restoring a host's state costs the host's thread, for states as we save them and for states
 // flooded with entries, and what the one XML reader costs on texts that make JUCE's own reader
-// search again and again. Every one of these is linear in the size of its input.
+// search again and again. Every one of these is linear in the size of its input, but JuceXml: JUCE's
+// reader alone, on what the one reader refuses.
 // HostState/saved: a state as the instrument saves it (the baseline).
 // HostState/duplicates: the same with 100,000 more entries for one parameter (it took 9 s, now
 // about 0.2 s).
@@ -8,9 +9,13 @@
 // XmlReader/preset: a preset as the editor saves it read through the one reader, against JUCE's
 // reader alone (the walk in front of every read of the preset browser's scan).
 // XmlReader/<family>/<kilobytes>: the reader's walk over a crafted text, refused or read (siblings:
-// read by JUCE's reader after the walk). Goals: every HostState case at least 5 MB of state a
-// second, the walk at most a quarter of JUCE's own reading of a preset, and every XmlReader family
-// linear: its 1024 KB case within three times its 512 KB one.
+// read by JUCE's reader after the walk).
+// JuceXml/<family>/<kilobytes> and XmlReader/<family>/<kilobytes>: one value full of escapes, read
+// by JUCE's reader alone (quadratic in the value's length) and by the one reader (refused once it
+// would take far too long).
+// Goals: every HostState case at least 5 MB of state a second, the walk at most a quarter of
+// JUCE's own reading of a preset, and every XmlReader family linear: its 1024 KB case within three
+// times its 512 KB one.
 #include "processor/VeskandAudioProcessor.h"
 #include "processor/XmlReading.h"
 
@@ -114,6 +119,58 @@ void JuceXmlPreset (benchmark::State& state)
 }
 BENCHMARK (XmlReaderPreset)->Name ("XmlReader/preset")->Unit (benchmark::kMicrosecond);
 BENCHMARK (JuceXmlPreset)->Name ("XmlReader/preset, JUCE's reader alone")->Unit (benchmark::kMicrosecond);
+
+// Values full of entities. JUCE's reader appends each entity of a quoted value, and each piece of
+// text between two of them, to a string that grows to the exact size every time, so one value
+// costs time that grows with the square of its length; text between tags collects into a stream
+// that grows in steps, and stays linear. JuceXml/<family>/<KB>: JUCE's reader alone, on one value
+// of about that size (the quadratic cost this measures). XmlReader/<family>/<KB>: the one reader on
+// the same text, which refuses what would take far too long before JUCE's reader sees it.
+// Families: "&quot;" back to back (a theme's JSON as the settings file writes it is about a third
+// of that), a character reference per character as JUCE writes text beyond ASCII, one entity per
+// 64 bytes, and "&quot;" back to back as text between tags.
+std::string entityDocument (int family, size_t bytes)
+{
+    switch (family)
+    {
+        case 0: return crafted ("<a b=\"", "&quot;", bytes) + "\"/>";
+        case 1: return crafted ("<a b=\"", "&#20013;", bytes) + "\"/>";
+        case 2: return crafted ("<a b=\"", "&quot;" + std::string (58, 'x'), bytes) + "\"/>";
+        default: return crafted ("<a>", "&quot;", bytes) + "</a>";
+    }
+}
+
+void JuceXmlEntities (benchmark::State& state, int family)
+{
+    const auto text = juce::String (entityDocument (family, (size_t) state.range (0) * 1024));
+    for (auto _ : state)
+        benchmark::DoNotOptimize (juce::parseXML (text));
+    state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.getNumBytesAsUTF8());
+    state.SetComplexityN (state.range (0));
+}
+
+void XmlReaderEntities (benchmark::State& state, int family)
+{
+    const auto text = juce::String (entityDocument (family, (size_t) state.range (0) * 1024));
+    veskand::XmlRead read;
+    for (auto _ : state)
+    {
+        read = veskand::readXml (text);
+        benchmark::DoNotOptimize (read);
+    }
+    state.SetLabel (read.root != nullptr ? "read" : "refused");
+    state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.getNumBytesAsUTF8());
+    state.SetComplexityN (state.range (0));
+}
+
+BENCHMARK_CAPTURE (JuceXmlEntities, quotes, 0)->Name ("JuceXml/attribute of &quot;")->RangeMultiplier (2)->Range (64, 1024)->Complexity()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (JuceXmlEntities, characters, 1)->Name ("JuceXml/attribute of &#20013;")->RangeMultiplier (2)->Range (64, 1024)->Complexity()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (JuceXmlEntities, sparse, 2)->Name ("JuceXml/attribute, &quot; every 64 bytes")->RangeMultiplier (2)->Range (64, 1024)->Complexity()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (JuceXmlEntities, text, 3)->Name ("JuceXml/text of &quot;")->RangeMultiplier (2)->Range (64, 1024)->Complexity()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (XmlReaderEntities, quotes, 0)->Name ("XmlReader/attribute of &quot;")->RangeMultiplier (2)->Range (64, 1024)->Complexity()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (XmlReaderEntities, characters, 1)->Name ("XmlReader/attribute of &#20013;")->RangeMultiplier (2)->Range (64, 1024)->Complexity()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (XmlReaderEntities, sparse, 2)->Name ("XmlReader/attribute, &quot; every 64 bytes")->RangeMultiplier (2)->Range (64, 1024)->Complexity()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (XmlReaderEntities, text, 3)->Name ("XmlReader/text of &quot;")->RangeMultiplier (2)->Range (64, 1024)->Complexity()->Unit (benchmark::kMillisecond);
 
 BENCHMARK (XmlReaderComments)->Name ("XmlReader/unfinished comments")->Arg (512)->Arg (1024)->Unit (benchmark::kMillisecond);
 BENCHMARK (XmlReaderAmpersands)->Name ("XmlReader/ampersands")->Arg (512)->Arg (1024)->Unit (benchmark::kMillisecond);

@@ -114,7 +114,8 @@ private:
 // an error (the reader then returns nothing, but only at the end, however deep or long the rest
 // takes it), so a document it calls not valid XML is one the reader would finish with nothing.
 // It stops at once at what would take the reader too deep or too long (an instruction followed by
-// text inside an element makes the reader go round for ever), and at what only a crafted document
+// text inside an element makes the reader go round for ever, and quoted values full of escaped
+// characters make it copy each value again for each of them), and at what only a crafted document
 // holds: entities a document type declares (the reader looks each one up through the whole
 // declaration and expands them into each other without end), entity names holding markup (the
 // reader parses them as elements), character references that are no character (the reader steps
@@ -129,7 +130,8 @@ public:
           limits (l),
           // a document the reader can take needs each byte looked at about once; only unfinished
           // comments, instructions and closing tags make it search to the end again and again
-          searchBudget (2 * (juce::int64) (end - start) + 4096)
+          searchBudget (2 * (juce::int64) (end - start) + 4096),
+          valueCopyingBudget (l.valueCopyingPerByte * (juce::int64) (end - start) + l.valueCopyingAllowance)
     {
     }
 
@@ -187,6 +189,7 @@ public:
         if (error != nullptr)
             return stopAtError();
         result.depth = deepest;
+        result.valueCopying = valueCopying;
         return result;
     }
 
@@ -208,6 +211,7 @@ private:
         {
             result.kind = kind;
             result.problem = why;
+            result.valueCopying = valueCopying;
         }
         return result;
     }
@@ -456,9 +460,25 @@ private:
         }
     }
 
+    // The reader's string for a value grows to the exact size at each append, which measures and
+    // copies what it holds: the bytes held before each append are what it costs.
+    void appendToValue (juce::int64 bytes, juce::int64& held, const char* valueStart)
+    {
+        if (bytes <= 0)
+            return;
+        valueCopying += held;
+        held += bytes;
+        if (valueCopying > valueCopyingBudget)
+            stop (XmlProblem::tooSlow,
+                  "it would take far too long to read: for its size, its values hold far too many escaped characters "
+                  "(such as &quot; or &#10;), as the value on line " + juce::String (lineOf (valueStart)) + " does");
+    }
+
     void readQuotedString()
     {
         const auto quote = readNextChar();
+        const auto* valueStart = input.getAddress();
+        juce::int64 held = 0;
         while (! outOfData)
         {
             const auto c = readNextChar();
@@ -467,13 +487,22 @@ private:
             --input;
             if (c == '&')
             {
-                readEntity (false);
+                const auto decoded = readEntity (false);
+                if (! stopped())
+                    appendToValue (decoded, held, valueStart);
                 if (stopped())
                     return;
                 continue;
             }
+            const auto* pieceStart = input.getAddress();
             input = TextPointer (nextOf (input.getAddress(), (char) quote, '&'));
             const auto character = *input;
+            if (character == quote || character == '&')
+            {
+                appendToValue (input.getAddress() - pieceStart, held, valueStart);
+                if (stopped())
+                    return;
+            }
             if (character == quote)
             {
                 ++input;
@@ -487,7 +516,8 @@ private:
         }
     }
 
-    void readEntity (bool inText)
+    // Past an entity; the bytes the reader adds for it to the text or value being read.
+    juce::int64 readEntity (bool inText)
     {
         const auto* at = input.getAddress();
         ++input;
@@ -497,28 +527,25 @@ private:
             if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (known), length) == 0)
             {
                 input += length;
-                return;
+                return 1;
             }
         }
         if (*input == '#')
-        {
-            readCharacterReference (at);
-            return;
-        }
+            return readCharacterReference (at);
 
         if (declaresDocumentType)
         {
             stopAt (XmlProblem::unsupported, "it uses entities declared in its document type, which are not read", at);
-            return;
+            return 0;
         }
         const auto* semicolon = findFromHere (entityEnd);
         if (stopped())
-            return;
+            return 0;
         if (semicolon == nullptr)
         {
             // the reader keeps the '&' and, in text, searches again from every later one
             outOfData = true;
-            return;
+            return 1;
         }
         // unknown without a document type: the reader keeps the name as it stands, and its
         // "unknown entity" takes the place of any error before it
@@ -527,11 +554,12 @@ private:
         error = nullptr;
         if (inText && name.size() > 1 && name.front() == '<')
             stopAt (XmlProblem::unsupported, "an entity name holds markup", at);
+        return (juce::int64) name.size();
     }
 
     // Only a reference to a character, finished with ';' within the reader's digit limits: the reader
     // goes on from a broken one by stepping over the character that broke it.
-    void readCharacterReference (const char* at)
+    juce::int64 readCharacterReference (const char* at)
     {
         ++input;
         juce::int64 code = 0;
@@ -571,9 +599,10 @@ private:
         if (! finished || code == 0 || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
         {
             stopAt (XmlProblem::unsupported, "a character reference is not a character", at);
-            return;
+            return 0;
         }
         ++input;
+        return (juce::int64) juce::CharPointer_UTF8::getBytesRequiredFor ((juce::juce_wchar) code);
     }
 
     // After the start tag of the document element: its content, and the content of every element
@@ -713,6 +742,8 @@ private:
     const XmlLimits& limits;
     const juce::int64 searchBudget;
     juce::int64 searchWork = 0;
+    const juce::int64 valueCopyingBudget;
+    juce::int64 valueCopying = 0;
 
     bool outOfData = false;
     // the reader's last error and where, unless one it shrugs off came after it

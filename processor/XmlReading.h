@@ -25,6 +25,14 @@ struct XmlLimits
     // Element and attribute names are pooled for the life of the process.
     int maxDistinctNames = 1024;
     int maxAttributesPerElement = 1024;
+    // JUCE's reader copies a quoted value whole again for every escaped character in it (and for
+    // every piece of text before one), so a value full of escapes takes time that grows with the
+    // square of its length. What that copying comes to over the whole document, in bytes, may be
+    // this much for each byte of the document and this much besides: at most about half as long
+    // again as reading the document, plus some tens of milliseconds. Text between tags is read
+    // without it.
+    juce::int64 valueCopyingPerByte = 256;
+    juce::int64 valueCopyingAllowance = (juce::int64) 1 << 30;
 };
 
 enum class XmlProblem
@@ -35,7 +43,8 @@ enum class XmlProblem
     notXml,           // JUCE's reader would refuse it, or it holds no element
     tooDeep,          // nested deeper than the limit
     tooLarge,         // too many names or attributes
-    tooSlow,          // reading it would take time out of proportion to its size
+    tooSlow,          // reading it would take time out of proportion to its size (values full
+                      // of escaped characters among others)
     unsupported       // entities declared in a document type, markup in entity names,
                       // character references that are not characters, names JUCE cannot hold
 };
@@ -69,6 +78,9 @@ struct XmlShape
     XmlProblem kind = XmlProblem::none;
     juce::String problem;
     int depth = 0;    // the deepest element level JUCE's reader would reach: 1 for a lone root element
+    // The bytes JUCE's reader would copy building its quoted values, as far as the walk went
+    // (held to the limits' valueCopying figures).
+    juce::int64 valueCopying = 0;
 };
 XmlShape inspectXml (const juce::String& text, const XmlLimits& limits = {});
 

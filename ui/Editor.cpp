@@ -546,10 +546,13 @@ void Editor::tick()
 {
     if (focusPending && isShowing())
         focusOverlayOrPage();
-    // a settings file that could not be read was kept aside and the defaults taken: said once, by
-    // the first editor that ticks after it happened
+    // a settings file that could not be read was kept aside and the defaults taken, or settings were
+    // not saved: said once, by the first editor that ticks after it happened
     if (settings != nullptr && settings->hasProblem())
-        reportProblem (SettingsFile::problemTitle, settings->takeProblem());
+    {
+        const auto title = settings->getProblemTitle();
+        reportProblem (title, settings->takeProblem());
+    }
     header.refresh();
     header.setMeterLevel (processor.engine.getOutputLevelDb());
     modulationReadouts.updateModulationRings (registry);

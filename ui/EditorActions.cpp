@@ -1,6 +1,7 @@
 #include "ui/EditorActions.h"
 
 #include "processor/VeskandAudioProcessor.h"
+#include "processor/XmlReading.h"
 #include "ui/EveryParameterListener.h"
 #include "ui/PresetFileReader.h"
 
@@ -82,7 +83,7 @@ std::optional<juce::File> temporarySiblingOf (const juce::File& target)
 // Writes the document beside the target first and moves it over the target in one rename only
 // once it is complete on disk, so a failure at any step leaves the target as it was, and a reader
 // finds either the old file or the new one, never a part.
-juce::Result writeReplacing (const juce::XmlElement& document, const juce::File& target)
+juce::Result writeReplacing (const juce::String& text, const juce::File& target)
 {
     const auto folder = target.getParentDirectory();
     if (target.isDirectory())
@@ -97,7 +98,7 @@ juce::Result writeReplacing (const juce::XmlElement& document, const juce::File&
         if (out.failedToOpen())
             return juce::Result::fail ("Could not write in the folder " + folder.getFullPathName() + ": "
                                        + reasonOf (out.getStatus(), "the folder refused the file") + ".");
-        document.writeTo (out);
+        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
         out.flush();
         if (out.getStatus().failed())
             return juce::Result::fail ("Could not write the preset file: " + out.getStatus().getErrorMessage() + ".");
@@ -112,6 +113,20 @@ juce::Result writeReplacing (const juce::XmlElement& document, const juce::File&
     if (error)
         return juce::Result::fail ("Could not replace " + target.getFullPathName() + ": " + juce::String::fromUTF8 (error.message().c_str()) + ".");
     return juce::Result::ok();
+}
+
+// Why a preset's text could not be loaded again once written, or nothing: too large for a preset
+// file, or refused by the reader (macro names, which come from the user and from host states,
+// are as long as they are given).
+juce::String whyNotLoadableAgain (const juce::String& text)
+{
+    const auto bytes = (juce::int64) text.getNumBytesAsUTF8();
+    if (bytes > maxPresetFileBytes)
+        return "The preset was not saved: its file would take " + juce::File::descriptionOfSizeInBytes (bytes) + ", more than the "
+             + juce::String (maxPresetFileBytes / (1024 * 1024)) + " MB a preset file may, so it could not be loaded again.";
+    if (const auto read = readXml (text); read.root == nullptr)
+        return "The preset was not saved: its file could not be loaded again, since " + read.problem + ".";
+    return {};
 }
 
 // Letters and digits of every script stay in a file name. The C library's classification follows
@@ -463,7 +478,10 @@ juce::Result EditorActions::saveUserPreset (const juce::String& name)
         return juce::Result::fail ("The instrument could not describe its sound.");
     tree->setAttribute ("displayName", name);
 
-    if (const auto written = writeReplacing (*tree, target); written.failed())
+    const auto text = tree->toString();
+    if (const auto problem = whyNotLoadableAgain (text); problem.isNotEmpty())
+        return juce::Result::fail (problem);
+    if (const auto written = writeReplacing (text, target); written.failed())
         return written;
 
     processor.setPresetInfo (name, "user:" + target.getFullPathName());

@@ -33,9 +33,9 @@ std::map<juce::String, std::weak_ptr<SettingsFile>>& openFiles()
 
 bool looksLikeXml (const juce::String& value) { return value.trimStart().startsWithChar ('<'); }
 
-// A value that holds an element is written as that element, as JUCE's own properties file does
-// (the standalone shell's audio setup).
-bool writeValues (const juce::File& file, const SettingsFile::Values& values)
+// The text of a settings file holding the values. A value that holds an element is written as
+// that element, as JUCE's own properties file does (the standalone shell's audio setup).
+juce::String documentOf (const SettingsFile::Values& values)
 {
     juce::XmlElement document (fileTag);
     for (const auto& [key, value] : values)
@@ -47,8 +47,7 @@ bool writeValues (const juce::File& file, const SettingsFile::Values& values)
         else
             entry->setAttribute (valueAttribute, value);
     }
-    // through a temporary file in the same folder, renamed over the old one
-    return document.writeTo (file, {});
+    return document.toString ({});
 }
 
 // The settings of a file as read: none when the file is missing, a reason when it exists but is no
@@ -67,31 +66,22 @@ struct SettingsFileContents
     juce::String reason;
 };
 
-SettingsFileContents readSettingsFile (const juce::File& file)
+SettingsFileContents damaged (const juce::String& reason)
 {
     SettingsFileContents contents;
-    const auto damaged = [&contents] (const juce::String& reason)
-    {
-        contents.state = SettingsFileContents::State::damaged;
-        contents.reason = reason;
-        return contents;
-    };
+    contents.state = SettingsFileContents::State::damaged;
+    contents.reason = reason;
+    return contents;
+}
 
-    const auto read = readXmlFile (file, SettingsFile::maxFileBytes);
-    switch (read.outcome)
-    {
-        case XmlFileRead::Outcome::missing: return contents;
-        case XmlFileRead::Outcome::notAFile: return damaged (file.isDirectory() ? "it is a folder" : "it is not a regular file");
-        case XmlFileRead::Outcome::tooLarge: return damaged ("it is larger than any settings file");
-        case XmlFileRead::Outcome::unreadable: return damaged ("it cannot be read: " + read.detail);
-        case XmlFileRead::Outcome::notXml: return damaged (read.detail);
-        case XmlFileRead::Outcome::read: break;
-    }
-    const auto& root = read.root;
-    if (! root->hasTagName (fileTag))
+// The settings of a document read whole.
+SettingsFileContents contentsOf (const juce::XmlElement& root)
+{
+    SettingsFileContents contents;
+    if (! root.hasTagName (fileTag))
         return damaged ("it is not a settings file");
 
-    for (const auto* entry : root->getChildWithTagNameIterator (valueTag))
+    for (const auto* entry : root.getChildWithTagNameIterator (valueTag))
     {
         const auto name = entry->getStringAttribute (nameAttribute);
         if (name.isEmpty())
@@ -117,6 +107,53 @@ SettingsFileContents readSettingsFile (const juce::File& file)
     }
     contents.state = SettingsFileContents::State::read;
     return contents;
+}
+
+SettingsFileContents readSettingsFile (const juce::File& file)
+{
+    const auto read = readXmlFile (file, SettingsFile::maxFileBytes);
+    switch (read.outcome)
+    {
+        case XmlFileRead::Outcome::missing: return {};
+        case XmlFileRead::Outcome::notAFile: return damaged (file.isDirectory() ? "it is a folder" : "it is not a regular file");
+        case XmlFileRead::Outcome::tooLarge: return damaged ("it is larger than any settings file");
+        case XmlFileRead::Outcome::unreadable: return damaged ("it cannot be read: " + read.detail);
+        case XmlFileRead::Outcome::notXml: return damaged (read.detail);
+        case XmlFileRead::Outcome::read: break;
+    }
+    return contentsOf (*read.root);
+}
+
+// Why the text would be refused, read as a settings file is read (within the limits), or nothing.
+juce::String whyUnreadable (const juce::String& text, const XmlLimits& limits = {})
+{
+    if ((juce::int64) text.getNumBytesAsUTF8() > SettingsFile::maxFileBytes)
+        return "it would be larger than any settings file";
+    const auto read = readXml (text, limits);
+    if (read.root == nullptr)
+        return read.problem;
+    return contentsOf (*read.root).reason;
+}
+
+// Through a temporary file in the same folder, renamed over the old one; never a text that would be
+// refused when read again (refusal says why, and the file stays as it was).
+bool writeValues (const juce::File& file, const SettingsFile::Values& values, juce::String& refusal)
+{
+    const auto text = documentOf (values);
+    if (refusal = whyUnreadable (text); refusal.isNotEmpty())
+        return false;
+
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk())
+            return false;
+        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
 }
 } // namespace
 
@@ -207,6 +244,7 @@ SettingsFile::SettingsFile (const juce::File& f)
         if (! locked || ! keepAside (contents.reason, "Its settings start again from the defaults"))
         {
             writable = false;
+            heading = problemTitle;
             problem = "Veskand could not read its settings file " + file.getFullPathName() + ": " + contents.reason
                     + ". The file was left as it is, and the default settings are used without being kept.";
         }
@@ -229,9 +267,17 @@ bool SettingsFile::keepAside (const juce::String& reason, const juce::String& ou
     const auto aside = file.getParentDirectory().getNonexistentChildFile (file.getFileName() + ".damaged", {}, true);
     if (! file.moveFileTo (aside))
         return false;
+    heading = problemTitle;
     problem = "Veskand could not read its settings file: " + reason + ". " + outcome + "; the file was kept as \""
             + aside.getFileName() + "\" in " + aside.getParentDirectory().getFullPathName() + ".";
     return true;
+}
+
+juce::String SettingsFile::whyValueCannotBeKept (const juce::String& value)
+{
+    XmlLimits half;
+    half.valueCopyingAllowance /= 2;
+    return whyUnreadable (documentOf ({ { "value", value } }), half);
 }
 
 juce::String SettingsFile::takeProblem()
@@ -313,8 +359,20 @@ bool SettingsFile::save()
     // nothing of ours differs from what the file holds: it stays as it is, byte for byte (a theme
     // the editor could not use is kept as the user left it, for instance)
     const auto unchanged = contents.state == SettingsFileContents::State::read && merged == contents.values;
-    if (! unchanged && ! writeValues (file, merged))
+    juce::String refusal;
+    if (! unchanged && ! writeValues (file, merged, refusal))
+    {
+        // the file stays as it was, and what changed stays in use here; said once for each reason
+        // (a problem not yet told goes first)
+        if (refusal.isNotEmpty() && refusal != lastSaveRefusal && problem.isEmpty())
+        {
+            lastSaveRefusal = refusal;
+            heading = notSavedTitle;
+            problem = "Veskand did not save its settings to " + file.getFullPathName() + ", since it could not have read them again: "
+                    + refusal + ". The file was left as it was; the settings changed since are kept only while Veskand runs.";
+        }
         return false;
+    }
 
     lastStamp = stampNow();
     lastSynced = merged;

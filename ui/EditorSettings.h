@@ -57,6 +57,7 @@ public:
     // Writes the keys this process set or removed since it last read or wrote the file into what
     // the file holds now, under a lock every process takes, by replacing the file in one step; then
     // holds what it wrote. False when nothing was written: the changes stay and go with the next save.
+    // A file its reader would refuse is never written (the problem says why).
     bool save();
     bool saveIfNeeded();
     bool needsToBeSaved() const;
@@ -65,11 +66,22 @@ public:
     // process's unsaved changes. Costs one look at the file when it did not change.
     void reloadIfChanged();
 
-    // What the user should be told about a file that could not be read, once: the first caller gets
-    // it, later ones an empty text.
+    // What the user should be told about a file that could not be read, or settings that could not
+    // be saved, once: the first caller gets it, later ones an empty text. The title is one of the two
+    // below.
     bool hasProblem() const noexcept { return problem.isNotEmpty(); }
+    const juce::String& getProblemTitle() const noexcept { return heading; }
     juce::String takeProblem();
     static inline const juce::String problemTitle { "Settings file not read" };
+    static inline const juce::String notSavedTitle { "Settings not saved" };
+
+    // Why a value could not be kept in the file, or nothing. The file's reader refuses a document
+    // that would take JUCE's reader far too long, which a long value full of characters written as
+    // escapes does (quotes, tabs, line breaks, &, < and >, and every character beyond ASCII); a
+    // save that would write one is refused, and the file kept as it was. This asks whether the value
+    // alone would take more than half of what a file is allowed, leaving the rest to the other keys:
+    // ask it before taking a long text from outside that is meant to be kept (an imported theme).
+    static juce::String whyValueCannotBeKept (const juce::String& value);
 
     using Values = std::map<juce::String, juce::String>;
 
@@ -104,7 +116,8 @@ private:
     Stamp lastStamp;
     bool needsWriting = false;
     bool writable = true;
-    juce::String problem;
+    juce::String problem, heading { problemTitle };
+    juce::String lastSaveRefusal;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsFile)
 };

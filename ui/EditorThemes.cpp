@@ -97,7 +97,7 @@ void Editor::reportUnusableStoredTheme (const juce::String& stored, const juce::
 
 bool Editor::importThemeJson (const juce::String& text)
 {
-    const auto install = installThemeText (text);
+    const auto install = installThemeText (text, true);
     if (install.error.isNotEmpty())
     {
         reportProblem (importFailedTitle, install.error);

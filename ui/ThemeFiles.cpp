@@ -1,6 +1,7 @@
 #include "ui/ThemeFiles.h"
 
 #include "ui/BuiltInThemes.h"
+#include "ui/EditorSettings.h"
 #include "ui/ThemeLayers.h"
 #include "ui/ThemePalette.h"
 
@@ -242,14 +243,33 @@ juce::String libraryThemeProblem (const juce::var& root, const juce::String& tex
 }
 } // namespace
 
-ThemeInstall installThemeText (const juce::String& text)
+namespace
+{
+juce::String sizeProblem (const juce::String& text)
+{
+    if ((juce::int64) text.getNumBytesAsUTF8() > maxThemeFileBytes)
+        return "Theme JSON is larger than a theme file may be (" + juce::String (maxThemeFileBytes / (1024 * 1024)) + " MB).";
+    return {};
+}
+} // namespace
+
+juce::String whyThemeCannotBeKept (const juce::String& text)
+{
+    if (auto tooLarge = sizeProblem (text); tooLarge.isNotEmpty())
+        return tooLarge;
+    if (SettingsFile::whyValueCannotBeKept (text).isEmpty())
+        return {};
+    return "Theme JSON cannot be kept in the settings file: for its length it holds far too many characters that the file "
+           "writes escaped (quotes, tabs, line breaks, &, < and >, and every character beyond ASCII), and the file would take "
+           "far too long to read. A theme of up to 30 KB is kept whatever it holds; characters beyond ASCII written as \\u "
+           "escapes in the JSON cost nothing.";
+}
+
+ThemeInstall installThemeText (const juce::String& text, bool toBeKept)
 {
     ThemeInstall install;
-    if ((juce::int64) text.getNumBytesAsUTF8() > maxThemeFileBytes)
-    {
-        install.error = "Theme JSON is larger than a theme file may be (" + juce::String (maxThemeFileBytes / (1024 * 1024)) + " MB).";
+    if (install.error = sizeProblem (text); install.error.isNotEmpty())
         return install;
-    }
 
     const auto reading = varrin::readBoundedJson (text, "Theme JSON", varrin::themeJsonLimits);
     if (! reading.wasRead())
@@ -263,6 +283,9 @@ ThemeInstall installThemeText (const juce::String& text)
         install.error = "Theme JSON is empty.";
         return install;
     }
+    if (toBeKept)
+        if (install.error = whyThemeCannotBeKept (text); install.error.isNotEmpty())
+            return install;
 
     if (isLibraryThemeForm (root, text))
     {

@@ -76,8 +76,15 @@ struct ThemeInstall
 // and, only when it can be used, makes it the theme of the palette and of the library; restyling
 // is the caller's. A text that cannot be used changes nothing: not JSON (said with the place), too
 // large, too deep or too many names for a theme, no object, sections of the wrong kind, nothing a
-// theme names, or a library theme the library refuses.
-ThemeInstall installThemeText (const juce::String& text);
+// theme names, or a library theme the library refuses. A text toBeKept (an import, which becomes
+// the custom theme in the settings file) is refused too when it could not be kept there.
+ThemeInstall installThemeText (const juce::String& text, bool toBeKept = false);
+
+// Why a theme text could not be kept as the custom theme in the settings file, or nothing: larger
+// than a theme file may be, or so full of characters the settings file writes escaped (quotes,
+// tabs, line breaks, &, < and >, everything beyond ASCII) that the file would take far too long to
+// read. Any text of up to 30 KB can be kept.
+juce::String whyThemeCannotBeKept (const juce::String& text);
 
 // The text of a theme file a user chose or dropped; a file that is missing, unreadable or larger
 // than the limit gives an error in words for the user and is not read (not even in part).

@@ -21,7 +21,7 @@ public:
         // the editor tells of its own file, in its own look; the shell's is told of here when the
         // editor's lives elsewhere
         if (settings != nullptr && settings->hasProblem() && settings->getFile() != veskand::ui::settingsFileFor ("Veskand", "settings"))
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, veskand::ui::SettingsFile::problemTitle,
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, settings->getProblemTitle(),
                                                     settings->takeProblem());
     }
 

@@ -156,6 +156,11 @@ TEST (HostileXmlReader, EveryHostileDocumentIsRefusedWithAReasonOrReadShallowOnA
         { "a start tag full of comments that never end", XmlProblem::tooSlow },
         { "a start tag full of instructions that never end", XmlProblem::tooSlow },
         { "text full of & without ;", XmlProblem::tooSlow },
+        { "an attribute value of 64,000 &quot;", XmlProblem::tooSlow },
+        { "an attribute value of 40,000 characters beyond ASCII", XmlProblem::tooSlow },
+        { "an attribute value of 20,000 &quot;", XmlProblem::none },
+        { "2,000 attribute values of 100 &quot;", XmlProblem::none },
+        { "text of 100,000 &quot;", XmlProblem::none },
         { "text full of & with one ; at the very end", XmlProblem::none },
         { "100,000 errors the reader goes on after", XmlProblem::notXml },
         { "an instruction followed by text", XmlProblem::tooSlow },
@@ -198,6 +203,53 @@ TEST (HostileXmlReader, EveryHostileDocumentIsRefusedWithAReasonOrReadShallowOnA
         else
         {
             EXPECT_TRUE (read.problem.isNotEmpty()) << c.name;
+        }
+    }
+}
+
+// JUCE's reader copies a quoted value whole again for each escaped character in it and each
+// piece of text before one; text between tags it reads without that. Small limits keep the texts
+// small: what counts, and that the limit grows with the document.
+TEST (HostileXmlReader, ValuesFullOfEscapesAreRefusedOutOfProportionToTheDocument)
+{
+    veskand::XmlLimits limits;
+    limits.valueCopyingPerByte = 4;
+    limits.valueCopyingAllowance = 20000;
+    const auto times = [] (const char* text, int count) { return juce::String::repeatedString (text, count); };
+    const auto padding = "<c d=\"" + times ("x", 10000) + "\"/>";
+
+    const struct
+    {
+        const char* name;
+        juce::String text;
+        bool refused;
+    } cases[] = {
+        { "300 &quot; in one value", "<a b=\"" + times ("&quot;", 300) + "\"/>", true },
+        { "300 &quot; as text", "<a>" + times ("&quot;", 300) + "</a>", false },
+        { "300 &quot; over 30 values", "<a>" + times (("<b c=\"" + times ("&quot;", 10) + "\"/>").toRawUTF8(), 30) + "</a>", false },
+        { "300 &quot; in one value of a document ten times as large",
+          "<a b=\"" + times ("&quot;", 300) + "\">" + padding + "</a>", false },
+        { "1,800 plain bytes in one value", "<a b=\"" + times ("x", 1800) + "\"/>", false },
+        { "300 pieces of text, each before an &amp;", "<a b='" + times ("x&amp;", 300) + "'/>", true },
+        { "200 references to a letter", "<a b=\"" + times ("&#65;", 200) + "\"/>", false },
+        { "200 references to a character three bytes long", "<a b=\"" + times ("&#20013;", 200) + "\"/>", true },
+        { "200 unknown entities", "<a b=\"" + times ("&e;", 200) + "\"/>", false },
+        { "200 unknown entities with long names", "<a b=\"" + times ("&entity;", 200) + "\"/>", true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto read = veskand::readXml (c.text, limits);
+        EXPECT_EQ (read.root == nullptr, c.refused) << c.name << ": " << read.problem;
+        if (c.refused)
+        {
+            EXPECT_EQ (read.kind, XmlProblem::tooSlow) << c.name;
+            EXPECT_TRUE (read.problem.contains ("far too many escaped characters")) << read.problem;
+            EXPECT_TRUE (read.problem.endsWith ("the value on line 1 does")) << read.problem;
+        }
+        else
+        {
+            ASSERT_NE (read.root, nullptr) << c.name;
+            EXPECT_TRUE (read.root->isEquivalentTo (juce::parseXML (c.text).get(), false)) << c.name;
         }
     }
 }
@@ -265,6 +317,8 @@ TEST (HostileXmlReader, EverythingWeShipAndSaveReadsAsJucesReaderReadsIt)
         const auto read = veskand::readXml (text);
         ASSERT_NE (read.root, nullptr) << name << ": " << read.problem;
         EXPECT_TRUE (read.root->isEquivalentTo (juce::parseXML (text).get(), false)) << name;
+        // far inside the limit for the values JUCE copies, however small the document
+        EXPECT_LT (veskand::inspectXml (text).valueCopying, veskand::XmlLimits().valueCopyingAllowance / 1000) << name;
     }
 }
 

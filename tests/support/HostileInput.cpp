@@ -145,6 +145,16 @@ std::vector<Case> xmlDocuments()
         cases.push_back (fromText ("50,000 distinct element names", text + "</a>"));
     }
 
+    // values JUCE's reader copies whole again for every escaped character in them: refused past
+    // what would take it out of proportion to the document's size, read below that; text between
+    // tags is read in linear time, however many entities it holds
+    cases.push_back (fromText ("an attribute value of 64,000 &quot;", "<a b=\"" + repeated ("&quot;", 64000) + "\"/>"));
+    cases.push_back (fromText ("an attribute value of 40,000 characters beyond ASCII as references",
+                               "<a b='" + repeated ("&#20013;", 40000) + "'/>"));
+    cases.push_back (fromText ("an attribute value of 20,000 &quot;", "<a b=\"" + repeated ("&quot;", 20000) + "\"/>"));
+    cases.push_back (fromText ("2,000 attribute values of 100 &quot; each", "<a>" + repeated ("<b c=\"" + repeated ("&quot;", 100) + "\"/>", 2000) + "</a>"));
+    cases.push_back (fromText ("text of 100,000 &quot;", "<a>" + repeated ("&quot;", 100000) + "</a>"));
+
     // texts on which JUCE's reader searches to the end again and again
     cases.push_back (fromText ("a start tag full of comments that never end", "<a " + repeated ("<!--x=' ", 100000)));
     cases.push_back (fromText ("a start tag full of instructions that never end", "<a " + repeated ("<?x=' ", 100000)));

@@ -37,8 +37,9 @@ std::vector<Case> nestingTricks (int depth, bool closed = true);
 
 // Every XML family at sizes far beyond any document of ours: the nesting tricks hugeDepth deep
 // (each under 1 MB, so a preset file of it is read, not refused for its size), sibling and
-// attribute floods, texts that make JUCE's reader search to the end for every few bytes, entity
-// and document-type tricks, broken encodings. No case is larger than 4 MB.
+// attribute floods, texts that make JUCE's reader search to the end for every few bytes, values
+// full of escaped characters (which it copies again for each), entity and document-type tricks,
+// broken encodings. No case is larger than 4 MB.
 std::vector<Case> xmlDocuments();
 
 // The document cut at every tenth of its length (1/10 to 9/10).

@@ -155,6 +155,9 @@ TEST_F (HostileSettingsFile, WhatCannotBeReadOpensTheEditorOnTheDefaultsAndItSay
     // attributes holding />, past any depth read (escaped into a value, a thousand levels do)
     const auto deep = hostile::nestingTricks (hostile::hugeDepth)[2];
     const auto deepValue = inAValue (hostile::nestingTricks (1000)[2]);
+    // JUCE's reader copies a value whole again for each escaped character in it
+    const auto quotes = std::string (64000, '"');
+    const auto escapedValue = inAValue ({ "64,000 quotes", juce::MemoryBlock (quotes.data(), quotes.size()) });
 
     struct Case
     {
@@ -168,6 +171,7 @@ TEST_F (HostileSettingsFile, WhatCannotBeReadOpensTheEditorOnTheDefaultsAndItSay
         { "another document", withBytes (bytes (R"(<?xml version="1.0"?><PARAMS><PARAM id="drive" value="3"/></PARAMS>)")) },
         { "nested deep", withBytes (bytes ("<PROPERTIES>" + deep.text())) },
         { "a value nested deep", withBytes (deepValue.bytes) },
+        { "a value of 64,000 escaped quotes", withBytes (escapedValue.bytes) },
         { "a folder", [] (const juce::File& f)
           {
               f.createDirectory();
@@ -213,6 +217,39 @@ TEST_F (HostileSettingsFile, WhatCannotBeReadOpensTheEditorOnTheDefaultsAndItSay
         EXPECT_EQ (problems.size(), 1) << "said more than once";
         close();
     }
+}
+
+// A value that would make the file one its reader refuses (one set in the process without the
+// check an imported theme gets) is never written: the file stays as it was, and it is said once.
+TEST_F (HostileSettingsFile, ASaveItsReaderWouldRefuseLeavesTheFileAsItWasAndIsSaidOnce)
+{
+    writeSettings (settingsFile(), { { "displayScale", 1.25 }, { "fav_acid_diode.xml", true } });
+    auto& e = openAndTick();
+    ASSERT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+    const auto before = leftAt (settingsFile());
+
+    auto* settings = e.getSettingsFile();
+    ASSERT_NE (settings, nullptr);
+    const auto flood = juce::String::repeatedString ("\"", 64000);
+    EXPECT_TRUE (ui::SettingsFile::whyValueCannotBeKept (flood).contains ("far too many escaped characters"));
+    settings->setValue ("note", flood);
+    for (const auto page : { ui::MainPage::Fx, ui::MainPage::Matrix })
+    {
+        e.setPage (page);
+        e.tick();
+        EXPECT_TRUE (leftAt (settingsFile()) == before) << "the file was written";
+    }
+    ASSERT_EQ (problems.size(), 1) << "not said, or said at every save";
+    EXPECT_TRUE (problems[0].startsWith (ui::SettingsFile::notSavedTitle + ": ")) << problems[0];
+    EXPECT_TRUE (problems[0].contains ("far too many escaped characters")) << problems[0];
+    EXPECT_FALSE (aside().exists());
+
+    // without it, what changed meanwhile is written
+    settings->removeValue ("note");
+    e.setPage (ui::MainPage::Fx);
+    EXPECT_EQ (stored ("activePage"), juce::String ("3"));
+    EXPECT_EQ (stored ("fav_acid_diode.xml"), juce::String ("1"));
+    EXPECT_FALSE (stored ("note").has_value());
 }
 
 TEST_F (HostileSettingsFile, ValuesOfTheWrongTypesOpenTheEditorOnMendedValuesWithoutAWord)

@@ -16,7 +16,7 @@ using namespace veskand::test;
 
 namespace
 {
-juce::String repeated (const char* text, int times) { return juce::String::repeatedString (text, times); }
+juce::String repeated (juce::StringRef text, int times) { return juce::String::repeatedString (text, times); }
 
 // Everything of the library's current theme a theme file could change.
 juce::String libraryThemeState()
@@ -109,6 +109,10 @@ std::vector<Hostile> craftedTexts()
         { "library surfaces as a text",                     "{\"schema\": \"varrin.theme.v3\", \"surfaces\": \"round\"}", "\"surfaces\" must be an object" },
         { "a library theme naming nothing",                 "{\"schema\": \"varrin.theme.v2\", \"colors\": {\"text\": \"#fff\"}}", "names no colour or surface" },
         { "a flat theme of no readable colour",             "{\"bgGround\": 5, \"accentPrimary\": \"red\"}",            "Theme v1 holds no colour that could be read" },
+        // themes whose every character the settings file writes as an escape of its own
+        { "40,000 tabs between the sections",               "{\"bg\": {\"ground\": \"#112233\"}" + repeated ("\t", 40000) + "}", "cannot be kept in the settings file" },
+        { "20,000 escaped quotes in a string",              "{\"bg\": {\"ground\": \"#112233\"}, \"note\": \"" + repeated ("\\\"", 20000) + "\"}", "cannot be kept in the settings file" },
+        { "a name of 24,000 characters beyond ASCII",       "{\"bg\": {\"ground\": \"#112233\"}, \"name\": \"" + repeated (juce::String::fromUTF8 ("\xe4\xb8\xad"), 24000) + "\"}", "cannot be kept in the settings file" },
     };
     // clang-format on
     for (auto& t : truncations())
@@ -230,6 +234,75 @@ TEST_F (HostileThemeJson, AStoredThemeThatCannotBeUsedOpensDarkAndIsNamedOnce)
         juce::MemoryBlock settingsAfter;
         ASSERT_TRUE (settingsFile().loadFileAsData (settingsAfter));
         EXPECT_TRUE (settingsAfter == settingsBefore) << "the settings file changed";
+    }
+}
+// The settings file writes each of these characters as an escape of its own, the costliest a
+// theme can hold for its length. The largest theme of each the import takes is kept beside the
+// other settings and comes back whole in the next editor; one character more is refused, with the
+// settings file as it was. Any theme of 30 KB can be kept.
+TEST_F (HostileThemeJson, TheLargestThemeAnImportKeepsComesBackFromTheSettingsFile)
+{
+    const struct
+    {
+        const char* what;
+        juce::String (*text) (int);
+    } shapes[] = {
+        { "tabs between the sections", [] (int n) { return "{\"bg\": {\"ground\": \"#14100c\"}" + repeated ("\t", n) + "}"; } },
+        { "a name beyond ASCII",
+          [] (int n) { return "{\"bg\": {\"ground\": \"#14100c\"}, \"name\": \"" + repeated (juce::String::fromUTF8 ("\xc3\xa9"), n) + "\"}"; } },
+    };
+    const auto file = home.homeFolder().getChildFile ("large.json");
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE (shape.what);
+        // the largest the import keeps
+        int kept = 0, refused = 1 << 20;
+        ASSERT_TRUE (ui::whyThemeCannotBeKept (shape.text (kept)).isEmpty());
+        ASSERT_FALSE (ui::whyThemeCannotBeKept (shape.text (refused)).isEmpty());
+        while (refused - kept > 1)
+        {
+            const auto middle = (kept + refused) / 2;
+            (ui::whyThemeCannotBeKept (shape.text (middle)).isEmpty() ? kept : refused) = middle;
+        }
+        const auto largest = shape.text (kept);
+        EXPECT_GE (largest.getNumBytesAsUTF8(), 30u * 1024u);
+
+        writeSettings (settingsFile(), { { "displayScale", 1.25 },
+                                         { "fav_acid_diode.xml", true },
+                                         { "audioSetup", R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="hw:0"/>)" } });
+        problems.clear();
+        auto& e = openCollectingProblems();
+        ASSERT_TRUE (file.replaceWithText (largest));
+        EXPECT_TRUE (e.importThemeFile (file));
+        EXPECT_TRUE (problems.empty()) << problems[0].second;
+        EXPECT_EQ (ui::ThemePalette::bgGround, juce::Colour (0xff14100c));
+
+        // one more is refused, and nothing changes
+        juce::MemoryBlock settingsBefore;
+        ASSERT_TRUE (settingsFile().loadFileAsData (settingsBefore));
+        ASSERT_TRUE (file.replaceWithText (shape.text (kept + 1)));
+        EXPECT_FALSE (e.importThemeFile (file));
+        ASSERT_EQ (problems.size(), 1u);
+        EXPECT_TRUE (problems[0].second.contains ("cannot be kept in the settings file")) << problems[0].second;
+        juce::MemoryBlock settingsAfter;
+        ASSERT_TRUE (settingsFile().loadFileAsData (settingsAfter));
+        EXPECT_TRUE (settingsAfter == settingsBefore) << "the settings file changed";
+        close();
+
+        {
+            ui::SettingsFile reread (settingsFile());
+            EXPECT_FALSE (reread.hasProblem()) << reread.takeProblem();
+            EXPECT_EQ (reread.getValue ("themeJson"), largest);
+            EXPECT_EQ (reread.getValue ("fav_acid_diode.xml"), "1");
+        }
+        ASSERT_TRUE (ui::applyBuiltInTheme ("blueCurrent"));
+        problems.clear();
+        openCollectingProblems();
+        pumpMessages (10);
+        EXPECT_EQ (editor->getThemeName(), "custom");
+        EXPECT_EQ (ui::ThemePalette::bgGround, juce::Colour (0xff14100c));
+        EXPECT_TRUE (problems.empty()) << problems[0].second;
+        close();
     }
 }
 } // namespace hostile_theme_json_tests

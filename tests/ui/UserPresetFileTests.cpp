@@ -346,6 +346,24 @@ TEST_F (UserPresetFileTest, AFailedSaveReportsWhyAndLeavesFilesAndIdentityAlone)
         EXPECT_TRUE (folder().getChildFile ("taken.xml").isDirectory());
         expectUntouched ("folder in the way");
     }
+    // a preset whose file could not be loaded again (a macro name comes from the user or a host
+    // state, as long as it is given)
+    const struct
+    {
+        const char* what;
+        juce::String macroName, message;
+    } unloadable[] = {
+        { "a macro name of 64,000 quotes", juce::String::repeatedString ("\"", 64000), "could not be loaded again, since it would take far too long to read" },
+        { "a macro name of 2 MB", juce::String::repeatedString ("x", 2 << 20), "more than the 1 MB a preset file may" },
+    };
+    for (const auto& c : unloadable)
+    {
+        processor.setMacroName (0, c.macroName);
+        const auto result = actions.saveUserPreset ("keep me");
+        EXPECT_TRUE (result.failed()) << c.what;
+        EXPECT_TRUE (result.getErrorMessage().contains (c.message)) << result.getErrorMessage();
+        expectUntouched (c.what);
+    }
 }
 
 TEST_F (UserPresetFileTest, AMissingFolderThatCannotBeMadeFailsTheSave)
