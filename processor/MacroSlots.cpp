@@ -1,5 +1,6 @@
 #include "processor/MacroSlots.h"
 #include "processor/VeskandAudioProcessor.h"
+#include "processor/KeptText.h"
 
 std::array<MacroSlot, numMacroSlots> defaultMacroSlots()
 {
@@ -68,7 +69,7 @@ void VeskandAudioProcessor::setMacroName (int index, const juce::String& name)
         return;
     {
         const juce::ScopedLock lock (macroLock);
-        macroSlots[(size_t) index].name = name;
+        macroSlots[(size_t) index].name = veskand::keptText (name, veskand::maxKeptNameLength);
     }
     presetDirty.store (true, std::memory_order_relaxed);
     macrosChanged.sendChangeMessage();

@@ -1,4 +1,5 @@
 #include "processor/VeskandAudioProcessor.h"
+#include "processor/KeptText.h"
 
 // A preset is the sound part of the state: parameters, macro slots and pattern. It never carries
 // the MIDI-learn map or the editor's view state, which after a host restore sit in the parameter
@@ -101,15 +102,15 @@ juce::String VeskandAudioProcessor::getPresetSource() const
 void VeskandAudioProcessor::setPresetName (const juce::String& name)
 {
     const juce::ScopedLock lock (presetLock);
-    presetName = name;
+    presetName = veskand::keptText (name, veskand::maxKeptNameLength);
 }
 
 void VeskandAudioProcessor::setPresetInfo (const juce::String& name, const juce::String& source)
 {
     {
         const juce::ScopedLock lock (presetLock);
-        presetName = name;
-        presetSource = source;
+        presetName = veskand::keptText (name, veskand::maxKeptNameLength);
+        presetSource = veskand::keptText (source, veskand::maxKeptSourceLength);
     }
     presetDirty.store (false, std::memory_order_relaxed);
 }

@@ -1,4 +1,5 @@
 #include "processor/VeskandAudioProcessor.h"
+#include "processor/KeptText.h"
 #include "processor/XmlReading.h"
 
 #include <algorithm>
@@ -236,8 +237,8 @@ void VeskandAudioProcessor::restoreSessionParts (const juce::ValueTree& tree)
     const auto uiState = tree.getChildWithName (uiStateType);
     {
         const juce::ScopedLock lock (presetLock);
-        presetName = uiState.getProperty ("presetName").toString();
-        presetSource = uiState.getProperty ("presetSource").toString();
+        presetName = veskand::keptText (uiState.getProperty ("presetName").toString(), veskand::maxKeptNameLength);
+        presetSource = veskand::keptText (uiState.getProperty ("presetSource").toString(), veskand::maxKeptSourceLength);
     }
     presetDirty.store ((bool) uiState.getProperty ("presetDirty", false), std::memory_order_relaxed);
     activeView.store ((int32_t) readInteger (uiState.getProperty ("activeView"), 0, 0, numEditorPages - 1), std::memory_order_relaxed);
@@ -393,8 +394,8 @@ void VeskandAudioProcessor::readMacros (const juce::ValueTree& tree)
         if (i < 0 || i >= numMacroSlots)
             continue;
         auto& slot = slots[(size_t) i];
-        slot.name = macro.getProperty ("name", slot.name).toString();
-        slot.destination = macro.getProperty ("dest", slot.destination).toString();
+        slot.name = veskand::keptText (macro.getProperty ("name", slot.name).toString(), veskand::maxKeptNameLength);
+        slot.destination = veskand::keptText (macro.getProperty ("dest", slot.destination).toString(), veskand::maxKeptNameLength);
         slot.depth = juce::jlimit (-1.0f, 1.0f, readFinite (macro.getProperty ("depth"), slot.depth));
     }
 

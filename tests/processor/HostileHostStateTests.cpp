@@ -223,6 +223,31 @@ TEST (HostileHostState, APresetTreeThatIsNotOursIsRefusedWithItsReason)
 // The parameter tree connects a parameter to the last entry naming it, of whatever element; every
 // other one is dropped before anything looks entries up one by one, so a flood of them loads in
 // time linear in its size. The restore reads the first macros, pattern, learn map and view state.
+// A name of any length, pasted into a macro or read from a file, must not make the state the host
+// keeps one the instrument refuses to take back (escaped quotes cost the reader the most).
+TEST (HostileHostState, NamesOfAnyLengthSaveAStateThatReadsBack)
+{
+    const auto flood = juce::String::repeatedString ("\"", 100000);
+    VeskandAudioProcessor p;
+    p.setMacroName (1, flood);
+    p.setPresetInfo (flood, "user:/somewhere/" + flood + ".xml");
+
+    VeskandAudioProcessor restored;
+    const auto state = save (p);
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (restored.takeStateLoadProblem(), juce::String());
+    EXPECT_EQ (restored.getMacroName (1), flood.substring (0, 256));
+    EXPECT_EQ (restored.getPresetName(), flood.substring (0, 256));
+
+    // and a crafted state's names are kept to the same length
+    auto tree = juce::ValueTree::fromXml (*juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()));
+    tree.getChildWithName ("UISTATE").setProperty ("presetName", juce::String::repeatedString ("n", 5000), nullptr);
+    juce::MemoryBlock crafted;
+    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), crafted);
+    restored.setStateInformation (crafted.getData(), (int) crafted.getSize());
+    EXPECT_EQ (restored.getPresetName().length(), 256);
+}
+
 TEST (HostileHostState, RepeatedEntriesKeepTheLastOfEachIdAndOnlyThat)
 {
     std::string text = R"(<PARAMS veskandStateVersion="2"><PARAM id="drive" value="3"/><PARAM id="stereoMode" value="1"/>)"
