@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <locale>
+#include <string>
 #include <thread>
 
 namespace veskand::ui
@@ -428,14 +429,17 @@ juce::String EditorActions::sanitiseFileName (const juce::String& name)
     if (trimmed.isEmpty())
         return "preset";
 
-    juce::String result;
+    // gathered whole: a juce::String grows by exactly what is appended, so a name appended a
+    // character at a time would cost the square of its length
+    std::u32string kept;
+    kept.reserve ((size_t) trimmed.length());
     for (auto p = trimmed.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
         const auto keep = isLetterOrDigitOfAnyScript (c) || c == ' ' || c == '-' || c == '.' || c == '_';
-        result += keep ? c : (juce::juce_wchar) '_';
+        kept.push_back ((char32_t) (keep ? c : (juce::juce_wchar) '_'));
     }
-    return result;
+    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (kept.c_str())));
 }
 
 juce::File EditorActions::userPresetFileFor (const juce::String& name)

@@ -1,5 +1,6 @@
 // User preset files: what a save writes, what a load brings back, and what a failed save or load
 // leaves alone (files on disk, the preset's name, source and edited mark).
+#include "processor/KeptText.h"
 #include "processor/VeskandAudioProcessor.h"
 #include "tests/support/AsUnprivilegedUser.h"
 #include "ui/support/EditorFixture.h"
@@ -346,24 +347,34 @@ TEST_F (UserPresetFileTest, AFailedSaveReportsWhyAndLeavesFilesAndIdentityAlone)
         EXPECT_TRUE (folder().getChildFile ("taken.xml").isDirectory());
         expectUntouched ("folder in the way");
     }
-    // a preset whose file could not be loaded again (a macro name comes from the user or a host
-    // state, as long as it is given)
+    // a preset whose file could not be loaded again: the name typed for it is written into the
+    // file before the file system is asked to take it
     const struct
     {
         const char* what;
-        juce::String macroName, message;
+        juce::String name, message;
     } unloadable[] = {
-        { "a macro name of 64,000 quotes", juce::String::repeatedString ("\"", 64000), "could not be loaded again, since it would take far too long to read" },
-        { "a macro name of 2 MB", juce::String::repeatedString ("x", 2 << 20), "more than the 1 MB a preset file may" },
+        { "a name of 64,000 quotes", juce::String::repeatedString ("\"", 64000), "could not be loaded again, since it would take far too long to read" },
+        { "a name of 2 MB", juce::String::repeatedString ("x", 2 << 20), "more than the 1 MB a preset file may" },
     };
     for (const auto& c : unloadable)
     {
-        processor.setMacroName (0, c.macroName);
-        const auto result = actions.saveUserPreset ("keep me");
+        const auto result = actions.saveUserPreset (c.name);
         EXPECT_TRUE (result.failed()) << c.what;
         EXPECT_TRUE (result.getErrorMessage().contains (c.message)) << result.getErrorMessage();
         expectUntouched (c.what);
     }
+}
+
+TEST_F (UserPresetFileTest, AMacroNameOfAnyLengthSavesAndLoadsBackKeptToItsLength)
+{
+    // a macro name comes from the user or a host state as long as it is given
+    const auto quotes = juce::String::repeatedString ("\"", 64000);
+    processor.setMacroName (0, quotes);
+    ASSERT_TRUE (actions.saveUserPreset ("quoted").wasOk());
+    processor.setMacroName (0, "other");
+    ASSERT_TRUE (actions.loadUserPresetFile (EditorActions::userPresetFileFor ("quoted")).wasOk());
+    EXPECT_EQ (processor.getMacroName (0), quotes.substring (0, veskand::maxKeptNameLength));
 }
 
 TEST_F (UserPresetFileTest, AMissingFolderThatCannotBeMadeFailsTheSave)
