@@ -120,6 +120,14 @@ void OscillatorEditLink::parameterGestureChanged (int index, bool starting)
 {
     if (linkWriting == this)
         return;
+    // Only the editor's gestures are followed. One made on any other thread is only marked, so the
+    // setting is not copied over while it is held; its writes are copied at the next pass.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (const auto slot = linkSlot (index); slot >= 0)
+            gestureThread[(size_t) slot].store (starting ? juce::Thread::getCurrentThreadId() : nullptr, std::memory_order_release);
+        return;
+    }
     if (starting)
         gestureBegan (index);
     else
@@ -170,7 +178,8 @@ void OscillatorEditLink::parameterValueChanged (int index, float value)
 
     // Inside a gesture held on this thread: an edit the link follows as it goes, or a write of an
     // operation on the whole sound, which it leaves alone.
-    if (gestureThread[(size_t) slot].load (std::memory_order_acquire) == juce::Thread::getCurrentThreadId())
+    if (gestureThread[(size_t) slot].load (std::memory_order_acquire) == juce::Thread::getCurrentThreadId()
+        && juce::MessageManager::existsAndIsCurrentThread())
     {
         auto& copy = copies[(size_t) slot];
         if (! copy.open)

@@ -20,8 +20,10 @@
 // is under way, and is dropped while someone holds either setting of its pair in a gesture: the
 // hand on the control wins.
 //
-// Gestures come from one thread at a time (the editor's); the parameters' value calls may come
-// from any thread, the audio thread included, and touch only atomics there.
+// Gestures are followed on the message thread only (the editor's); a gesture made anywhere else
+// only holds its setting against copies. The parameters' value calls may come from any thread, the
+// audio thread included, and touch only atomics there. Only the message thread ever holds one
+// parameter's listener lock while it takes its partner's, so the two locks cannot deadlock.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -160,6 +160,12 @@ TEST_F (OscillatorEditLinkTest, ChangesMadeAnyOtherWayAreCopiedAtTheNextPass)
     };
     const auto automationOnTheMessageThread = [this] (const char* id, float v) { setPlain (id, v); };
     const auto automationFromAnotherThread = [this] (const char* id, float v) { setFromAnotherThread (id, v); };
+    // only the editor's gestures are followed as they happen; one held elsewhere is copied after
+    const auto gestureFromAnotherThread = [this] (const char* id, float v)
+    {
+        std::thread other ([&] { turn (id, { v }); });
+        other.join();
+    };
     const auto learnedController = [this] (const char* id, float v)
     {
         processor.armMidiLearn (id);
@@ -173,6 +179,7 @@ TEST_F (OscillatorEditLinkTest, ChangesMadeAnyOtherWayAreCopiedAtTheNextPass)
         { "host automation of oscillator 2", "osc2Semitone", "osc1Semitone", 7.0f, automationFromAnotherThread },
         { "a MIDI-learned controller", "osc1PulseWidth", "osc2PulseWidth", 0.95f, learnedController },
         { "host automation of an envelope", "osc2DcwAttack", "osc1DcwAttack", 2.0f, automationOnTheMessageThread },
+        { "a gesture made on another thread", "osc1Fine", "osc2Fine", 20.0f, gestureFromAnotherThread },
     };
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
