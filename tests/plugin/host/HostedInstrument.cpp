@@ -240,6 +240,21 @@ HostParameters::HostParameters (juce::AudioPluginInstance& plugin)
     }
 }
 
+std::vector<float> valuesOf (const HostParameters& parameters)
+{
+    std::vector<float> values;
+    for (auto* parameter : parameters.own)
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
 AssertionWatch::AssertionWatch()
 {
     previousHostLog = juce::Logger::getCurrentLogger();

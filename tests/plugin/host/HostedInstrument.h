@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The built Veskand.vst3 loaded through JUCE's VST3 hosting as a DAW loads it, and the few things
 // every host test does with it: find its parameters, let settings travel, play blocks, and notice a
@@ -48,6 +49,12 @@ struct HostParameters
     juce::Array<juce::AudioProcessorParameter*> own, controllers;
     juce::AudioProcessorParameter* bypass = nullptr;
 };
+
+// The normalised values of the instrument's own parameters, in the host's order.
+std::vector<float> valuesOf (const HostParameters& parameters);
+
+// What the host saves of the plug-in now.
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin);
 
 // Counts the JUCE assertions that the plug-in logs while it lives. The plug-in's JUCE is built to
 // log failed assertions rather than stop, and writes them to the standard error stream; this reads

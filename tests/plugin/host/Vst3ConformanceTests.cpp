@@ -40,21 +40,6 @@ float positionOf (const juce::AudioProcessorParameter& parameter, float value)
     return std::floor (value * last + 0.5f) / last;
 }
 
-std::vector<float> valuesOf (const HostParameters& parameters)
-{
-    std::vector<float> values;
-    for (auto* parameter : parameters.own)
-        values.push_back (parameter->getValue());
-    return values;
-}
-
-juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock state;
-    plugin.getStateInformation (state);
-    return state;
-}
-
 // What a state holds, as a host reads it back: the values of an instrument that had nothing else
 // to go on (it never heard a value from a host).
 std::vector<float> valuesHeldBy (juce::AudioPluginInstance& reference, const juce::MemoryBlock& state)

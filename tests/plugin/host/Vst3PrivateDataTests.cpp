@@ -79,21 +79,6 @@ juce::MemoryBlock nestedPrivateData (int depth)
     return privateData (after);
 }
 
-std::vector<float> ownValues (juce::AudioPluginInstance& plugin)
-{
-    std::vector<float> values;
-    for (auto* parameter : HostParameters (plugin).own)
-        values.push_back (parameter->getValue());
-    return values;
-}
-
-juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock state;
-    plugin.getStateInformation (state);
-    return state;
-}
-
 bool playsFinite (juce::AudioPluginInstance& plugin)
 {
     juce::AudioBuffer<float> block (2, 256);
@@ -129,7 +114,7 @@ struct SavedInstrument
             return;
         reference->setStateInformation (hostState.getData(), (int) hostState.getSize());
         settle (*reference);
-        values = ownValues (*reference);
+        values = valuesOf (HostParameters (*reference));
     }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -192,7 +177,7 @@ TEST (HostileVst3State, ADamagedTrailerLeavesTheHostUpAndTheInstrumentsOwnStateW
         other->setStateInformation (host.getData(), (int) host.getSize());
         settle (*other);
         plays = playsFinite (*other);
-        return ownValues (*other);
+        return valuesOf (HostParameters (*other));
     };
 
     AssertionWatch watch;
