@@ -60,16 +60,27 @@ function(veskand_add_juce_library name)
     veskand_plugin_library_properties(${name})
 endfunction()
 
-# veskand_add_library(<name> DIR <folder> LINKS <libraries...>)
+# veskand_add_library(<name> DIR <folder> LINKS <libraries...> [BATCHED [APART <files...>]])
 # One layer of the instrument: every .cpp under the folder (recursively, so new files and
 # subfolders join by themselves), includes written from the project root ("dsp/Lfo.h").
+# BATCHED compiles the files in batches (CMake's unity build), as the test programs do: a file
+# spends most of its compile time in JUCE's headers, and each batch reads them once. The files of
+# a batch share one translation unit, so helpers in two files' anonymous namespaces must not share
+# a name; APART lists the files (relative to the folder) that keep a helper of a name another file
+# uses too. The engine is not batched: its optimised loops are measured as they compile alone.
 function(veskand_add_library name)
-    cmake_parse_arguments(ARG "" "DIR" "LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "BATCHED" "DIR" "LINKS;APART" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
     veskand_plugin_library_properties(${name})
+    if(ARG_BATCHED AND VESKAND_UNITY_LIBRARIES)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VESKAND_UNITY_BATCH_SIZE})
+        foreach(file ${ARG_APART})
+            set_source_files_properties(${ARG_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endforeach()
+    endif()
 endfunction()
 
 # Links a program against the whole instrument: the plug-in's shared code with the editor, the

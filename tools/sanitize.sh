@@ -10,7 +10,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-}
 case "$kind" in
-  address) tests=(processor_tests audio_path_tests dsp_tests ui_tests); suites=; select=() ;;
+  # the fast-maths library's exhaustive comparisons are arithmetic on a few values: the plain
+  # build runs them, and under the sanitizer they would take a fifth of its run
+  address) tests=(processor_tests audio_path_tests dsp_tests ui_tests); suites=
+           select=(-E '^(LibrarySine|LibraryExp2)\.') ;;
   # the tests in which an audio thread and a host or editor thread meet; the build compiles only
   # the test files of these suites
   thread)  tests=(processor_tests audio_path_tests); suites='ConcurrentHostAccess|UiEventQueue'
