@@ -1,6 +1,7 @@
 #include "ui/CanonicalButtons.h"
 
 #include "ui/ThemePalette.h"
+#include "varrin/widgets/KeyFocus.h"
 
 #include <cmath>
 
@@ -36,6 +37,7 @@ IconButton::IconButton (const juce::String& name, IconPainter painter, SurfaceVa
     : juce::Button (name), iconPainter (std::move (painter)), variant (v)
 {
     setWantsKeyboardFocus (true);
+    varrin::widgets::keepKeysOnClick (*this);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
@@ -62,6 +64,7 @@ LabeledChipButton::LabeledChipButton (const juce::String& buttonText, FontRole r
 {
     setButtonText (buttonText);
     setWantsKeyboardFocus (true);
+    varrin::widgets::keepKeysOnClick (*this);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/ControlSurfaces.h"
 
 #include "ui/ThemePalette.h"
+#include "varrin/widgets/KeyFocus.h"
 
 #include <array>
 
@@ -231,5 +232,18 @@ void applyHierarchyTier (varrin::widgets::SectionFrame& frame, HierarchyTier tie
     frame.setFillColour (style.fill);
     frame.setBorderColour (style.border);
     frame.setBorderWidth (style.borderWidth);
+}
+void styleCommandButton (juce::TextButton& b)
+{
+    b.getProperties().set (surfaceVariantProperty, "commandButton");
+    b.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    b.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+    b.setColour (juce::TextButton::textColourOffId, ThemePalette::textSecondary);
+    b.setColour (juce::TextButton::textColourOnId, ThemePalette::textPrimary);
+    b.getProperties().set (themeProperty::buttonText, "text.secondary");
+    b.getProperties().set (themeProperty::buttonTextOn, "text.primary");
+    b.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+    b.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    varrin::widgets::keepKeysOnClick (b);
 }
 } // namespace veskand::ui

@@ -50,6 +50,9 @@ void paintCanonicalSurface (juce::Graphics& g, juce::Rectangle<float> bounds, bo
 void fillCanonicalSurface (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerRadius, juce::Colour colour,
                            bool down, bool on, bool enabled, SurfaceVariant variant);
 void paintFocusRing (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerRadius);
+// A text-only command button drawn by the editor's look-and-feel: no body and no outline, its text
+// brightening when on; like every button of the editor, a click leaves the keys where they were.
+void styleCommandButton (juce::TextButton& button);
 // Where a list that scrolls by the wheel stands: a thin thumb in the gutter right of its rows
 // (gutterX), as long and as far down the rows' height as the rows in view are of the whole list.
 // Nothing when every row is in view.

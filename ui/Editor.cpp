@@ -10,6 +10,7 @@
 #include "ui/views/BrowseView.h"
 #include "ui/views/WorkspaceHost.h"
 #include "varrin/theme/ApproximatelyEqual.h"
+#include "varrin/widgets/KeyFocus.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/ScrubField.h"
 
@@ -128,6 +129,11 @@ Editor::Editor (VeskandAudioProcessor& p)
     // the pages wire their controls into this editor's registry as they are built
     matrix::TargetRegistry::makeCurrent (&registry);
     setLookAndFeel (&lookAndFeel);
+    // The editor takes the keys only to hand them to its overlay or page (focusGained): so a click
+    // on nothing that takes keys, or the window getting the focus back with nothing to return it
+    // to, gives them to the page instead of to the first button JUCE finds.
+    setWantsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     addAndMakeVisible (canvas);
     canvas.addAndMakeVisible (header);
@@ -249,6 +255,11 @@ void Editor::installChildCallbacks()
 
 Editor::~Editor()
 {
+    closing = true;
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    for (auto& field : keyedTextFields)
+        if (auto* f = field.getComponent())
+            f->removeKeyListener (&textFieldKeys);
     setLookAndFeel (nullptr);
     registry.onOpenMatrix = nullptr;
     registry.onDestinationFocus = nullptr;
@@ -328,17 +339,93 @@ void Editor::closeOverlays() { setOverlay (OverlayMode::None); }
 
 // The settings panel, the browser or the current page takes the keyboard focus, so the keys reach
 // the editor through it. A window that is not on the screen yet takes it once it shows (timer).
+// Just after a menu or another window closed, the window system may not have handed the window
+// the focus back yet and refuses the grab (the settings opened from the workflow menu): the first
+// tick after the window has it tries again, unless the keys went somewhere else meanwhile.
 void Editor::focusOverlayOrPage()
 {
-    focusPending = ! isShowing();
-    if (focusPending)
+    // children going while the editor closes hand the keys up to it: there is nowhere to put them
+    if (closing)
         return;
+    focusPending = true;
+    keysWhenFocusPending = juce::Component::getCurrentlyFocusedComponent();
+    if (! isShowing())
+        return;
+
+    juce::Component* target = nullptr;
     if (overlayMode == OverlayMode::Settings)
-        settingsPanel.grabKeyboardFocus();
+        target = &settingsPanel;
     else if (overlayMode == OverlayMode::Browser && browser != nullptr)
-        browser->grabKeyboardFocus();
+        target = browser.get();
     else if (workspace != nullptr)
-        workspace->focusCurrentPage();
+        target = workspace->getPageComponent (currentPage);
+    if (target == nullptr || ! target->isShowing())
+    {
+        focusPending = false;
+        return;
+    }
+    target->grabKeyboardFocus();
+    if (target->hasKeyboardFocus (true))
+    {
+        focusPending = false;
+        renewWindowFocusMemory();
+        return;
+    }
+    auto* peer = getPeer();
+    focusPending = peer != nullptr && ! peer->isFocused();
+}
+
+// When the window system next says the window has the focus, JUCE gives the keys to what the
+// window had when it last lost it, even if the editor has moved them since: after a menu or an
+// alert that has just closed, that is often a page under an overlay. Renewing that memory after
+// the editor moved the keys itself keeps them where it put them.
+void Editor::renewWindowFocusMemory()
+{
+    auto* peer = getPeer();
+    if (peer != nullptr && getTopLevelComponent()->hasKeyboardFocus (true))
+    {
+        peer->handleFocusLoss();
+        peer->handleFocusGain();
+    }
+}
+
+// Retried only where the keys still are where they were when the grab was refused, or nowhere:
+// the window system handing them back to what the window last had. A click meanwhile wins.
+void Editor::retryPendingFocus()
+{
+    auto* peer = getPeer();
+    if (! focusPending || ! isShowing() || peer == nullptr || ! peer->isFocused())
+        return;
+    // keys that were nowhere come back to whatever the window remembers, which was no choice either
+    auto* now = juce::Component::getCurrentlyFocusedComponent();
+    auto* before = keysWhenFocusPending.getComponent();
+    if (now == nullptr || before == nullptr || now == before || now == this || ! isParentOf (now))
+        focusOverlayOrPage();
+    else
+        focusPending = false;
+}
+
+void Editor::focusGained (FocusChangeType)
+{
+
+    if (hasKeyboardFocus (false))
+        focusOverlayOrPage();
+}
+
+std::unique_ptr<juce::ComponentTraverser> Editor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<varrin::widgets::ClickKeepsKeysTraverser>();
+}
+
+void Editor::globalFocusChanged (juce::Component* focused)
+{
+    auto* field = dynamic_cast<juce::TextEditor*> (focused);
+    if (field == nullptr || ! isParentOf (field))
+        return;
+    field->addKeyListener (&textFieldKeys);
+    keyedTextFields.erase (std::remove_if (keyedTextFields.begin(), keyedTextFields.end(), [field] (const auto& f) { return f == nullptr || f == field; }),
+                           keyedTextFields.end());
+    keyedTextFields.emplace_back (field);
 }
 
 void Editor::setTooltipsEnabled (bool on)
@@ -483,7 +570,11 @@ bool Editor::keyPressed (const juce::KeyPress& key)
             return true;
         }
     }
+    return scaleOrGridKey (key);
+}
 
+bool Editor::scaleOrGridKey (const juce::KeyPress& key)
+{
     const auto mods = key.getModifiers();
     if (! mods.isCommandDown())
         return false;
@@ -544,8 +635,7 @@ void Editor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&)
 
 void Editor::tick()
 {
-    if (focusPending && isShowing())
-        focusOverlayOrPage();
+    retryPendingFocus();
     // a settings file that could not be read was kept aside and the defaults taken, or settings were
     // not saved: said once, by the first editor that ticks after it happened
     if (settings != nullptr && settings->hasProblem())

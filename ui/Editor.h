@@ -44,7 +44,8 @@ enum class OverlayMode : int
 
 class Editor : public juce::AudioProcessorEditor,
                public juce::DragAndDropContainer,
-               private varrin::widgets::FrameClock::Client
+               private varrin::widgets::FrameClock::Client,
+               private juce::FocusChangeListener
 {
 public:
     // ---- the design canvas and where its children sit on it (canvas units at every scale)
@@ -181,6 +182,8 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     void resized() override;
     void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details) override;
 
@@ -193,6 +196,10 @@ private:
     void layoutCanvas();
     void postSizeCorrection();
     void focusOverlayOrPage();
+    void retryPendingFocus();
+    void renewWindowFocusMemory();
+    bool scaleOrGridKey (const juce::KeyPress& key);
+    void globalFocusChanged (juce::Component* focused) override;
     void updatePageActivity();
     void saveUnderName (const juce::String& name, bool inPlace);
     void reportProblem (const juce::String& title, const juce::String& message);
@@ -233,10 +240,23 @@ private:
     // A host that refuses the size the editor asks for would otherwise be asked again on every
     // resize it makes: each size the host sets is corrected at most once.
     bool constructed = false;
+    bool closing = false;
     bool focusPending = false;
+    SafePointer<juce::Component> keysWhenFocusPending;
     bool sizeCorrectionPending = false;
     bool resizingItself = false;
     juce::Point<int> lastCorrectedHostSize;
+
+    // The text fields that have had the keys hand the editor its scale and grid keys, which they
+    // would otherwise type.
+    struct TextFieldKeys : juce::KeyListener
+    {
+        explicit TextFieldKeys (Editor& e) : editor (e) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return editor.scaleOrGridKey (key); }
+        Editor& editor;
+    };
+    TextFieldKeys textFieldKeys { *this };
+    std::vector<SafePointer<juce::TextEditor>> keyedTextFields;
 
     // last, so it ticks nothing before the rest is built
     varrin::widgets::FrameClock frameClock { *this };

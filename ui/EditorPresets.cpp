@@ -51,9 +51,9 @@ void Editor::reportProblem (const juce::String& title, const juce::String& messa
 // An alert is a window of its own and takes the keyboard while it is open. When it closes, the
 // window system gives the editor's window the focus back late or not at all, and JUCE then hands
 // the keys to what its window last held when the window system last took the focus away (often a
-// page under the browser), or to the header's first button, where Return opens the workflow menu.
-// So the keys go back to what held them before the alert (else to the overlay or page), and the
-// window's memory of its focused component is renewed, for the focus-in that follows.
+// page under the browser). So the keys go back to what held them before the alert (else to the
+// overlay or page), and the window's memory of its focused component is renewed, for the
+// focus-in that follows.
 std::function<void()> Editor::keyboardFocusRestorer()
 {
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
@@ -65,15 +65,13 @@ std::function<void()> Editor::keyboardFocusRestorer()
         if (editor == nullptr)
             return;
         if (auto* component = previous.getComponent(); component != nullptr && component->isShowing())
-            component->grabKeyboardFocus();
-        else
-            editor->focusOverlayOrPage();
-
-        auto* peer = editor->getPeer();
-        if (peer != nullptr && editor->getTopLevelComponent()->hasKeyboardFocus (true))
         {
-            peer->handleFocusLoss();
-            peer->handleFocusGain();
+            component->grabKeyboardFocus();
+            editor->renewWindowFocusMemory();
+        }
+        else
+        {
+            editor->focusOverlayOrPage();
         }
     };
 }

@@ -3,6 +3,7 @@
 #include "ui/ControlSurfaces.h"
 #include "ui/ThemePalette.h"
 #include "ui/Typography.h"
+#include "varrin/widgets/KeyFocus.h"
 
 namespace veskand::ui
 {
@@ -116,6 +117,17 @@ void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 }
 
 // JUCE's own label drawing, with the text in capitals (an open editor shows what is typed).
+// A dropdown acts on its click and leaves the keys where they were, like every button of the
+// editor. Its text box is made anew whenever the look changes, and a click on it would otherwise
+// climb to the box and hand it the keys, so both are told here.
+juce::Label* LookAndFeel::createComboBoxTextBox (juce::ComboBox& box)
+{
+    auto* label = juce::LookAndFeel_V4::createComboBoxTextBox (box);
+    varrin::widgets::keepKeysOnClick (box);
+    varrin::widgets::keepKeysOnClick (*label);
+    return label;
+}
+
 void LookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     g.fillAll (label.findColour (juce::Label::backgroundColourId));

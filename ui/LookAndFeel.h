@@ -35,6 +35,7 @@ public:
                        int arrowH, juce::ComboBox& box) override;
     juce::Font getComboBoxFont (juce::ComboBox& box) override;
     void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
+    juce::Label* createComboBoxTextBox (juce::ComboBox& box) override;
 
     void drawLabel (juce::Graphics& g, juce::Label& label) override;
     juce::Font getLabelFont (juce::Label& label) override;

@@ -6,6 +6,7 @@
 #include "ui/ThemePalette.h"
 #include "ui/Typography.h"
 #include "varrin/theme/ApproximatelyEqual.h"
+#include "varrin/widgets/KeyFocus.h"
 
 namespace veskand::ui::widgets
 {
@@ -170,8 +171,10 @@ SettingsPanel::SettingsPanel()
     closeButton.setExplicitFocusOrder (++focusOrder);
 
     setOpaque (true);
-    // the keyboard works the controls, and Tab goes round them without leaving the panel
-    setWantsKeyboardFocus (false);
+    // The panel itself holds the keys when it opens and after a click on its empty area, so Return
+    // presses nothing the musician did not choose; Tab then works the controls, going round them
+    // without leaving the panel.
+    setWantsKeyboardFocus (true);
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     juce::Desktop::getInstance().addFocusChangeListener (this);
 
@@ -353,6 +356,24 @@ void SettingsPanel::paintOverChildren (juce::Graphics& g)
     for (auto* child : getChildren())
         if (dynamic_cast<varrin::widgets::Tab*> (child) != nullptr && child->hasKeyboardFocus (false))
             paintFocusRing (g, child->getBounds().toFloat(), 2.0f);
+}
+
+// From the panel itself, Tab enters its controls at the first (Shift + Tab at the last): JUCE would
+// move on to whatever follows the panel in the editor.
+bool SettingsPanel::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (key.getKeyCode() != juce::KeyPress::tabKey || mods.isCtrlDown() || mods.isAltDown() || ! hasKeyboardFocus (false))
+        return false;
+    const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
+    if (! controls.empty())
+        (mods.isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
+    return true;
+}
+
+std::unique_ptr<juce::ComponentTraverser> SettingsPanel::createKeyboardFocusTraverser()
+{
+    return std::make_unique<varrin::widgets::ClickKeepsKeysTraverser>();
 }
 
 void SettingsPanel::globalFocusChanged (juce::Component*)

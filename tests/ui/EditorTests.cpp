@@ -7,8 +7,14 @@
 #include "ui/matrix/RoutingMode.h"
 #include "ui/views/BrowseView.h"
 #include "ui/views/WorkspaceHost.h"
+#include "varrin/widgets/BipolarBar.h"
+#include "varrin/widgets/InlineChips.h"
 #include "varrin/widgets/Knob.h"
+#include "varrin/widgets/PerformanceControls.h"
+#include "varrin/widgets/PianoKeyboard.h"
 #include "varrin/widgets/ScrubField.h"
+#include "varrin/widgets/SourceChip.h"
+#include "varrin/widgets/StepPhraseGrid.h"
 
 namespace editor_tests
 {
@@ -181,6 +187,51 @@ TEST_F (Editor, TheReadmeSaysWhichMenuHoldsSaving)
         EXPECT_TRUE (presetMenu.contains (action)) << action << ": the README names it with the preset menu";
     }
     EXPECT_FALSE (workflowList.containsIgnoreCase ("save")) << "the README lists saving in the workflow menu: " << workflowList;
+}
+
+// Every control of every page and overlay, as the editor builds them: a button, toggle, dropdown
+// or chip acts on its click and leaves the keys where they were, yet Tab still reaches it; a knob
+// or value field takes the keys on a click, for its arrows.
+TEST_F (Editor, ButtonsLeaveTheKeysOnAClickAndValueControlsTakeThem)
+{
+    auto& e = open();
+    int buttons = 0, values = 0;
+    juce::StringArray faults;
+    const auto name = [] (juce::Component& c) { return juce::String (typeid (c).name()) + " \"" + c.getTitle() + c.getName() + "\""; };
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        const auto isButton = dynamic_cast<juce::Button*> (&c) != nullptr || dynamic_cast<juce::ComboBox*> (&c) != nullptr
+                              || dynamic_cast<varrin::widgets::SourceChip*> (&c) != nullptr;
+        const auto isValue = dynamic_cast<varrin::widgets::Knob*> (&c) != nullptr || dynamic_cast<varrin::widgets::ScrubField*> (&c) != nullptr
+                             || dynamic_cast<varrin::widgets::InlineChipSlider*> (&c) != nullptr
+                             || dynamic_cast<varrin::widgets::PerformanceControl*> (&c) != nullptr
+                             || dynamic_cast<varrin::widgets::PianoKeyboard*> (&c) != nullptr
+                             || dynamic_cast<varrin::widgets::StepPhraseGrid*> (&c) != nullptr;
+        if (isButton)
+        {
+            ++buttons;
+            if (c.getMouseClickGrabsKeyboardFocus())
+                faults.add (name (c) + " takes the keys when clicked");
+            if (c.isEnabled() && ! c.getWantsKeyboardFocus()) // disabled ones are skipped by Tab until enabled
+                faults.add (name (c) + " cannot be reached with Tab");
+            if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+                for (auto* part : box->getChildren())
+                    if (part->getMouseClickGrabsKeyboardFocus())
+                        faults.add (name (c) + "'s text takes the keys when clicked");
+        }
+        if (isValue)
+        {
+            ++values;
+            if (! c.getMouseClickGrabsKeyboardFocus() || (c.isEnabled() && ! c.getWantsKeyboardFocus()))
+                faults.add (name (c) + " does not take the keys when clicked");
+        }
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+    visit (e);
+    EXPECT_GT (buttons, 100);
+    EXPECT_GT (values, 50);
+    EXPECT_TRUE (faults.isEmpty()) << faults.joinIntoString ("\n");
 }
 
 TEST_F (Editor, KeysStepTheScaleAndToggleTheGrid)

@@ -61,15 +61,7 @@ MacroRow::MacroRow (VeskandAudioProcessor& p, int macroIndex)
         depthParameters[(size_t) j] = processor.apvts.getParameter (depthId (index, j));
 
         auto button = std::make_unique<juce::TextButton>();
-        button->getProperties().set (surfaceVariantProperty, "commandButton");
-        button->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-        button->setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
-        button->setColour (juce::TextButton::textColourOffId, P::textSecondary);
-        button->setColour (juce::TextButton::textColourOnId, P::textPrimary);
-        button->getProperties().set (themeProperty::buttonText, "text.secondary");
-        button->getProperties().set (themeProperty::buttonTextOn, "text.primary");
-        button->setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
-        button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        styleCommandButton (*button);
         button->setTooltip ("Macro target " + juce::String (j + 1));
         button->onClick = [this, j] { showDestinationMenu (j); };
         addAndMakeVisible (*button);

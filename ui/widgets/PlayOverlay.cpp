@@ -108,20 +108,6 @@ int truncated (float value) { return std::isfinite (value) ? (int) value : 0; }
 // The page's own colours come from the editor's palette, read when they are used.
 juce::Colour frameFill() { return ThemePalette::bgSurface; }
 juce::Colour frameBorder() { return ThemePalette::borderHair.withAlpha (borderAlpha); }
-
-// Text-only command buttons: no body and no outline, the text brightens when on.
-void styleCommandButton (juce::TextButton& b)
-{
-    b.getProperties().set (surfaceVariantProperty, "commandButton");
-    b.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-    b.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
-    b.setColour (juce::TextButton::textColourOffId, ThemePalette::textSecondary);
-    b.setColour (juce::TextButton::textColourOnId, ThemePalette::textPrimary);
-    b.getProperties().set (themeProperty::buttonText, "text.secondary");
-    b.getProperties().set (themeProperty::buttonTextOn, "text.primary");
-    b.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
-    b.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------

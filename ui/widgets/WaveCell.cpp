@@ -3,6 +3,7 @@
 #include "dsp/sources/PdOscillator.h"
 #include "ui/ControlSurfaces.h"
 #include "ui/ThemePalette.h"
+#include "varrin/widgets/KeyFocus.h"
 
 #include <array>
 
@@ -101,6 +102,7 @@ WaveCell::WaveCell (int waveIndex) : juce::Button ({}), wave (waveIndex)
 {
     setClickingTogglesState (true);
     setWantsKeyboardFocus (true);
+    varrin::widgets::keepKeysOnClick (*this);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setSize (defaultSize, defaultSize);
     setTooltip (waveDisplayName (wave));

@@ -1,6 +1,7 @@
 #include "varrin/widgets/BypassToggleChip.h"
 
 #include "varrin/theme/Theme.h"
+#include "varrin/widgets/KeyFocus.h"
 
 namespace varrin::widgets
 {
@@ -13,6 +14,7 @@ BypassToggleChip::BypassToggleChip (juce::AudioProcessorValueTreeState& state, c
     setHelpText (helpText);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setWantsKeyboardFocus (true);
+    keepKeysOnClick (*this);
     setSize (22, 22);
     setToggleState (parameter == nullptr || parameter->getValue() >= 0.5f, juce::dontSendNotification);
 

@@ -4,6 +4,7 @@
 #include "varrin/theme/Surfaces.h"
 #include "varrin/theme/Typography.h"
 #include "varrin/widgets/InlineValueEditor.h"
+#include "varrin/widgets/KeyFocus.h"
 
 namespace varrin::widgets
 {
@@ -313,6 +314,7 @@ InlineChipToggle::InlineChipToggle (juce::String labelText)
     setButtonText (label);
     setClickingTogglesState (true);
     setWantsKeyboardFocus (true);
+    keepKeysOnClick (*this);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTitle (label);
 }

@@ -2,6 +2,7 @@
 
 #include "varrin/theme/Surfaces.h"
 #include "varrin/theme/Typography.h"
+#include "varrin/widgets/KeyFocus.h"
 
 #include <cmath>
 
@@ -98,6 +99,7 @@ std::unique_ptr<PresetNavigator::ArrowButton> PresetNavigator::createArrowButton
 {
     auto button = std::make_unique<ArrowButton> (name, isNext);
     button->setWantsKeyboardFocus (true);
+    keepKeysOnClick (*button);
     button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
     button->setTitle (isNext ? "Next preset" : "Previous preset");
     button->setTooltip (isNext ? "Load the next preset in this category." : "Load the previous preset in this category.");
@@ -113,6 +115,7 @@ PresetNavigator::PresetNavigator()
     browseButton->setTitle ("Browse presets");
     browseButton->setTooltip ("Open the preset browser.");
     browseButton->setWantsKeyboardFocus (true);
+    keepKeysOnClick (*browseButton);
     browseButton->setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
     previousButton->onClick = [this] { if (onPrevious) onPrevious(); };

@@ -2,6 +2,7 @@
 
 #include "varrin/theme/Theme.h"
 #include "varrin/theme/Typography.h"
+#include "varrin/widgets/KeyFocus.h"
 
 namespace varrin::widgets
 {
@@ -22,6 +23,7 @@ SectionHeader::SectionHeader()
 {
     setSize (420, rowHeight);
     setWantsKeyboardFocus (true);
+    keepKeysOnClick (*this);
 }
 
 SectionHeader::~SectionHeader() = default;

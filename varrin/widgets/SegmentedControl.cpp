@@ -2,6 +2,7 @@
 
 #include "varrin/theme/Theme.h"
 #include "varrin/theme/Typography.h"
+#include "varrin/widgets/KeyFocus.h"
 
 namespace varrin::widgets
 {
@@ -23,6 +24,7 @@ SegmentCell::SegmentCell (juce::String label) : juce::Button (label)
     setTitle (label);
     setClickingTogglesState (true);
     setWantsKeyboardFocus (true);
+    keepKeysOnClick (*this);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setSize (preferredWidth(), cellHeight);
 }

@@ -2,6 +2,7 @@
 
 #include "varrin/theme/Theme.h"
 #include "varrin/theme/Typography.h"
+#include "varrin/widgets/KeyFocus.h"
 
 namespace varrin::widgets
 {
@@ -10,6 +11,7 @@ SourceChip::SourceChip (juce::String key, juce::String name)
 {
     setSize (156, 44);
     setWantsKeyboardFocus (true);
+    keepKeysOnClick (*this);
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
     setTitle (displayName);
     refreshTooltip();
@@ -105,8 +107,6 @@ void SourceChip::mouseExit (const juce::MouseEvent&)
 
 void SourceChip::mouseDown (const juce::MouseEvent&)
 {
-    if (isShowing())
-        grabKeyboardFocus();
     dragging = false;
     pressed = true;
     repaint();

@@ -2,6 +2,7 @@
 
 #include "varrin/theme/Surfaces.h"
 #include "varrin/theme/Typography.h"
+#include "varrin/widgets/KeyFocus.h"
 
 namespace varrin::widgets
 {
@@ -16,6 +17,7 @@ Tab::Tab (juce::String name) : juce::Button (name)
     setClickingTogglesState (true);
     setSize (96, 44);
     setWantsKeyboardFocus (true);
+    keepKeysOnClick (*this);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTitle (name);
 }

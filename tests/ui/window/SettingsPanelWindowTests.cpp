@@ -30,7 +30,7 @@ protected:
     }
 
     juce::Component* focused() const { return juce::Component::getCurrentlyFocusedComponent(); }
-    bool focusIsInPanel() const { return focused() != nullptr && editor->getSettingsPanel().isParentOf (focused()); }
+    bool focusIsInPanel() const { return editor->getSettingsPanel().hasKeyboardFocus (true); }
 
     // Tabs forward until the component has the focus; false when a whole round never reaches it.
     bool tabTo (juce::Component& target)
@@ -45,8 +45,9 @@ protected:
 TEST_F (SettingsPanelWindow, TabGoesRoundThePanelsControlsInReadingOrderWithCloseLast)
 {
     auto& panel = editor->getSettingsPanel();
-    ASSERT_TRUE (focusIsInPanel()) << "opening the panel gives it the keyboard";
-    EXPECT_EQ (focused(), &panel.getScaleTab (0));
+    EXPECT_EQ (focused(), &panel) << "opening the panel gives the keyboard to the panel itself, where Return presses nothing";
+    input.tap (FakeInput::tab);
+    EXPECT_EQ (focused(), &panel.getScaleTab (0)) << "the first Tab enters the controls";
 
     std::vector<juce::Component*> expected { &panel.getScaleTab (0), &panel.getScaleTab (1), &panel.getScaleTab (2),
                                              &panel.getScaleTab (3), &panel.getTooltipsOnTab(), &panel.getTooltipsOffTab(),
@@ -61,11 +62,15 @@ TEST_F (SettingsPanelWindow, TabGoesRoundThePanelsControlsInReadingOrderWithClos
             input.tap (FakeInput::tab);
         }
 
-    // and backwards
-    input.keyDown (FakeInput::shift);
-    input.tap (FakeInput::tab);
-    input.keyUp (FakeInput::shift);
-    EXPECT_EQ (focused(), &panel.getCloseButton());
+    // and backwards, also from the panel itself
+    for (auto* from : { static_cast<juce::Component*> (&panel.getScaleTab (0)), static_cast<juce::Component*> (&panel) })
+    {
+        from->grabKeyboardFocus();
+        input.keyDown (FakeInput::shift);
+        input.tap (FakeInput::tab);
+        input.keyUp (FakeInput::shift);
+        EXPECT_EQ (focused(), &panel.getCloseButton());
+    }
 }
 
 TEST_F (SettingsPanelWindow, ReturnPressesTheFocusedControlAndTheArrowsChangeTheTheme)

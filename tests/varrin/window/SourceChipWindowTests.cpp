@@ -75,9 +75,15 @@ TEST_F (SourceChipWindow, AScrubFieldTakesTheDropAndAClickWithoutMovementActivat
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE (waitFor ([] { return ! isMenuOpen(); }));
 
+    // a click activates once and leaves the keys where they were; Return then repeats nothing
+    field.grabKeyboardFocus();
     input.click (chip, { 40, 22 });
     EXPECT_EQ (activations, 1);
-    EXPECT_TRUE (chip.hasKeyboardFocus (false));
+    EXPECT_TRUE (field.hasKeyboardFocus (false));
+    input.tap (FakeInput::returnKey);
+    EXPECT_EQ (activations, 1);
+    // reached by the keys, Return activates it
+    chip.grabKeyboardFocus();
     input.tap (FakeInput::returnKey);
     EXPECT_EQ (activations, 2);
 }
