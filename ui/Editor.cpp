@@ -407,14 +407,13 @@ void Editor::retryPendingFocus()
 
 void Editor::focusGained (FocusChangeType)
 {
-
     if (hasKeyboardFocus (false))
         focusOverlayOrPage();
 }
 
 std::unique_ptr<juce::ComponentTraverser> Editor::createKeyboardFocusTraverser()
 {
-    return std::make_unique<varrin::widgets::ClickKeepsKeysTraverser>();
+    return std::make_unique<varrin::widgets::NoDefaultFocusTraverser>();
 }
 
 void Editor::globalFocusChanged (juce::Component* focused)

@@ -373,7 +373,7 @@ bool SettingsPanel::keyPressed (const juce::KeyPress& key)
 
 std::unique_ptr<juce::ComponentTraverser> SettingsPanel::createKeyboardFocusTraverser()
 {
-    return std::make_unique<varrin::widgets::ClickKeepsKeysTraverser>();
+    return std::make_unique<varrin::widgets::NoDefaultFocusTraverser>();
 }
 
 void SettingsPanel::globalFocusChanged (juce::Component*)
