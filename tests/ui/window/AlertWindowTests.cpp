@@ -57,6 +57,9 @@ protected:
             EXPECT_EQ (button->getBounds(), layout->buttons[i]) << i;
         }
         EXPECT_EQ ((int) layout->buttons.size(), buttonTexts.size());
+        // wherever the layout puts it, the button Return presses is the one with the keys
+        auto* first = veskand::test::alertButton (alert, buttonTexts[0]);
+        EXPECT_TRUE (waitFor ([first] { return first->hasKeyboardFocus (false); })) << "the keys are not on " << buttonTexts[0];
 
         const auto image = alert.createComponentSnapshot (alert.getLocalBounds(), true, scale);
         EXPECT_EQ (veskand::test::inkOutsideAlertParts (image, *layout, scale, P::bgSurface), 0);
