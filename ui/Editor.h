@@ -139,6 +139,11 @@ public:
     std::function<void (const juce::String& title, const juce::String& message, const juce::String& confirmLabel,
                         std::function<void (bool confirmed)> onAnswer)>
         askToConfirm;
+    // What those alert windows hold, for the tools that picture them: a warning with an OK button,
+    // and a question whose confirming button Return presses and whose Cancel Escape presses.
+    static juce::MessageBoxOptions problemAlert (const juce::String& title, const juce::String& message);
+    static juce::MessageBoxOptions confirmAlert (const juce::String& title, const juce::String& message,
+                                                 const juce::String& confirmLabel);
 
     // ---- theme: the built-in themes and a custom theme read from a JSON file; the palette and
     // the widget library's theme move together, and components that copied a colour take it again

@@ -37,6 +37,28 @@ constexpr RandomiseItem randomiseItems[] = {
 constexpr float morphSteps[] = { 0.25f, 0.5f, 0.75f };
 } // namespace
 
+juce::MessageBoxOptions Editor::problemAlert (const juce::String& title, const juce::String& message)
+{
+    return juce::MessageBoxOptions()
+        .withIconType (juce::MessageBoxIconType::WarningIcon)
+        .withTitle (title)
+        .withMessage (message)
+        .withButton (TRANS ("OK"));
+}
+
+juce::MessageBoxOptions Editor::confirmAlert (const juce::String& title, const juce::String& message,
+                                              const juce::String& confirmLabel)
+{
+    return juce::MessageBoxOptions()
+        .withIconType (juce::MessageBoxIconType::QuestionIcon)
+        .withTitle (title)
+        .withMessage (message)
+        .withButton (confirmLabel)
+        .withButton (TRANS ("Cancel"));
+}
+
+// The alert is centred over the canvas, so its window takes the canvas's scale: at every display
+// scale it is as large, next to the editor, as the editor's own text and buttons.
 void Editor::reportProblem (const juce::String& title, const juce::String& message)
 {
     if (showProblem)
@@ -44,8 +66,8 @@ void Editor::reportProblem (const juce::String& title, const juce::String& messa
         showProblem (title, message);
         return;
     }
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, {}, this,
-                                            juce::ModalCallbackFunction::create ([restore = keyboardFocusRestorer()] (int) { restore(); }));
+    juce::AlertWindow::showAsync (problemAlert (title, message).withAssociatedComponent (&canvas),
+                                  juce::ModalCallbackFunction::create ([restore = keyboardFocusRestorer()] (int) { restore(); }));
 }
 
 // An alert is a window of its own and takes the keyboard while it is open. When it closes, the
@@ -319,18 +341,19 @@ void Editor::saveUnderName (const juce::String& name, bool inPlace)
         if (auto* editor = safe.getComponent(); editor != nullptr && confirmed)
             editor->writeUserPreset (name);
     };
+    const juce::String title { "Replace preset?" }, confirmLabel { "Replace" };
     if (askToConfirm)
     {
-        askToConfirm ("Replace preset?", message, "Replace", answer);
+        askToConfirm (title, message, confirmLabel, answer);
         return;
     }
     // Return replaces, Escape cancels (and so does closing the window)
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Replace preset?", message, "Replace", "Cancel", this,
-                                        juce::ModalCallbackFunction::create ([answer, restore = keyboardFocusRestorer()] (int result)
-                                                                             {
-                                                                                 restore();
-                                                                                 answer (result != 0);
-                                                                             }));
+    juce::AlertWindow::showAsync (confirmAlert (title, message, confirmLabel).withAssociatedComponent (&canvas),
+                                  juce::ModalCallbackFunction::create ([answer, restore = keyboardFocusRestorer()] (int result)
+                                                                       {
+                                                                           restore();
+                                                                           answer (result != 0);
+                                                                       }));
 }
 
 void Editor::writeUserPreset (const juce::String& name)

@@ -1,6 +1,6 @@
 #pragma once
 
-// The editor's 22 pictograms (21 line icons and the logo), embedded as SVG and drawn in any
+// The editor's 23 pictograms (22 line icons and the logo), embedded as SVG and drawn in any
 // colour: each drawing is parsed once, on first use, into the widget library's icon cache with
 // its own colour turned into the cache's tint colour. The cache may be filled from any thread;
 // drawing is message-thread only.
@@ -32,10 +32,11 @@ enum class Icon : int32_t
     pencilLine,
     info,
     triangleAlert,
+    circleHelp,
     logo
 };
 
-constexpr int iconCount = 22;
+constexpr int iconCount = 23;
 
 // Paints an icon into a rectangle in a colour; empty when the icon does not exist.
 using tintedIconPainter = varrin::IconPainter;
@@ -43,7 +44,7 @@ using tintedIconPainter = varrin::IconPainter;
 class IconLibrary
 {
 public:
-    // The process-wide cache of the 22 drawings.
+    // The process-wide cache of the 23 drawings.
     static varrin::IconCache& instance();
 
     // The embedded file an icon is drawn from ("chevron-left.svg"); empty outside the set.

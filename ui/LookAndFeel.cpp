@@ -1,6 +1,7 @@
 #include "ui/LookAndFeel.h"
 
 #include "ui/ControlSurfaces.h"
+#include "ui/IconLibrary.h"
 #include "ui/ThemePalette.h"
 #include "ui/Typography.h"
 #include "varrin/widgets/KeyFocus.h"
@@ -47,6 +48,193 @@ void paintChevron (juce::Graphics& g, int w, int h, bool compact, bool enabled)
     g.setColour (enabled ? P::controlDropdownMark : P::textDisabled);
     g.strokePath (chevron, juce::PathStrokeType (chevronStroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
+
+// alerts, in the alert's own units
+constexpr int alertEdge = 20;
+constexpr int alertIconSize = 32, alertIconGap = 14;
+constexpr int alertTitleHeight = 24, alertTitleToMessage = 6;
+constexpr float alertLeading = 4.0f;
+constexpr int alertMaxLines = 16;                        // a longer message is cut short
+constexpr int alertMinColumn = 240, alertMaxColumn = 400; // the text column's width
+constexpr int alertTextToButtons = 22;
+constexpr int alertButtonHeight = 28, alertButtonGap = 8, alertMinButtonWidth = 88, alertButtonPadding = 18;
+const juce::String ellipsis { "..." };
+
+juce::Font alertMessageFont() { return fontForRole (FontRole::body); }
+
+// The message wrapped to the width, its first line's top at topLeft, at most alertMaxLines lines
+// (a word longer than the width is broken where it reaches the edge); a message cut short ends
+// in an ellipsis.
+juce::GlyphArrangement messageGlyphs (const juce::String& message, juce::Point<int> topLeft, int width)
+{
+    const auto font = alertMessageFont();
+    const auto firstBaseline = (float) topLeft.y + font.getAscent();
+    juce::GlyphArrangement glyphs;
+    glyphs.addJustifiedText (font, message, (float) topLeft.x, firstBaseline, (float) width, juce::Justification::left,
+                             alertLeading);
+
+    const auto lastBaseline = firstBaseline + (font.getHeight() + alertLeading) * (float) (alertMaxLines - 1);
+    int kept = 0;
+    while (kept < glyphs.getNumGlyphs() && glyphs.getGlyph (kept).getBaselineY() < lastBaseline + 0.5f)
+        ++kept;
+    if (kept == glyphs.getNumGlyphs())
+        return glyphs;
+
+    glyphs.removeRangeOfGlyphs (kept, -1);
+    const auto right = (float) (topLeft.x + width) - font.getStringWidthFloat (ellipsis);
+    while (glyphs.getNumGlyphs() > 0)
+    {
+        const auto& last = glyphs.getGlyph (glyphs.getNumGlyphs() - 1);
+        if (! last.isWhitespace() && last.getRight() <= right)
+            break;
+        glyphs.removeRangeOfGlyphs (glyphs.getNumGlyphs() - 1, 1);
+    }
+    juce::Point<float> end ((float) topLeft.x, lastBaseline);
+    if (const auto count = glyphs.getNumGlyphs(); count > 0)
+        end = { glyphs.getGlyph (count - 1).getRight(), glyphs.getGlyph (count - 1).getBaselineY() };
+    glyphs.addLineOfText (font, ellipsis, end.x, end.y);
+    return glyphs;
+}
+
+// The number of lines the message takes, from the first line's baseline to the last glyph's.
+int lineCount (juce::GlyphArrangement glyphs, juce::Point<int> topLeft)
+{
+    if (glyphs.getNumGlyphs() == 0)
+        return 0;
+    const auto font = alertMessageFont();
+    const auto firstBaseline = (float) topLeft.y + font.getAscent();
+    const auto last = glyphs.getGlyph (glyphs.getNumGlyphs() - 1).getBaselineY();
+    return juce::roundToInt ((last - firstBaseline) / (font.getHeight() + alertLeading)) + 1;
+}
+
+// The widest line of the text as it would stand unwrapped.
+int widestLine (const juce::String& text, const juce::Font& font)
+{
+    float widest = 0.0f;
+    for (const auto& line : juce::StringArray::fromLines (text))
+        widest = juce::jmax (widest, font.getStringWidthFloat (line));
+    return (int) std::ceil (widest);
+}
+
+int alertButtonWidth (juce::LookAndFeel& lookAndFeel, const juce::String& text)
+{
+    juce::TextButton probe;
+    const auto font = lookAndFeel.getTextButtonFont (probe, alertButtonHeight);
+    return juce::jmax (alertMinButtonWidth, (int) std::ceil (font.getStringWidthFloat (text.toUpperCase())) + 2 * alertButtonPadding);
+}
+
+// The button Return presses: the only one, or the first of two (the keys JUCE's own alerts bind).
+bool pressedByReturn (int index, int buttonCount) { return index == 0 && buttonCount <= 2; }
+
+Icon alertIcon (juce::MessageBoxIconType type)
+{
+    return type == juce::MessageBoxIconType::WarningIcon ? Icon::triangleAlert
+           : type == juce::MessageBoxIconType::QuestionIcon ? Icon::circleHelp
+                                                            : Icon::info;
+}
+
+juce::Colour alertIconColour (juce::MessageBoxIconType type)
+{
+    return type == juce::MessageBoxIconType::WarningIcon ? P::semanticWarn : P::accentPrimary;
+}
+
+// The look lives in a base of its own, made before the window and destroyed after it, so the
+// window never holds a look that is gone.
+struct OwnLook
+{
+    LookAndFeel look;
+};
+
+// An alert window on a look-and-feel of its own: the window has no parent, so it would take
+// JUCE's default look, and it may outlive the editor that opened it (the palette and the fonts are
+// process-wide, so every instance of the look paints the same).
+class AlertBox : private OwnLook,
+                 public juce::AlertWindow
+{
+public:
+    AlertBox (const juce::MessageBoxOptions& alertContent, juce::Component* associated)
+        : juce::AlertWindow (alertContent.getTitle(), alertContent.getMessage(), alertContent.getIconType(), associated),
+          content (alertContent),
+          centredOver (associated)
+    {
+        setLookAndFeel (&look);
+        addButtons();
+    }
+
+    const juce::MessageBoxOptions& getContent() const noexcept { return content; }
+    const AlertLayout& getLayout() const noexcept { return layout; }
+
+    // JUCE's own layout runs whenever a button is added or the look changes and puts everything
+    // its way: this puts it back.
+    void arrange()
+    {
+        layout = look.layoutAlert (content);
+        if (isVisible())
+            setBounds (getBounds().withSizeKeepingCentre (layout.box.getWidth(), layout.box.getHeight()));
+        else
+            centreAroundComponent (centredOver, layout.box.getWidth(), layout.box.getHeight());
+        LookAndFeel::placeAlertButtons (layout, ownButtons);
+    }
+
+    void lookAndFeelChanged() override
+    {
+        juce::AlertWindow::lookAndFeelChanged();
+        arrange();
+    }
+
+private:
+    // JUCE's keys: one button takes Return and Escape; of two, the first takes Return and the
+    // second Escape; of three, the last takes Escape; the first two also take their first
+    // letter, unless both start alike.
+    void addButtons()
+    {
+        const auto count = juce::jmin (content.getNumButtons(), 3);
+        const auto letter = [this] (int i) { return juce::KeyPress ((int) juce::CharacterFunctions::toLowerCase (content.getButtonText (i)[0]), 0, 0); };
+        const juce::KeyPress escape (juce::KeyPress::escapeKey), enter (juce::KeyPress::returnKey);
+        if (count == 1)
+        {
+            add (0, 0, escape, enter);
+        }
+        else if (count >= 2)
+        {
+            const auto first = letter (0);
+            const auto second = letter (1) == first ? juce::KeyPress() : letter (1);
+            if (count == 2)
+            {
+                add (0, 1, enter, first);
+                add (1, 0, escape, second);
+            }
+            else
+            {
+                add (0, 1, first, {});
+                add (1, 2, second, {});
+                add (2, 0, escape, {});
+            }
+        }
+        arrange();
+    }
+
+    void add (int index, int result, const juce::KeyPress& key1, const juce::KeyPress& key2)
+    {
+        addButton (content.getButtonText (index), result, key1, key2);
+        for (auto* child : getChildren())
+        {
+            auto* button = dynamic_cast<juce::TextButton*> (child);
+            if (button == nullptr || std::find (ownButtons.begin(), ownButtons.end(), button) != ownButtons.end())
+                continue;
+            // the keys start on the buttons in the alert's order, wherever the layout puts them
+            button->setExplicitFocusOrder (index + 1);
+            ownButtons.push_back (button);
+            return;
+        }
+        jassertfalse;
+    }
+
+    juce::MessageBoxOptions content;
+    juce::Component* centredOver;
+    std::vector<juce::Button*> ownButtons;
+    AlertLayout layout;
+};
 } // namespace
 
 LookAndFeel::LookAndFeel() = default;
@@ -77,9 +265,10 @@ juce::Font LookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
 
 void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool)
 {
-    const auto colour = ! button.isEnabled()                               ? P::textDisabled
-                        : (highlighted || button.getToggleState()) ? P::controlText
-                                                                           : P::textSecondary;
+    const auto colour = ! button.isEnabled()                                          ? P::textDisabled
+                        : (bool) button.getProperties()[alertDefaultButtonProperty] ? P::accentPrimary
+                        : (highlighted || button.getToggleState())                  ? P::controlText
+                                                                                      : P::textSecondary;
     g.setColour (colour);
     g.setFont (getTextButtonFont (button, button.getHeight()));
     const auto r = button.getLocalBounds();
@@ -93,6 +282,138 @@ juce::Font LookAndFeel::getAlertWindowTitleFont() { return fontForRole (FontRole
 juce::Font LookAndFeel::getAlertWindowMessageFont() { return fontForRole (FontRole::body); }
 juce::Font LookAndFeel::getAlertWindowFont() { return fontForRole (FontRole::body); }
 juce::Font LookAndFeel::getPopupMenuFont() { return fontForRole (FontRole::body); }
+
+// ---- alerts
+
+AlertLayout LookAndFeel::layoutAlert (const juce::MessageBoxOptions& alert)
+{
+    AlertLayout layout;
+    const auto hasIcon = alert.getIconType() != juce::MessageBoxIconType::NoIcon;
+    const auto textX = alertEdge + (hasIcon ? alertIconSize + alertIconGap : 0);
+
+    const auto titleWidth = widestLine (applyRoleCase (FontRole::dialogTitle, alert.getTitle()), fontForRole (FontRole::dialogTitle));
+    auto column = juce::jlimit (alertMinColumn, alertMaxColumn, juce::jmax (titleWidth, widestLine (alert.getMessage(), alertMessageFont())));
+    // the lines are balanced: the narrowest column that wraps the message into as few lines (a
+    // message cut short keeps the widest, which shows the most of it)
+    const auto linesAt = [&alert] (int width) { return lineCount (messageGlyphs (alert.getMessage(), {}, width), {}); };
+    const auto fewest = linesAt (column);
+    for (auto narrowest = juce::jmax (alertMinColumn, titleWidth); fewest > 1 && fewest < alertMaxLines && narrowest < column;)
+    {
+        const auto middle = (narrowest + column) / 2;
+        if (linesAt (middle) > fewest)
+            narrowest = middle + 1;
+        else
+            column = middle;
+    }
+
+    const auto rowHeight = hasIcon ? juce::jmax (alertIconSize, alertTitleHeight) : alertTitleHeight;
+    if (hasIcon)
+        layout.icon = { alertEdge, alertEdge, alertIconSize, alertIconSize };
+    layout.title = { textX, alertEdge + (rowHeight - alertTitleHeight) / 2, column, alertTitleHeight };
+
+    auto textBottom = alertEdge + rowHeight;
+    if (alert.getMessage().isNotEmpty())
+    {
+        const juce::Point<int> messageTopLeft (textX, layout.title.getBottom() + alertTitleToMessage);
+        const auto lines = lineCount (messageGlyphs (alert.getMessage(), messageTopLeft, column), messageTopLeft);
+        const auto lineHeight = alertMessageFont().getHeight();
+        const auto height = (int) std::ceil ((float) lines * lineHeight + (float) juce::jmax (0, lines - 1) * alertLeading);
+        layout.message = { messageTopLeft.x, messageTopLeft.y, column, height };
+        textBottom = juce::jmax (textBottom, layout.message.getBottom());
+    }
+
+    std::vector<int> widths;
+    auto row = 0;
+    for (int i = 0; i < alert.getNumButtons(); ++i)
+    {
+        widths.push_back (alertButtonWidth (*this, alert.getButtonText (i)));
+        row += widths.back() + (i > 0 ? alertButtonGap : 0);
+    }
+
+    const auto width = juce::jmax (textX + column + alertEdge, row + 2 * alertEdge);
+    const auto buttonY = textBottom + alertTextToButtons;
+    auto right = width - alertEdge;
+    for (const auto w : widths)
+    {
+        layout.buttons.push_back ({ right - w, buttonY, w, alertButtonHeight });
+        right -= w + alertButtonGap;
+    }
+    layout.box = { width, widths.empty() ? textBottom + alertEdge : buttonY + alertButtonHeight + alertEdge };
+    return layout;
+}
+
+void LookAndFeel::paintAlert (juce::Graphics& g, const juce::MessageBoxOptions& alert, const AlertLayout& layout)
+{
+    g.setColour (P::bgSurface);
+    g.fillRect (layout.box);
+    g.setColour (P::borderHair);
+    g.drawRect (layout.box);
+
+    if (! layout.icon.isEmpty())
+        IconLibrary::draw (g, alertIcon (alert.getIconType()), layout.icon.toFloat(), alertIconColour (alert.getIconType()));
+    drawRoleText (g, FontRole::dialogTitle, alert.getTitle(), layout.title, P::textPrimary, juce::Justification::centredLeft);
+    if (! layout.message.isEmpty())
+    {
+        g.setColour (P::textSecondary);
+        messageGlyphs (alert.getMessage(), layout.message.getTopLeft(), layout.message.getWidth()).draw (g);
+    }
+}
+
+void LookAndFeel::placeAlertButtons (const AlertLayout& layout, const std::vector<juce::Button*>& buttons)
+{
+    const auto count = (int) juce::jmin (buttons.size(), layout.buttons.size());
+    for (int i = 0; i < count; ++i)
+    {
+        buttons[(size_t) i]->setBounds (layout.buttons[(size_t) i]);
+        buttons[(size_t) i]->getProperties().set (alertDefaultButtonProperty, pressedByReturn (i, count));
+    }
+}
+
+const AlertLayout* LookAndFeel::layoutOf (const juce::AlertWindow& alert)
+{
+    const auto* box = dynamic_cast<const AlertBox*> (&alert);
+    return box != nullptr ? &box->getLayout() : nullptr;
+}
+
+juce::AlertWindow* LookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                   const juce::String& button1, const juce::String& button2,
+                                                   const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                   int numButtons, juce::Component* associatedComponent)
+{
+    auto content = juce::MessageBoxOptions().withIconType (iconType).withTitle (title).withMessage (message);
+    for (const auto* text : { &button1, &button2, &button3 })
+        if (content.getNumButtons() < numButtons)
+            content = content.withButton (*text);
+    return new AlertBox (content, associatedComponent);
+}
+
+void LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                                juce::TextLayout& textLayout)
+{
+    if (const auto* box = dynamic_cast<const AlertBox*> (&alert))
+    {
+        // a window at a fractional scale may come out a pixel off the size it was given
+        auto layout = box->getLayout();
+        layout.box = alert.getLocalBounds();
+        paintAlert (g, box->getContent(), layout);
+        return;
+    }
+    // an alert window made elsewhere: its own text layout, with no icon to cover it
+    g.fillAll (P::bgSurface);
+    g.setColour (P::borderHair);
+    g.drawRect (alert.getLocalBounds());
+    textLayout.draw (g, textArea.toFloat());
+}
+
+int LookAndFeel::getAlertWindowButtonHeight() { return alertButtonHeight; }
+
+juce::Array<int> LookAndFeel::getWidthsForTextButtons (juce::AlertWindow&, const juce::Array<juce::TextButton*>& buttons)
+{
+    juce::Array<int> widths;
+    for (auto* button : buttons)
+        widths.add (alertButtonWidth (*this, button->getButtonText()));
+    return widths;
+}
 
 void LookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool down, int, int, int, int, juce::ComboBox& box)
 {

@@ -1,5 +1,7 @@
 #include "PaintProbe.h"
 #include "ui/ControlSurfaces.h"
+#include "ui/Editor.h"
+#include "ui/EditorSettings.h"
 #include "ui/LookAndFeel.h"
 #include "ui/Typography.h"
 
@@ -222,4 +224,87 @@ TEST_F (LookAndFeelTest, LabelsAreDrawnInCapitals)
     };
     EXPECT_TRUE (samePixels (drawn ("filter env"), drawn ("FILTER ENV")));
     EXPECT_FALSE (samePixels (drawn ("filter env"), drawn ("FILTER ENVS")));
+}
+
+// Every alert the editor shows, and alerts that push the layout to its edges: the icon sits beside
+// the title, above nothing, and everything sits inside the box; painted, nothing shows outside
+// the parts, so the icon and the text stay in theirs.
+TEST_F (LookAndFeelTest, AnAlertLaysOutWholeWithItsIconBesideTheText)
+{
+    juce::StringArray refused;
+    for (int i = 0; i < 40; ++i)
+        refused.add ("control.fill" + juce::String (i) + ": not a colour");
+    const juce::String folder { "/home/someone/.config/Veskand" };
+    struct Case
+    {
+        const char* what;
+        juce::MessageBoxOptions alert;
+    };
+    const Case cases[] = {
+        { "settings file not read",
+          Editor::problemAlert (SettingsFile::problemTitle, "Veskand could not read its settings file: it holds no XML element. Its "
+                                                            "settings start again from the defaults; the file was kept as "
+                                                            "\"Veskand.settings.damaged\" in " + folder + ".") },
+        { "preset not loaded", Editor::problemAlert ("Preset not loaded", "The file Night drive.xml could not be read as XML: it holds no XML element.") },
+        { "preset not saved", Editor::problemAlert ("Preset not saved", "A folder named Night drive.xml is in the way in " + folder + "/User.") },
+        { "replace preset", Editor::confirmAlert ("Replace preset?", "A user preset named \"Night drive\" already exists. Replace it with the current sound?", "Replace") },
+        { "one word", Editor::problemAlert ("Preset not loaded", "Gone.") },
+        { "no message", Editor::problemAlert ("Preset not loaded", {}) },
+        { "a path longer than a line", Editor::problemAlert ("Preset not saved", "Cannot write " + folder + juce::String::repeatedString ("/deeper", 20) + ".") },
+        { "a list longer than the box", Editor::problemAlert ("Theme colours left out", "These colours could not be used:\n" + refused.joinIntoString ("\n")) },
+        { "a title longer than the box", Editor::problemAlert (juce::String::repeatedString ("Preset not loaded ", 4), "Gone.") },
+        { "no icon", juce::MessageBoxOptions().withTitle ("Preset not loaded").withMessage ("Gone.").withButton ("OK") },
+    };
+    int oneWordWidth = 0, settingsWidth = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto layout = lnf.layoutAlert (c.alert);
+        const auto& box = layout.box;
+        EXPECT_EQ (box.getPosition(), juce::Point<int>());
+        EXPECT_LE (box.getWidth(), 520) << "a short line of prose";
+        EXPECT_LE (box.getHeight(), 480) << "a long message is cut short";
+        EXPECT_TRUE (box.contains (layout.title)) << layout.title.toString();
+
+        if (c.alert.getIconType() == juce::MessageBoxIconType::NoIcon)
+            EXPECT_TRUE (layout.icon.isEmpty());
+        else
+        {
+            EXPECT_TRUE (box.contains (layout.icon)) << layout.icon.toString();
+            EXPECT_GE (layout.icon.getWidth(), 24) << "readable";
+            EXPECT_LT (layout.icon.getRight(), layout.title.getX()) << "beside the title";
+            EXPECT_FALSE (layout.icon.intersects (layout.message)) << "above nothing";
+        }
+
+        if (c.alert.getMessage().isEmpty())
+            EXPECT_TRUE (layout.message.isEmpty());
+        else
+        {
+            EXPECT_TRUE (box.contains (layout.message)) << layout.message.toString();
+            EXPECT_GE (layout.message.getY(), layout.title.getBottom());
+            EXPECT_EQ (layout.message.getX(), layout.title.getX()) << "one text column";
+        }
+
+        const auto textBottom = juce::jmax (layout.title.getBottom(), layout.message.getBottom(), layout.icon.getBottom());
+        ASSERT_EQ ((int) layout.buttons.size(), c.alert.getNumButtons());
+        for (size_t i = 0; i < layout.buttons.size(); ++i)
+        {
+            const auto& button = layout.buttons[i];
+            EXPECT_TRUE (box.contains (button)) << i << " " << button.toString();
+            EXPECT_GT (button.getY(), textBottom) << i << " under the text";
+            EXPECT_GE (button.getHeight(), 24) << i;
+            if (i > 0)
+                EXPECT_LT (button.getRight(), layout.buttons[i - 1].getX()) << i << " left of the one before it";
+        }
+
+        const auto painted = paintInto (box.getWidth(), box.getHeight(), [&] (juce::Graphics& g) { lnf.paintAlert (g, c.alert, layout); });
+        EXPECT_EQ (veskand::test::inkOutsideAlertParts (painted, layout, 1.0f, P::bgSurface), 0);
+        EXPECT_FALSE (veskand::test::boundsOfColour (painted, P::textPrimary, 96).isEmpty()) << "the title is drawn";
+
+        if (juce::String (c.what) == "one word")
+            oneWordWidth = box.getWidth();
+        if (juce::String (c.what) == "settings file not read")
+            settingsWidth = box.getWidth();
+    }
+    EXPECT_LT (oneWordWidth, settingsWidth) << "the box is as large as what it holds";
 }

@@ -2,12 +2,14 @@
 
 // Painting into an image and reading it back, for the editor's painter tests.
 
+#include "ui/LookAndFeel.h"
 #include "ui/ThemePalette.h"
 #include "varrin/theme/Theme.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace veskand::test
@@ -53,6 +55,40 @@ inline ::testing::AssertionResult coloursMatch (juce::Colour actual, juce::Colou
 }
 
 inline float brightness (juce::Colour c) { return c.getPerceivedBrightness(); }
+
+// An alert's part in the pixels of its window painted at a scale, with a margin for the
+// antialiased edges.
+inline juce::Rectangle<int> scaledPart (juce::Rectangle<int> part, float scale)
+{
+    return (part.toFloat() * scale).getSmallestIntegerContainer().expanded ((int) std::ceil (scale) + 1);
+}
+
+// The pixels of an alert painted at a scale that are not its background, away from its border,
+// icon, title, message and buttons: ink where the alert should draw nothing.
+inline int inkOutsideAlertParts (const juce::Image& image, const ui::AlertLayout& layout, float scale, juce::Colour background)
+{
+    std::vector<juce::Rectangle<int>> parts { layout.icon, layout.title, layout.message };
+    parts.insert (parts.end(), layout.buttons.begin(), layout.buttons.end());
+    const auto inner = (layout.box.toFloat() * scale).reduced (scale + 2.0f).toNearestInt();
+    int stray = 0;
+    for (int y = inner.getY(); y < inner.getBottom(); ++y)
+        for (int x = inner.getX(); x < inner.getRight(); ++x)
+            if (std::none_of (parts.begin(), parts.end(), [&] (auto part) { return ! part.isEmpty() && scaledPart (part, scale).contains (x, y); })
+                && channelDistance (image.getPixelAt (x, y), background) > 8)
+                ++stray;
+    return stray;
+}
+
+// The bounds of the pixels near a colour (an icon's, say); empty when there are none.
+inline juce::Rectangle<int> boundsOfColour (const juce::Image& image, juce::Colour colour, int tolerance = 24)
+{
+    juce::Rectangle<int> found;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (channelDistance (image.getPixelAt (x, y), colour) <= tolerance)
+                found = found.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : found.getUnion ({ x, y, 1, 1 });
+    return found;
+}
 
 // Puts every palette entry and the widget library's theme back after a test that recolours them.
 class PaletteGuard

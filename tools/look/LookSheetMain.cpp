@@ -253,7 +253,8 @@ std::unique_ptr<Sheet> iconSheet()
 {
     const char* names[] = { "search", "settings", "save", "x", "chevron-left", "chevron-right", "chevron-down", "menu",
                             "play", "pause", "skip-back", "skip-forward", "shuffle", "refresh-ccw", "folder-open",
-                            "trash", "copy", "link-2", "pencil-line", "info", "triangle-alert", "logo" };
+                            "trash", "copy", "link-2", "pencil-line", "info", "triangle-alert", "circle-help", "logo" };
+    static_assert (std::size (names) == iconCount);
     const int sizes[] = { 16, 20, 24, 48 };
     constexpr int column = 84;
     auto sheet = std::make_unique<Sheet>();
@@ -283,7 +284,7 @@ std::unique_ptr<Sheet> iconSheet()
             iy += s + 8;
         }
     }
-    sheet->setSize (pad + 11 * column + pad, y + 2 * 176 + pad);
+    sheet->setSize (pad + 11 * column + pad, y + (iconCount + 10) / 11 * 176 + pad);
     return sheet;
 }
 

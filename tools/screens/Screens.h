@@ -47,6 +47,38 @@ struct ThemeRegistration
 // Runs the message loop a while, so what the editor posted (asynchronous layout, listeners) is done.
 void settle (int milliseconds = 30);
 
+// A window the editor opens (a menu, an alert) is a window of its own, which a snapshot of the
+// editor does not hold: a picture of it is painted on the canvas where the window shows, in canvas
+// units, since such a window takes the canvas's scale. It goes when the editor goes.
+class CanvasPicture : public juce::Component,
+                      private juce::ComponentListener
+{
+public:
+    explicit CanvasPicture (veskand::ui::Editor& e) : editor (e)
+    {
+        setInterceptsMouseClicks (false, false);
+        editor.addComponentListener (this);
+    }
+
+    ~CanvasPicture() override { editor.removeComponentListener (this); }
+
+protected:
+    void showOnCanvas (juce::Rectangle<int> bounds)
+    {
+        setBounds (bounds);
+        editor.getCanvas().addAndMakeVisible (this);
+    }
+
+    veskand::ui::Editor& editor;
+
+private:
+    void componentBeingDeleted (juce::Component&) override
+    {
+        editor.removeComponentListener (this);
+        delete this;
+    }
+};
+
 // The first component of that type in the editor (depth first), optionally passing a test.
 template <typename Type>
 Type* find (juce::Component& root, std::function<bool (Type&)> accept = nullptr)

@@ -22,19 +22,16 @@ void setPlain (Editor& e, const juce::String& id, float value)
     p->endChangeGesture();
 }
 
-// A pop-up menu opens in a window of its own, which a snapshot of the editor does not hold: this
-// paints the menu with the editor's look-and-feel, as the menu window paints itself, over the
-// place where it opens. It goes when the editor goes.
-class MenuPicture : public juce::Component,
-                    private juce::ComponentListener
+// A pop-up menu painted with the editor's look-and-feel, as the menu window paints itself, over
+// the place where it opens.
+class MenuPicture : public screens::CanvasPicture
 {
 public:
     // A menu taller than maxHeight (0: no limit) is laid out in columns of equal item counts, as
     // the menu window does on a screen of that height.
     MenuPicture (Editor& e, juce::PopupMenu m, juce::Point<int> topLeft, int highlightedRow, int maxHeight = 0)
-        : editor (e), menu (std::move (m)), highlighted (highlightedRow)
+        : screens::CanvasPicture (e), menu (std::move (m)), highlighted (highlightedRow)
     {
-        setInterceptsMouseClicks (false, false);
         auto& lf = editor.getLookAndFeel();
         const auto options = juce::PopupMenu::Options();
         border = lf.getPopupMenuBorderSizeWithOptions (options);
@@ -67,13 +64,8 @@ public:
             width = x - border;
             height = juce::jmax (height, y - border);
         }
-        // the menu window's scale is the editor's: draw in canvas units scaled like the canvas
-        setBounds (juce::Rectangle<int> (topLeft.x, topLeft.y, width + 2 * border, height + 2 * border));
-        editor.getCanvas().addAndMakeVisible (this);
-        editor.addComponentListener (this);
+        showOnCanvas ({ topLeft.x, topLeft.y, width + 2 * border, height + 2 * border });
     }
-
-    ~MenuPicture() override { editor.removeComponentListener (this); }
 
     void paint (juce::Graphics& g) override
     {
@@ -86,13 +78,6 @@ public:
     }
 
 private:
-    void componentBeingDeleted (juce::Component&) override
-    {
-        editor.removeComponentListener (this);
-        delete this;
-    }
-
-    Editor& editor;
     juce::PopupMenu menu;
     std::vector<juce::Rectangle<int>> rows;
     int border = 0;
