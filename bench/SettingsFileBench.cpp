@@ -5,6 +5,8 @@
 // under its lock, the change merged in, the file written and read back before it replaces the
 // old one). Editor/openPageClose/<keys>: the editor built as a host opens it (the browser counts
 // its favourites), the next page chosen (which writes the file) and the editor closed.
+// SettingsFile/shell/<keys>: the same read for the standalone program, whose window takes its keys
+// through a juce::PropertySet of them, then closes (its position set there and saved).
 // BrowseView/toggleFavourite/<keys>: one
 // preset starred or unstarred in the browser, saved at once and counted again. After each the
 // file must still hold every key; a benchmark that lost one stops with an error.
@@ -153,6 +155,27 @@ void save (benchmark::State& state)
     settings.holdsAll (state, settings.written);
 }
 
+void shell (benchmark::State& state)
+{
+    SettingsWithKeys settings ((int) state.range (0));
+    int x = 0;
+    for (auto _ : state)
+    {
+        auto opened = veskand::ui::openSharedSettingsFile (settings.file);
+        auto& properties = opened->asPropertySet();
+        benchmark::DoNotOptimize (properties.getIntValue ("windowX"));
+        properties.setValue ("windowX", ++x);
+        properties.setValue ("windowY", x);
+        if (! opened->save())
+            state.SkipWithError ("the settings were not saved");
+        state.PauseTiming();
+        opened.reset();
+        state.ResumeTiming();
+    }
+    // the window's two keys are added
+    settings.holdsAll (state, settings.written + 2);
+}
+
 void openEditor (benchmark::State& state)
 {
     SettingsWithKeys settings ((int) state.range (0));
@@ -190,5 +213,6 @@ void toggleFavourite (benchmark::State& state)
 
 BENCHMARK (open)->Name ("SettingsFile/open")->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond)->MinTime (1.0);
 BENCHMARK (save)->Name ("SettingsFile/save")->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond)->MinTime (1.0);
+BENCHMARK (shell)->Name ("SettingsFile/shell")->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond)->MinTime (1.0);
 BENCHMARK (openEditor)->Name ("Editor/openPageClose")->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond)->MinTime (1.0);
 BENCHMARK (toggleFavourite)->Name ("BrowseView/toggleFavourite")->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond)->MinTime (1.0);
