@@ -1,15 +1,15 @@
 // What the settings file costs when it holds many keys, as a damaged or crafted one may: the
 // file holds the editor's own keys and that many favourites ("fav_" keys), 10,000 or 100,000.
 // SettingsFile/open/<keys>: the file's shared object read from disk, as the first holder in a
-// process reads it. SettingsFile/save/<keys>: one key changed and saved (the file read again
+// process reads it. SettingsFile/save/<keys>: one key changed and saved (the file looked at again
 // under its lock, the change merged in, the file written and read back before it replaces the
-// old one). Editor/openPageClose/<keys>: the editor built as a host opens it (the browser counts
+// old one). SettingsFile/shell/<keys>: the same read for the standalone program, whose window
+// takes its keys through a juce::PropertySet of them, then closes (its position set there and
+// saved). Editor/openPageClose/<keys>: the editor built as a host opens it (the browser counts
 // its favourites), the next page chosen (which writes the file) and the editor closed.
-// SettingsFile/shell/<keys>: the same read for the standalone program, whose window takes its keys
-// through a juce::PropertySet of them, then closes (its position set there and saved).
-// BrowseView/toggleFavourite/<keys>: one
-// preset starred or unstarred in the browser, saved at once and counted again. After each the
-// file must still hold every key; a benchmark that lost one stops with an error.
+// BrowseView/toggleFavourite/<keys>: one preset starred or unstarred in the browser, saved at
+// once and counted again. After each the file must still hold every key; a benchmark that lost
+// one stops with an error.
 // Goal: each well under a second on one core with 100,000 keys.
 #include "processor/VeskandAudioProcessor.h"
 #include "processor/XmlReading.h"
