@@ -925,14 +925,23 @@ std::optional<XmlFileRead> readBytes (const juce::File& file, juce::int64 maxByt
 #endif
 } // namespace
 
-XmlFileRead readXmlFile (const juce::File& file, juce::int64 maxBytes, const XmlLimits& limits)
+XmlFileRead readFileBytes (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes)
 {
+    bytes.reset();
     if (file == juce::File())
         return fileFailure (XmlFileRead::Outcome::missing);
-    juce::MemoryBlock bytes;
     if (auto failure = readBytes (file, std::max ((juce::int64) 0, maxBytes), bytes))
+    {
+        bytes.reset();
         return std::move (*failure);
+    }
+    XmlFileRead read;
+    read.outcome = XmlFileRead::Outcome::read;
+    return read;
+}
 
+XmlFileRead readXmlBytes (const juce::MemoryBlock& bytes, const XmlLimits& limits)
+{
     auto xml = readXml (bytes.getData(), bytes.getSize(), limits);
     XmlFileRead read;
     read.outcome = xml.root != nullptr ? XmlFileRead::Outcome::read : XmlFileRead::Outcome::notXml;
@@ -940,5 +949,12 @@ XmlFileRead readXmlFile (const juce::File& file, juce::int64 maxBytes, const Xml
     read.xmlProblem = xml.kind;
     read.detail = xml.problem;
     return read;
+}
+
+XmlFileRead readXmlFile (const juce::File& file, juce::int64 maxBytes, const XmlLimits& limits)
+{
+    juce::MemoryBlock bytes;
+    auto read = readFileBytes (file, maxBytes, bytes);
+    return read.outcome == XmlFileRead::Outcome::read ? readXmlBytes (bytes, limits) : std::move (read);
 }
 } // namespace veskand

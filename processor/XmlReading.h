@@ -107,4 +107,10 @@ struct XmlFileRead
     bool wasRead() const { return outcome == Outcome::read || outcome == Outcome::notXml; }
 };
 XmlFileRead readXmlFile (const juce::File& file, juce::int64 maxBytes, const XmlLimits& limits = {});
+
+// The same in two steps, for a reader that looks at the bytes before it reads them as a document
+// (and need not read them again when they are the ones it read before): the file's bytes, with the
+// outcome read and no root when they were read, or why not; then the document in them.
+XmlFileRead readFileBytes (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes);
+XmlFileRead readXmlBytes (const juce::MemoryBlock& bytes, const XmlLimits& limits = {});
 } // namespace veskand

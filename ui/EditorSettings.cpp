@@ -16,8 +16,9 @@ namespace veskand::ui
 {
 namespace
 {
-// JUCE's properties file layout, which earlier versions of the instrument wrote
-const juce::String fileTag { "PROPERTIES" }, valueTag { "VALUE" }, nameAttribute { "name" }, valueAttribute { "val" };
+// JUCE's properties file layout, which earlier versions of the instrument wrote (as identifiers, so
+// that writing a hundred thousand keys does not look each name up again in JUCE's pool of names)
+const juce::Identifier fileTag { "PROPERTIES" }, valueTag { "VALUE" }, nameAttribute { "name" }, valueAttribute { "val" };
 
 juce::String fileNameFor (const juce::String& applicationName, const juce::String& suffix)
 {
@@ -38,21 +39,24 @@ bool looksLikeXml (const juce::String& value) { return value.trimStart().startsW
 juce::String documentOf (const SettingsFile::Values& values)
 {
     juce::XmlElement document (fileTag);
-    for (const auto& [key, value] : values)
+    // from the last key back, each put in front: an element finds its last child by walking them
+    // all, so appending one key after another would take time growing with the square of their number
+    for (auto it = values.rbegin(); it != values.rend(); ++it)
     {
-        auto* entry = document.createNewChildElement (valueTag);
-        entry->setAttribute (nameAttribute, key);
-        if (auto element = looksLikeXml (value) ? readXml (value).root : nullptr)
+        auto entry = std::make_unique<juce::XmlElement> (valueTag);
+        entry->setAttribute (nameAttribute, it->first);
+        if (auto element = looksLikeXml (it->second) ? readXml (it->second).root : nullptr)
             entry->addChildElement (element.release());
         else
-            entry->setAttribute (valueAttribute, value);
+            entry->setAttribute (valueAttribute, it->second);
+        document.prependChildElement (entry.release());
     }
     return document.toString ({});
 }
 
 // The settings of a file as read: none when the file is missing, a reason when it exists but is no
 // settings file we can read (a folder, a device, too large, unreadable, not XML, nested too deep,
-// another document).
+// another document); the bytes of one that was read.
 struct SettingsFileContents
 {
     enum class State
@@ -64,6 +68,7 @@ struct SettingsFileContents
     State state = State::missing;
     SettingsFile::Values values;
     juce::String reason;
+    juce::MemoryBlock bytes;
 };
 
 SettingsFileContents damaged (const juce::String& reason)
@@ -74,8 +79,8 @@ SettingsFileContents damaged (const juce::String& reason)
     return contents;
 }
 
-// The settings of a document read whole.
-SettingsFileContents contentsOf (const juce::XmlElement& root)
+// The settings of a document read whole; only whether it is one when the values are not wanted.
+SettingsFileContents contentsOf (const juce::XmlElement& root, bool keepValues = true)
 {
     SettingsFileContents contents;
     if (! root.hasTagName (fileTag))
@@ -103,15 +108,24 @@ SettingsFileContents contentsOf (const juce::XmlElement& root)
             if (inside.kind != XmlProblem::none && inside.kind != XmlProblem::notXml)
                 return damaged ("a value in it cannot be read: " + inside.problem);
         }
-        contents.values.insert_or_assign (name, value);
+        if (keepValues)
+            contents.values.insert_or_assign (name, value);
     }
     contents.state = SettingsFileContents::State::read;
     return contents;
 }
 
-SettingsFileContents readSettingsFile (const juce::File& file)
+// The file's bytes are read as a document only when they are not the known ones (those this process
+// last read or wrote, whose values it holds): every save reads the file, and reading a long one as
+// a document would take most of the save.
+SettingsFileContents readSettingsFile (const juce::File& file, const juce::MemoryBlock& knownBytes = {},
+                                       const SettingsFile::Values& knownValues = {})
 {
-    const auto read = readXmlFile (file, SettingsFile::maxFileBytes);
+    juce::MemoryBlock bytes;
+    auto read = readFileBytes (file, SettingsFile::maxFileBytes, bytes);
+    const auto known = read.outcome == XmlFileRead::Outcome::read && ! bytes.isEmpty() && bytes == knownBytes;
+    if (read.outcome == XmlFileRead::Outcome::read && ! known)
+        read = readXmlBytes (bytes);
     switch (read.outcome)
     {
         case XmlFileRead::Outcome::missing: return {};
@@ -121,7 +135,19 @@ SettingsFileContents readSettingsFile (const juce::File& file)
         case XmlFileRead::Outcome::notXml: return damaged (read.detail);
         case XmlFileRead::Outcome::read: break;
     }
-    return contentsOf (*read.root);
+    SettingsFileContents contents;
+    if (known)
+    {
+        contents.state = SettingsFileContents::State::read;
+        contents.values = knownValues;
+    }
+    else
+    {
+        contents = contentsOf (*read.root);
+    }
+    if (contents.state == SettingsFileContents::State::read)
+        contents.bytes = std::move (bytes);
+    return contents;
 }
 
 // Why the text would be refused, read as a settings file is read (within the limits), or nothing.
@@ -132,14 +158,13 @@ juce::String whyUnreadable (const juce::String& text, const XmlLimits& limits = 
     const auto read = readXml (text, limits);
     if (read.root == nullptr)
         return read.problem;
-    return contentsOf (*read.root).reason;
+    return contentsOf (*read.root, false).reason;
 }
 
 // Through a temporary file in the same folder, renamed over the old one; never a text that would be
 // refused when read again (refusal says why, and the file stays as it was).
-bool writeValues (const juce::File& file, const SettingsFile::Values& values, juce::String& refusal)
+bool writeText (const juce::File& file, const juce::String& text, juce::String& refusal)
 {
-    const auto text = documentOf (values);
     if (refusal = whyUnreadable (text); refusal.isNotEmpty())
         return false;
 
@@ -230,10 +255,43 @@ SettingsFileLock::~SettingsFileLock() { exit(); }
 
 // ---------------------------------------------------------------------------------------------
 
+// JUCE's standalone window reads and writes its keys through a juce::PropertySet: this one holds
+// the settings' keys and hands what the window changes back to them.
+class SettingsFile::ShellProperties : public juce::PropertySet
+{
+public:
+    explicit ShellProperties (SettingsFile& s) : juce::PropertySet (false), settings (s) {}
+
+    // Filled, set and removed from the settings' side directly, so that no change is handed back.
+    void fill (const Values& values)
+    {
+        juce::StringPairArray pairs (false);
+        pairs.addMap ({ values.begin(), values.end() });
+        const juce::ScopedLock sl (getLock());
+        getAllProperties() = std::move (pairs);
+    }
+    void set (const juce::String& key, const juce::String& value)
+    {
+        const juce::ScopedLock sl (getLock());
+        getAllProperties().set (key, value);
+    }
+    void remove (const juce::String& key)
+    {
+        const juce::ScopedLock sl (getLock());
+        getAllProperties().remove (juce::StringRef (key));
+    }
+
+protected:
+    void propertyChanged() override { settings.takeShellChanges (getAllProperties()); }
+
+private:
+    SettingsFile& settings;
+};
+
 // ---------------------------------------------------------------------------------------------
 
 SettingsFile::SettingsFile (const juce::File& f)
-    : juce::PropertySet (false), file (f), processLock (f)
+    : file (f), processLock (f)
 {
     // under the lock, so that two processes starting on a damaged file do not both move it
     const auto locked = processLock.enter (lockTimeoutMs);
@@ -253,7 +311,8 @@ SettingsFile::SettingsFile (const juce::File& f)
     if (locked)
         processLock.exit();
     lastSynced = contents.values;
-    hold (contents.values);
+    lastSyncedBytes = std::move (contents.bytes);
+    held = std::move (contents.values);
 }
 
 SettingsFile::~SettingsFile()
@@ -300,29 +359,121 @@ SettingsFile::Stamp SettingsFile::stampNow() const
     return stamp;
 }
 
-SettingsFile::Values SettingsFile::heldValues()
+const juce::String* SettingsFile::find (juce::StringRef key) const
 {
-    const juce::ScopedLock sl (getLock());
-    const auto& all = getAllProperties();
-    Values values;
-    for (int i = 0; i < all.size(); ++i)
-        values.insert_or_assign (all.getAllKeys()[i], all.getAllValues()[i]);
-    return values;
+    const auto found = held.find (juce::String (key));
+    return found != held.end() ? &found->second : nullptr;
 }
 
-void SettingsFile::hold (const Values& values)
+juce::String SettingsFile::getValue (juce::StringRef key, const juce::String& fallback) const
 {
-    juce::StringPairArray held (false);
-    held.addMap (values);
-    const juce::ScopedLock sl (getLock());
-    getAllProperties() = held;
+    const auto* value = find (key);
+    return value != nullptr ? *value : fallback;
+}
+
+int SettingsFile::getIntValue (juce::StringRef key, int fallback) const
+{
+    const auto* value = find (key);
+    return value != nullptr ? value->getIntValue() : fallback;
+}
+
+double SettingsFile::getDoubleValue (juce::StringRef key, double fallback) const
+{
+    const auto* value = find (key);
+    return value != nullptr ? value->getDoubleValue() : fallback;
+}
+
+bool SettingsFile::getBoolValue (juce::StringRef key, bool fallback) const
+{
+    const auto* value = find (key);
+    return value != nullptr ? value->getIntValue() != 0 : fallback;
+}
+
+std::unique_ptr<juce::XmlElement> SettingsFile::getXmlValue (juce::StringRef key) const
+{
+    const auto* value = find (key);
+    return value != nullptr ? readXml (*value).root : nullptr;
+}
+
+bool SettingsFile::containsKey (juce::StringRef key) const { return find (key) != nullptr; }
+
+void SettingsFile::setValue (juce::StringRef key, const juce::var& value)
+{
+    jassert (key.isNotEmpty());
+    if (key.isEmpty())
+        return;
+    const auto text = value.toString();
+    const auto [entry, added] = held.try_emplace (juce::String (key), text);
+    if (! added)
+    {
+        if (entry->second == text)
+            return;
+        entry->second = text;
+    }
+    if (shellProperties != nullptr)
+        shellProperties->set (entry->first, text);
+    changed();
+}
+
+void SettingsFile::setValue (juce::StringRef key, const juce::XmlElement* xml)
+{
+    setValue (key, xml == nullptr ? juce::var() : juce::var (xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())));
+}
+
+void SettingsFile::removeValue (juce::StringRef key)
+{
+    const juce::String name (key);
+    if (held.erase (name) == 0)
+        return;
+    if (shellProperties != nullptr)
+        shellProperties->remove (name);
+    changed();
+}
+
+juce::PropertySet& SettingsFile::asPropertySet()
+{
+    if (shellProperties == nullptr)
+    {
+        shellProperties = std::make_unique<ShellProperties> (*this);
+        shellProperties->fill (held);
+    }
+    return *shellProperties;
+}
+
+void SettingsFile::changed()
+{
+    needsWriting = true;
+    startTimer (delayedSaveMs);
+}
+
+// The window's set held what this object holds until the window changed it: what differs now is
+// the window's.
+void SettingsFile::takeShellChanges (const juce::StringPairArray& shellValues)
+{
+    Values values;
+    for (int i = 0; i < shellValues.size(); ++i)
+        values.insert_or_assign (shellValues.getAllKeys()[i], shellValues.getAllValues()[i]);
+    if (values == held)
+        return;
+    held = std::move (values);
+    changed();
+}
+
+void SettingsFile::hold (Values values)
+{
+    // after most saves the file holds just what was held; filling the shell's set again costs more
+    // than reading the file
+    if (values == held)
+        return;
+    held = std::move (values);
+    if (shellProperties != nullptr)
+        shellProperties->fill (held);
 }
 
 // What the file holds with this process's own changes since it last synced laid over it: keys it
 // set to another value, and keys it removed (an un-starred favourite must not come back).
-SettingsFile::Values SettingsFile::withOwnChanges (Values onDisk)
+SettingsFile::Values SettingsFile::withOwnChanges (Values onDisk) const
 {
-    const auto held = heldValues();
     for (const auto& [key, value] : held)
     {
         const auto synced = lastSynced.find (key);
@@ -340,11 +491,18 @@ bool SettingsFile::save()
     stopTimer();
     if (! writable || file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
         return false;
+    // the editor saves after every choice, also one that changed nothing: reading the whole file
+    // under the lock for that would be the bulk of opening the editor with a long file
+    if (! needsWriting)
+    {
+        reloadIfChanged();
+        return true;
+    }
     if (! processLock.enter (lockTimeoutMs))
         return false;
     const juce::ScopeGuard unlock { [this] { processLock.exit(); } };
 
-    auto contents = readSettingsFile (file);
+    auto contents = readSettingsFile (file, lastSyncedBytes, lastSynced);
     if (contents.state == SettingsFileContents::State::damaged)
     {
         if (! keepAside (contents.reason, "The settings it held when last read were written again"))
@@ -355,12 +513,13 @@ bool SettingsFile::save()
         // what it held before it was damaged is the best there is
         contents.values = lastSynced;
     }
-    const auto merged = withOwnChanges (contents.values);
+    auto merged = withOwnChanges (contents.values);
     // nothing of ours differs from what the file holds: it stays as it is, byte for byte (a theme
     // the editor could not use is kept as the user left it, for instance)
     const auto unchanged = contents.state == SettingsFileContents::State::read && merged == contents.values;
+    const auto text = unchanged ? juce::String() : documentOf (merged);
     juce::String refusal;
-    if (! unchanged && ! writeValues (file, merged, refusal))
+    if (! unchanged && ! writeText (file, text, refusal))
     {
         // the file stays as it was, and what changed stays in use here; said once for each reason
         // (a problem not yet told goes first)
@@ -376,19 +535,13 @@ bool SettingsFile::save()
 
     lastStamp = stampNow();
     lastSynced = merged;
-    hold (merged);
-    const juce::ScopedLock sl (getLock());
+    lastSyncedBytes = unchanged ? std::move (contents.bytes) : juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    hold (std::move (merged));
     needsWriting = false;
     return true;
 }
 
 bool SettingsFile::saveIfNeeded() { return ! needsToBeSaved() || save(); }
-
-bool SettingsFile::needsToBeSaved() const
-{
-    const juce::ScopedLock sl (getLock());
-    return needsWriting;
-}
 
 void SettingsFile::reloadIfChanged()
 {
@@ -397,22 +550,14 @@ void SettingsFile::reloadIfChanged()
         return;
     // no lock: every writer replaces the file whole, so this reads one version or the other; a
     // file that became unreadable is left to the next save, which keeps it aside
-    auto contents = readSettingsFile (file);
+    auto contents = readSettingsFile (file, lastSyncedBytes, lastSynced);
     if (contents.state == SettingsFileContents::State::damaged)
         return;
-    const auto merged = withOwnChanges (contents.values);
+    auto merged = withOwnChanges (contents.values);
     lastSynced = std::move (contents.values);
+    lastSyncedBytes = std::move (contents.bytes);
     lastStamp = stamp;
-    hold (merged);
-}
-
-void SettingsFile::propertyChanged()
-{
-    {
-        const juce::ScopedLock sl (getLock());
-        needsWriting = true;
-    }
-    startTimer (delayedSaveMs);
+    hold (std::move (merged));
 }
 
 void SettingsFile::timerCallback() { saveIfNeeded(); }

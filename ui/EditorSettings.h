@@ -8,6 +8,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -34,8 +35,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)
 };
 
-class SettingsFile : public juce::PropertySet,
-                     private juce::Timer
+// The keys and values of the file as this process holds them, each key found without walking the
+// others (a favourite is a key, and a damaged or crafted file may hold a hundred thousand); what
+// JUCE's standalone window keeps goes through a juce::PropertySet of the same keys.
+class SettingsFile : private juce::Timer
 {
 public:
     // A larger file is not one of ours and is not read.
@@ -54,13 +57,32 @@ public:
 
     const juce::File& getFile() const noexcept { return file; }
 
+    // The values as juce::PropertySet reads and writes them (numbers and booleans as text, an
+    // element as its text on one line); an empty key is never set.
+    juce::String getValue (juce::StringRef key, const juce::String& fallback = {}) const;
+    int getIntValue (juce::StringRef key, int fallback = 0) const;
+    double getDoubleValue (juce::StringRef key, double fallback = 0.0) const;
+    bool getBoolValue (juce::StringRef key, bool fallback = false) const;
+    std::unique_ptr<juce::XmlElement> getXmlValue (juce::StringRef key) const;
+    bool containsKey (juce::StringRef key) const;
+    int getNumKeys() const noexcept { return (int) held.size(); }
+    void setValue (juce::StringRef key, const juce::var& value);
+    void setValue (juce::StringRef key, const juce::XmlElement* xml);
+    void removeValue (juce::StringRef key);
+
+    // The same keys as a juce::PropertySet, for JUCE's standalone window: what either side changes,
+    // the other holds at once. Made on first use (filling it costs more than reading the file, and
+    // only the standalone program needs it); it lives as long as this object.
+    juce::PropertySet& asPropertySet();
+
     // Writes the keys this process set or removed since it last read or wrote the file into what
     // the file holds now, under a lock every process takes, by replacing the file in one step; then
     // holds what it wrote. False when nothing was written: the changes stay and go with the next save.
-    // A file its reader would refuse is never written (the problem says why).
+    // A file its reader would refuse is never written (the problem says why). With no change of its
+    // own, it only takes in what another process wrote.
     bool save();
     bool saveIfNeeded();
-    bool needsToBeSaved() const;
+    bool needsToBeSaved() const noexcept { return needsWriting; }
 
     // Takes in what another process wrote since this one last read or wrote the file, keeping this
     // process's unsaved changes. Costs one look at the file when it did not change.
@@ -83,10 +105,16 @@ public:
     // ask it before taking a long text from outside that is meant to be kept (an imported theme).
     static juce::String whyValueCannotBeKept (const juce::String& value);
 
-    using Values = std::map<juce::String, juce::String>;
-
-protected:
-    void propertyChanged() override;
+    // Keys in the order of their UTF-8 bytes, which is the order of their characters that
+    // juce::String compares one at a time, found in a fraction of its time.
+    struct KeyOrder
+    {
+        bool operator() (const juce::String& a, const juce::String& b) const noexcept
+        {
+            return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) < 0;
+        }
+    };
+    using Values = std::map<juce::String, juce::String, KeyOrder>;
 
 private:
     // What the file system says of the file: another version of it has another stamp (every write
@@ -103,16 +131,24 @@ private:
     };
     Stamp stampNow() const;
 
+    class ShellProperties;
+
     void timerCallback() override;
-    Values heldValues();
-    void hold (const Values& values);
-    Values withOwnChanges (Values onDisk);
+    const juce::String* find (juce::StringRef key) const;
+    // A change of this process's own, to be written.
+    void changed();
+    void hold (Values values);
+    void takeShellChanges (const juce::StringPairArray& shellValues);
+    Values withOwnChanges (Values onDisk) const;
     // Moves the unreadable file aside and says so, with what follows; false when it could not be moved.
     bool keepAside (const juce::String& reason, const juce::String& outcome);
 
     juce::File file;
     SettingsFileLock processLock;
+    Values held;         // what this process holds: what it last synced with its own changes over it
     Values lastSynced;   // what the file held when this process last read or wrote it
+    juce::MemoryBlock lastSyncedBytes;   // the file's bytes then
+    std::unique_ptr<ShellProperties> shellProperties;
     Stamp lastStamp;
     bool needsWriting = false;
     bool writable = true;

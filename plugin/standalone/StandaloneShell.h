@@ -2,8 +2,8 @@
 
 // The standalone program's window: JUCE's standalone window around the instrument. The shell keeps
 // its own keys (audio setup, window position, last state) in the instrument's settings file
-// through the one properties object of that file in the process, which the editor and the preset
-// browser share, so none of them writes back another's older copy.
+// through the PropertySet of the one settings object of that file in the process, which the editor
+// and the preset browser share, so none of them writes back another's older copy.
 
 #include "ui/EditorSettings.h"
 
@@ -18,9 +18,10 @@ inline std::shared_ptr<ui::SettingsFile> openShellSettings()
 }
 
 // The window with the instrument and its editor in it; the settings object must outlive it.
-inline std::unique_ptr<juce::StandaloneFilterWindow> makeStandaloneWindow (juce::PropertySet* settings)
+inline std::unique_ptr<juce::StandaloneFilterWindow> makeStandaloneWindow (ui::SettingsFile* settings)
 {
     const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-    return std::make_unique<juce::StandaloneFilterWindow> ("Veskand", background, settings, false);
+    return std::make_unique<juce::StandaloneFilterWindow> ("Veskand", background, settings != nullptr ? &settings->asPropertySet() : nullptr,
+                                                           false);
 }
 } // namespace veskand::plugin

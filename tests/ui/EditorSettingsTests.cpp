@@ -81,6 +81,94 @@ TEST (EditorSettingsFile, ReadsAndWritesTheLayoutOfJucesOwnPropertiesFile)
     EXPECT_FALSE (storedSetting (file, "audioSetup").value_or ("").contains ("JACK")) << "stored as escaped text, not as an element";
 }
 
+TEST (EditorSettingsFile, IsWrittenByteForByteAsJucesOwnPropertiesFileWritesTheSameKeysInOrder)
+{
+    // keys whose order differs between bytes and characters if the order were not the characters',
+    // values with escapes, an element, and a name long enough that JUCE wraps the line
+    ScopedSettingsHome home;
+    const StoredSettings keys {
+        { "displayScale", "1.25" },
+        { "Zeta", "upper case sorts first" },
+        { "fav_z.xml", "1" },
+        { juce::String::fromUTF8 ("fav_\xc3\xa9t\xc3\xa9.xml"), "1" },
+        { juce::String::fromUTF8 ("fav_\xe4\xb8\xad\xe6\x96\x87.xml"), "0" },
+        { juce::String::fromUTF8 ("fav_\xf0\x9f\x98\x80.xml"), "1" },
+        { "quote\"&<>", "line\nbreak\t& \"quoted\" <not an element>" },
+        { "audioSetup", R"(<DEVICESETUP deviceType="ALSA"><MIDIINPUT name="keys"/></DEVICESETUP>)" },
+        { "fav_/home/musician/.config/Veskand/User/A preset whose name goes on and on.xml", "1" },
+    };
+    auto ours = ui::openSettingsFile ("Veskand", "settings");
+    for (const auto& [key, value] : keys)
+        ours->setValue (key, value);
+    ASSERT_TRUE (ours->save());
+
+    const auto theirsFile = home.settingsFolder().getChildFile ("juce.settings");
+    {
+        juce::PropertiesFile::Options options;
+        juce::PropertiesFile theirs (theirsFile, options);
+        for (const auto& [key, value] : keys) // in the order of juce::String's comparison
+            theirs.setValue (key, value);
+        ASSERT_TRUE (theirs.save());
+    }
+    EXPECT_EQ (home.editorSettingsFile().loadFileAsString(), theirsFile.loadFileAsString());
+}
+
+TEST (EditorSettingsFile, TheStandaloneWindowsPropertySetHoldsTheSameKeysBothWays)
+{
+    ScopedSettingsHome home;
+    const auto file = home.editorSettingsFile();
+    writeSettings (file, { { "windowX", 40 }, { "fav_a.xml", true }, { "audioSetup", "alsa" } });
+    auto settings = ui::openSettingsFile ("Veskand", "settings");
+    auto& shell = settings->asPropertySet();
+    EXPECT_EQ (&settings->asPropertySet(), &shell);
+    EXPECT_EQ (shell.getIntValue ("windowX"), 40);
+    EXPECT_TRUE (shell.getBoolValue ("fav_a.xml"));
+
+    // what the window writes is held, and saved
+    shell.setValue ("windowX", 55);
+    shell.setValue ("filterState", "state");
+    shell.removeValue ("fav_a.xml");
+    EXPECT_EQ (settings->getIntValue ("windowX"), 55);
+    EXPECT_EQ (settings->getValue ("filterState"), "state");
+    EXPECT_FALSE (settings->containsKey ("fav_a.xml"));
+    EXPECT_TRUE (settings->needsToBeSaved());
+
+    // what the editor and the browser write, the window reads
+    settings->setValue ("fav_b.xml", true);
+    settings->removeValue ("audioSetup");
+    EXPECT_TRUE (shell.getBoolValue ("fav_b.xml"));
+    EXPECT_FALSE (shell.containsKey ("audioSetup"));
+
+    ASSERT_TRUE (settings->save());
+    const StoredSettings saved { { "windowX", "55" }, { "filterState", "state" }, { "fav_b.xml", "1" } };
+    EXPECT_EQ (storedSettings (file), saved);
+
+    // and what another process writes reaches the window with the next look at the file
+    writeManySettings (file, { { "windowY", "7" } });
+    settings->reloadIfChanged();
+    EXPECT_EQ (shell.getIntValue ("windowY"), 7);
+    EXPECT_FALSE (shell.containsKey ("windowX"));
+    EXPECT_EQ (shell.getAllProperties().size(), settings->getNumKeys());
+}
+
+TEST (EditorSettingsFile, ASaveMergesIntoWhatTheFileHoldsNowThoughItLooksAsBefore)
+{
+    // another process replaced the file with one of the same size, within the same second
+    ScopedSettingsHome home;
+    const auto file = home.editorSettingsFile();
+    writeManySettings (file, { { "fav_a.xml", "1" } });
+    auto settings = ui::openSettingsFile ("Veskand", "settings");
+    const auto size = file.getSize();
+    writeManySettings (file, { { "fav_b.xml", "1" } });
+    ASSERT_EQ (file.getSize(), size);
+
+    settings->setValue ("showTooltips", false);
+    ASSERT_TRUE (settings->save());
+    const StoredSettings expected { { "fav_b.xml", "1" }, { "showTooltips", "0" } };
+    EXPECT_EQ (storedSettings (file), expected);
+    EXPECT_FALSE (settings->containsKey ("fav_a.xml"));
+}
+
 using EditorSettings = EditorFixture;
 
 TEST_F (EditorSettings, OpeningWritesTooltipsAndPageEvenWhenNothingChanges)

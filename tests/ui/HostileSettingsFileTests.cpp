@@ -136,7 +136,7 @@ TEST_F (HostileSettingsFile, EveryCraftedDocumentIsKeptAsideWithItsBytesAndNothi
         {
             ui::SettingsFile settings (settingsFile());
             EXPECT_TRUE (settings.hasProblem());
-            EXPECT_EQ (settings.getAllProperties().size(), 0);
+            EXPECT_EQ (settings.getNumKeys(), 0);
             EXPECT_TRUE (leftAt (aside()) == before) << "the damaged file's bytes were not kept";
 
             settings.setValue ("showTooltips", false);

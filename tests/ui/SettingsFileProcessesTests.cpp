@@ -65,16 +65,6 @@ void expectFinished (juce::ChildProcess& peer)
     EXPECT_EQ (peer.getExitCode(), 0u) << peer.readAllProcessOutput();
 }
 
-// Every key of the file as written on disk, read with JUCE's own reader.
-std::map<juce::String, juce::String> storedValues (const juce::File& file)
-{
-    std::map<juce::String, juce::String> values;
-    if (const auto xml = juce::parseXML (file))
-        for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
-            values[value->getStringAttribute ("name")] = value->getStringAttribute ("val");
-    return values;
-}
-
 class SettingsFileBetweenProcesses : public EditorFixture
 {
 protected:
@@ -125,7 +115,7 @@ TEST_F (SettingsFileBetweenProcesses, EachKeyKeepsItsLastWriteAndAnUnstarredFavo
     editor->setPage (ui::MainPage::Fx);
     editor->setDisplayScale (1.25f);
 
-    const auto values = storedValues (settingsFile());
+    const auto values = storedSettings (settingsFile());
     const std::map<juce::String, juce::String> expected {
         { "fav_" + theirs, "1" }, { "fav_kept.xml", "1" }, { "fav_cleared.xml", "0" }, { "themeName", "blueCurrent" },
         { "displayScale", "1.25" }, { "activePage", "3" }, { "showTooltips", "1" },
@@ -157,7 +147,7 @@ TEST_F (SettingsFileBetweenProcesses, FavouritesStarredInBothProcessesAtTheSameT
     }
     expectFinished (*peer);
 
-    const auto values = storedValues (settingsFile());
+    const auto values = storedSettings (settingsFile());
     int missing = 0;
     for (int i = 0; i < theirCount; ++i)
         missing += values.count ("fav_theirs_" + juce::String (i)) == 0 ? 1 : 0;
@@ -167,6 +157,50 @@ TEST_F (SettingsFileBetweenProcesses, FavouritesStarredInBothProcessesAtTheSameT
 
     settings->reloadIfChanged();
     EXPECT_TRUE (settings->getBoolValue ("fav_theirs_" + juce::String (theirCount - 1)));
+}
+
+TEST_F (SettingsFileBetweenProcesses, AHundredThousandKeysAllSurviveTheReadAnotherProcessesChangesAndTheSave)
+{
+    // a damaged or crafted file may hold this many; every key is kept, known to the editor or not
+    StoredSettings expected { { "themeName", "dark" }, { "activePage", "2" }, { "showTooltips", "1" } };
+    for (int i = 0; expected.size() < 100000; ++i)
+        expected["fav_user_" + juce::String (i) + ".xml"] = i % 3 == 0 ? "0" : "1";
+    writeManySettings (settingsFile(), expected);
+
+    auto settings = ui::openSettingsFile ("Veskand", "settings");
+    ASSERT_EQ (settings->getNumKeys(), 100000);
+    StoredSettings held;
+    for (const auto& [key, value] : expected)
+        if (settings->containsKey (key))
+            held[key] = settings->getValue (key);
+    EXPECT_TRUE (held == expected) << settingsDifference (held, expected);
+
+    // the other process changes, adds and removes while this one holds its copy; then this one
+    // does the same to other keys and saves
+    juce::StringPairArray variables;
+    variables.set (setVariable, "fav_user_1.xml=0;fav_theirs.xml=1;themeName=blueCurrent");
+    variables.set (removeVariable, "fav_user_2.xml;fav_user_99999.xml");
+    auto peer = start ("settings-edit", variables);
+    ASSERT_NE (peer, nullptr);
+    expectFinished (*peer);
+    expected["fav_user_1.xml"] = "0";
+    expected["fav_theirs.xml"] = "1";
+    expected["themeName"] = "blueCurrent";
+    expected.erase ("fav_user_2.xml");
+    expected.erase ("fav_user_99999.xml");
+
+    settings->setValue ("fav_user_4.xml", false);
+    settings->setValue ("fav_ours.xml", true);
+    settings->removeValue ("fav_user_5.xml");
+    ASSERT_TRUE (settings->save());
+    expected["fav_user_4.xml"] = "0";
+    expected["fav_ours.xml"] = "1";
+    expected.erase ("fav_user_5.xml");
+
+    const auto stored = storedSettings (settingsFile());
+    EXPECT_TRUE (stored == expected) << settingsDifference (stored, expected);
+    EXPECT_EQ (settings->getNumKeys(), (int) expected.size());
+    EXPECT_EQ (settings->getValue ("themeName"), "blueCurrent") << "the other process's change is not held";
 }
 
 TEST_F (SettingsFileBetweenProcesses, WhileAnotherProcessHoldsTheFileNothingIsWrittenAndTheChangeWaits)

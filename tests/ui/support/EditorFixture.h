@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <optional>
 
 namespace veskand::test
@@ -78,6 +79,54 @@ inline std::optional<juce::String> storedSetting (const juce::File& file, const 
         if (value->getStringAttribute ("name") == key)
             return value->getStringAttribute ("val");
     return std::nullopt;
+}
+
+using StoredSettings = std::map<juce::String, juce::String>;
+
+// Every key of the settings file as written on disk, read with JUCE's own reader.
+inline StoredSettings storedSettings (const juce::File& file)
+{
+    StoredSettings values;
+    if (const auto xml = juce::parseXML (file))
+        for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+            values[value->getStringAttribute ("name")] = value->getStringAttribute ("val");
+    return values;
+}
+
+// Writes a settings file of many keys in the layout of JUCE's properties file (which itself looks
+// each key up among all the others as it is set: far too slow for a hundred thousand).
+inline void writeManySettings (const juce::File& file, const StoredSettings& values)
+{
+    juce::XmlElement document ("PROPERTIES");
+    for (auto it = values.rbegin(); it != values.rend(); ++it)
+    {
+        auto* value = new juce::XmlElement ("VALUE");
+        value->setAttribute ("name", it->first);
+        value->setAttribute ("val", it->second);
+        document.prependChildElement (value);
+    }
+    ASSERT_TRUE (document.writeTo (file)) << file.getFullPathName();
+}
+
+// How two sets of many settings differ, the first few keys of it, for a failure's message.
+inline juce::String settingsDifference (const StoredSettings& actual, const StoredSettings& expected)
+{
+    juce::StringArray lines;
+    int differing = 0;
+    auto note = [&] (const juce::String& key, const juce::String& line)
+    {
+        if (++differing <= 5)
+            lines.add (key + ": " + line);
+    };
+    for (const auto& [key, value] : expected)
+        if (const auto found = actual.find (key); found == actual.end())
+            note (key, "missing");
+        else if (found->second != value)
+            note (key, "\"" + found->second + "\" instead of \"" + value + "\"");
+    for (const auto& [key, value] : actual)
+        if (expected.count (key) == 0)
+            note (key, "not expected");
+    return juce::String (differing) + " keys differ of " + juce::String ((int) expected.size()) + "\n" + lines.joinIntoString ("\n");
 }
 
 // Writes a settings file as a user's earlier session left it, with JUCE's own properties file.

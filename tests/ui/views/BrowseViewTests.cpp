@@ -12,10 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sys/stat.h>
 
 using namespace veskand;
 using presets::PresetEntry;
+using test::StoredSettings;
+using test::writeManySettings;
 using ui::views::BrowseView;
 
 namespace
@@ -411,6 +415,63 @@ TEST_F (Browser, FavouritesAreKeptInTheSettingsFileAndFormTheirOwnCategory)
     view->toggleFavourite();
     EXPECT_TRUE (view->isFavourite (results()[0]->xml));
     EXPECT_FALSE (view->isFavourite (results()[1]->xml));
+}
+
+TEST_F (Browser, AmongAHundredThousandKeysExactlyTheStarredPresetsAreFavourites)
+{
+    // each catalogue preset in turn gets one of these, beside a hundred thousand keys of presets
+    // that are not there (a damaged or crafted file)
+    struct Kind
+    {
+        const char* what;
+        bool starred;
+        std::function<StoredSettings (const juce::String& id)> keys;
+    };
+    const Kind kinds[] = {
+        { "starred", true, [] (const juce::String& id) { return StoredSettings { { "fav_" + id, "1" } }; } },
+        { "cleared", false, [] (const juce::String& id) { return StoredSettings { { "fav_" + id, "0" } }; } },
+        { "only a longer key", false, [] (const juce::String& id) { return StoredSettings { { "fav_" + id + ".old", "1" } }; } },
+        { "only a shorter key", false, [] (const juce::String& id) { return StoredSettings { { "fav_" + id.dropLastCharacters (1), "1" } }; } },
+        { "other case", false, [] (const juce::String& id) { return StoredSettings { { "fav_" + id.toUpperCase(), "1" } }; } },
+        { "no prefix", false, [] (const juce::String& id) { return StoredSettings { { id, "1" } }; } },
+        { "nothing", false, [] (const juce::String&) { return StoredSettings {}; } },
+    };
+    StoredSettings settings;
+    for (int i = 0; i < 100000; ++i)
+        settings["fav_/nowhere/User/Preset " + juce::String (i) + ".xml"] = "1";
+    const auto entries = catalogue.getAllEntries();
+    std::map<juce::String, const Kind*> kindOf;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const auto& kind = kinds[i % std::size (kinds)];
+        kindOf[entries[i]->xml] = &kind;
+        for (const auto& [key, value] : kind.keys (entries[i]->xml))
+            settings[key] = value;
+    }
+    writeManySettings (home.editorSettingsFile(), settings);
+
+    open();
+    int starred = 0;
+    for (const auto* entry : entries)
+    {
+        const auto& kind = *kindOf[entry->xml];
+        EXPECT_EQ (view->isFavourite (entry->xml), kind.starred) << kind.what << ": " << entry->xml;
+        starred += kind.starred ? 1 : 0;
+    }
+    ASSERT_GT (starred, 0);
+    EXPECT_EQ (railCount ("__favourites__"), starred);
+    ASSERT_TRUE (view->selectCategory ("__favourites__"));
+    ASSERT_EQ ((int) results().size(), starred);
+    for (const auto* entry : results())
+        EXPECT_TRUE (kindOf[entry->xml]->starred) << entry->xml;
+
+    // taking a star away writes that one key, and every other stays
+    const auto taken = "fav_" + results()[0]->xml;
+    view->toggleFavourite();
+    EXPECT_EQ (railCount ("__favourites__"), starred - 1);
+    settings[taken] = "0";
+    const auto stored = test::storedSettings (home.editorSettingsFile());
+    EXPECT_TRUE (stored == settings) << test::settingsDifference (stored, settings);
 }
 
 TEST_F (Browser, ARefreshAfterASaveCountsTheNewPresetAndKeepsTheCategorySearchAndTag)
