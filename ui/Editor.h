@@ -136,6 +136,9 @@ public:
     // How the editor tells the user about a failed save or load, and asks before a save replaces
     // another preset. Alert windows by default; tests put their own in.
     std::function<void (const juce::String& title, const juce::String& message)> showProblem;
+    // Tells the user of a problem in the editor's alert, over the editor (or through showProblem);
+    // the keys go back where they were when it closes.
+    void reportProblem (const juce::String& title, const juce::String& message);
     std::function<void (const juce::String& title, const juce::String& message, const juce::String& confirmLabel,
                         std::function<void (bool confirmed)> onAnswer)>
         askToConfirm;
@@ -207,7 +210,6 @@ private:
     void globalFocusChanged (juce::Component* focused) override;
     void updatePageActivity();
     void saveUnderName (const juce::String& name, bool inPlace);
-    void reportProblem (const juce::String& title, const juce::String& message);
     std::function<void()> keyboardFocusRestorer();
     void reportUnusableStoredTheme (const juce::String& stored, const juce::String& reason);
     void restyleAndRepaint();

@@ -18,11 +18,12 @@ public:
         settings = veskand::plugin::openShellSettings();
         mainWindow = veskand::plugin::makeStandaloneWindow (settings.get());
         mainWindow->setVisible (true);
-        // the editor tells of its own file, in its own look; the shell's is told of here when the
-        // editor's lives elsewhere
+        // the editor tells of its own file; the shell's is told of here when the editor's lives elsewhere
         if (settings != nullptr && settings->hasProblem() && settings->getFile() != veskand::ui::settingsFileFor ("Veskand", "settings"))
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, settings->getProblemTitle(),
-                                                    settings->takeProblem());
+        {
+            const auto title = settings->getProblemTitle();
+            veskand::plugin::reportShellProblem (*mainWindow, title, settings->takeProblem());
+        }
     }
 
     void shutdown() override

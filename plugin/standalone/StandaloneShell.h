@@ -5,6 +5,7 @@
 // through the PropertySet of the one settings object of that file in the process, which the editor
 // and the preset browser share, so none of them writes back another's older copy.
 
+#include "ui/Editor.h"
 #include "ui/EditorSettings.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -23,5 +24,18 @@ inline std::unique_ptr<juce::StandaloneFilterWindow> makeStandaloneWindow (ui::S
     const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     return std::make_unique<juce::StandaloneFilterWindow> ("Veskand", background, settings != nullptr ? &settings->asPropertySet() : nullptr,
                                                            false);
+}
+
+// Tells the user of a problem of the shell's own (its settings file could not be read) in the
+// editor's alert, drawn in the editor's look over the editor; in JUCE's own when there is no editor.
+inline void reportShellProblem (juce::StandaloneFilterWindow& window, const juce::String& title, const juce::String& message)
+{
+    if (auto* processor = window.getAudioProcessor())
+        if (auto* editor = dynamic_cast<ui::Editor*> (processor->getActiveEditor()))
+        {
+            editor->reportProblem (title, message);
+            return;
+        }
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
 }
 } // namespace veskand::plugin

@@ -4,6 +4,7 @@
 // test's own.
 
 #include "tests/ui/window/StandaloneWindow.h"
+#include "ui/LookAndFeel.h"
 
 using namespace veskand;
 using veskand::test::ScopedSettingsHome;
@@ -152,4 +153,20 @@ TEST_F (StandaloneWindow, ScalePageAndTooltipsComeBackAfterReopening)
         EXPECT_EQ (editor().getTooltipLayer(), nullptr);
         closeWindow();
     }
+}
+
+// The shell's own settings file, when it is not the editor's, is told of in the editor's alert:
+// drawn whole in the editor's look over the editor, and the page has the keys again after Escape.
+TEST_F (StandaloneWindow, TheShellsOwnProblemIsToldInTheEditorsAlert)
+{
+    openWindow();
+    plugin::reportShellProblem (*window, ui::SettingsFile::problemTitle, "The shell's settings file could not be read.");
+    ASSERT_TRUE (waitFor ([] { return test::openAlert() != nullptr; }));
+    auto& alert = *test::openAlert();
+    EXPECT_NE (ui::LookAndFeel::layoutOf (alert), nullptr) << "drawn by JUCE's own look";
+    EXPECT_EQ (alert.getName(), ui::SettingsFile::problemTitle);
+    EXPECT_TRUE (editor().getScreenBounds().contains (alert.getScreenBounds())) << "not over the editor";
+    input.tap (FakeInput::escape);
+    ASSERT_TRUE (waitFor ([] { return test::openAlert() == nullptr; }));
+    EXPECT_TRUE (waitFor ([this] { return pageHasFocus(); }));
 }
