@@ -12,6 +12,7 @@
 // first scan of a folder whose one preset is 1 MB of tags (500,000 of them).
 // Goals: a scan of 1,000 under 200 ms, a filter pass after the first under 5 ms, the editor open
 // within 150 ms of its time with no user presets whatever the library holds.
+#include "bench/EditorBenchInstrument.h"
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/Editor.h"
 #include "ui/EditorActions.h"
@@ -93,17 +94,8 @@ juce::File hugeTagsFolder()
     return folder;
 }
 
-VeskandAudioProcessor& instrument()
-{
-    static VeskandAudioProcessor processor;
-    return processor;
-}
-
-const veskand::presets::Catalogue& catalogue()
-{
-    static const auto c = veskand::presets::Catalogue::loadEmbedded();
-    return c;
-}
+using veskand::bench::catalogue;
+using veskand::bench::instrument;
 
 std::vector<const veskand::presets::PresetEntry*> everything (const veskand::ui::views::PresetLibrary& library)
 {

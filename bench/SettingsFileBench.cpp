@@ -11,6 +11,7 @@
 // once and counted again. After each the file must still hold every key; a benchmark that lost
 // one stops with an error.
 // Goal: each well under a second on one core with 100,000 keys.
+#include "bench/EditorBenchInstrument.h"
 #include "processor/VeskandAudioProcessor.h"
 #include "processor/XmlReading.h"
 #include "ui/Editor.h"
@@ -115,17 +116,8 @@ private:
     std::map<juce::String, std::optional<juce::String>> previous;
 };
 
-VeskandAudioProcessor& instrument()
-{
-    static VeskandAudioProcessor processor;
-    return processor;
-}
-
-const veskand::presets::Catalogue& catalogue()
-{
-    static const auto c = veskand::presets::Catalogue::loadEmbedded();
-    return c;
-}
+using veskand::bench::catalogue;
+using veskand::bench::instrument;
 
 void open (benchmark::State& state)
 {
