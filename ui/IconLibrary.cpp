@@ -13,7 +13,7 @@ constexpr std::array<const char*, iconCount> resourceFiles { {
     "search.svg", "settings.svg", "save.svg", "x.svg", "chevron-left.svg", "chevron-right.svg",
     "chevron-down.svg", "menu.svg", "play.svg", "pause.svg", "skip-back.svg", "skip-forward.svg",
     "shuffle.svg", "refresh-ccw.svg", "folder-open.svg", "trash.svg", "copy.svg", "link-2.svg",
-    "pencil-line.svg", "info.svg", "triangle-alert.svg", "circle-help.svg", "icon.svg",
+    "pencil-line.svg", "info.svg", "triangle-alert.svg", "icon.svg", "circle-help.svg",
 } };
 // clang-format on
 

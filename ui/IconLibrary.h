@@ -32,8 +32,8 @@ enum class Icon : int32_t
     pencilLine,
     info,
     triangleAlert,
-    circleHelp,
-    logo
+    logo,
+    circleHelp // the alerts' question, after the set's first 22 so their numbers stay as they were
 };
 
 constexpr int iconCount = 23;

@@ -11,7 +11,7 @@ const char* const fileNames[] = { "search.svg", "settings.svg", "save.svg", "x.s
                                   "chevron-right.svg", "chevron-down.svg", "menu.svg", "play.svg", "pause.svg",
                                   "skip-back.svg", "skip-forward.svg", "shuffle.svg", "refresh-ccw.svg",
                                   "folder-open.svg", "trash.svg", "copy.svg", "link-2.svg", "pencil-line.svg",
-                                  "info.svg", "triangle-alert.svg", "circle-help.svg", "icon.svg" };
+                                  "info.svg", "triangle-alert.svg", "icon.svg", "circle-help.svg" };
 
 juce::Image drawn (int icon, juce::Colour tint, int size = 24)
 {

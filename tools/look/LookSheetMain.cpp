@@ -253,7 +253,7 @@ std::unique_ptr<Sheet> iconSheet()
 {
     const char* names[] = { "search", "settings", "save", "x", "chevron-left", "chevron-right", "chevron-down", "menu",
                             "play", "pause", "skip-back", "skip-forward", "shuffle", "refresh-ccw", "folder-open",
-                            "trash", "copy", "link-2", "pencil-line", "info", "triangle-alert", "circle-help", "logo" };
+                            "trash", "copy", "link-2", "pencil-line", "info", "triangle-alert", "logo", "circle-help" };
     static_assert (std::size (names) == iconCount);
     const int sizes[] = { 16, 20, 24, 48 };
     constexpr int column = 84;
