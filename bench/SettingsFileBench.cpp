@@ -14,15 +14,13 @@
 #include "bench/EditorBenchInstrument.h"
 #include "processor/VeskandAudioProcessor.h"
 #include "processor/XmlReading.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "ui/Editor.h"
 #include "ui/EditorSettings.h"
 #include "ui/views/BrowseView.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <map>
-#include <optional>
 
 namespace
 {
@@ -39,21 +37,13 @@ public:
         root.deleteRecursively();
         root.getChildFile ("home").createDirectory();
         root.getChildFile ("settings").createDirectory();
-        point ("HOME", root.getChildFile ("home"));
-        point ("VARRIN_SETTINGS_HOME", root.getChildFile ("settings"));
+        environment.set ("HOME", root.getChildFile ("home"));
+        environment.set ("VARRIN_SETTINGS_HOME", root.getChildFile ("settings"));
         file = veskand::ui::settingsFileFor ("Veskand", "settings");
         write (keys);
     }
 
-    ~SettingsWithKeys()
-    {
-        for (const auto& [name, value] : previous)
-            if (value.has_value())
-                setenv (name.toRawUTF8(), value->toRawUTF8(), 1);
-            else
-                unsetenv (name.toRawUTF8());
-        root.deleteRecursively();
-    }
+    ~SettingsWithKeys() { root.deleteRecursively(); }
 
     // The keys the file holds now, read as its reader reads it; -1 when it cannot be read.
     int storedKeys() const
@@ -82,15 +72,6 @@ public:
     int written = 0;
 
 private:
-    void point (const char* name, const juce::File& folder)
-    {
-        if (const auto* old = std::getenv (name))
-            previous[name] = juce::String::fromUTF8 (old);
-        else
-            previous[name] = std::nullopt;
-        setenv (name, folder.getFullPathName().toRawUTF8(), 1);
-    }
-
     // The layout JUCE's properties file writes, the editor's keys first.
     void write (int keys)
     {
@@ -113,7 +94,7 @@ private:
     }
 
     juce::File root;
-    std::map<juce::String, std::optional<juce::String>> previous;
+    veskand::test::ScopedEnvironment environment;
 };
 
 using veskand::bench::catalogue;

@@ -4,6 +4,7 @@
 // test's own; and what the settings file holds on disk.
 
 #include "processor/VeskandAudioProcessor.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/support/MessageLoop.h"
 #include "ui/Editor.h"
@@ -18,7 +19,7 @@
 namespace veskand::test
 {
 // Points VARRIN_SETTINGS_HOME (and HOME, when asked) at fresh folders for its lifetime.
-class ScopedSettingsHome
+class ScopedSettingsHome : public ScopedEnvironment
 {
 public:
     explicit ScopedSettingsHome (bool alsoHome = false)
@@ -26,47 +27,19 @@ public:
     {
         root.getChildFile ("settings").createDirectory();
         root.getChildFile ("home").createDirectory();
-        remember ("VARRIN_SETTINGS_HOME", settingsFolder());
+        set ("VARRIN_SETTINGS_HOME", settingsFolder());
         if (alsoHome)
-            remember ("HOME", homeFolder());
+            set ("HOME", homeFolder());
     }
 
-    ~ScopedSettingsHome()
-    {
-        for (const auto& [name, value] : previous)
-            if (value.has_value())
-                setenv (name.toRawUTF8(), value->toRawUTF8(), 1);
-            else
-                unsetenv (name.toRawUTF8());
-        root.deleteRecursively();
-    }
+    ~ScopedSettingsHome() { root.deleteRecursively(); }
 
     juce::File settingsFolder() const { return root.getChildFile ("settings"); }
     juce::File homeFolder() const { return root.getChildFile ("home"); }
     juce::File editorSettingsFile() const { return ui::settingsFileFor ("Veskand", "settings"); }
 
-    // Unsets a variable until the end of the scope.
-    void unset (const juce::String& name)
-    {
-        remember (name, juce::String());
-        unsetenv (name.toRawUTF8());
-    }
-    void set (const juce::String& name, const juce::String& value) { remember (name, value); }
-
 private:
-    void remember (const juce::String& name, const juce::File& value) { remember (name, value.getFullPathName()); }
-    void remember (const juce::String& name, const juce::String& value)
-    {
-        if (const auto* old = std::getenv (name.toRawUTF8()))
-            previous.push_back ({ name, juce::String::fromUTF8 (old) });
-        else
-            previous.push_back ({ name, std::nullopt });
-        if (value.isNotEmpty())
-            setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
-    }
-
     juce::File root;
-    std::vector<std::pair<juce::String, std::optional<juce::String>>> previous;
 };
 
 // The value of a key as the settings file on disk holds it; none when the file or the key is absent.
