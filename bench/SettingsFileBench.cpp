@@ -21,7 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace
 {
 const juce::String firstFavourite { "fav_bench_first.xml" };
