@@ -10,8 +10,9 @@ packages=(
   juce-modules-source libxcursor-dev libfontconfig1-dev libxtst-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # a display for window tests, image tools for the gallery and the README's screenshots
-  xvfb xauth x11-utils imagemagick optipng
+  # a display for window tests, a window manager that decides the focus there as a desktop does,
+  # image tools for the gallery and the README's screenshots
+  xvfb xauth x11-utils openbox imagemagick optipng
   # a real VST3 host for the end-to-end session test
   ardour
   # cutting the widget library's static typefaces out of the packaged variable fonts

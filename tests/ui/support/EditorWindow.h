@@ -144,4 +144,21 @@ protected:
 
     juce::StringArray problems;
 };
+
+// The editor window on a desktop: a suite of these runs each case on the bare X server and under
+// a window manager (INSTANTIATE_TEST_SUITE_P with onEveryDesktop).
+class EditorWindowOnDesktop : public EditorWindowFixture,
+                              public ::testing::WithParamInterface<varrin::test::Desktop>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (input.isAvailable()) << needsDisplay;
+        useDesktop (GetParam());
+        if (! HasFatalFailure())
+            EditorWindowFixture::SetUp();
+    }
+};
+
+inline const auto onEveryDesktop = ::testing::Values (varrin::test::Desktop::bare, varrin::test::Desktop::openbox);
 } // namespace veskand::test

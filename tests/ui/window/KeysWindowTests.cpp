@@ -79,7 +79,7 @@ struct Snapshot
     }
 };
 
-class KeysWindow : public veskand::test::EditorWindowFixture
+class KeysWindow : public veskand::test::EditorWindowOnDesktop
 {
 protected:
     Snapshot snapshot()
@@ -157,7 +157,7 @@ protected:
 } // namespace
 
 // Each click, then Return: Return was nobody's, so nothing happens.
-TEST_F (KeysWindow, AfterAClickOnAControlOrOnNothingReturnChangesNothing)
+TEST_P (KeysWindow, AfterAClickOnAControlOrOnNothingReturnChangesNothing)
 {
     ASSERT_TRUE (waitFor ([&] { return pageHasFocus(); }));
 
@@ -215,7 +215,7 @@ TEST_F (KeysWindow, AfterAClickOnAControlOrOnNothingReturnChangesNothing)
 // Before the first click the keys may be nowhere in the window (it came up without the focus, or
 // the window got it back with nothing to return it to): the click, wherever it lands, hands them
 // to the page, not to the first button inside what was clicked.
-TEST_F (KeysWindow, WithTheKeysNowhereAClickOnEmptySpaceGivesThemToThePage)
+TEST_P (KeysWindow, WithTheKeysNowhereAClickOnEmptySpaceGivesThemToThePage)
 {
     auto& canvas = editor->getCanvas();
     auto& header = editor->getHeader();
@@ -234,7 +234,7 @@ TEST_F (KeysWindow, WithTheKeysNowhereAClickOnEmptySpaceGivesThemToThePage)
     EXPECT_TRUE (pageHasFocus()) << "the window got the focus back with nothing to return it to";
 }
 
-TEST_F (KeysWindow, OpeningTheSettingsFromTheMenuOrClickingItsEmptyAreaGivesReturnToNothing)
+TEST_P (KeysWindow, OpeningTheSettingsFromTheMenuOrClickingItsEmptyAreaGivesReturnToNothing)
 {
     pickMenuItem (editor->getHeader().getMenuButton(), { 22, 22 }, editor->buildWorkflowMenu(), juce::String::fromUTF8 ("Settings\xe2\x80\xa6"));
     auto& panel = editor->getSettingsPanel();
@@ -257,7 +257,7 @@ TEST_F (KeysWindow, OpeningTheSettingsFromTheMenuOrClickingItsEmptyAreaGivesRetu
 
 // The name prompt of "Save preset as..." closes by Escape or by saving; the keys were with the page
 // before it, or nowhere in the window (it had just come up): after it, Return opens no menu.
-TEST_F (KeysWindow, AfterSaveAsClosesReturnOpensNoMenu)
+TEST_P (KeysWindow, AfterSaveAsClosesReturnOpensNoMenu)
 {
     auto& navigator = editor->getHeader().getNavigator();
     for (const auto keysNowhere : { false, true })
@@ -283,7 +283,7 @@ TEST_F (KeysWindow, AfterSaveAsClosesReturnOpensNoMenu)
 }
 
 // Return in the browser loads the selected entry whatever was clicked before Down.
-TEST_F (KeysWindow, InTheBrowserDownThenReturnLoadsAfterAnyClick)
+TEST_P (KeysWindow, InTheBrowserDownThenReturnLoadsAfterAnyClick)
 {
     struct Case
     {
@@ -350,7 +350,7 @@ TEST_F (KeysWindow, InTheBrowserDownThenReturnLoadsAfterAnyClick)
 }
 
 // A text field types text; the editor's scale and grid keys are never text.
-TEST_F (KeysWindow, TheScaleKeysWorkFromTextFieldsAndTypeNothing)
+TEST_P (KeysWindow, TheScaleKeysWorkFromTextFieldsAndTypeNothing)
 {
     const auto ctrl = [&] (FakeInput::Key k)
     {
@@ -394,7 +394,7 @@ TEST_F (KeysWindow, TheScaleKeysWorkFromTextFieldsAndTypeNothing)
 
 // Space runs and stops the pattern from anywhere on the Pattern page, after a click on a step, a
 // toggle or a key.
-TEST_F (KeysWindow, SpaceStartsAndStopsThePatternAfterAClickOnThePage)
+TEST_P (KeysWindow, SpaceStartsAndStopsThePatternAfterAClickOnThePage)
 {
     auto& pattern = page<veskand::ui::widgets::PlayOverlay> (MainPage::Pattern);
     struct Case
@@ -418,4 +418,5 @@ TEST_F (KeysWindow, SpaceStartsAndStopsThePatternAfterAClickOnThePage)
         EXPECT_TRUE (waitFor ([&] { return ! processor.isPatternPlaying(); })) << "the second Space after a click on " << c.what;
     }
 }
+INSTANTIATE_TEST_SUITE_P (Desktops, KeysWindow, veskand::test::onEveryDesktop, varrin::test::desktopName);
 } // namespace keys_window_tests

@@ -8,6 +8,7 @@
 // the server and the message loop getting through it within some time.
 
 #include "WindowDriver.h"
+#include "WindowManager.h"
 #include "WindowSystemEvents.h"
 #include "tests/varrin/support/ControlTree.h"
 #include "tests/varrin/support/HeadlessInput.h"
@@ -167,7 +168,17 @@ class WindowInput
 {
 protected:
     FakeInput input;
+    std::unique_ptr<WindowManager> windowManager; // the desktop's, when the test runs under one
     std::unique_ptr<WindowDriver> driver; // keeps the root on the screen; input comes from the X server
+
+    // Before the window goes on the screen: a test on that desktop runs under a window manager.
+    void useDesktop (Desktop desktop)
+    {
+        if (desktop == Desktop::bare)
+            return;
+        windowManager = std::make_unique<WindowManager>();
+        ASSERT_TRUE (windowManager->isRunning()) << "openbox did not start (tools/setup.sh installs it)";
+    }
 
     void putOnScreen (juce::Component& root)
     {
