@@ -232,22 +232,14 @@ void Editor::installChildCallbacks()
     browser->onPresetLoaded = [this] (const juce::String& id) { onBrowserPresetLoaded (id); };
     browser->onLoadFailed = [this] (const juce::String& title, const juce::String& message) { reportProblem (title, message); };
 
-    registry.onOpenMatrix = [this] (int)
-    {
-        closeOverlays();
-        setPage (MainPage::Matrix);
-    };
+    registry.onOpenMatrix = [this] (int) { goToPage (MainPage::Matrix); };
     registry.onDestinationFocus = [this] (int)
     {
         if (currentPage != MainPage::Matrix)
             repaint();
     };
 
-    footer.onPageSelected = [this] (MainPage page)
-    {
-        closeOverlays();
-        setPage (page);
-    };
+    footer.onPageSelected = [this] (MainPage page) { goToPage (page); };
     footer.onMacroGestureStart = [this] (int k) { processor.setMacroValue (k, processor.getMacroValue (k), 0); };
     footer.onMacroValueChanged = [this] (int k, float v) { processor.setMacroValue (k, v, 1); };
     footer.onMacroGestureEnd = [this] (int k) { processor.setMacroValue (k, processor.getMacroValue (k), 2); };
@@ -311,6 +303,12 @@ void Editor::setPage (MainPage page)
     repaint();
 }
 
+void Editor::goToPage (MainPage page)
+{
+    setPage (page);
+    closeOverlays();
+}
+
 void Editor::setOverlay (OverlayMode mode)
 {
     overlayMode = mode;
@@ -364,29 +362,14 @@ void Editor::focusOverlayOrPage()
         focusPending = false;
         return;
     }
-    target->grabKeyboardFocus();
+    varrin::widgets::giveKeysTo (*target);
     if (target->hasKeyboardFocus (true))
     {
         focusPending = false;
-        renewWindowFocusMemory();
         return;
     }
     auto* peer = getPeer();
     focusPending = peer != nullptr && ! peer->isFocused();
-}
-
-// When the window system next says the window has the focus, JUCE gives the keys to what the
-// window had when it last lost it, even if the editor has moved them since: after a menu or an
-// alert that has just closed, that is often a page under an overlay. Renewing that memory after
-// the editor moved the keys itself keeps them where it put them.
-void Editor::renewWindowFocusMemory()
-{
-    auto* peer = getPeer();
-    if (peer != nullptr && getTopLevelComponent()->hasKeyboardFocus (true))
-    {
-        peer->handleFocusLoss();
-        peer->handleFocusGain();
-    }
 }
 
 // Retried only where the keys still are where they were when the grab was refused, or nowhere:

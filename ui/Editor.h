@@ -99,6 +99,9 @@ public:
     void persistDisplayScale();
 
     void setPage (MainPage page);
+    // The page the musician chose (a page button, "Open matrix", "Reveal in matrix"): the overlays
+    // close and the page takes the keys.
+    void goToPage (MainPage page);
     MainPage getCurrentPage() const noexcept { return currentPage; }
 
     void setOverlay (OverlayMode mode);
@@ -205,7 +208,6 @@ private:
     void postSizeCorrection();
     void focusOverlayOrPage();
     void retryPendingFocus();
-    void renewWindowFocusMemory();
     bool scaleOrGridKey (const juce::KeyPress& key);
     void globalFocusChanged (juce::Component* focused) override;
     void updatePageActivity();

@@ -7,6 +7,7 @@
 #include "ui/Editor.h"
 #include "ui/PresetFileReader.h"
 #include "ui/views/BrowseView.h"
+#include "varrin/widgets/KeyFocus.h"
 #include "varrin/widgets/NamePromptDialog.h"
 
 namespace veskand::ui
@@ -74,12 +75,13 @@ void Editor::reportProblem (const juce::String& title, const juce::String& messa
 // window system gives the editor's window the focus back late or not at all, and JUCE then hands
 // the keys to what its window last held when the window system last took the focus away (often a
 // page under the browser). So the keys go back to what held them before the alert (else to the
-// overlay or page), and the window's memory of its focused component is renewed, for the
-// focus-in that follows.
+// overlay or page), and the window remembers them there, for the focus-in that follows. An alert
+// opened by a mouse pick from a menu finds the keys nowhere: the menu's click took the window's
+// focus, and they were where the window will give them back.
 std::function<void()> Editor::keyboardFocusRestorer()
 {
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    const SafePointer<juce::Component> previous (isParentOf (focused) ? focused : nullptr);
+    auto* holder = varrin::widgets::keysHolderOf (*this);
+    const SafePointer<juce::Component> previous (isParentOf (holder) ? holder : nullptr);
     const SafePointer<Editor> safe (this);
     return [safe, previous]
     {
@@ -87,14 +89,9 @@ std::function<void()> Editor::keyboardFocusRestorer()
         if (editor == nullptr)
             return;
         if (auto* component = previous.getComponent(); component != nullptr && component->isShowing())
-        {
-            component->grabKeyboardFocus();
-            editor->renewWindowFocusMemory();
-        }
+            varrin::widgets::giveKeysTo (*component);
         else
-        {
             editor->focusOverlayOrPage();
-        }
     };
 }
 
@@ -243,11 +240,7 @@ juce::PopupMenu Editor::buildWorkflowMenu()
     menu.addSeparator();
 
     menu.addItem ("Load init preset", true, false, act ([] (Editor& e) { e.loadInitPreset(); }));
-    menu.addItem ("Open matrix", true, false, act ([] (Editor& e)
-                                                   {
-                                                       e.closeOverlays();
-                                                       e.setPage (MainPage::Matrix);
-                                                   }));
+    menu.addItem ("Open matrix", true, false, act ([] (Editor& e) { e.goToPage (MainPage::Matrix); }));
     menu.addItem ("Browse presets", true, false, act ([] (Editor& e) { e.setOverlay (OverlayMode::Browser); }));
     menu.addSeparator();
     menu.addItem (juce::String::fromUTF8 ("Settings\xe2\x80\xa6"), true, false, act ([] (Editor& e) { e.setOverlay (OverlayMode::Settings); }));

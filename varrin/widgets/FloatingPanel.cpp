@@ -1,6 +1,7 @@
 #include "varrin/widgets/FloatingPanel.h"
 
 #include "varrin/theme/Surfaces.h"
+#include "varrin/widgets/KeyFocus.h"
 
 namespace varrin::widgets
 {
@@ -146,7 +147,9 @@ void FloatingPanel::show()
     open = true;
 
     fillParent();
-    rememberedFocus = juce::Component::getCurrentlyFocusedComponent();
+    // opened by a mouse pick from a menu, the window has lost the focus to the menu's click and
+    // will give the keys back to what it held before it: that is where they were
+    rememberedFocus = keysHolderOf (*this);
 
     // Focus needs a panel on screen; one painted off screen opens without taking it.
     setVisible (true);
@@ -224,7 +227,7 @@ void FloatingPanel::hide()
     setVisible (false);
 
     if (auto* previous = rememberedFocus.get(); previous != nullptr && previous->getPeer() != nullptr)
-        previous->grabKeyboardFocus();
+        giveKeysTo (*previous);
     rememberedFocus = nullptr;
 
     if (onDismiss)

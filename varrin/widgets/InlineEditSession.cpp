@@ -1,24 +1,83 @@
 #include "varrin/widgets/InlineEditSession.h"
 
+#include "varrin/widgets/KeyFocus.h"
+
+#include <utility>
+
 namespace varrin::widgets
 {
+namespace
+{
+// The session whose field is open, if any: one in the whole program.
+InlineEditSession* openSession = nullptr;
+} // namespace
+
 void setValueAsGesture (juce::Slider& slider, double newValue)
 {
     const juce::Slider::ScopedDragNotification gesture (slider);
     slider.setValue (newValue, juce::sendNotificationSync);
 }
 
+// Finishes the field when the mouse is pressed anywhere outside it, in any window of the program,
+// or when the field stops showing. Inactive once its session has closed the field: it may still
+// hear of the field's hiding then.
+class InlineEditSession::Watch : private juce::MouseListener,
+                                 private juce::ComponentMovementWatcher
+{
+public:
+    Watch (InlineEditSession& s, juce::TextEditor& f) : juce::ComponentMovementWatcher (&f), session (s), field (f)
+    {
+        juce::Desktop::getInstance().addGlobalMouseListener (this);
+    }
+
+    ~Watch() override { stop(); }
+
+    void stop()
+    {
+        if (std::exchange (active, false))
+            juce::Desktop::getInstance().removeGlobalMouseListener (this);
+    }
+
+private:
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        if (active && e.eventComponent != &field && ! field.isParentOf (e.eventComponent))
+            session.finish();
+    }
+
+    void componentVisibilityChanged() override
+    {
+        if (active && ! field.isShowing())
+            session.finish();
+    }
+    void componentMovedOrResized (bool, bool) override {}
+    void componentPeerChanged() override {}
+    using juce::ComponentMovementWatcher::componentMovedOrResized;
+    using juce::ComponentMovementWatcher::componentVisibilityChanged;
+
+    InlineEditSession& session;
+    juce::TextEditor& field;
+    bool active = true;
+};
+
+InlineEditSession::InlineEditSession() = default;
+
 InlineEditSession::~InlineEditSession()
 {
     // The owner is going away: its editors go now, and no late callback may reach it.
     liveToken.reset();
+    if (openSession == this)
+        openSession = nullptr;
+    watch.reset();
     editor.reset();
-    closedEditors.clear();
+    destroyClosedEditors();
 }
 
 void InlineEditSession::open (juce::Component& parent, juce::Rectangle<int> bounds, inline_value_editor::Config config)
 {
     close();
+    if (openSession != nullptr)
+        openSession->finish();
     liveToken = std::make_shared<int> (0);
     const std::weak_ptr<int> token = liveToken;
 
@@ -31,28 +90,58 @@ void InlineEditSession::open (juce::Component& parent, juce::Rectangle<int> boun
         close();
         return true;
     };
-    if (auto commit = std::move (config.onCommit))
-        config.onCommit = [claim, commit] (const juce::String& text) { if (claim()) commit (text); };
-    else
-        config.onCommit = [claim] (const juce::String&) { claim(); };
-    if (auto cancel = std::move (config.onCancel))
-        config.onCancel = [claim, cancel] { if (claim()) cancel(); };
-    else
-        config.onCancel = [claim] { claim(); };
+    auto cancel = [claim, cancelled = std::move (config.onCancel)]
+    {
+        if (claim() && cancelled)
+            cancelled();
+    };
+    // what the field showed when it opened is no value the musician typed
+    config.onCommit = [claim, cancel, shown = config.text, committed = std::move (config.onCommit)] (const juce::String& text)
+    {
+        if (text == shown)
+            cancel();
+        else if (claim() && committed)
+            committed (text);
+    };
+    config.onCancel = cancel;
+    commit = config.onCommit;
 
     editor = inline_value_editor::begin (parent, bounds, std::move (config));
+    watch = std::make_unique<Watch> (*this, *editor);
+    openSession = this;
+    if (editor->hasKeyboardFocus (false))
+        renewWindowFocusMemory (*editor);
+}
+
+void InlineEditSession::finish()
+{
+    if (editor != nullptr)
+    {
+        const auto finishing = commit;
+        finishing (editor->getText());
+    }
+}
+
+void InlineEditSession::destroyClosedEditors()
+{
+    closedWatches.clear();
+    closedEditors.clear();
 }
 
 void InlineEditSession::close()
 {
     liveToken.reset();
+    if (openSession == this)
+        openSession = nullptr;
     if (editor == nullptr)
         return;
 
+    watch->stop();
     editor->setVisible (false);
     if (auto* parent = editor->getParentComponent())
         parent->removeChildComponent (editor.get());
     closedEditors.push_back (std::move (editor));
+    closedWatches.push_back (std::move (watch));
     juce::MessageManager::callAsync ([session = std::weak_ptr<InlineEditSession*> (self)]
     {
         if (const auto s = session.lock())

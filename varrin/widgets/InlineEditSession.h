@@ -20,26 +20,45 @@ void setValueAsGesture (juce::Slider& slider, double newValue);
 // followed by a focus loss too. A closed editor is destroyed on a later message-loop turn, because
 // closing usually happens inside one of its own callbacks, or with the session, whichever comes
 // first (so no editor outlives its owner in a pending message).
+//
+// One field is open at a time in the whole program: opening one finishes any other. A field also
+// finishes when the musician presses the mouse anywhere outside it, when it stops showing (its
+// page or window goes) and when its owner calls finish() (its value changed from elsewhere). A
+// field finishes by committing what the musician typed into it; one left as it opened changes
+// nothing (its owner hears a cancel), so the value it showed is never written back over a newer
+// one, nor rounded to the digits it was shown with.
+//
+// The field takes the keys when it opens, and its window remembers it as their holder: when the
+// window gets the focus back after the menu pick that opened it (or a host's window gives it back
+// after a click), the keys come back to the field.
 class InlineEditSession
 {
 public:
-    InlineEditSession() = default;
+    InlineEditSession();
     ~InlineEditSession();
 
-    // Opens an editor (closing one that is still open). The config's callbacks run at most once in
-    // total, and the session is already closed when they run.
+    // Opens an editor over parent, its owner (finishing any field that is open). The config's
+    // callbacks run at most once in total, and the session is already closed when they run.
     void open (juce::Component& parent, juce::Rectangle<int> bounds, inline_value_editor::Config config);
+    // Commits what was typed, or cancels when nothing was.
+    void finish();
+    // Closes without a word to the owner.
     void close();
 
     bool isOpen() const { return editor != nullptr; }
     juce::TextEditor* getEditor() const { return editor.get(); }
 
 private:
-    void destroyClosedEditors() { closedEditors.clear(); }
+    class Watch;
+
+    void destroyClosedEditors();
 
     std::unique_ptr<juce::TextEditor> editor;
-    std::shared_ptr<int> liveToken;                             // the open editor's callbacks act only while this lives
+    std::function<void (const juce::String&)> commit;           // the open editor's, wrapped
+    std::unique_ptr<Watch> watch;                                // finishes the field on a click elsewhere or when it hides
+    std::shared_ptr<int> liveToken;                              // the open editor's callbacks act only while this lives
     std::vector<std::unique_ptr<juce::TextEditor>> closedEditors; // hidden and detached, awaiting deletion
+    std::vector<std::unique_ptr<Watch>> closedWatches;            // stopped, going with their editors
     std::shared_ptr<InlineEditSession*> self { std::make_shared<InlineEditSession*> (this) };
 
     JUCE_DECLARE_NON_COPYABLE (InlineEditSession)

@@ -54,7 +54,15 @@ std::unique_ptr<juce::TextEditor> begin (juce::Component& parent, juce::Rectangl
         }
     };
     editor->onReturnKey = commit;
-    editor->onFocusLost = commit;
+    // JUCE reports a focus loss after the fact. Only keys that went to another component of the
+    // window end the edit: a window that lost the focus (to a menu's click, another program, a
+    // host's own window) gives the keys back to the field when it gets it again.
+    editor->onFocusLost = [raw, commit]
+    {
+        auto* now = juce::Component::getCurrentlyFocusedComponent();
+        if (now != nullptr && now != raw && ! raw->isParentOf (now) && now->getTopLevelComponent() == raw->getTopLevelComponent())
+            commit();
+    };
     editor->onEscapeKey = [fn = config.onCancel]
     {
         if (fn)

@@ -27,7 +27,7 @@ struct Config
     juce::BorderSize<int> border { 0, 0, 0, 0 };
     int leftIndent = 0;
     int topIndent = 0;
-    std::function<void (const juce::String&)> onCommit;    // Return or loss of focus
+    std::function<void (const juce::String&)> onCommit;    // Return, or the keys going to another component of the window
     std::function<void()> onCancel;                        // Escape
 };
 

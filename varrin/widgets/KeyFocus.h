@@ -2,7 +2,8 @@
 
 // Where the keys go after a click. A button, toggle, dropdown or chip acts on its click and leaves
 // the keyboard where it was (Tab still reaches it, and Return or Space then press it); a component
-// that takes no keys, clicked or asked for them, never hands them to a control nobody chose.
+// that takes no keys, clicked or asked for them, never hands them to a control nobody chose. And
+// where the keys go when a window gets the focus back: where the program last put them.
 // Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,4 +25,22 @@ class NoDefaultFocusTraverser : public juce::KeyboardFocusTraverser
 public:
     juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
 };
+
+// A window system takes a window's focus away and gives it back around a mouse pick from a pop-up
+// menu (the menu's own window takes it for the click), and a host's window may do the same around
+// any click. When the focus comes back JUCE hands the keys to what the window held when it went,
+// undoing whatever the pick did with them meanwhile. These keep the window's memory in step with
+// where the program put the keys.
+
+// Gives c the keys and makes its window remember c as their holder.
+void giveKeysTo (juce::Component& c);
+
+// Makes the window of c remember whatever holds its keys now. The holder sees the keys go and come
+// back (focusLost, then focusGained), so a text field must not be the holder: its focus loss ends
+// its edit. Does nothing while the keys are outside that window.
+void renewWindowFocusMemory (juce::Component& c);
+
+// What a window gives the keys back to when it gets the focus again: what holds them now, else
+// what it held when it last lost the focus (a menu's click took it), else nothing.
+juce::Component* keysHolderOf (juce::Component& c);
 } // namespace varrin::widgets

@@ -493,6 +493,8 @@ void Knob::endDepthDrag()
     repaint();
 }
 
+void Knob::valueChanged() { inlineEditor.finish(); }
+
 //==============================================================================
 void Knob::beginInlineEdit()
 {

@@ -123,6 +123,9 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     double snapValue (double attemptedValue, DragMode dragMode) override;
+    // A value changed from elsewhere (the host, a preset, undo) finishes an open inline field, whose
+    // text would otherwise stand for the value it replaced.
+    void valueChanged() override;
 
     // juce::DragAndDropTarget
     void itemDropped (const SourceDetails& details) override;

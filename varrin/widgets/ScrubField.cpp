@@ -251,6 +251,8 @@ void ScrubField::focusLost (FocusChangeType)
     repaint();
 }
 
+void ScrubField::valueChanged() { inlineEditor.finish(); }
+
 void ScrubField::resized()
 {
     juce::Slider::resized();

@@ -29,6 +29,7 @@ public:
     void attach (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId);
 
     void setLabel (juce::String newLabel);
+    const juce::String& getLabel() const { return label; }
     void setAccessibleTitle (juce::String title);
     void setBaseTooltip (juce::String tooltip);
     void setUnitSuffix (juce::String suffix);
@@ -91,6 +92,9 @@ public:
     void focusGained (FocusChangeType cause) override;
     void focusLost (FocusChangeType cause) override;
     void resized() override;
+    // A value changed from elsewhere (the host, a preset, undo) finishes an open inline field, whose
+    // text would otherwise stand for the value it replaced.
+    void valueChanged() override;
 
     // juce::DragAndDropTarget
     void itemDropped (const SourceDetails& details) override;
