@@ -19,6 +19,7 @@
 #include "ui/matrix/MacroRoutes.h"
 #include "ui/matrix/TargetRegistry.h"
 #include "varrin/widgets/FrameClock.h"
+#include "varrin/widgets/KeyFocus.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -266,6 +267,7 @@ private:
     };
     TextFieldKeys textFieldKeys { *this };
     std::vector<SafePointer<juce::TextEditor>> keyedTextFields;
+    varrin::widgets::WindowKeys windowKeys { *this };
 
     // last, so it ticks nothing before the rest is built
     varrin::widgets::FrameClock frameClock { *this };

@@ -109,8 +109,7 @@ void InlineEditSession::open (juce::Component& parent, juce::Rectangle<int> boun
     editor = inline_value_editor::begin (parent, bounds, std::move (config));
     watch = std::make_unique<Watch> (*this, *editor);
     openSession = this;
-    if (editor->hasKeyboardFocus (false))
-        renewWindowFocusMemory (*editor);
+    giveKeysTo (*editor);
 }
 
 void InlineEditSession::finish()

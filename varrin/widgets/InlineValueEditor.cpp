@@ -1,6 +1,7 @@
 #include "varrin/widgets/InlineValueEditor.h"
 
 #include "varrin/theme/Theme.h"
+#include "varrin/widgets/KeyFocus.h"
 
 #include <array>
 #include <cmath>
@@ -54,13 +55,10 @@ std::unique_ptr<juce::TextEditor> begin (juce::Component& parent, juce::Rectangl
         }
     };
     editor->onReturnKey = commit;
-    // JUCE reports a focus loss after the fact. Only keys that went to another component of the
-    // window end the edit: a window that lost the focus (to a menu's click, another program, a
-    // host's own window) gives the keys back to the field when it gets it again.
+    // a window that lost the focus gives the keys back to the field when it gets it again
     editor->onFocusLost = [raw, commit]
     {
-        auto* now = juce::Component::getCurrentlyFocusedComponent();
-        if (now != nullptr && now != raw && ! raw->isParentOf (now) && now->getTopLevelComponent() == raw->getTopLevelComponent())
+        if (keysWentElsewhereInWindow (*raw))
             commit();
     };
     editor->onEscapeKey = [fn = config.onCancel]

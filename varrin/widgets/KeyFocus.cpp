@@ -9,7 +9,10 @@ void giveKeysTo (juce::Component& c)
     if (! c.isShowing())
         return;
     c.grabKeyboardFocus();
-    renewWindowFocusMemory (c);
+    // a window that already remembers the holder needs no renewal, which the holder would see
+    auto* peer = c.getPeer();
+    if (peer != nullptr && peer->getLastFocusedSubcomponent() != juce::Component::getCurrentlyFocusedComponent())
+        renewWindowFocusMemory (c);
 }
 
 void renewWindowFocusMemory (juce::Component& c)
@@ -20,6 +23,12 @@ void renewWindowFocusMemory (juce::Component& c)
         peer->handleFocusLoss();
         peer->handleFocusGain();
     }
+}
+
+bool keysWentElsewhereInWindow (const juce::Component& field)
+{
+    auto* now = juce::Component::getCurrentlyFocusedComponent();
+    return now != nullptr && now != &field && ! field.isParentOf (now) && now->getTopLevelComponent() == field.getTopLevelComponent();
 }
 
 juce::Component* keysHolderOf (juce::Component& c)
@@ -33,5 +42,76 @@ juce::Component* keysHolderOf (juce::Component& c)
     // the window lost the focus, and gives the keys back to this when it gets it again
     auto* remembered = peer->getLastFocusedSubcomponent();
     return remembered != &window ? remembered : nullptr;
+}
+
+namespace
+{
+void giveBack (juce::Component* before)
+{
+    if (before == nullptr || juce::Component::getCurrentlyFocusedComponent() != nullptr
+        || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return;
+    auto* holder = keysHolderOf (*before);
+    giveKeysTo (holder != nullptr ? *holder : *before->getTopLevelComponent());
+}
+} // namespace
+
+WindowKeys::WindowKeys (juce::Component& w) : window (w)
+{
+    juce::Desktop::getInstance().addGlobalMouseListener (this);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+WindowKeys::~WindowKeys()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+}
+
+bool WindowKeys::holds (const juce::Component* c) const { return c != nullptr && (c == &window || window.isParentOf (c)); }
+
+void WindowKeys::globalFocusChanged (juce::Component* focused)
+{
+    if (focused != nullptr)
+        keysWereHere = holds (focused);
+}
+
+void WindowKeys::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == nullptr)
+        return;
+    if (e.eventComponent->getTopLevelComponent() == window.getTopLevelComponent())
+    {
+        // The click has put the keys where a click puts them (or left them where they were): the
+        // window remembers that, before the focus-in a host's window sends after the click.
+        auto* holder = juce::Component::getCurrentlyFocusedComponent();
+        auto* peer = window.getPeer();
+        if (holds (holder) && peer != nullptr && peer->getLastFocusedSubcomponent() != holder)
+            renewWindowFocusMemory (window);
+        return;
+    }
+
+    // The menu's window takes the focus for this click: remember where the keys are, or, when the
+    // window has lost the focus already (a click before this one), where it will give them back.
+    // A menu of another window (another editor's) is none of this one's business.
+    auto* before = juce::Component::getCurrentlyFocusedComponent();
+    if (before == nullptr ? ! keysWereHere : ! holds (before))
+        return;
+    if (before == nullptr)
+        before = keysHolderOf (window);
+    if (before == nullptr)
+        return;
+    // Only a pick: a menu dismissed by a click on another program leaves the keys to that program.
+    // A submenu is modal of its own and ends without a result; the menu it came from ends with the
+    // pick. The item's action is already posted when the menu's modal state ends, so the keys are
+    // looked at after it has run.
+    auto& modals = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modals.getNumModalComponents(); ++i)
+        if (auto* modal = modals.getModalComponent (i); modal != &window && ! window.isParentOf (modal))
+            modals.attachCallback (modal, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<juce::Component> (before)] (int result)
+                                                                               {
+                                                                                   if (result != 0)
+                                                                                       juce::MessageManager::callAsync ([safe] { giveBack (safe.getComponent()); });
+                                                                               }));
 }
 } // namespace varrin::widgets

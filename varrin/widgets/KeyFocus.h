@@ -43,4 +43,35 @@ void renewWindowFocusMemory (juce::Component& c);
 // What a window gives the keys back to when it gets the focus again: what holds them now, else
 // what it held when it last lost the focus (a menu's click took it), else nothing.
 juce::Component* keysHolderOf (juce::Component& c);
+
+// A text field's edit ends when the keys leave it, and JUCE reports that after the fact: true when
+// they went to another component of its window, false when its window lost the focus (to a menu's
+// click, another program, a host's own window) and will give them back to the field.
+bool keysWentElsewhereInWindow (const juce::Component& field);
+
+// Keeps one window's keys where the musician put them, as a host's window and the window system
+// take the window's focus and give it back. One per window; message thread only.
+// - A click: the window remembers where the click put the keys. A host's window may take the
+//   focus at the start of every click and give it back after it, and JUCE would hand the keys to
+//   what the window held before the click.
+// - A mouse pick from a pop-up menu that leaves the keys nowhere, once what the pick ran has run:
+//   they go back where they were. The menu's window takes the focus for the click, and the window
+//   system (no window manager, or one that leaves it to the program, as openbox does after a menu)
+//   does not give it back. A menu dismissed without a pick leaves the keys alone: it may have been
+//   dismissed by a click on another program.
+class WindowKeys : private juce::MouseListener,
+                   private juce::FocusChangeListener
+{
+public:
+    explicit WindowKeys (juce::Component& window);
+    ~WindowKeys() override;
+
+private:
+    void mouseDown (const juce::MouseEvent& e) override;
+    void globalFocusChanged (juce::Component* focused) override;
+    bool holds (const juce::Component* c) const;
+
+    juce::Component& window;
+    bool keysWereHere = false; // the program's keys were last in this window
+};
 } // namespace varrin::widgets

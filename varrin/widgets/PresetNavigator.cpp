@@ -233,14 +233,18 @@ void PresetNavigator::beginPresetNameEdit()
     nameEditor->setJustification (juce::Justification::centredLeft); // level with the name it replaces
     nameEditor->onReturnKey = [this] { commitPresetNameEdit(); };
     nameEditor->onEscapeKey = [this] { discardPresetNameEdit(); };
-    nameEditor->onFocusLost = [this] { commitPresetNameEdit(); };
+    nameEditor->onFocusLost = [this]
+    {
+        // a window that lost the focus gives the keys back to the field when it gets it again
+        if (nameEditor != nullptr && keysWentElsewhereInWindow (*nameEditor))
+            commitPresetNameEdit();
+    };
 
     addAndMakeVisible (*nameEditor);
     resized();
     nameEditor->selectAll();
     // Focus needs a navigator on screen; off screen the field simply opens unfocused.
-    if (nameEditor->isShowing())
-        nameEditor->grabKeyboardFocus();
+    giveKeysTo (*nameEditor);
     repaint();
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 namespace veskand::test
@@ -29,6 +30,23 @@ inline int menuRowOf (const juce::PopupMenu& menu, const juce::String& text)
         if (it.getItem().text == text && it.getItem().isEnabled)
             return row;
     return -1;
+}
+
+// The leftmost showing control under root (a knob, a value field: anything with a caption label)
+// with that caption, so osc 1's SEMI before osc 2's; null when there is none.
+template <typename Control>
+Control* findLabelled (juce::Component& root, const juce::String& caption)
+{
+    Control* found = nullptr;
+    for (auto* child : root.getChildren())
+    {
+        auto* c = dynamic_cast<Control*> (child);
+        if (c == nullptr || c->getLabel() != caption || ! c->isShowing())
+            c = findLabelled<Control> (*child, caption);
+        if (c != nullptr && (found == nullptr || c->getScreenX() < found->getScreenX()))
+            found = c;
+    }
+    return found;
 }
 
 // The alert window on the screen, if one is open.
@@ -65,20 +83,74 @@ protected:
         ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
         auto* window = juce::ModalComponentManager::getInstance()->getModalComponent (0);
         ASSERT_NE (window, nullptr);
-        // the menu window holds one row per item, separators included, top to bottom
+        // a menu takes no click in its first moments, so a slow release never picks an item
+        input.settle (400);
+        clickMenuRow (*window, index);
+    }
+
+    // Points at row `parentRow` of the open menu, whose submenu opens, and clicks row `index` of
+    // that submenu.
+    void pickOpenSubmenuRow (int parentRow, int index)
+    {
+        ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
+        auto* window = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+        ASSERT_NE (window, nullptr);
+        input.settle (400);
+        const auto menuWindows = []
+        {
+            std::vector<juce::Component*> windows;
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* c = desktop.getComponent (i); c->isShowing() && juce::String (typeid (*c).name()).contains ("MenuWindow"))
+                    windows.push_back (c);
+            return windows;
+        };
+        const auto before = menuWindows();
+        const auto parent = menuRows (*window);
+        ASSERT_LT (parentRow, (int) parent.size());
+        input.moveTo (*parent[(size_t) parentRow], parent[(size_t) parentRow]->getLocalBounds().getCentre());
+        juce::Component* submenu = nullptr;
+        ASSERT_TRUE (waitFor ([&]
+                              {
+                                  for (auto* c : menuWindows())
+                                      if (std::find (before.begin(), before.end(), c) == before.end())
+                                          submenu = c;
+                                  return submenu != nullptr;
+                              }))
+            << "the submenu did not open";
+        input.settle (200);
+        // a hand's click: a press that comes with the pointer's arrival goes to the menu it left
+        clickMenuRow (*submenu, index, false);
+    }
+
+    // One row per item, separators included, top to bottom.
+    static std::vector<juce::Component*> menuRows (juce::Component& window)
+    {
         std::vector<juce::Component*> rows;
-        for (auto* child : window->getChildren())
+        for (auto* child : window.getChildren())
             if (child->isVisible())
                 rows.push_back (child);
         std::sort (rows.begin(), rows.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+        return rows;
+    }
+
+    void clickMenuRow (juce::Component& window, int index, bool quick = true)
+    {
+        const auto rows = menuRows (window);
         ASSERT_LT (index, (int) rows.size());
-        // a menu takes no click in its first moments, so a slow release never picks an item
-        input.settle (400);
         input.moveTo (*rows[(size_t) index], rows[(size_t) index]->getLocalBounds().getCentre());
         input.settle (100);
-        const juce::Component::SafePointer<juce::Component> menu (window);
-        input.press();
-        input.release();
+        const juce::Component::SafePointer<juce::Component> menu (&window);
+        // a quick click: the pick runs before the window has heard that the menu took its focus
+        if (quick)
+        {
+            input.quickClick();
+        }
+        else
+        {
+            input.press();
+            input.release();
+        }
         // this menu closes; what its item opens (a prompt, a dialog) may be modal in turn
         ASSERT_TRUE (waitFor ([&] { return menu == nullptr || ! menu->isShowing(); })) << "the menu stayed open";
         input.settle (60);

@@ -1,4 +1,4 @@
-// Where the keys go after a mouse pick from a menu, in the whole editor in a real window with real
+// Where the keys go after a mouse pick from a menu, in the standalone program's window with real
 // pointer and key events, on the bare X server and under a window manager. The menu's window takes
 // the editor window's focus for the click and the window gets it back afterwards; JUCE then hands
 // the keys to what the window held before the menu opened, unless the editor kept the window's
@@ -11,6 +11,8 @@
 #include "ui/Editor.h"
 #include "ui/EditorActions.h"
 #include "ui/support/EditorWindow.h"
+#include "tests/ui/window/StandaloneWindow.h"
+#include "ui/views/BrowseView.h"
 #include "ui/views/WorkspaceHost.h"
 #include "varrin/widgets/InlineValueEditor.h"
 #include "varrin/widgets/Knob.h"
@@ -34,7 +36,7 @@ constexpr auto equalsKey = static_cast<FakeInput::Key> ('=');
 constexpr auto zeroKey = static_cast<FakeInput::Key> ('0');
 const juce::String enterValue { "Enter value..." };
 
-class MenuPickKeys : public veskand::test::EditorWindowOnDesktop
+class MenuPickKeys : public veskand::test::StandaloneWindowOnDesktop
 {
 protected:
     // The leftmost knob or value field of a page with that caption (osc 1's before osc 2's); the
@@ -42,23 +44,12 @@ protected:
     template <typename Control>
     Control& control (MainPage page, const juce::String& caption)
     {
-        if (editor->getCurrentPage() != page)
+        if (editor().getCurrentPage() != page)
         {
-            editor->setPage (page);
+            editor().setPage (page);
             input.settle (60);
         }
-        Control* found = nullptr;
-        std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
-        {
-            for (auto* child : c.getChildren())
-            {
-                if (auto* t = dynamic_cast<Control*> (child); t != nullptr && t->getLabel() == caption && t->isShowing())
-                    if (found == nullptr || t->getScreenX() < found->getScreenX())
-                        found = t;
-                walk (*child);
-            }
-        };
-        walk (*editor->getWorkspace()->getPageComponent (page));
+        auto* found = veskand::test::findLabelled<Control> (*editor().getWorkspace()->getPageComponent (page), caption);
         EXPECT_NE (found, nullptr) << caption.toStdString();
         return *found;
     }
@@ -91,7 +82,7 @@ protected:
 
     void pickFromWorkflowMenu (const juce::String& item)
     {
-        pickMenuItem (editor->getHeader().getMenuButton(), { 22, 22 }, editor->buildWorkflowMenu(), item);
+        pickMenuItem (editor().getHeader().getMenuButton(), { 22, 22 }, editor().buildWorkflowMenu(), item);
     }
 
     // The inline value fields open in the editor.
@@ -108,7 +99,7 @@ protected:
                 walk (*child);
             }
         };
-        walk (*editor);
+        walk (editor());
         return fields;
     }
 
@@ -126,9 +117,9 @@ protected:
     bool scaleKeysWork()
     {
         ctrl (equalsKey);
-        const auto scaled = waitFor ([&] { return editor->getDisplayScale() == 1.25f; }, 5000);
+        const auto scaled = waitFor ([&] { return editor().getDisplayScale() == 1.25f; }, 5000);
         ctrl (zeroKey);
-        return scaled && waitFor ([&] { return editor->getDisplayScale() == 1.0f; }, 5000);
+        return scaled && waitFor ([&] { return editor().getDisplayScale() == 1.0f; }, 5000);
     }
 
     // Up on the knob that should have the keys moves it.
@@ -217,20 +208,20 @@ TEST_P (MenuPickKeys, AfterOpenMatrixOrRevealInMatrixTheMatrixPageHasTheKeys)
             ASSERT_TRUE (reso.hasKeyboardFocus (false));
             if (routing)
             {
-                auto& chip = editor->getFooter().getSourceChip (0);
+                auto& chip = editor().getFooter().getSourceChip (0);
                 clickOn (chip);
                 pickOpenMenuRow (1); // the routing-mode item under the chip's header
-                ASSERT_TRUE (waitFor ([&] { return editor->getTargetRegistry().routingSource != 0; }));
+                ASSERT_TRUE (waitFor ([&] { return editor().getTargetRegistry().routingSource != 0; }));
             }
 
             c.pick();
-            ASSERT_TRUE (waitFor ([&] { return editor->getCurrentPage() == MainPage::Matrix; }));
+            ASSERT_TRUE (waitFor ([&] { return editor().getCurrentPage() == MainPage::Matrix; }));
             input.settle (200);
             EXPECT_TRUE (pageHasFocus()) << "the keys are not on the Matrix page";
             if (routing)
             {
                 input.tap (FakeInput::escape);
-                EXPECT_TRUE (waitFor ([&] { return editor->getTargetRegistry().routingSource == 0; }, 5000)) << "Escape did not leave routing mode";
+                EXPECT_TRUE (waitFor ([&] { return editor().getTargetRegistry().routingSource == 0; }, 5000)) << "Escape did not leave routing mode";
             }
             EXPECT_TRUE (scaleKeysWork());
         }
@@ -240,9 +231,9 @@ TEST_P (MenuPickKeys, AfterOpenMatrixOrRevealInMatrixTheMatrixPageHasTheKeys)
 // had them before.
 TEST_P (MenuPickKeys, AfterSaveAsTheKeysAreBackOnTheKnobClickedBefore)
 {
-    auto& navigator = editor->getHeader().getNavigator();
+    auto& navigator = editor().getHeader().getNavigator();
     const juce::String taken { "Already there" };
-    ASSERT_TRUE (veskand::ui::EditorActions (processor).saveUserPreset (taken).wasOk());
+    ASSERT_TRUE (veskand::ui::EditorActions (processor()).saveUserPreset (taken).wasOk());
 
     struct Case
     {
@@ -271,13 +262,13 @@ TEST_P (MenuPickKeys, AfterSaveAsTheKeysAreBackOnTheKnobClickedBefore)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        processor.setPresetName (c.name); // the prompt opens with this name
+        processor().setPresetName (c.name); // the prompt opens with this name
         auto& reso = knob ("RESO");
         clickOn (reso, faceOf (reso));
         ASSERT_TRUE (upMoves (reso));
 
         input.click (navigator, navigator.nameArea().getCentre(), 3);
-        pickOpenMenuRow (veskand::test::menuRowOf (editor->buildPresetMenu(), "Save preset as..."));
+        pickOpenMenuRow (veskand::test::menuRowOf (editor().buildPresetMenu(), "Save preset as..."));
         ASSERT_TRUE (waitFor ([&] { return focusedField() != nullptr; })) << "the prompt's field has no keys";
         c.close();
         ASSERT_TRUE (waitFor ([] { return ! isMenuOpen(); }));
@@ -295,7 +286,7 @@ TEST_P (MenuPickKeys, AfterSaveAsTheKeysAreBackOnTheKnobClickedBefore)
 TEST_P (MenuPickKeys, AFieldClosesOnAClickElsewhereAPageSwitchOrANewValueAndWritesOnlyWhatWasTyped)
 {
     constexpr float odd = 2345.678f; // shown rounded, so writing the shown text back would change it
-    auto& header = editor->getHeader();
+    auto& header = editor().getHeader();
     const auto headerSpot = [&]
     {
         for (int x = 4; x < header.getWidth(); x += 6)
@@ -312,8 +303,8 @@ TEST_P (MenuPickKeys, AFieldClosesOnAClickElsewhereAPageSwitchOrANewValueAndWrit
     };
     const Case cases[] {
         { "a click on the header's empty space", [&] { clickOn (header, headerSpot); }, odd },
-        { "a click on a page button", [&] { clickOn (editor->getFooter().getPageButton (MainPage::Fx)); }, odd },
-        { "a page switch", [&] { editor->setPage (MainPage::Macros); }, odd },
+        { "a click on a page button", [&] { clickOn (editor().getFooter().getPageButton (MainPage::Fx)); }, odd },
+        { "a page switch", [&] { editor().setPage (MainPage::Macros); }, odd },
         { "Return", [&] { input.tap (FakeInput::returnKey); }, odd },
         { "another field opened", [&]
           {
@@ -349,10 +340,117 @@ TEST_P (MenuPickKeys, AFieldClosesOnAClickElsewhereAPageSwitchOrANewValueAndWrit
         c.leave();
         EXPECT_TRUE (waitFor ([&] { return openFields().empty(); }, 5000)) << "the field stayed open";
         EXPECT_NEAR (plain ("filterCutoff"), c.expected, 0.01f);
-        editor->setPage (MainPage::Sound);
+        editor().setPage (MainPage::Sound);
         input.settle (60);
         EXPECT_TRUE (openFields().empty()) << "a field is open after coming back to its page";
     }
+}
+
+// Every other pick of the workflow menu, the preset menu, a source chip's menu and the dropdowns,
+// with the mouse, after a click on RESO: the keys end where the pick put them (the browser, the
+// settings panel) or back on RESO, whose Up then works.
+TEST_P (MenuPickKeys, EveryMenuPickLeavesTheKeysWhereItPutThemOrWhereTheyWere)
+{
+    editor().revealFolder = [] (const juce::File&) {};
+    auto& panel = editor().getSettingsPanel();
+    const auto workflowRow = [&] (const juce::String& text) { return veskand::test::menuRowOf (editor().buildWorkflowMenu(), text); };
+    const auto workflow = [&] (const juce::String& text)
+    {
+        return [&, text]
+        {
+            const auto row = workflowRow (text);
+            ASSERT_GE (row, 0) << text;
+            clickOn (editor().getHeader().getMenuButton(), { 22, 22 });
+            pickOpenMenuRow (row);
+        };
+    };
+    const auto workflowSubmenu = [&] (const juce::String& text, int index)
+    {
+        return [&, text, index]
+        {
+            clickOn (editor().getHeader().getMenuButton(), { 22, 22 });
+            pickOpenSubmenuRow (workflowRow (text), index);
+        };
+    };
+    const auto chip = [&] (int row)
+    {
+        return [&, row]
+        {
+            clickOn (editor().getFooter().getSourceChip (0));
+            pickOpenMenuRow (row);
+        };
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> pick;
+        juce::Component* holder; // null: RESO
+    };
+    const Case cases[] {
+        { "Undo", workflow ("Undo"), nullptr },
+        { "Redo", [&, redo = workflow ("Redo")]
+          {
+              editor().getActions().undo(); // the Up before it cleared what there was to redo
+              redo();
+          },
+          nullptr },
+        { "Capture A", workflow ("Capture A"), nullptr },
+        { "Capture B", workflow ("Capture B"), nullptr },
+        { "Recall A", workflow ("Recall A"), nullptr },
+        { "Morph A to B, 50%", workflowSubmenu ("Morph A to B", 1), nullptr },
+        { "Randomise, Filter", workflowSubmenu ("Randomise", 1), nullptr },
+        { "Load init preset", workflow ("Load init preset"), nullptr },
+        { "Browse presets", workflow ("Browse presets"), editor().getBrowser() },
+        { "Settings...", workflow (juce::String::fromUTF8 ("Settings\xe2\x80\xa6")), &panel },
+        { "Save preset", [&]
+          {
+              auto& navigator = editor().getHeader().getNavigator();
+              input.click (navigator, navigator.nameArea().getCentre(), 3);
+              pickOpenMenuRow (veskand::test::menuRowOf (editor().buildPresetMenu(), "Save preset"));
+          },
+          nullptr },
+        { "LFO 1's routing mode", chip (1), nullptr },
+        { "LFO 1 to a destination", chip (3), nullptr },
+        { "a dropdown's item", [&]
+          {
+              auto* box = varrin::test::findDescendant<juce::ComboBox> (*editor().getWorkspace()->getPageComponent (MainPage::Sound));
+              ASSERT_NE (box, nullptr);
+              clickOn (*box);
+              pickOpenMenuRow (box->getSelectedItemIndex() == 0 ? 1 : 0);
+          },
+          nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor().setPresetName ("Saved in place"); // a name no file has: no question before the save
+        auto& reso = knob ("RESO");
+        clickOn (reso, faceOf (reso));
+        ASSERT_TRUE (upMoves (reso));
+
+        c.pick();
+        input.settle (300);
+        auto* holder = c.holder != nullptr ? c.holder : &reso;
+        EXPECT_TRUE (waitFor ([&] { return holder->hasKeyboardFocus (true); }, 5000))
+            << "the keys are with " << (juce::Component::getCurrentlyFocusedComponent() != nullptr ? typeid (*juce::Component::getCurrentlyFocusedComponent()).name() : "nothing");
+        if (holder == &reso)
+            EXPECT_TRUE (upMoves (reso)) << "Up does not reach RESO";
+
+        input.tap (FakeInput::escape); // leaves routing mode, closes an overlay
+        input.settle (100);
+        input.tap (FakeInput::escape);
+        ASSERT_TRUE (waitFor ([&] { return editor().getOverlayMode() == veskand::ui::OverlayMode::None && editor().getTargetRegistry().routingSource == 0; }));
+    }
+
+    // the settings panel's theme box keeps the keys in the panel
+    editor().setOverlay (veskand::ui::OverlayMode::Settings);
+    ASSERT_TRUE (waitFor ([&] { return panel.hasKeyboardFocus (true); }));
+    auto& themes = panel.getThemeBox();
+    clickOn (themes);
+    pickOpenMenuRow (themes.getSelectedItemIndex() == 0 ? 1 : 0);
+    EXPECT_TRUE (waitFor ([&] { return panel.hasKeyboardFocus (true); }, 5000)) << "after a theme was picked";
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
 }
 
 INSTANTIATE_TEST_SUITE_P (Desktops, MenuPickKeys, veskand::test::onEveryDesktop, varrin::test::desktopName);

@@ -80,4 +80,29 @@ protected:
         return { window->getContentComponent()->getWidth(), window->getContentComponent()->getHeight() };
     }
 };
+
+// The standalone window on a desktop: a suite of these runs each case on the bare X server and
+// under a window manager (INSTANTIATE_TEST_SUITE_P with onEveryDesktop). Problems the editor
+// would show in an alert are collected in `problems` instead.
+class StandaloneWindowOnDesktop : public StandaloneWindow,
+                                  public ::testing::WithParamInterface<varrin::test::Desktop>
+{
+protected:
+    void SetUp() override
+    {
+        StandaloneWindow::SetUp();
+        if (! HasFatalFailure())
+            useDesktop (GetParam());
+        if (! HasFatalFailure())
+            openWindow();
+        if (! HasFatalFailure())
+            editor().showProblem = [this] (const juce::String& title, const juce::String& message) { problems.add (title + ": " + message); };
+    }
+
+    // A parameter as the processor holds it, in its own units; and a host's edit of it as one gesture.
+    float plain (const juce::String& id) { return plainValue (processor().apvts, id); }
+    void setPlain (const juce::String& id, float value) { hostSetPlain (processor().apvts, id, value); }
+
+    juce::StringArray problems;
+};
 } // namespace veskand::test

@@ -62,6 +62,14 @@ public:
         press (buttonNumber);
         release (buttonNumber);
     }
+    // Press and release go to the server together, as a quick tap or a tool clicks: the program
+    // reads the release, and may act on it, before it has handled the focus change the press made.
+    void quickClick (int buttonNumber = 1)
+    {
+        button (display, (unsigned) buttonNumber, 1, 0);
+        button (display, (unsigned) buttonNumber, 0, 0);
+        settle();
+    }
     // Both clicks go to the server together, so they are a double-click by the server's clock
     // however long this program waits between its own steps.
     void doubleClick (const juce::Component& c, juce::Point<int> local)

@@ -1,0 +1,122 @@
+#include "HostWindow.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <unistd.h>
+
+namespace host_window
+{
+namespace
+{
+Display* display = nullptr;
+Window top = 0;
+Window keysChild = 0;
+
+void sendXEmbed (Window to, long message, long data)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = to;
+    event.xclient.message_type = XInternAtom (display, "_XEMBED", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = message;
+    event.xclient.data.l[3] = data;
+    XSendEvent (display, to, False, NoEventMask, &event);
+}
+} // namespace
+
+bool create (int x, int y, int width, int height)
+{
+    if (display == nullptr)
+        display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    top = XCreateSimpleWindow (display, DefaultRootWindow (display), x, y, (unsigned) width, (unsigned) height, 0, 0, 0);
+    XWMHints hints {};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints (display, top, &hints);
+    XStoreName (display, top, "host window");
+    XSetWindowAttributes attributes {};
+    keysChild = XCreateWindow (display, top, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+    XMapWindow (display, keysChild);
+    XSync (display, False);
+    return true;
+}
+
+bool map()
+{
+    XMapWindow (display, top);
+    XSync (display, False);
+    for (int i = 0; i < 3000; ++i)
+    {
+        XWindowAttributes a;
+        if (XGetWindowAttributes (display, top, &a) && a.map_state == IsViewable)
+            return true;
+        // a window manager that is still starting may drop the first request
+        if (i % 50 == 49)
+        {
+            XMapWindow (display, top);
+            XSync (display, False);
+        }
+        usleep (10000);
+    }
+    return false;
+}
+
+void destroy()
+{
+    if (display != nullptr)
+    {
+        if (top != 0)
+            XDestroyWindow (display, top);
+        XCloseDisplay (display);
+    }
+    display = nullptr;
+    top = keysChild = 0;
+}
+
+unsigned long window() { return top; }
+unsigned long focusChild() { return keysChild; }
+
+void greetEmbeddedWindow()
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree (display, top, &root, &parent, &children, &count);
+    Window embedded = 0;
+    for (unsigned i = 0; i < count; ++i)
+        if (children[i] != keysChild)
+            embedded = children[i];
+    if (children != nullptr)
+        XFree (children);
+    if (embedded == 0)
+        return;
+    sendXEmbed (embedded, 0, (long) top); // embedded, and by which window
+    sendXEmbed (embedded, 4, 0);          // focus in
+    sendXEmbed (embedded, 1, 0);          // window active
+    XSync (display, False);
+}
+
+void setFocus (unsigned long w, int revertTo)
+{
+    XSetInputFocus (display, (Window) w, revertTo, CurrentTime);
+    XSync (display, False);
+}
+
+void clickNow (int button, int count, bool hostTakesFocus)
+{
+    if (hostTakesFocus)
+        XSetInputFocus (display, top, RevertToPointerRoot, CurrentTime);
+    XSync (display, False);
+    for (int i = 0; i < count; ++i)
+    {
+        XTestFakeButtonEvent (display, (unsigned) button, True, CurrentTime);
+        XTestFakeButtonEvent (display, (unsigned) button, False, CurrentTime);
+    }
+    XSync (display, False);
+}
+} // namespace host_window
