@@ -168,6 +168,13 @@ TEST_F (SpaceKeyWindow, SpacePressesTheFocusedControlOnce)
               tapSpace();
               EXPECT_NE (pattern.isHoldOn(), before);
           } },
+        { "a Pattern page dropdown", [&]
+          {
+              auto& pattern = dynamic_cast<veskand::ui::widgets::PlayOverlay&> (pageComponent (MainPage::Pattern));
+              tabTo (pattern, pattern.getLoopLengthBox());
+              tapSpace();
+              EXPECT_TRUE (waitFor ([] { return isMenuOpen(); })) << "the dropdown's list did not open";
+          } },
         { "a footer source chip", [&]
           {
               auto& chip = editor->getFooter().getSourceChip (0);
