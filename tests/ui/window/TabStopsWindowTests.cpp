@@ -26,6 +26,8 @@ struct Place
     OverlayMode overlay = OverlayMode::None;
 };
 
+void PrintTo (const Place& place, std::ostream* out) { *out << place.name; }
+
 const Place places[] {
     { "Sound", MainPage::Sound },   { "Macros", MainPage::Macros }, { "Pattern", MainPage::Pattern },
     { "Fx", MainPage::Fx },         { "Matrix", MainPage::Matrix }, { "Browser", std::nullopt, OverlayMode::Browser },
