@@ -13,6 +13,7 @@
 #include "varrin/widgets/KeyFocus.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/ScrubField.h"
+#include "varrin/widgets/TabStops.h"
 
 #include <cmath>
 
@@ -396,7 +397,7 @@ void Editor::focusGained (FocusChangeType)
 
 std::unique_ptr<juce::ComponentTraverser> Editor::createKeyboardFocusTraverser()
 {
-    return std::make_unique<varrin::widgets::NoDefaultFocusTraverser>();
+    return std::make_unique<varrin::widgets::ControlStopsTraverser>();
 }
 
 void Editor::globalFocusChanged (juce::Component* focused)

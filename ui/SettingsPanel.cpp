@@ -6,7 +6,7 @@
 #include "ui/ThemePalette.h"
 #include "ui/Typography.h"
 #include "varrin/theme/ApproximatelyEqual.h"
-#include "varrin/widgets/KeyFocus.h"
+#include "varrin/widgets/TabStops.h"
 
 namespace veskand::ui::widgets
 {
@@ -176,14 +176,13 @@ SettingsPanel::SettingsPanel()
     // without leaving the panel.
     setWantsKeyboardFocus (true);
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
-    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     setScale (scale);
     setTooltipsShown (tooltipsShown);
     setThemeName (themeName);
 }
 
-SettingsPanel::~SettingsPanel() { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+SettingsPanel::~SettingsPanel() = default;
 
 void SettingsPanel::setScale (float newScale)
 {
@@ -350,35 +349,11 @@ void SettingsPanel::paint (juce::Graphics& g)
         g.fillRect (inset, y, juce::jmax (getWidth() - 2 * inset, 0), 1);
 }
 
-// The tabs draw no focus of their own; the keyboard user must see which one Return will press.
-void SettingsPanel::paintOverChildren (juce::Graphics& g)
-{
-    for (auto* child : getChildren())
-        if (dynamic_cast<varrin::widgets::Tab*> (child) != nullptr && child->hasKeyboardFocus (false))
-            paintFocusRing (g, child->getBounds().toFloat(), 2.0f);
-}
-
-// From the panel itself, Tab enters its controls at the first (Shift + Tab at the last): JUCE would
-// move on to whatever follows the panel in the editor.
-bool SettingsPanel::keyPressed (const juce::KeyPress& key)
-{
-    const auto mods = key.getModifiers();
-    if (key.getKeyCode() != juce::KeyPress::tabKey || mods.isCtrlDown() || mods.isAltDown() || ! hasKeyboardFocus (false))
-        return false;
-    const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
-    if (! controls.empty())
-        (mods.isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
-    return true;
-}
+// From the panel itself, Tab enters its controls at the first (Shift + Tab at the last).
+bool SettingsPanel::keyPressed (const juce::KeyPress& key) { return varrin::widgets::tabIntoControls (*this, key); }
 
 std::unique_ptr<juce::ComponentTraverser> SettingsPanel::createKeyboardFocusTraverser()
 {
-    return std::make_unique<varrin::widgets::NoDefaultFocusTraverser>();
-}
-
-void SettingsPanel::globalFocusChanged (juce::Component*)
-{
-    if (isShowing())
-        repaint();
+    return std::make_unique<varrin::widgets::ControlStopsTraverser>();
 }
 } // namespace veskand::ui::widgets

@@ -22,8 +22,7 @@ namespace veskand::ui::widgets
 void styleSettingsLabel (juce::Label& label, const juce::String& text, const juce::Font& font, juce::Colour colour);
 
 class SettingsPanel : public juce::Component,
-                      public juce::FileDragAndDropTarget,
-                      private juce::FocusChangeListener
+                      public juce::FileDragAndDropTarget
 {
 public:
     // ---- layout of the 420 x 636 panel, in its own units
@@ -99,13 +98,11 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     void paint (juce::Graphics& g) override;
-    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
 private:
-    void globalFocusChanged (juce::Component* focused) override;
     void layoutDisplay (juce::Rectangle<int> area);
     void layoutAppearance (juce::Rectangle<int> area);
     void layoutPresets (juce::Rectangle<int> area);

@@ -5,6 +5,7 @@
 #include "ui/EditorSettings.h"
 #include "ui/ThemePalette.h"
 #include "ui/Typography.h"
+#include "varrin/widgets/TabStops.h"
 
 namespace veskand::ui::views
 {
@@ -518,6 +519,8 @@ BrowseView::BrowseView (VeskandAudioProcessor& processor, const presets::Catalog
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
+    // Tab goes round the browser's own controls: the page it covers is out of sight
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     addAndMakeVisible (*impl);
 }
 
@@ -548,7 +551,15 @@ bool BrowseView::selectCategory (const juce::String& id)
     return true;
 }
 
-bool BrowseView::keyPressed (const juce::KeyPress& key) { return impl->keyPressed (key); }
+bool BrowseView::keyPressed (const juce::KeyPress& key)
+{
+    return varrin::widgets::tabIntoControls (*this, key) || impl->keyPressed (key);
+}
+
+std::unique_ptr<juce::ComponentTraverser> BrowseView::createKeyboardFocusTraverser()
+{
+    return std::make_unique<varrin::widgets::ControlStopsTraverser>();
+}
 
 void BrowseView::paint (juce::Graphics& g) { g.fillAll (P::bgGround); }
 

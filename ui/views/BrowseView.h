@@ -72,6 +72,7 @@ public:
     void loadEntry (int index);
 
     bool keyPressed (const juce::KeyPress& key) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 

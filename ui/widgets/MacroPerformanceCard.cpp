@@ -1,6 +1,7 @@
 #include "ui/widgets/MacroPerformanceCard.h"
 
 #include "processor/VeskandAudioProcessor.h"
+#include "ui/ControlSurfaces.h"
 #include "ui/StatusFooter.h"
 #include "ui/ThemePalette.h"
 #include "ui/Typography.h"
@@ -227,5 +228,10 @@ void MacroPerformanceCard::paint (juce::Graphics& g)
                   isAssigned() ? P::textPrimary : P::textSecondary, juce::Justification::centred);
     paintDial (g);
     paintBottomBlock (g);
+    if (hasKeyboardFocus (false))
+        paintFocusRing (g, getLocalBounds().toFloat(), corner);
 }
+
+void MacroPerformanceCard::focusGained (FocusChangeType) { repaint(); }
+void MacroPerformanceCard::focusLost (FocusChangeType) { repaint(); }
 } // namespace veskand::ui::widgets

@@ -62,6 +62,8 @@ public:
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
 
 private:
     juce::Rectangle<int> innerArea() const;

@@ -139,4 +139,12 @@ void paintRail (juce::Graphics& g, juce::Rectangle<int> bounds, SurfaceRole rail
     g.setColour (currentTheme().colour (ColourRole::borderSubtle).withAlpha (footer ? 0.7f : 0.58f));
     g.fillRect (bounds.getX(), footer ? bounds.getY() : bounds.getBottom() - 1, bounds.getWidth(), 1);
 }
+
+void paintFocusOutline (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerRadius)
+{
+    constexpr float thickness = 2.0f;
+    g.setColour (currentTheme().colour (ColourRole::borderFocus));
+    g.drawRoundedRectangle (bounds.getX() + 0.5f, bounds.getY() + 0.5f, juce::jmax (0.0f, bounds.getWidth() - 1.0f),
+                            juce::jmax (0.0f, bounds.getHeight() - 1.0f), cornerRadius, thickness);
+}
 } // namespace varrin

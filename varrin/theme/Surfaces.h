@@ -21,4 +21,8 @@ void paintRoleSurface (juce::Graphics& g, juce::Rectangle<float> bounds, ColourR
 
 // A header or footer rail with its hairline on the edge that faces the content.
 void paintRail (juce::Graphics& g, juce::Rectangle<int> bounds, SurfaceRole rail);
+
+// The mark of the control that has the keys, the same on every control: a 2 px line in
+// "border.focus" just inside the bounds, with the control's own corner radius.
+void paintFocusOutline (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerRadius);
 } // namespace varrin

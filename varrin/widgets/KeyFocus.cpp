@@ -1,8 +1,14 @@
 #include "varrin/widgets/KeyFocus.h"
 
+#include "varrin/widgets/SpacePress.h"
+
 namespace varrin::widgets
 {
-void keepKeysOnClick (juce::Component& control) { control.setMouseClickGrabsKeyboardFocus (false); }
+void keepKeysOnClick (juce::Component& control)
+{
+    control.setMouseClickGrabsKeyboardFocus (false);
+    pressWithSpace (control);
+}
 
 void giveKeysTo (juce::Component& c)
 {

@@ -1,5 +1,6 @@
 #include "varrin/widgets/PianoKeyboard.h"
 
+#include "varrin/theme/Surfaces.h"
 #include "varrin/theme/Theme.h"
 #include "varrin/theme/Typography.h"
 #include "varrin/widgets/NoteNames.h"
@@ -372,4 +373,13 @@ void PianoKeyboard::paint (juce::Graphics& g)
         outline (g, key, 0.0f, 1.0f);
     }
 }
+
+void PianoKeyboard::paintOverChildren (juce::Graphics& g)
+{
+    if (hasKeyboardFocus (false))
+        paintFocusOutline (g, getLocalBounds().toFloat(), 0.0f);
+}
+
+void PianoKeyboard::focusGained (FocusChangeType) { repaint(); }
+void PianoKeyboard::focusLost (FocusChangeType) { repaint(); }
 } // namespace varrin::widgets

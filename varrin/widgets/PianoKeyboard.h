@@ -64,6 +64,10 @@ public:
     void mouseExit (const juce::MouseEvent& e) override;
     void resized() override;
     void paint (juce::Graphics& g) override;
+    // The focus outline goes over everything painted, also a repaint of a few steps or keys.
+    void paintOverChildren (juce::Graphics& g) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
     // One step of the flashes' fade.
     void tick() override;
 

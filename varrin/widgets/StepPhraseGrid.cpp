@@ -1,5 +1,6 @@
 #include "varrin/widgets/StepPhraseGrid.h"
 
+#include "varrin/theme/Surfaces.h"
 #include "varrin/theme/Theme.h"
 #include "varrin/theme/Typography.h"
 #include "varrin/widgets/NoteNames.h"
@@ -633,4 +634,13 @@ void StepPhraseGrid::paint (juce::Graphics& g)
 
     outlineBounds();
 }
+
+void StepPhraseGrid::paintOverChildren (juce::Graphics& g)
+{
+    if (hasKeyboardFocus (false))
+        paintFocusOutline (g, getLocalBounds().toFloat(), corner);
+}
+
+void StepPhraseGrid::focusGained (FocusChangeType) { repaint(); }
+void StepPhraseGrid::focusLost (FocusChangeType) { repaint(); }
 } // namespace varrin::widgets

@@ -82,6 +82,10 @@ public:
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
+    // The focus outline goes over everything painted, also a repaint of a few steps or keys.
+    void paintOverChildren (juce::Graphics& g) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
 
 private:
     static Step sanitised (Step step);

@@ -81,5 +81,8 @@ void Tab::paintButton (juce::Graphics& g, bool highlighted, bool down)
     // a word narrowed to fit a small tab still keeps clear of the tab's outline
     const auto textArea = getLocalBounds().reduced (juce::jmin (textSideInset, getWidth() / 4), 0);
     drawStyledText (g, TextStyle::button, getButtonText(), textArea, theme.colour (textRole), juce::Justification::centred);
+
+    if (hasKeyboardFocus (false))
+        paintFocusOutline (g, b, 2.0f);
 }
 } // namespace varrin::widgets

@@ -1,0 +1,258 @@
+// Space in the whole editor, with real key events: on a button, toggle, tab or chip reached with
+// Tab it presses it as Return does, once a press however long it is held, and never runs the
+// pattern; in a text field it types a space.
+
+#include "processor/VeskandAudioProcessor.h"
+#include "ui/Editor.h"
+#include "ui/support/EditorWindow.h"
+#include "ui/views/BrowseView.h"
+#include "ui/views/WorkspaceHost.h"
+#include "ui/widgets/MacroAssignment.h"
+#include "ui/widgets/OscCard.h"
+#include "ui/widgets/PlayOverlay.h"
+#include "ui/widgets/PresetDetailPanel.h"
+#include "ui/widgets/VoiceFilterPanel.h"
+#include "varrin/widgets/Tab.h"
+#include "varrin/window/ValueControlWindow.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using veskand::ui::MainPage;
+using veskand::ui::OverlayMode;
+using varrin::test::FakeInput;
+using varrin::test::findDescendant;
+
+constexpr auto spaceKey = static_cast<FakeInput::Key> (' ');
+
+class SpaceKeyWindow : public veskand::test::EditorWindowFixture
+{
+protected:
+    // A click on empty space of a page, the browser or the settings, which hands them the keys,
+    // then Tab until the target has them: how a musician reaches a control from the keyboard.
+    void tabTo (juce::Component& emptySpace, juce::Component& target)
+    {
+        input.click (emptySpace, bareSpotOf (emptySpace));
+        ASSERT_TRUE (waitFor ([&] { return editor->hasKeyboardFocus (true); }));
+        for (int i = 0; i < 300 && ! target.hasKeyboardFocus (false); ++i)
+            input.tap (FakeInput::tab);
+        ASSERT_TRUE (target.hasKeyboardFocus (false)) << "Tab never reached " << target.getTitle();
+    }
+
+    // A point of c where a click lands on none of its children (on c itself, or through a page that
+    // takes no clicks to what lies behind it).
+    static juce::Point<int> bareSpotOf (juce::Component& c)
+    {
+        for (int y = 4; y < c.getHeight() - 4; y += 6)
+            for (int x = 4; x < c.getWidth() - 4; x += 6)
+                if (const juce::Point<int> p { x, y }; c.getComponentAt (p) == &c || c.getComponentAt (p) == nullptr)
+                    return p;
+        ADD_FAILURE() << "no bare spot";
+        return {};
+    }
+
+    juce::Component& pageComponent (MainPage which)
+    {
+        editor->setPage (which);
+        input.settle (60);
+        return *editor->getWorkspace()->getPageComponent (which);
+    }
+
+    veskand::ui::views::BrowseView& openBrowser()
+    {
+        input.click (editor->getHeader().getNavigator().getBrowseButton(), { 20, 20 });
+        auto& browser = *editor->getBrowser();
+        EXPECT_TRUE (waitFor ([&] { return browser.isShowing() && browser.hasKeyboardFocus (true) && ! browser.isScanning(); }));
+        return browser;
+    }
+
+    veskand::ui::widgets::SettingsPanel& openSettings()
+    {
+        editor->setOverlay (OverlayMode::Settings);
+        auto& panel = editor->getSettingsPanel();
+        EXPECT_TRUE (waitFor ([&] { return panel.hasKeyboardFocus (true); }));
+        return panel;
+    }
+
+    varrin::widgets::Tab& patternTab (const juce::String& text)
+    {
+        auto& page = pageComponent (MainPage::Pattern);
+        return *findDescendant<varrin::widgets::Tab> (page, [&] (auto& t) { return t.getButtonText() == text; });
+    }
+
+    // Space held down long enough for the window system to repeat it, then let go.
+    void holdSpace (int ms)
+    {
+        input.keyDown (spaceKey);
+        for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms; juce::Time::getMillisecondCounter() < end;)
+            input.settle (20);
+        input.keyUp (spaceKey);
+        input.settle (150);
+    }
+
+    void tapSpace()
+    {
+        input.tap (spaceKey);
+        input.settle (150);
+    }
+};
+
+// Counts the Space presses that reach a component, before anything else hears them.
+struct SpacePresses : juce::KeyListener
+{
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    {
+        count += key.getKeyCode() == juce::KeyPress::spaceKey ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
+} // namespace
+
+// Each case reaches a control with Tab and presses Space once: the control acts exactly once (a
+// toggle pressed twice would be back where it was), and Space never reaches the page behind it.
+TEST_F (SpaceKeyWindow, SpacePressesTheFocusedControlOnce)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> pressAndCheck;
+    };
+    auto& header = editor->getHeader();
+    const std::vector<Case> cases {
+        { "the next-preset arrow", [&]
+          {
+              const auto before = editor->getCatalogueIndex();
+              tabTo (pageComponent (MainPage::Sound), header.getNavigator().getNextButton());
+              tapSpace();
+              EXPECT_EQ (editor->getCatalogueIndex(), before + 1);
+          } },
+        { "LEGATO", [&]
+          {
+              const auto before = plain ("legato");
+              tabTo (pageComponent (MainPage::Sound), header.getLegatoChip());
+              tapSpace();
+              EXPECT_NE (plain ("legato"), before);
+          } },
+        { "a wave cell", [&]
+          {
+              auto& page = pageComponent (MainPage::Sound);
+              auto& square = findDescendant<veskand::ui::widgets::OscCard> (page)->waveCell (1);
+              ASSERT_EQ (plain ("osc1Wave"), 0.0f);
+              tabTo (page, square);
+              tapSpace();
+              EXPECT_EQ (plain ("osc1Wave"), 1.0f);
+          } },
+        { "the filter's power switch", [&]
+          {
+              auto& page = pageComponent (MainPage::Sound);
+              const auto before = plain ("filterEnabled");
+              tabTo (page, findDescendant<veskand::ui::widgets::VoiceFilterPanel> (page)->getEnableChip());
+              tapSpace();
+              EXPECT_NE (plain ("filterEnabled"), before);
+          } },
+        { "a Pattern page tab", [&]
+          {
+              auto& tie = patternTab ("TIE");
+              ASSERT_FALSE (tie.getToggleState());
+              tabTo (pageComponent (MainPage::Pattern), tie);
+              tapSpace();
+              EXPECT_TRUE (tie.getToggleState());
+          } },
+        { "a Pattern page toggle", [&]
+          {
+              auto& pattern = dynamic_cast<veskand::ui::widgets::PlayOverlay&> (pageComponent (MainPage::Pattern));
+              const auto before = pattern.isHoldOn();
+              tabTo (pattern, patternTab ("HOLD"));
+              tapSpace();
+              EXPECT_NE (pattern.isHoldOn(), before);
+          } },
+        { "a Pattern page dropdown", [&]
+          {
+              auto& pattern = dynamic_cast<veskand::ui::widgets::PlayOverlay&> (pageComponent (MainPage::Pattern));
+              tabTo (pattern, pattern.getLoopLengthBox());
+              tapSpace();
+              EXPECT_TRUE (waitFor ([] { return isMenuOpen(); })) << "the dropdown's list did not open";
+          } },
+        { "a footer source chip", [&]
+          {
+              auto& chip = editor->getFooter().getSourceChip (0);
+              int activations = 0;
+              chip.setAssignMenuOverride ([&] { ++activations; });
+              tabTo (pageComponent (MainPage::Sound), chip);
+              tapSpace();
+              EXPECT_EQ (activations, 1);
+          } },
+        { "the browser's CLOSE", [&]
+          {
+              auto& browser = openBrowser();
+              tabTo (*browser.getChildComponent (0), browser.getDetail().getCloseButton());
+              tapSpace();
+              EXPECT_TRUE (waitFor ([&] { return editor->getOverlayMode() == OverlayMode::None; }));
+          } },
+        { "Import theme", [&]
+          {
+              auto& panel = openSettings();
+              int imports = 0;
+              panel.onImportTheme = [&] { ++imports; }; // a real file chooser would wait for a person
+              tabTo (panel, panel.getImportButton());
+              tapSpace();
+              EXPECT_EQ (imports, 1);
+              editor->closeOverlays();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.pressAndCheck();
+        EXPECT_FALSE (processor.isPatternPlaying()) << "Space on " << c.what << " ran the pattern";
+        processor.setPatternPlaying (false);
+        juce::PopupMenu::dismissAllActiveMenus();
+        input.settle (60);
+    }
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+}
+
+// Held Space arrives as a run of presses; only the first one acts, and none reaches the page.
+TEST_F (SpaceKeyWindow, HeldSpacePressesOnce)
+{
+    auto& legato = editor->getHeader().getLegatoChip();
+    SpacePresses heard;
+    legato.addKeyListener (&heard);
+    const auto before = plain ("legato");
+    tabTo (pageComponent (MainPage::Pattern), legato);
+    holdSpace (1500);
+    legato.removeKeyListener (&heard);
+
+    ASSERT_GT (heard.count, 2) << "the held key did not arrive as a run of presses";
+    EXPECT_NE (plain ("legato"), before) << "LEGATO was switched an even number of times";
+    EXPECT_FALSE (processor.isPatternPlaying()) << "the repeated presses ran the pattern";
+
+    tapSpace();
+    EXPECT_EQ (plain ("legato"), before) << "the next press after the release did nothing";
+}
+
+// A text field types Space; in the macro's name too, where the name is typed in place.
+TEST_F (SpaceKeyWindow, SpaceInATextFieldTypesASpace)
+{
+    auto& browser = openBrowser();
+    auto& search = browser.getSearchField();
+    input.click (search, search.getLocalBounds().getCentre());
+    ASSERT_TRUE (waitFor ([&] { return search.hasKeyboardFocus (false); }));
+    input.type ("a b");
+    EXPECT_EQ (search.getText(), "a b");
+    input.tap (FakeInput::escape);
+    ASSERT_TRUE (waitFor ([&] { return editor->getOverlayMode() == OverlayMode::None; }));
+
+    auto& macros = pageComponent (MainPage::Macros);
+    auto& name = findDescendant<veskand::ui::widgets::MacroRow> (macros)->getNameLabel();
+    input.click (name, name.getLocalBounds().getCentre());
+    ASSERT_TRUE (waitFor ([&] { return name.getCurrentTextEditor() != nullptr && name.getCurrentTextEditor()->hasKeyboardFocus (false); }));
+    auto& field = *name.getCurrentTextEditor();
+    field.selectAll();
+    input.type ("x y");
+    EXPECT_EQ (field.getText(), "x y");
+    EXPECT_FALSE (processor.isPatternPlaying());
+}

@@ -1,0 +1,53 @@
+// Controls that have the keys, as Tab leaves them: a Pattern page tab and a Matrix row's source
+// chip, each showing the theme's focus outline.
+//
+// Only a window on the screen can have the keys: for these pictures the editor goes on the screen
+// when there is one (run the program on a desktop, or under xvfb-run with a window manager such as
+// openbox started on that display); without a display the controls show as they do without the
+// keys.
+
+#include "Screens.h"
+
+#include "ui/widgets/MatrixPage.h"
+#include "ui/widgets/RoutingRow.h"
+#include "varrin/widgets/Tab.h"
+
+namespace
+{
+using veskand::ui::Editor;
+using veskand::ui::MainPage;
+
+void giveKeysTo (Editor& editor, juce::Component& control)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+    editor.setTopLeftPosition (0, 0);
+    editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor.setVisible (true);
+    editor.toFront (true);
+    // the window system hands the window the focus a moment after it shows, and the editor then
+    // gives it to the page: the control takes the keys once they stay with it
+    for (int i = 0, kept = 0; i < 300 && kept < 10; ++i)
+    {
+        screens::settle (10);
+        kept = control.hasKeyboardFocus (false) ? kept + 1 : 0;
+        if (kept == 0)
+            control.grabKeyboardFocus();
+    }
+}
+
+const screens::StateRegistration registration ({
+    { "pattern-focused-tab", [] (Editor& e)
+      {
+          e.setPage (MainPage::Pattern);
+          if (auto* tie = screens::find<varrin::widgets::Tab> (e, [] (varrin::widgets::Tab& t) { return t.getName() == "TIE"; }))
+              giveKeysTo (e, *tie);
+      } },
+    { "matrix-focused-source-chip", [] (Editor& e)
+      {
+          e.setPage (MainPage::Matrix);
+          if (auto* page = screens::find<veskand::ui::widgets::MatrixPage> (e))
+              giveKeysTo (e, page->getRow (1).getSourceChip());
+      } },
+});
+} // namespace
