@@ -7,10 +7,7 @@ namespace
 // The press goes through the control's own Return, so a control that also takes Space itself (a
 // chip) still acts once: a key listener hears the key before its component does.
 //
-// The window system repeats a held key as further presses with no release between them; those
-// are swallowed, on whatever has the keys by then, until a release is heard. A release that went
-// elsewhere (the press opened another window) is forgotten after a pause longer than any key
-// repeat's, so the next real press still acts.
+// The presses a held Space repeats are swallowed, on whatever has the keys by then.
 class SpaceAsReturn : public juce::KeyListener
 {
 public:
@@ -22,26 +19,22 @@ public:
         if (mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
             return false;
 
-        const auto now = juce::Time::getMillisecondCounter();
-        const auto repeated = held && now - lastPress < forgetHeldAfterMs;
-        lastPress = now;
-        if (repeated)
+        if (space.isRepeat())
             return true;
-        held = origin->keyPressed (juce::KeyPress (juce::KeyPress::returnKey, mods, 0));
-        return held;
+        const auto used = origin->keyPressed (juce::KeyPress (juce::KeyPress::returnKey, mods, 0));
+        if (! used)
+            space.ignorePress();
+        return used;
     }
 
-    bool keyStateChanged (bool isKeyDown, juce::Component*) override
+    bool keyStateChanged (bool, juce::Component*) override
     {
-        if (! isKeyDown && ! juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::spaceKey))
-            held = false;
+        space.keyStateChanged();
         return false;
     }
 
 private:
-    static constexpr juce::uint32 forgetHeldAfterMs = 1000;
-    bool held = false;
-    juce::uint32 lastPress = 0;
+    HeldKey space { juce::KeyPress::spaceKey };
 };
 
 SpaceAsReturn& sharedListener()

@@ -12,6 +12,7 @@
 #include "ui/widgets/PlayOverlay.h"
 #include "ui/widgets/PresetDetailPanel.h"
 #include "ui/widgets/VoiceFilterPanel.h"
+#include "varrin/widgets/StepPhraseGrid.h"
 #include "varrin/widgets/Tab.h"
 #include "varrin/window/ValueControlWindow.h"
 
@@ -232,6 +233,26 @@ TEST_F (SpaceKeyWindow, HeldSpacePressesOnce)
 
     tapSpace();
     EXPECT_EQ (plain ("legato"), before) << "the next press after the release did nothing";
+}
+
+// On the Pattern page, held Space starts the pattern once, however many presses its holding
+// repeats, and the next press stops it.
+TEST_F (SpaceKeyWindow, HeldSpaceOnThePatternPageStartsThePatternOnce)
+{
+    auto& page = pageComponent (MainPage::Pattern);
+    auto* grid = findDescendant<varrin::widgets::StepPhraseGrid> (page);
+    ASSERT_NE (grid, nullptr);
+    input.click (*grid, { grid->getWidth() / 3, grid->getHeight() / 2 });
+    input.settle (80);
+    SpacePresses heard;
+    page.addKeyListener (&heard);
+    holdSpace (1500);
+    page.removeKeyListener (&heard);
+
+    ASSERT_GT (heard.count, 2) << "the held key did not arrive as a run of presses";
+    EXPECT_TRUE (processor.isPatternPlaying()) << "the pattern was started and stopped an even number of times";
+    tapSpace();
+    EXPECT_FALSE (processor.isPatternPlaying()) << "the next press after the release did not stop it";
 }
 
 // A text field types Space; in the macro's name too, where the name is typed in place.
