@@ -78,8 +78,15 @@ bool WindowKeys::holds (const juce::Component* c) const { return c != nullptr &&
 
 void WindowKeys::globalFocusChanged (juce::Component* focused)
 {
-    if (focused != nullptr)
-        keysWereHere = holds (focused);
+    if (focused == nullptr)
+        return;
+    keysWereHere = holds (focused);
+    // A window manager that gives the window the focus while an alert of the program is open (the
+    // window mapped just after the alert opened, say) makes JUCE hand the keys to a control the
+    // alert blocks, where every key is lost: they belong to the alert.
+    if (keysWereHere && focused->isCurrentlyBlockedByAnotherModalComponent())
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()); alert != nullptr && alert->isOnDesktop())
+            alert->toFront (true);
 }
 
 void WindowKeys::mouseDown (const juce::MouseEvent& e)

@@ -18,7 +18,7 @@ namespace
 {
 const juce::String presetName { "Night drive" };
 
-class AlertWindows : public veskand::test::EditorWindowFixture
+class AlertWindows : public veskand::test::EditorWindowOnDesktop
 {
 protected:
     // A new editor on a settings file that cannot be read, shown at a scale: it tells of the file
@@ -83,7 +83,7 @@ protected:
 };
 } // namespace
 
-TEST_F (AlertWindows, EveryAlertIsDrawnWholeBesideTheEditorAtTheSmallestAndLargestScale)
+TEST_P (AlertWindows, EveryAlertIsDrawnWholeBesideTheEditorAtTheSmallestAndLargestScale)
 {
     struct Case
     {
@@ -137,4 +137,5 @@ TEST_F (AlertWindows, EveryAlertIsDrawnWholeBesideTheEditorAtTheSmallestAndLarge
         }
     }
 }
+INSTANTIATE_TEST_SUITE_P (Desktops, AlertWindows, veskand::test::onEveryDesktop, varrin::test::desktopName);
 } // namespace alert_window_tests
