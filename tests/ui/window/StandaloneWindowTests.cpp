@@ -21,9 +21,13 @@ TEST_F (StandaloneWindow, OpensAtTheDesignSize)
     EXPECT_EQ (editor().getDisplayScale(), 1.0f);
 }
 
-TEST_F (StandaloneWindow, ShortcutsWorkWithRealKeys)
+// The keys on the bare X server and under a window manager.
+class StandaloneKeys : public veskand::test::StandaloneWindowOnDesktop
 {
-    openWindow();
+};
+
+TEST_P (StandaloneKeys, ShortcutsWorkWithRealKeys)
+{
     struct Step
     {
         const char* keys;
@@ -157,9 +161,9 @@ TEST_F (StandaloneWindow, ScalePageAndTooltipsComeBackAfterReopening)
 
 // The shell's own settings file, when it is not the editor's, is told of in the editor's alert:
 // drawn whole in the editor's look over the editor, and the page has the keys again after Escape.
-TEST_F (StandaloneWindow, TheShellsOwnProblemIsToldInTheEditorsAlert)
+TEST_P (StandaloneKeys, TheShellsOwnProblemIsToldInTheEditorsAlert)
 {
-    openWindow();
+    editor().showProblem = nullptr; // the real alert
     plugin::reportShellProblem (*window, ui::SettingsFile::problemTitle, "The shell's settings file could not be read.");
     ASSERT_TRUE (waitFor ([] { return test::openAlert() != nullptr; }));
     auto& alert = *test::openAlert();
@@ -170,3 +174,5 @@ TEST_F (StandaloneWindow, TheShellsOwnProblemIsToldInTheEditorsAlert)
     ASSERT_TRUE (waitFor ([] { return test::openAlert() == nullptr; }));
     EXPECT_TRUE (waitFor ([this] { return pageHasFocus(); }));
 }
+
+INSTANTIATE_TEST_SUITE_P (Desktops, StandaloneKeys, veskand::test::onEveryDesktop, varrin::test::desktopName);
