@@ -15,11 +15,12 @@ class HeldKey
 public:
     explicit HeldKey (int keyCode) : code (keyCode) {}
 
-    // For every press of the key: true when it is a repeat of a press that counted.
+    // For every press of the key: true when it is a repeat of a press that counted. A press that
+    // comes with the key up is never one (a program's own presses, which no release follows).
     bool isRepeat()
     {
         const auto now = juce::Time::getMillisecondCounter();
-        const auto repeated = held && now - lastPress < forgetAfterMs;
+        const auto repeated = held && juce::KeyPress::isKeyCurrentlyDown (code) && now - lastPress < forgetAfterMs;
         lastPress = now;
         held = true;
         return repeated;
