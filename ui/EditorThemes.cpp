@@ -8,6 +8,7 @@
 #include "ui/Restyle.h"
 #include "ui/ThemeFiles.h"
 #include "ui/ThemeLayers.h"
+#include "ui/ThemePalette.h"
 
 #include <set>
 
@@ -37,6 +38,8 @@ void Editor::restyleTree (juce::Component& root) { restyleSubtree (root); }
 
 void Editor::restyleAndRepaint()
 {
+    // a dropdown makes its text box anew, in this colour, whenever anything around it changes
+    lookAndFeel.setColour (juce::ComboBox::textColourId, ThemePalette::controlText);
     restyleTree (canvas);
     footer.refreshColours();
     repaint();

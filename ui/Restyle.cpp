@@ -16,6 +16,12 @@ struct EditorColourRow
 
 void restyleLabel (juce::Label& label)
 {
+    // a dropdown's text box, in the colour the dropdown gives the one it makes anew
+    if (auto* box = dynamic_cast<juce::ComboBox*> (label.getParentComponent()))
+    {
+        label.setColour (juce::Label::textColourId, box->findColour (juce::ComboBox::textColourId));
+        return;
+    }
     const auto role = label.getProperties()[themeProperty::label].toString();
     if (role.isNotEmpty())
     {

@@ -510,3 +510,52 @@ TEST_F (EditorThemes, ScaleTooltipsAndThemeChosenInThePanelComeBackInTheNextEdit
 }
 
 } // namespace editor_theme_tests
+namespace editor_theme_tests
+{
+// A dropdown makes its text box anew whenever its window, or anything around it, changes (the
+// editor put in a host's window, say), with the look's dropdown text colour: that colour is the
+// theme's too, or a light theme's dropdowns read white on white.
+TEST_F (EditorThemes, EveryDropdownReadsInTheThemeAlsoOnceTheEditorIsInAWindow)
+{
+    const char* light = R"({"bg": {"ground": "#E9ECE6", "surface": "#F6F7F2", "surface2": "#E2E7E0", "panel": "#FFFFFF"},
+        "text": {"primary": "#15201D", "secondary": "#3A4A45", "tertiary": "#5B6B66", "disabled": "#9AA5A1"},
+        "control": {"fill": "#EEF1EA", "fillActive": "#DCEBB8", "border": "#9AA8A2", "borderHover": "#5B6B66", "text": "#15201D", "value": "#2F4A00"}})";
+    settingsFile().deleteFile();
+    writeSettings (settingsFile(), { { "themeName", "custom" }, { "themeJson", light } });
+    auto& e = openCollectingProblems();
+    juce::Component window;
+
+    const auto expectControlText = [&] (const char* when)
+    {
+        int boxes = 0;
+        for (const auto page : { MainPage::Sound, MainPage::Macros, MainPage::Pattern, MainPage::Fx, MainPage::Matrix })
+        {
+            std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+            {
+                for (auto* child : c.getChildren())
+                {
+                    if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+                        for (auto* inside : box->getChildren())
+                            if (auto* text = dynamic_cast<juce::Label*> (inside))
+                            {
+                                ++boxes;
+                                EXPECT_EQ (hex (text->findColour (juce::Label::textColourId)), hex (ui::ThemePalette::controlText))
+                                    << when << ": " << text->getText() << " on page " << (int) page;
+                            }
+                    walk (*child);
+                }
+            };
+            walk (*e.getWorkspace()->getPageComponent (page));
+        }
+        EXPECT_GT (boxes, 10) << when;
+    };
+
+    expectControlText ("opened");
+    window.addAndMakeVisible (e);
+    expectControlText ("in a window");
+    e.chooseBuiltInTheme ("velvetReactor");
+    expectControlText ("another theme chosen");
+    window.removeChildComponent (&e);
+    expectControlText ("out of the window");
+}
+} // namespace editor_theme_tests
