@@ -245,3 +245,23 @@ TEST (PianoKeyboard, TheOctaveNameStandsOutFromItsKey)
             strongest = juce::jmax (strongest, varrin::contrastRatio (image.getPixelAt (x, y), key));
     EXPECT_GE (strongest, 3.0f);
 }
+
+// White keys are paler than black keys in a dark and in a light theme.
+TEST (PianoKeyboard, WhiteKeysArePalerThanBlackKeysInADarkAndALightTheme)
+{
+    auto light = varrin::defaultTheme();
+    light.dark = false;
+    light.colours[varrin::ColourRole::textPrimary] = juce::Colour (0xff15201d);
+    light.colours[varrin::ColourRole::surfaceBase] = juce::Colour (0xfff6f7f2);
+    light.colours[varrin::ColourRole::surfacePanel] = juce::Colour (0xffffffff);
+    light.colours[varrin::ColourRole::surfaceRaised] = juce::Colour (0xffe2e7e0);
+    for (const auto& theme : { varrin::defaultTheme(), light })
+    {
+        SCOPED_TRACE (theme.dark ? "dark" : "light");
+        varrin::setCurrentTheme (theme);
+        PianoKeyboard k;
+        const auto white = varrin::test::pixelAt (k, 66, 80), black = varrin::test::pixelAt (k, 44, 30); // D, below the black keys; C#
+        EXPECT_GT (white.getPerceivedBrightness(), black.getPerceivedBrightness() + 0.4f);
+    }
+    varrin::setCurrentTheme (varrin::defaultTheme());
+}

@@ -5,6 +5,8 @@
 #include "varrin/theme/Typography.h"
 #include "varrin/widgets/NoteNames.h"
 
+#include <utility>
+
 namespace varrin::widgets
 {
 namespace
@@ -285,8 +287,13 @@ void PianoKeyboard::paint (juce::Graphics& g)
 
     const auto k = keyWidth();
     const auto h = (float) getHeight();
-    const auto whiteBase = themeColour (ColourRole::textPrimary).withAlpha (0.92f).overlaidWith (themeColour (ColourRole::surfaceRaised).withAlpha (0.06f));
-    const auto blackBase = themeColour (ColourRole::surfaceBase).darker (0.6f);
+    // White keys are the paler of the theme's text and ground, black keys the deeper: a light
+    // theme's dark text must not turn the keyboard inside out.
+    auto pale = themeColour (ColourRole::textPrimary), deep = themeColour (ColourRole::surfaceBase);
+    if (pale.getPerceivedBrightness() < deep.getPerceivedBrightness())
+        std::swap (pale, deep);
+    const auto whiteBase = pale.withAlpha (0.92f).overlaidWith (themeColour (ColourRole::surfaceRaised).withAlpha (0.06f));
+    const auto blackBase = deep.darker (0.6f);
     const auto last = lowestNote + keyCount;
 
     const auto V = juce::jmax (h - 2.0f, 0.0f);
