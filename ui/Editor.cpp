@@ -341,6 +341,15 @@ void Editor::closeOverlays() { setOverlay (OverlayMode::None); }
 // Just after a menu or another window closed, the window system may not have handed the window
 // the focus back yet and refuses the grab (the settings opened from the workflow menu): the first
 // tick after the window has it tries again, unless the keys went somewhere else meanwhile.
+juce::Component* Editor::overlayOrPage()
+{
+    if (overlayMode == OverlayMode::Settings)
+        return &settingsPanel;
+    if (overlayMode == OverlayMode::Browser && browser != nullptr)
+        return browser.get();
+    return workspace != nullptr ? workspace->getPageComponent (currentPage) : nullptr;
+}
+
 void Editor::focusOverlayOrPage()
 {
     // children going while the editor closes hand the keys up to it: there is nowhere to put them
@@ -351,13 +360,7 @@ void Editor::focusOverlayOrPage()
     if (! isShowing())
         return;
 
-    juce::Component* target = nullptr;
-    if (overlayMode == OverlayMode::Settings)
-        target = &settingsPanel;
-    else if (overlayMode == OverlayMode::Browser && browser != nullptr)
-        target = browser.get();
-    else if (workspace != nullptr)
-        target = workspace->getPageComponent (currentPage);
+    auto* target = overlayOrPage();
     if (target == nullptr || ! target->isShowing())
     {
         focusPending = false;
@@ -389,10 +392,24 @@ void Editor::retryPendingFocus()
         focusPending = false;
 }
 
+// The keys came up to the editor: from a click on something that takes none, or with the window's
+// focus and nothing to give them back to. Where the window last had them, on the overlay or page
+// that shows, they stay: a host's window takes the focus at the start of every click, so a click on
+// the preset's name or a row's background finds the keys nowhere, and the knob clicked before
+// keeps them.
 void Editor::focusGained (FocusChangeType)
 {
-    if (hasKeyboardFocus (false))
-        focusOverlayOrPage();
+    if (! hasKeyboardFocus (false))
+        return;
+    auto* peer = getPeer();
+    auto* remembered = peer != nullptr ? peer->getLastFocusedSubcomponent() : nullptr;
+    if (auto* target = overlayOrPage(); remembered != nullptr && target != nullptr && target->isParentOf (remembered)
+                                        && remembered->isShowing() && remembered->getWantsKeyboardFocus())
+    {
+        varrin::widgets::giveKeysTo (*remembered);
+        return;
+    }
+    focusOverlayOrPage();
 }
 
 std::unique_ptr<juce::ComponentTraverser> Editor::createKeyboardFocusTraverser()

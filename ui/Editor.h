@@ -207,6 +207,8 @@ private:
     void installChildCallbacks();
     void layoutCanvas();
     void postSizeCorrection();
+    // The settings panel, the browser or the current page, whichever the musician sees.
+    juce::Component* overlayOrPage();
     void focusOverlayOrPage();
     void retryPendingFocus();
     bool scaleOrGridKey (const juce::KeyPress& key);

@@ -66,12 +66,43 @@ WindowKeys::WindowKeys (juce::Component& w) : window (w)
 {
     juce::Desktop::getInstance().addGlobalMouseListener (this);
     juce::Desktop::getInstance().addFocusChangeListener (this);
+    window.addComponentListener (this);
+    componentParentHierarchyChanged (window);
 }
 
 WindowKeys::~WindowKeys()
 {
+    if (auto* top = listenedTopLevel.getComponent())
+        top->removeKeyListener (this);
+    window.removeComponentListener (this);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     juce::Desktop::getInstance().removeGlobalMouseListener (this);
+}
+
+// The keys with nothing to go to reach the window's top-level component, whoever made it.
+void WindowKeys::componentParentHierarchyChanged (juce::Component&)
+{
+    auto* top = window.getTopLevelComponent();
+    if (top == listenedTopLevel.getComponent())
+        return;
+    if (auto* old = listenedTopLevel.getComponent())
+        old->removeKeyListener (this);
+    listenedTopLevel = top;
+    top->addKeyListener (this);
+}
+
+bool WindowKeys::keyPressed (const juce::KeyPress& key, juce::Component* origin)
+{
+    if (redelivering || origin != listenedTopLevel.getComponent() || juce::Component::getCurrentlyFocusedComponent() != nullptr
+        || ! window.isShowing() || window.isCurrentlyBlockedByAnotherModalComponent())
+        return false;
+    auto* holder = keysHolderOf (window);
+    giveKeysTo (holder != nullptr ? *holder : window);
+    auto* peer = window.getPeer();
+    if (peer == nullptr || juce::Component::getCurrentlyFocusedComponent() == nullptr)
+        return false;
+    const juce::ScopedValueSetter<bool> again (redelivering, true);
+    return peer->handleKeyPress (key);
 }
 
 bool WindowKeys::holds (const juce::Component* c) const { return c != nullptr && (c == &window || window.isParentOf (c)); }

@@ -59,8 +59,13 @@ bool keysWentElsewhereInWindow (const juce::Component& field);
 //   system (no window manager, or one that leaves it to the program, as openbox does after a menu)
 //   does not give it back. A menu dismissed without a pick leaves the keys alone: it may have been
 //   dismissed by a click on another program.
+// - A key that reaches the window while nothing in it has the keys (a host's window took the
+//   focus back after a menu and forwards the keys it does not use): the keys go back where the
+//   window last had them, or to the window, and the key goes there.
 class WindowKeys : private juce::MouseListener,
-                   private juce::FocusChangeListener
+                   private juce::FocusChangeListener,
+                   private juce::KeyListener,
+                   private juce::ComponentListener
 {
 public:
     explicit WindowKeys (juce::Component& window);
@@ -69,9 +74,13 @@ public:
 private:
     void mouseDown (const juce::MouseEvent& e) override;
     void globalFocusChanged (juce::Component* focused) override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    void componentParentHierarchyChanged (juce::Component&) override;
     bool holds (const juce::Component* c) const;
 
     juce::Component& window;
     bool keysWereHere = false; // the program's keys were last in this window
+    juce::Component::SafePointer<juce::Component> listenedTopLevel;
+    bool redelivering = false;
 };
 } // namespace varrin::widgets

@@ -231,5 +231,53 @@ TEST_P (HostKeys, TheScaleKeysAndThePresetNameTakeTheKeysAfterAClick)
     EXPECT_TRUE (waitFor ([&] { return processor.getPresetName() == "host"; }, 3000)) << "the name is " << processor.getPresetName();
 }
 
+// A right-click on the preset's name (something that takes no keys) leaves the keys with the knob
+// clicked before, whether its menu is dismissed or "Save preset as..." is picked and its prompt
+// closed.
+TEST_P (HostKeys, TheKnobClickedBeforeKeepsTheKeysAcrossThePresetMenu)
+{
+    auto& reso = knob ("RESO");
+    auto& navigator = editor->getHeader().getNavigator();
+    for (const auto pick : { false, true })
+    {
+        SCOPED_TRACE (pick ? "Save preset as..., then Escape" : "the menu dismissed with Escape");
+        handClick (reso, reso.getFaceCentre().roundToInt());
+        ASSERT_TRUE (upMoves (reso));
+        handClick (navigator, navigator.nameArea().getCentre(), 3);
+        ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
+        if (pick)
+        {
+            pickOpenMenuRow (veskand::test::menuRowOf (editor->buildPresetMenu(), "Save preset as..."));
+            ASSERT_TRUE (waitFor ([&] { return focusedField() != nullptr; }, 3000)) << "the prompt's field has no keys";
+        }
+        host_window::pressKey (0xff1b); // Escape
+        ASSERT_TRUE (waitFor ([] { return ! isMenuOpen(); }));
+        input.settle (200);
+        EXPECT_TRUE (reso.hasKeyboardFocus (false)) << "the keys are with " << describe (juce::Component::getCurrentlyFocusedComponent());
+        EXPECT_TRUE (upMoves (reso));
+    }
+}
+
+// After "Open matrix" picked from the workflow menu the host's window takes the focus back, as
+// a window manager gives it to the window it manages once a menu has gone, and forwards the keys
+// it does not use: they reach the Matrix page, and the editor's own keys work.
+TEST_P (HostKeys, AfterOpenMatrixTheHostsForwardedKeysReachTheMatrixPage)
+{
+    auto& reso = knob ("RESO");
+    handClick (reso, reso.getFaceCentre().roundToInt());
+    const auto row = veskand::test::menuRowOf (editor->buildWorkflowMenu(), "Open matrix");
+    handClick (editor->getHeader().getMenuButton(), { 22, 22 });
+    pickOpenMenuRow (row);
+    ASSERT_TRUE (waitFor ([&] { return editor->getCurrentPage() == veskand::ui::MainPage::Matrix; }));
+    input.settle (200);
+    if (hostTakesFocus())
+        host_window::setFocus (host_window::window(), revertToPointerRoot);
+    input.settle (200);
+
+    host_window::pressKey ('=', true);
+    EXPECT_TRUE (waitFor ([&] { return editor->getDisplayScale() == 1.25f; }, 3000)) << "Ctrl+= after Open matrix";
+    EXPECT_TRUE (veskand::test::pageHasFocus (*editor)) << "the keys are with " << describe (juce::Component::getCurrentlyFocusedComponent());
+}
+
 INSTANTIATE_TEST_SUITE_P (Desktops, HostKeys, veskand::test::onEveryDesktop, varrin::test::desktopName);
 } // namespace host_keys_window_tests

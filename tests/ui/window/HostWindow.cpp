@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <unistd.h>
 
@@ -13,6 +14,7 @@ namespace
 Display* display = nullptr;
 Window top = 0;
 Window keysChild = 0;
+Window embedded = 0;
 
 void sendXEmbed (Window to, long message, long data)
 {
@@ -76,7 +78,7 @@ void destroy()
         XCloseDisplay (display);
     }
     display = nullptr;
-    top = keysChild = 0;
+    top = keysChild = embedded = 0;
 }
 
 unsigned long window() { return top; }
@@ -87,7 +89,7 @@ void greetEmbeddedWindow()
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     XQueryTree (display, top, &root, &parent, &children, &count);
-    Window embedded = 0;
+    embedded = 0;
     for (unsigned i = 0; i < count; ++i)
         if (children[i] != keysChild)
             embedded = children[i];
@@ -98,6 +100,54 @@ void greetEmbeddedWindow()
     sendXEmbed (embedded, 0, (long) top); // embedded, and by which window
     sendXEmbed (embedded, 4, 0);          // focus in
     sendXEmbed (embedded, 1, 0);          // window active
+    XSync (display, False);
+}
+
+void pressKey (unsigned long keysym, bool control)
+{
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus (display, &focused, &revert);
+    const auto code = XKeysymToKeycode (display, (KeySym) keysym);
+    const auto controlCode = XKeysymToKeycode (display, XK_Control_L);
+    if (focused == embedded || embedded == 0)
+    {
+        if (control)
+            XTestFakeKeyEvent (display, controlCode, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        if (control)
+            XTestFakeKeyEvent (display, controlCode, False, CurrentTime);
+    }
+    else
+    {
+        // the keys held are the keyboard's, whichever window has the focus
+        const auto forward = [&] (KeyCode key, int type)
+        {
+            XEvent event {};
+            event.xkey.type = type;
+            event.xkey.display = display;
+            event.xkey.window = embedded;
+            event.xkey.root = DefaultRootWindow (display);
+            event.xkey.time = CurrentTime;
+            event.xkey.state = control && key != controlCode ? ControlMask : 0;
+            event.xkey.keycode = key;
+            event.xkey.same_screen = True;
+            XSendEvent (display, embedded, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        };
+        if (control)
+        {
+            XTestFakeKeyEvent (display, controlCode, True, CurrentTime);
+            forward (controlCode, KeyPress);
+        }
+        forward (code, KeyPress);
+        forward (code, KeyRelease);
+        if (control)
+        {
+            forward (controlCode, KeyRelease);
+            XTestFakeKeyEvent (display, controlCode, False, CurrentTime);
+        }
+    }
     XSync (display, False);
 }
 

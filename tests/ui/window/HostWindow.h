@@ -21,6 +21,10 @@ unsigned long focusChild();
 // (JUCE then reads where its window now is on the screen), XEMBED_FOCUS_IN and
 // XEMBED_WINDOW_ACTIVATE.
 void greetEmbeddedWindow();
+// A key as the host delivers it: the X server sends it to JUCE's window when that has the focus;
+// otherwise the host's window has it and forwards the key to the window embedded in it
+// (XSendEvent, as a host's socket does). `control` holds Ctrl down for it.
+void pressKey (unsigned long keysym, bool control = false);
 // XSetInputFocus on that window with that revert mode (1 PointerRoot, 2 Parent), then XSync.
 void setFocus (unsigned long window, int revertTo);
 // `count` presses and releases of a button sent together, as a quick tap or a tool clicks, then
