@@ -222,6 +222,8 @@ void Editor::installChildCallbacks()
     header.onMenu = [this] { showWorkflowMenu(); };
 
     auto& navigator = header.getNavigator();
+    // the name is renamed, never the edited mark shown after it
+    navigator.editableName = [this] { return currentPresetName(); };
     navigator.onNameCommitted = [this] (const juce::String& name)
     {
         processor.setPresetName (name);

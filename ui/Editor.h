@@ -118,6 +118,8 @@ public:
 
     // ---- preset identity shown in the header
     void refreshPresetName();
+    // The current preset's name as it is stored, without the edited mark the header shows.
+    juce::String currentPresetName() const;
     void selectFactoryPreset (int position);
     void selectCatalogueEntry (const juce::String& xmlFileName);
     void onBrowserPresetLoaded (const juce::String& id);

@@ -97,11 +97,8 @@ std::function<void()> Editor::keyboardFocusRestorer()
 
 // ---- naming and stepping
 
-void Editor::refreshPresetName()
+juce::String Editor::currentPresetName() const
 {
-    const auto count = catalogue.getNumEntries();
-    header.setPresetPosition (catalogueIndex, count < 2 ? 1 : count);
-
     auto name = processor.getPresetName();
     if (name.isEmpty())
     {
@@ -109,6 +106,15 @@ void Editor::refreshPresetName()
         if (catalogueIndex >= 1 && catalogueIndex <= (int) entries.size())
             name = entries[(size_t) catalogueIndex - 1]->displayName;
     }
+    return name;
+}
+
+void Editor::refreshPresetName()
+{
+    const auto count = catalogue.getNumEntries();
+    header.setPresetPosition (catalogueIndex, count < 2 ? 1 : count);
+
+    auto name = currentPresetName();
     if (processor.presetDirty.load() && name.isNotEmpty())
         name += dirtyMarker;
     header.setPresetName (name);

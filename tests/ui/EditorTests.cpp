@@ -571,6 +571,15 @@ TEST_F (Editor, TheHeaderShowsTheFactoryPresetAndItsDirtyMark)
     navigator.onNameCommitted ("My bass");
     EXPECT_EQ (processor.getPresetName(), "My bass");
     EXPECT_EQ (navigator.getPresetName(), "My bass *");
+
+    // renamed in place, the name is typed without the edited mark, which stays the header's
+    navigator.beginPresetNameEdit();
+    ASSERT_NE (navigator.getNameEditor(), nullptr);
+    EXPECT_EQ (navigator.getNameEditor()->getText(), "My bass");
+    navigator.getNameEditor()->setText ("My bass 2", false);
+    navigator.commitPresetNameEdit();
+    EXPECT_EQ (processor.getPresetName(), "My bass 2");
+    EXPECT_EQ (navigator.getPresetName(), "My bass 2 *");
 }
 
 TEST_F (Editor, HeaderArrowsStepThroughTheCatalogueAndStopAtItsEnds)

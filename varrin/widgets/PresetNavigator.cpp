@@ -223,7 +223,7 @@ void PresetNavigator::beginPresetNameEdit()
     nameEditor = std::make_unique<juce::TextEditor>();
     nameEditor->setMultiLine (false);
     nameEditor->setFont (fontForStyle (TextStyle::sectionHeading)); // before the text: it applies to text added after it
-    nameEditor->setText (presetName, true);
+    nameEditor->setText (editableName ? editableName() : presetName, true);
     nameEditor->setColour (juce::TextEditor::backgroundColourId, theme.colour (ColourRole::surfaceBase));
     nameEditor->setColour (juce::TextEditor::textColourId, theme.colour (ColourRole::textPrimary));
     nameEditor->setColour (juce::TextEditor::highlightColourId, theme.colour (ColourRole::accentSelection));

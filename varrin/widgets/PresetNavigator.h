@@ -40,6 +40,9 @@ public:
     std::function<void()> onNext;
     std::function<void()> onBrowse;
     std::function<void (const juce::String&)> onNameCommitted;
+    // What the rename field opens with, when the name shown carries marks that are not the name
+    // (the edited mark); empty: the name shown.
+    std::function<juce::String()> editableName;
 
     // Both are shown as at least 1.
     void setPosition (int index, int count);
