@@ -5,9 +5,15 @@ namespace veskand
 namespace
 {
 int depth = 0;
+unsigned int operation = 0;
 } // namespace
 
-BulkParameterEdit::BulkParameterEdit() noexcept { ++depth; }
+BulkParameterEdit::BulkParameterEdit() noexcept
+{
+    if (depth++ == 0)
+        ++operation;
+}
 BulkParameterEdit::~BulkParameterEdit() { --depth; }
 bool BulkParameterEdit::isRunning() noexcept { return depth > 0; }
+unsigned int BulkParameterEdit::currentOperation() noexcept { return operation; }
 } // namespace veskand

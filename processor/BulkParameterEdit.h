@@ -14,6 +14,9 @@ public:
     ~BulkParameterEdit();
 
     static bool isRunning() noexcept;
+    // Which operation runs: every outermost scope gets a number of its own, so the gestures of one
+    // operation can be told from the next one's.
+    static unsigned int currentOperation() noexcept;
 
     BulkParameterEdit (const BulkParameterEdit&) = delete;
     BulkParameterEdit& operator= (const BulkParameterEdit&) = delete;

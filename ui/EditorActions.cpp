@@ -191,6 +191,14 @@ void EditorActions::parameterGestureChanged (int, bool starting)
 {
     if (! starting || batchDepth != 0 || ! juce::MessageManager::existsAndIsCurrentThread())
         return;
+    // the gestures of one operation over many parameters (a card's copy of the other oscillator)
+    // are one step
+    if (BulkParameterEdit::isRunning())
+    {
+        if (BulkParameterEdit::currentOperation() == lastBulkOperation)
+            return;
+        lastBulkOperation = BulkParameterEdit::currentOperation();
+    }
 
     auto& lock = processor.undoHistoryLock;
     while (! lock.tryEnter())

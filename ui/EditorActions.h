@@ -95,6 +95,7 @@ private:
     juce::ValueTree slotA, slotB;
     std::mt19937 random;
     int batchDepth = 0;
+    unsigned int lastBulkOperation = 0; // the operation over many parameters whose step has begun
 
     JUCE_DECLARE_NON_COPYABLE (EditorActions)
 };

@@ -1,5 +1,6 @@
 // Undo and redo, the A and B snapshots, randomising and the themes folder, as the workflow menu
 // runs them on a real processor.
+#include "processor/BulkParameterEdit.h"
 #include "processor/VeskandAudioProcessor.h"
 #include "support/GestureLog.h"
 #include "ui/support/EditorFixture.h"
@@ -292,6 +293,29 @@ TEST_F (EditorActionsTest, OneRandomiseIsOneUndoStep)
     ASSERT_TRUE (actions.undo());
     for (const auto& [id, value] : plainValues (processor))
         EXPECT_NEAR (value, before.at (id), 1.0e-4f * std::max (1.0f, std::abs (value))) << id;
+    EXPECT_FALSE (actions.canUndo());
+}
+
+// An operation of a card over many parameters (the copy of one oscillator into the other) is one
+// undo step too, and the knob turn after it is a step of its own.
+TEST_F (EditorActionsTest, AnOperationOverManyParametersIsOneUndoStep)
+{
+    EditorActions actions (processor);
+    const auto before = plainValues (processor);
+    {
+        const veskand::BulkParameterEdit copy;
+        turnKnob (processor, "osc1Semitone", 7.0f);
+        turnKnob (processor, "osc1Fine", 12.0f);
+        turnKnob (processor, "drive", 6.0f);
+    }
+    turnKnob (processor, "filterCutoff", 700.0f);
+
+    ASSERT_TRUE (actions.undo());
+    EXPECT_NEAR (plain (processor, "filterCutoff"), before.at ("filterCutoff"), 0.5f);
+    EXPECT_FLOAT_EQ (plain (processor, "drive"), 6.0f) << "the operation is a step of its own";
+    ASSERT_TRUE (actions.undo());
+    for (const auto* id : { "osc1Semitone", "osc1Fine", "drive" })
+        EXPECT_FLOAT_EQ (plain (processor, id), before.at (id)) << id << ": one undo takes back the whole operation";
     EXPECT_FALSE (actions.canUndo());
 }
 
