@@ -145,17 +145,28 @@ void WindowKeys::mouseDown (const juce::MouseEvent& e)
         before = keysHolderOf (window);
     if (before == nullptr)
         return;
-    // Only a pick: a menu dismissed by a click on another program leaves the keys to that program.
     // A submenu is modal of its own and ends without a result; the menu it came from ends with the
-    // pick. The item's action is already posted when the menu's modal state ends, so the keys are
-    // looked at after it has run.
+    // pick. These callbacks run before JUCE's own, which deletes the menu's window.
     auto& modals = *juce::ModalComponentManager::getInstance();
     for (int i = 0; i < modals.getNumModalComponents(); ++i)
         if (auto* modal = modals.getModalComponent (i); modal != &window && ! window.isParentOf (modal))
-            modals.attachCallback (modal, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<juce::Component> (before)] (int result)
-                                                                               {
-                                                                                   if (result != 0)
-                                                                                       juce::MessageManager::callAsync ([safe] { giveBack (safe.getComponent()); });
-                                                                               }));
+            modals.attachCallback (modal, juce::ModalCallbackFunction::create (
+                                              [menu = juce::Component::SafePointer<juce::Component> (modal), self = juce::Component::SafePointer<juce::Component> (&window),
+                                               safe = juce::Component::SafePointer<juce::Component> (before)] (int result)
+                                              {
+                                                  // The menu's window has the focus since the click: it comes back to this window
+                                                  // before the menu's window goes. Gone with it, the focus would fall to the
+                                                  // screen, and a window manager hands it on to a window of its choosing (a host's
+                                                  // main window, say), where the musician's keys are lost.
+                                                  auto* menuPeer = menu != nullptr ? menu->getPeer() : nullptr;
+                                                  auto* peer = self != nullptr ? self->getPeer() : nullptr;
+                                                  if (menuPeer != nullptr && peer != nullptr && menuPeer->isFocused())
+                                                      peer->grabFocus();
+                                                  // Only a pick: a menu dismissed by a click on another program leaves the keys to
+                                                  // that program. The item's action is already posted, so the keys are looked at
+                                                  // after it has run.
+                                                  if (result != 0)
+                                                      juce::MessageManager::callAsync ([safe] { giveBack (safe.getComponent()); });
+                                              }));
 }
 } // namespace varrin::widgets

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace menu_pick_keys_window_tests
 {
 using veskand::ui::MainPage;
@@ -451,6 +453,40 @@ TEST_P (MenuPickKeys, EveryMenuPickLeavesTheKeysWhereItPutThemOrWhereTheyWere)
     pickOpenMenuRow (themes.getSelectedItemIndex() == 0 ? 1 : 0);
     EXPECT_TRUE (waitFor ([&] { return panel.hasKeyboardFocus (true); }, 5000)) << "after a theme was picked";
     EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+}
+
+// A mouse pick gives the menu's window the focus for the click. When that window goes it has given
+// the focus back to the editor's: gone with it, the focus would fall to the screen, and a window
+// manager hands it on to a window of its choosing (a host's main window, where the keys are lost).
+TEST_P (MenuPickKeys, TheMenusWindowGivesTheFocusBackBeforeItGoes)
+{
+    struct Watch : juce::ComponentListener
+    {
+        juce::ComponentPeer* editorPeer = nullptr;
+        std::optional<bool> focusedWhenTheMenuWent;
+        void componentBeingDeleted (juce::Component& menu) override
+        {
+            focusedWhenTheMenuWent = editorPeer->isFocused();
+            menu.removeComponentListener (this);
+        }
+    };
+    auto& reso = knob ("RESO");
+    for (const auto* item : { "Capture A", "Open matrix" })
+    {
+        SCOPED_TRACE (item);
+        clickOn (reso, faceOf (reso));
+        Watch watch;
+        watch.editorPeer = editor().getPeer();
+        const auto row = veskand::test::menuRowOf (editor().buildWorkflowMenu(), item);
+        clickOn (editor().getHeader().getMenuButton(), { 22, 22 });
+        ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
+        juce::ModalComponentManager::getInstance()->getModalComponent (0)->addComponentListener (&watch);
+        pickOpenMenuRow (row);
+        ASSERT_TRUE (waitFor ([&] { return watch.focusedWhenTheMenuWent.has_value(); }));
+        EXPECT_TRUE (*watch.focusedWhenTheMenuWent) << "the focus went with the menu's window";
+        editor().goToPage (MainPage::Sound);
+        input.settle (100);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Desktops, MenuPickKeys, veskand::test::onEveryDesktop, varrin::test::desktopName);
