@@ -338,11 +338,6 @@ void Editor::setOverlay (OverlayMode mode)
 
 void Editor::closeOverlays() { setOverlay (OverlayMode::None); }
 
-// The settings panel, the browser or the current page takes the keyboard focus, so the keys reach
-// the editor through it. A window that is not on the screen yet takes it once it shows (timer).
-// Just after a menu or another window closed, the window system may not have handed the window
-// the focus back yet and refuses the grab (the settings opened from the workflow menu): the first
-// tick after the window has it tries again, unless the keys went somewhere else meanwhile.
 juce::Component* Editor::overlayOrPage()
 {
     if (overlayMode == OverlayMode::Settings)
@@ -352,6 +347,11 @@ juce::Component* Editor::overlayOrPage()
     return workspace != nullptr ? workspace->getPageComponent (currentPage) : nullptr;
 }
 
+// The settings panel, the browser or the current page takes the keyboard focus, so the keys reach
+// the editor through it. A window that is not on the screen yet takes it once it shows (timer).
+// Just after a menu or another window closed, the window system may not have handed the window
+// the focus back yet and refuses the grab (the settings opened from the workflow menu): the first
+// tick after the window has it tries again, unless the keys went somewhere else meanwhile.
 void Editor::focusOverlayOrPage()
 {
     // children going while the editor closes hand the keys up to it: there is nowhere to put them
