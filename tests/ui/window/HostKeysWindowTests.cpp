@@ -22,7 +22,6 @@ using varrin::widgets::Knob;
 namespace
 {
 constexpr int revertToParent = 2, revertToPointerRoot = 1;
-constexpr auto upKey = static_cast<FakeInput::Key> (0xff52);
 
 // What the plug-in's wrapper puts on the desktop: a plain component holding the editor, brought to
 // the front on a click (which asks for the keys for it, and so for the editor, on every click).
@@ -126,7 +125,7 @@ protected:
     bool upMoves (juce::Slider& s)
     {
         const auto before = s.getValue();
-        input.tap (upKey);
+        input.tap (FakeInput::up);
         return waitFor ([&] { return s.getValue() > before; }, 3000);
     }
 
@@ -214,7 +213,7 @@ TEST_P (HostKeys, TheScaleKeysAndThePresetNameTakeTheKeysAfterAClick)
     auto& reso = knob ("RESO");
     handClick (reso, reso.getFaceCentre().roundToInt());
     input.keyDown (FakeInput::control);
-    input.tap (static_cast<FakeInput::Key> ('='));
+    input.tap (FakeInput::equals);
     input.keyUp (FakeInput::control);
     EXPECT_TRUE (waitFor ([&] { return editor->getDisplayScale() == 1.25f; }, 3000)) << "Ctrl+= after a click on RESO";
     editor->setDisplayScale (1.0f);

@@ -35,11 +35,6 @@ using varrin::test::findDescendant;
 
 namespace
 {
-constexpr auto downKey = static_cast<FakeInput::Key> (0xff54);
-constexpr auto spaceKey = static_cast<FakeInput::Key> (' ');
-constexpr auto equalsKey = static_cast<FakeInput::Key> ('=');
-constexpr auto zeroKey = static_cast<FakeInput::Key> ('0');
-
 // What a stray Return could change: the overlay, the page, the scale, the preset, a menu or alert
 // opened, the pattern started, and every parameter's value.
 struct Snapshot
@@ -269,8 +264,8 @@ TEST_P (KeysWindow, AfterSaveAsClosesReturnOpensNoMenu)
                 juce::Component::unfocusAllComponents();
             input.click (navigator, navigator.nameArea().getCentre(), 3);
             ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
-            input.tap (downKey);
-            input.tap (downKey);
+            input.tap (FakeInput::down);
+            input.tap (FakeInput::down);
             input.tap (FakeInput::returnKey);
             ASSERT_TRUE (waitFor ([] { return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr; }));
             input.tap (key);
@@ -336,7 +331,7 @@ TEST_P (KeysWindow, InTheBrowserDownThenReturnLoadsAfterAnyClick)
         auto& list = browser.getResults();
         ASSERT_GE (list.getEntries().size(), 2u);
         const auto before = list.getSelectedIndex();
-        input.tap (downKey);
+        input.tap (FakeInput::down);
         ASSERT_TRUE (waitFor ([&] { return list.getSelectedIndex() == before + 1; })) << "Down did not move the selection";
         const auto chosen = *list.getEntries()[(size_t) list.getSelectedIndex()];
         const auto favourite = browser.getDetail().getFavouriteButton().getToggleState();
@@ -365,9 +360,9 @@ TEST_P (KeysWindow, TheScaleKeysWorkFromTextFieldsAndTypeNothing)
     clickOn (search);
     ASSERT_TRUE (search.hasKeyboardFocus (false));
     input.type ("bass");
-    ctrl (equalsKey);
+    ctrl (FakeInput::equals);
     EXPECT_TRUE (waitFor ([&] { return editor->getDisplayScale() == 1.25f; })) << "Ctrl+= in the search field";
-    ctrl (zeroKey);
+    ctrl (FakeInput::zero);
     EXPECT_TRUE (waitFor ([&] { return editor->getDisplayScale() == 1.0f; })) << "Ctrl+0 in the search field";
     EXPECT_EQ (search.getText(), "bass");
     EXPECT_TRUE (search.hasKeyboardFocus (false)) << "the field keeps the keys";
@@ -384,9 +379,9 @@ TEST_P (KeysWindow, TheScaleKeysWorkFromTextFieldsAndTypeNothing)
     ASSERT_TRUE (waitFor ([&] { return name.getCurrentTextEditor() != nullptr && name.getCurrentTextEditor()->hasKeyboardFocus (false); }));
     auto& field = *name.getCurrentTextEditor();
     const auto text = field.getText();
-    ctrl (equalsKey);
+    ctrl (FakeInput::equals);
     EXPECT_TRUE (waitFor ([&] { return editor->getDisplayScale() == 1.25f; })) << "Ctrl+= in the macro name";
-    ctrl (zeroKey);
+    ctrl (FakeInput::zero);
     EXPECT_TRUE (waitFor ([&] { return editor->getDisplayScale() == 1.0f; }));
     ASSERT_NE (name.getCurrentTextEditor(), nullptr) << "the name is still being typed";
     EXPECT_EQ (name.getCurrentTextEditor()->getText(), text);
@@ -412,9 +407,9 @@ TEST_P (KeysWindow, SpaceStartsAndStopsThePatternAfterAClickOnThePage)
         SCOPED_TRACE (c.what);
         c.click();
         ASSERT_FALSE (processor.isPatternPlaying());
-        input.tap (spaceKey);
+        input.tap (FakeInput::space);
         EXPECT_TRUE (waitFor ([&] { return processor.isPatternPlaying(); })) << "Space after a click on " << c.what;
-        input.tap (spaceKey);
+        input.tap (FakeInput::space);
         EXPECT_TRUE (waitFor ([&] { return ! processor.isPatternPlaying(); })) << "the second Space after a click on " << c.what;
     }
 }

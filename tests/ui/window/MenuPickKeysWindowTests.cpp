@@ -33,9 +33,6 @@ using varrin::widgets::ScrubField;
 
 namespace
 {
-constexpr auto upKey = static_cast<FakeInput::Key> (0xff52);
-constexpr auto equalsKey = static_cast<FakeInput::Key> ('=');
-constexpr auto zeroKey = static_cast<FakeInput::Key> ('0');
 const juce::String enterValue { "Enter value..." };
 
 class MenuPickKeys : public veskand::test::StandaloneWindowOnDesktop
@@ -118,9 +115,9 @@ protected:
     // Ctrl+"=" reaches the editor (it scales), and Ctrl+"0" puts the scale back.
     bool scaleKeysWork()
     {
-        ctrl (equalsKey);
+        ctrl (FakeInput::equals);
         const auto scaled = waitFor ([&] { return editor().getDisplayScale() == 1.25f; }, 5000);
-        ctrl (zeroKey);
+        ctrl (FakeInput::zero);
         return scaled && waitFor ([&] { return editor().getDisplayScale() == 1.0f; }, 5000);
     }
 
@@ -128,7 +125,7 @@ protected:
     bool upMoves (Knob& k)
     {
         const auto before = k.getValue();
-        input.tap (upKey);
+        input.tap (FakeInput::up);
         return waitFor ([&] { return k.getValue() > before; }, 5000);
     }
 };

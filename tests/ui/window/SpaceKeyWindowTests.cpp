@@ -25,7 +25,6 @@ using veskand::ui::OverlayMode;
 using varrin::test::FakeInput;
 using varrin::test::findDescendant;
 
-constexpr auto spaceKey = static_cast<FakeInput::Key> (' ');
 
 class SpaceKeyWindow : public veskand::test::EditorWindowFixture
 {
@@ -85,16 +84,16 @@ protected:
     // Space held down long enough for the window system to repeat it, then let go.
     void holdSpace (int ms)
     {
-        input.keyDown (spaceKey);
+        input.keyDown (FakeInput::space);
         for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms; juce::Time::getMillisecondCounter() < end;)
             input.settle (20);
-        input.keyUp (spaceKey);
+        input.keyUp (FakeInput::space);
         input.settle (150);
     }
 
     void tapSpace()
     {
-        input.tap (spaceKey);
+        input.tap (FakeInput::space);
         input.settle (150);
     }
 };

@@ -97,6 +97,11 @@ public:
         escape = 0xff1b,
         returnKey = 0xff0d,
         tab = 0xff09,
+        space = 0x20,
+        up = 0xff52,
+        down = 0xff54,
+        equals = 0x3d,
+        zero = 0x30,
         shift = 0xffe1,
         control = 0xffe3,
         alt = 0xffe9
