@@ -1,5 +1,6 @@
 #include "varrin/widgets/KeyFocus.h"
 
+#include "varrin/widgets/HostWindowKeys.h"
 #include "varrin/widgets/SpacePress.h"
 
 namespace varrin::widgets
@@ -52,6 +53,19 @@ juce::Component* keysHolderOf (juce::Component& c)
 
 namespace
 {
+// A key for c and the components around it, up to (not including) top, as the window would hand
+// it to c if c had the keys.
+bool deliverWithoutTheFocus (juce::Component& c, const juce::KeyPress& key, juce::Component& top)
+{
+    for (auto* target = &c; target != nullptr && target != &top; target = target->getParentComponent())
+    {
+        const juce::Component::SafePointer<juce::Component> alive (target);
+        if (target->keyPressed (key) || alive == nullptr)
+            return true;
+    }
+    return false;
+}
+
 void giveBack (juce::Component* before)
 {
     if (before == nullptr || juce::Component::getCurrentlyFocusedComponent() != nullptr
@@ -64,6 +78,7 @@ void giveBack (juce::Component* before)
 
 WindowKeys::WindowKeys (juce::Component& w) : window (w)
 {
+    host_window_keys::watch();
     juce::Desktop::getInstance().addGlobalMouseListener (this);
     juce::Desktop::getInstance().addFocusChangeListener (this);
     window.addComponentListener (this);
@@ -93,16 +108,40 @@ void WindowKeys::componentParentHierarchyChanged (juce::Component&)
 
 bool WindowKeys::keyPressed (const juce::KeyPress& key, juce::Component* origin)
 {
-    if (redelivering || origin != listenedTopLevel.getComponent() || juce::Component::getCurrentlyFocusedComponent() != nullptr
-        || ! window.isShowing() || window.isCurrentlyBlockedByAnotherModalComponent())
+    auto* top = listenedTopLevel.getComponent();
+    if (redelivering || origin != top || ! window.isShowing() || window.isCurrentlyBlockedByAnotherModalComponent())
         return false;
-    auto* holder = keysHolderOf (window);
-    giveKeysTo (holder != nullptr ? *holder : window);
-    auto* peer = window.getPeer();
-    if (peer == nullptr || juce::Component::getCurrentlyFocusedComponent() == nullptr)
-        return false;
-    const juce::ScopedValueSetter<bool> again (redelivering, true);
-    return peer->handleKeyPress (key);
+
+    // Nothing in the window has the keys (a host's window has the focus, or took it and gave it
+    // back): the key goes where the window last had them.
+    if (juce::Component::getCurrentlyFocusedComponent() == nullptr)
+    {
+        auto* holder = keysHolderOf (window);
+        auto& target = holder != nullptr ? *holder : window;
+        auto* peer = window.getPeer();
+        if (peer != nullptr && peer->isFocused())
+        {
+            // the window has the keyboard's focus already, so giving the keys moves nothing
+            giveKeysTo (target);
+            if (juce::Component::getCurrentlyFocusedComponent() != nullptr)
+            {
+                const juce::ScopedValueSetter<bool> again (redelivering, true);
+                if (peer->handleKeyPress (key))
+                    return true;
+            }
+        }
+        else if (deliverWithoutTheFocus (target, key, *top))
+        {
+            // A key a host's window sent on leaves the keyboard's focus with the host: taking it
+            // would keep every later key of the host's from the host.
+            return true;
+        }
+    }
+
+    if (host_window_keys::passKeyToHost (window))
+        return true;
+    // A key the host sent on that nothing here uses ends here: sent back, it would go round.
+    return host_window_keys::sourceOfKeyBeingHandled() == host_window_keys::Source::anotherWindow;
 }
 
 bool WindowKeys::holds (const juce::Component* c) const { return c != nullptr && (c == &window || window.isParentOf (c)); }

@@ -60,8 +60,10 @@ bool keysWentElsewhereInWindow (const juce::Component& field);
 //   does not give it back. A menu dismissed without a pick leaves the keys alone: it may have been
 //   dismissed by a click on another program.
 // - A key that reaches the window while nothing in it has the keys (a host's window took the
-//   focus back after a menu and forwards the keys it does not use): the keys go back where the
-//   window last had them, or to the window, and the key goes there.
+//   focus back after a menu and sends on the keys it does not use): the key goes where the window
+//   last had the keys, or to the window, without taking the keyboard's focus from the host.
+// - Inside a host's window, a typed key that nothing in the window uses goes on to the host (see
+//   HostWindowKeys.h), and one the host sent on that nothing uses ends here.
 class WindowKeys : private juce::MouseListener,
                    private juce::FocusChangeListener,
                    private juce::KeyListener,

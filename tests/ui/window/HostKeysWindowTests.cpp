@@ -4,7 +4,8 @@
 // and hears of only afterwards. Without the editor keeping its window's memory in step, JUCE hands
 // the keys back to what the window held before each click: the page, or the control clicked
 // before. On the bare X server the test moves the focus to the host's window before each press; under
-// openbox, its click-to-focus does.
+// openbox, its click-to-focus does. The host uses Space and Ctrl+S itself and sends every other key
+// it gets on to the editor's window, as a host's socket does.
 
 #include "HostWindow.h"
 #include "ui/support/EditorWindow.h"
@@ -63,6 +64,8 @@ protected:
         e.showProblem = [] (const juce::String&, const juce::String&) {};
         content = std::make_unique<PluginContent> (e);
         ASSERT_TRUE (host_window::create (0, 0, content->getWidth(), content->getHeight()));
+        // the host's events are handled by the same loop as the editor's, as a host's are
+        juce::LinuxEventLoop::registerFdCallback (host_window::connectionNumber(), [] (int) { host_window::handleEvents(); });
         // the editor is attached while the host's window is not on the screen yet: its first
         // grab of the keys is refused, and its window has never had the focus before a click
         content->addToDesktop (0, (void*) host_window::window());
@@ -81,6 +84,7 @@ protected:
         input.settle();
         content.reset();
         close();
+        juce::LinuxEventLoop::unregisterFdCallback (host_window::connectionNumber());
         host_window::destroy();
         input.settle();
     }
@@ -125,7 +129,7 @@ protected:
     bool upMoves (juce::Slider& s)
     {
         const auto before = s.getValue();
-        input.tap (FakeInput::up);
+        host_window::pressKey (0xff52); // Up
         return waitFor ([&] { return s.getValue() > before; }, 3000);
     }
 
@@ -273,9 +277,73 @@ TEST_P (HostKeys, AfterOpenMatrixTheHostsForwardedKeysReachTheMatrixPage)
         host_window::setFocus (host_window::window(), revertToPointerRoot);
     input.settle (200);
 
+    const auto hostsFocus = host_window::focusedWindow();
     host_window::pressKey ('=', true);
     EXPECT_TRUE (waitFor ([&] { return editor->getDisplayScale() == 1.25f; }, 3000)) << "Ctrl+= after Open matrix";
-    EXPECT_TRUE (veskand::test::pageHasFocus (*editor)) << "the keys are with " << describe (juce::Component::getCurrentlyFocusedComponent());
+    input.settle (100);
+    EXPECT_EQ (host_window::focusedWindow(), hostsFocus) << "a key the host sent on took the keyboard's focus from it";
+}
+
+// After a click on a knob the window system sends every key to the editor's window. The keys the
+// editor uses stay there; the others go on to the host, whose own keys then act.
+TEST_P (HostKeys, TheHostsOwnKeysReachTheHostAfterAClickOnAKnob)
+{
+    auto& reso = knob ("RESO");
+    handClick (reso, reso.getFaceCentre().roundToInt());
+    ASSERT_TRUE (upMoves (reso)) << "Up after a click on RESO";
+    const auto editorsFocus = host_window::focusedWindow();
+    host_window::resetKeyCounts();
+
+    struct HostKey
+    {
+        const char* name;
+        unsigned long keysym;
+        bool control;
+    };
+    for (const auto& key : { HostKey { "Space", 0x20, false }, HostKey { "Ctrl+S", 's', true }, HostKey { "Space again", 0x20, false } })
+    {
+        SCOPED_TRACE (key.name);
+        const auto before = host_window::timesHostUsed (key.keysym, key.control);
+        const auto value = reso.getValue();
+        host_window::pressKey (key.keysym, key.control);
+        EXPECT_TRUE (waitFor ([&] { return host_window::timesHostUsed (key.keysym, key.control) == before + 1; }, 3000))
+            << "the host saw it " << host_window::timesHostUsed (key.keysym, key.control) - before << " times";
+        EXPECT_EQ (reso.getValue(), value);
+    }
+    EXPECT_EQ (host_window::focusedWindow(), editorsFocus);
+    EXPECT_TRUE (upMoves (reso)) << "the knob lost its arrows";
+    EXPECT_TRUE (reso.hasKeyboardFocus (false)) << "the keys are with " << describe (juce::Component::getCurrentlyFocusedComponent());
+
+    // A key neither uses goes to the host once and back once, and ends there.
+    host_window::resetKeyCounts();
+    host_window::pressKey (0xff50); // Home
+    input.settle (300);
+    host_window::handleEvents();
+    input.settle (100);
+    EXPECT_EQ (host_window::keysSentOn(), 1) << "Home went round between host and editor";
+    EXPECT_TRUE (upMoves (reso));
+}
+
+// While the host's window has the focus, a key it sends on reaches the control the editor's window
+// last had the keys on, and the focus stays with the host, whose own keys keep working.
+TEST_P (HostKeys, AKeyTheHostSendsOnLeavesTheFocusWithTheHost)
+{
+    auto& reso = knob ("RESO");
+    handClick (reso, reso.getFaceCentre().roundToInt());
+    ASSERT_TRUE (upMoves (reso));
+
+    host_window::setFocus (host_window::focusChild(), revertToParent);
+    input.settle (200);
+    host_window::resetKeyCounts();
+    EXPECT_TRUE (upMoves (reso)) << "Up sent on by the host";
+    EXPECT_EQ (host_window::keysSentOn(), 1);
+    input.settle (100);
+    EXPECT_EQ (host_window::focusedWindow(), host_window::focusChild()) << "a key the host sent on took the keyboard's focus from it";
+
+    host_window::pressKey (0x20);
+    host_window::pressKey ('s', true);
+    EXPECT_TRUE (waitFor ([&] { return host_window::timesHostUsed (0x20) == 1 && host_window::timesHostUsed ('s', true) == 1; }, 3000));
+    EXPECT_EQ (host_window::focusedWindow(), host_window::focusChild());
 }
 
 INSTANTIATE_TEST_SUITE_P (Desktops, HostKeys, veskand::test::onEveryDesktop, varrin::test::desktopName);

@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <map>
 #include <unistd.h>
 
 namespace host_window
@@ -15,6 +16,10 @@ Display* display = nullptr;
 Window top = 0;
 Window keysChild = 0;
 Window embedded = 0;
+std::map<std::pair<KeySym, bool>, int> hostUsed;
+int sentOn = 0;
+
+bool isHostsOwnKey (KeySym key, bool control) { return (key == XK_space && ! control) || (key == XK_s && control); }
 
 void sendXEmbed (Window to, long message, long data)
 {
@@ -44,6 +49,8 @@ bool create (int x, int y, int width, int height)
     XStoreName (display, top, "host window");
     XSetWindowAttributes attributes {};
     keysChild = XCreateWindow (display, top, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+    XSelectInput (display, top, KeyPressMask | KeyReleaseMask);
+    XSelectInput (display, keysChild, KeyPressMask | KeyReleaseMask);
     XMapWindow (display, keysChild);
     XSync (display, False);
     return true;
@@ -79,6 +86,7 @@ void destroy()
     }
     display = nullptr;
     top = keysChild = embedded = 0;
+    resetKeyCounts();
 }
 
 unsigned long window() { return top; }
@@ -105,56 +113,79 @@ void greetEmbeddedWindow()
 
 void pressKey (unsigned long keysym, bool control)
 {
+    const auto code = XKeysymToKeycode (display, (KeySym) keysym);
+    const auto controlCode = XKeysymToKeycode (display, XK_Control_L);
+    if (control)
+        XTestFakeKeyEvent (display, controlCode, True, CurrentTime);
+    XTestFakeKeyEvent (display, code, True, CurrentTime);
+    XTestFakeKeyEvent (display, code, False, CurrentTime);
+    if (control)
+        XTestFakeKeyEvent (display, controlCode, False, CurrentTime);
+    XSync (display, False);
+    handleEvents();
+}
+
+void handleEvents()
+{
+    if (display == nullptr)
+        return;
+    while (XPending (display) > 0)
+    {
+        XEvent event {};
+        XNextEvent (display, &event);
+        if (event.type != KeyPress && event.type != KeyRelease)
+            continue;
+        const auto key = XLookupKeysym (&event.xkey, 0);
+        const bool control = (event.xkey.state & ControlMask) != 0;
+        if (isHostsOwnKey (key, control))
+        {
+            if (event.type == KeyPress)
+                ++hostUsed[{ key, control }];
+            continue;
+        }
+        // a modifier pressed on its own is nobody's key
+        if (IsModifierKey (key) || embedded == 0)
+            continue;
+        event.xkey.window = embedded;
+        event.xkey.subwindow = None;
+        XSendEvent (display, embedded, False, event.type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        if (event.type == KeyPress)
+            ++sentOn;
+    }
+    XFlush (display);
+}
+
+int connectionNumber() { return display != nullptr ? ConnectionNumber (display) : -1; }
+
+int timesHostUsed (unsigned long keysym, bool control)
+{
+    const auto found = hostUsed.find ({ (KeySym) keysym, control });
+    return found != hostUsed.end() ? found->second : 0;
+}
+
+int keysSentOn() { return sentOn; }
+
+void resetKeyCounts()
+{
+    hostUsed.clear();
+    sentOn = 0;
+}
+
+unsigned long focusedWindow()
+{
     Window focused = 0;
     int revert = 0;
     XGetInputFocus (display, &focused, &revert);
-    const auto code = XKeysymToKeycode (display, (KeySym) keysym);
-    const auto controlCode = XKeysymToKeycode (display, XK_Control_L);
-    if (focused == embedded || embedded == 0)
-    {
-        if (control)
-            XTestFakeKeyEvent (display, controlCode, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, False, CurrentTime);
-        if (control)
-            XTestFakeKeyEvent (display, controlCode, False, CurrentTime);
-    }
-    else
-    {
-        // the keys held are the keyboard's, whichever window has the focus
-        const auto forward = [&] (KeyCode key, int type)
-        {
-            XEvent event {};
-            event.xkey.type = type;
-            event.xkey.display = display;
-            event.xkey.window = embedded;
-            event.xkey.root = DefaultRootWindow (display);
-            event.xkey.time = CurrentTime;
-            event.xkey.state = control && key != controlCode ? ControlMask : 0;
-            event.xkey.keycode = key;
-            event.xkey.same_screen = True;
-            XSendEvent (display, embedded, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-        };
-        if (control)
-        {
-            XTestFakeKeyEvent (display, controlCode, True, CurrentTime);
-            forward (controlCode, KeyPress);
-        }
-        forward (code, KeyPress);
-        forward (code, KeyRelease);
-        if (control)
-        {
-            forward (controlCode, KeyRelease);
-            XTestFakeKeyEvent (display, controlCode, False, CurrentTime);
-        }
-    }
-    XSync (display, False);
+    // the round trip may have read events that the connection no longer shows as readable
+    handleEvents();
+    return focused;
 }
 
 void setFocus (unsigned long w, int revertTo)
 {
     XSetInputFocus (display, (Window) w, revertTo, CurrentTime);
     XSync (display, False);
+    handleEvents();
 }
 
 void clickNow (int button, int count, bool hostTakesFocus)

@@ -4,8 +4,12 @@
 // a 1x1 input-only child at (-1,-1) that keeps the keyboard focus while the host has it (as a
 // GTK 2 window does), into which JUCE's own window is made (addToDesktop with this window as its
 // parent). The host and its window manager take the focus to the host's window at the start of
-// every click into the plug-in, and JUCE's window takes it back for the click. Made with Xlib on a
-// connection of its own; X11's headers stay inside HostWindow.cpp.
+// every click into the plug-in, and JUCE's window takes it back for the click. The host uses some
+// keys itself (Space for its transport, Ctrl+S to save) and sends every other key that reaches
+// its windows on to the window embedded in it, as a host's socket does: those it is typed while
+// its own window has the focus, and those the plug-in sends it. Made with Xlib on a connection of
+// its own, whose events the test's message loop handles as a host's would be in the same thread;
+// X11's headers stay inside HostWindow.cpp.
 
 namespace host_window
 {
@@ -21,10 +25,21 @@ unsigned long focusChild();
 // (JUCE then reads where its window now is on the screen), XEMBED_FOCUS_IN and
 // XEMBED_WINDOW_ACTIVATE.
 void greetEmbeddedWindow();
-// A key as the host delivers it: the X server sends it to JUCE's window when that has the focus;
-// otherwise the host's window has it and forwards the key to the window embedded in it
-// (XSendEvent, as a host's socket does). `control` holds Ctrl down for it.
+// A key typed on the keyboard (XTest): the X server sends it to the window that has the focus,
+// JUCE's or the host's, and the host's events are handled at once. `control` holds Ctrl down.
 void pressKey (unsigned long keysym, bool control = false);
+// Handles what has reached the host's connection: keys it uses itself are counted, the others are
+// sent on to the embedded window. The test's message loop calls it whenever the connection has
+// something to read (connectionNumber()).
+void handleEvents();
+int connectionNumber();
+// How often the host acted on its own key (Space; 's' with Ctrl) since the last reset, and how
+// many keys it sent on to the embedded window.
+int timesHostUsed (unsigned long keysym, bool control = false);
+int keysSentOn();
+void resetKeyCounts();
+// The window that has the keyboard's focus now.
+unsigned long focusedWindow();
 // XSetInputFocus on that window with that revert mode (1 PointerRoot, 2 Parent), then XSync.
 void setFocus (unsigned long window, int revertTo);
 // `count` presses and releases of a button sent together, as a quick tap or a tool clicks, then

@@ -1,0 +1,161 @@
+// JUCE's X11 declarations are visible only to a file that asks for the X headers before JUCE's
+// own, so this file is compiled apart from the library's batches.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
+#include "varrin/widgets/HostWindowKeys.h"
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <dlfcn.h>
+#endif
+
+namespace varrin::widgets::host_window_keys
+{
+#if JUCE_LINUX || JUCE_BSD
+namespace
+{
+using LookUpKey = decltype (juce::X11Symbols::xLookupString);
+
+// X's event types; JUCE's headers take the name KeyPress for a class of their own
+constexpr int keyPressEvent = 2, keyReleaseEvent = 3;
+
+// JUCE reads each key event the window system delivers with XLookupString, just before it hands
+// the key to the component that has the keys, and nothing of the event reaches the component but
+// the key. The program's call of that function notes the event on the way (whether another
+// program sent it, and all the host needs to act on it), and the note lasts until the message
+// that carried the event has been handled.
+LookUpKey juceLookUpKey = nullptr;
+XKeyEvent keyBeingHandled {};
+bool noteIsCurrent = false;
+bool forgetScheduled = false;
+
+int lookUpAndNote (XKeyEvent* event, const char* buffer, int size, KeySym* symbol, XComposeStatus* status)
+{
+    if (event != nullptr && event->type == keyPressEvent)
+    {
+        keyBeingHandled = *event;
+        noteIsCurrent = true;
+        if (! forgetScheduled)
+        {
+            forgetScheduled = true;
+            juce::MessageManager::callAsync ([]
+                                             {
+                                                 noteIsCurrent = false;
+                                                 forgetScheduled = false;
+                                             });
+        }
+    }
+    return juceLookUpKey (event, buffer, size, symbol, status);
+}
+
+// The function JUCE loaded from Xlib, found again by its name: the note is taken only where the
+// slot holds exactly that function.
+void* xlibLookUpKey()
+{
+    auto* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr)
+        return nullptr;
+    auto* function = dlsym (library, "XLookupString");
+    dlclose (library);
+    return function;
+}
+
+::Display* display()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+}
+} // namespace
+
+void watch()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (display() == nullptr)
+        return;
+    auto* x = juce::X11Symbols::getInstance();
+    if (x->xLookupString == &lookUpAndNote)
+        return;
+    auto* xlib = xlibLookUpKey();
+    if (xlib == nullptr || reinterpret_cast<void*> (x->xLookupString) != xlib)
+        return;
+    juceLookUpKey = x->xLookupString;
+    x->xLookupString = &lookUpAndNote;
+}
+
+Source sourceOfKeyBeingHandled()
+{
+    if (! noteIsCurrent)
+        return Source::unknown;
+    return keyBeingHandled.send_event ? Source::anotherWindow : Source::windowSystem;
+}
+
+unsigned long hostWindowAround (const juce::Component& c)
+{
+    auto* peer = c.getPeer();
+    auto* d = display();
+    if (peer == nullptr || d == nullptr)
+        return 0;
+    const auto window = (::Window) peer->getNativeHandle();
+    auto* x = juce::X11Symbols::getInstance();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (x->xQueryTree (d, window, &root, &parent, &children, &count) == 0)
+        return 0;
+    if (children != nullptr)
+        x->xFree (children);
+    if (parent == 0 || parent == root)
+        return 0;
+
+    // A window manager marks the windows it looks after with WM_STATE and frames them with a
+    // window of its own: that parent is no host.
+    const auto wmState = x->xInternAtom (d, "WM_STATE", True);
+    if (wmState != None)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        x->xGetWindowProperty (d, window, wmState, 0, 0, False, AnyPropertyType, &type, &format, &items, &remaining, &data);
+        if (data != nullptr)
+            x->xFree (data);
+        if (type != None)
+            return 0;
+    }
+    return parent;
+}
+
+bool passKeyToHost (const juce::Component& c)
+{
+    if (sourceOfKeyBeingHandled() != Source::windowSystem)
+        return false;
+    const auto host = hostWindowAround (c);
+    auto* d = display();
+    if (host == 0 || d == nullptr)
+        return false;
+
+    // As a host's own socket passes keys on to the window in it: the event as typed, addressed
+    // to the receiving window and delivered to the program that made it.
+    auto* x = juce::X11Symbols::getInstance();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    XEvent event {};
+    event.xkey = keyBeingHandled;
+    event.xkey.window = host;
+    event.xkey.subwindow = None;
+    for (const auto type : { keyPressEvent, keyReleaseEvent })
+    {
+        event.xkey.type = type;
+        x->xSendEvent (d, host, False, NoEventMask, &event);
+    }
+    x->xFlush (d);
+    // the key is the host's now, even if it comes back
+    noteIsCurrent = false;
+    return true;
+}
+#else
+void watch() {}
+Source sourceOfKeyBeingHandled() { return Source::unknown; }
+unsigned long hostWindowAround (const juce::Component&) { return 0; }
+bool passKeyToHost (const juce::Component&) { return false; }
+#endif
+} // namespace varrin::widgets::host_window_keys
