@@ -273,12 +273,35 @@ void Editor::setDisplayScale (float scale)
     displayScale = snapScale (scale);
     persistDisplayScale();
     const auto size = windowSizeFor (displayScale);
+    if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+    {
+        sizeAskedOfHost = size;
+        sizeAskedAt = juce::Time::getMillisecondCounter();
+    }
     {
         const juce::ScopedValueSetter<bool> ownResize (resizingItself, true);
         setSize (size.x, size.y);
     }
     layoutCanvas();
     settingsPanel.setScale (displayScale);
+}
+
+// A host that will not shrink its window as far as the scale the musician chose (one whose window
+// never gets smaller than the size it opened at) answers with a larger size: the chosen scale
+// stays, and the canvas sits in the window's corner. Only the host's answer to the editor's own
+// request counts; a later size the host sets is the musician's drag of its window.
+bool Editor::hostKeptALargerWindow()
+{
+    if (! sizeAskedOfHost.has_value())
+        return false;
+    const auto asked = *sizeAskedOfHost;
+    const juce::Point<int> size { getWidth(), getHeight() };
+    // the host took the size (a host may echo it at once), or has not answered yet
+    if (size == asked)
+        return false;
+    sizeAskedOfHost.reset();
+    const auto inTime = juce::Time::getMillisecondCounter() - sizeAskedAt < hostAnswerMs;
+    return inTime && asked == windowSizeFor (displayScale) && size.x >= asked.x && size.y >= asked.y;
 }
 
 void Editor::persistDisplayScale()
@@ -465,6 +488,11 @@ void Editor::layoutCanvas()
 
 void Editor::resized()
 {
+    if (constructed && hostKeptALargerWindow())
+    {
+        layoutCanvas();
+        return;
+    }
     if (constructed)
     {
         const auto scale = snapScale (getWidth(), getHeight());

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class VeskandAudioProcessor;
 
@@ -209,6 +210,9 @@ private:
     void installChildCallbacks();
     void layoutCanvas();
     void postSizeCorrection();
+    bool hostKeptALargerWindow();
+    // how long a host may take to answer a size the editor asked for
+    static constexpr juce::uint32 hostAnswerMs = 1000;
     // The settings panel, the browser or the current page, whichever the musician sees.
     juce::Component* overlayOrPage();
     void focusOverlayOrPage();
@@ -260,6 +264,10 @@ private:
     bool sizeCorrectionPending = false;
     bool resizingItself = false;
     juce::Point<int> lastCorrectedHostSize;
+    // A plug-in's window size the editor asked for and the host has not answered yet: a host may
+    // keep its window larger than that (one that never shrinks below the size it opened at).
+    std::optional<juce::Point<int>> sizeAskedOfHost;
+    juce::uint32 sizeAskedAt = 0;
 
     // The text fields that have had the keys hand the editor its scale and grid keys, which they
     // would otherwise type.

@@ -450,6 +450,42 @@ TEST_F (Editor, AHostThatRefusesTheExactSizeIsNotAskedAgainAndAgain)
     }
 }
 
+// A host whose window never gets smaller than the size it opened at answers a smaller scale with
+// its own, larger size, at once or a little later: the scale stays as chosen (by key or in the
+// settings), drawn in the window's corner. A size the host sets afterwards is the musician's.
+TEST_F (Editor, AHostThatKeepsItsWindowLargerKeepsTheChosenScale)
+{
+    // longer than a host takes to answer a size the editor asks for
+    constexpr int hostAnswerMs = 1100;
+    for (const auto later : { true, false })
+    {
+        SCOPED_TRACE (later ? "the host answers later" : "the host answers at once");
+        open();
+        editor->setDisplayScale (1.0f);
+        pumpMessages (hostAnswerMs);
+        {
+            RefusingHost host (*editor, { 1332, 878 }, later);
+            EXPECT_TRUE (editor->keyPressed (ctrl ('-')));
+            pumpMessages (100);
+            EXPECT_EQ (editor->getBounds().getBottomRight(), juce::Point<int> (1332, 878));
+            EXPECT_EQ (editor->getDisplayScale(), 0.75f);
+            EXPECT_EQ (stored ("displayScale").value_or ("").getFloatValue(), 0.75f);
+            EXPECT_EQ (editor->getCanvas().getTransform(), juce::AffineTransform::scale (0.75f));
+
+            host.hostSize = { 1665, 1098 };
+            editor->setDisplayScale (1.25f); // from the settings panel
+            pumpMessages (100);
+            EXPECT_EQ (editor->getDisplayScale(), 1.25f);
+            pumpMessages (hostAnswerMs);
+            host.hostSize = { 1998, 1317 };
+            editor->setSize (1998, 1317); // later, the musician makes the host's window larger
+            pumpMessages (100);
+            EXPECT_EQ (editor->getDisplayScale(), 1.5f);
+        }
+        close();
+    }
+}
+
 TEST_F (Editor, AHostThatRefusesAKeyedScaleKeepsTheScaleItsSizeShows)
 {
     open();
