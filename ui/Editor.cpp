@@ -422,6 +422,10 @@ void Editor::retryPendingFocus()
 // that shows, they stay: a host's window takes the focus at the start of every click, so a click on
 // the preset's name or a row's background finds the keys nowhere, and the knob clicked before
 // keeps them.
+void Editor::focusLost (FocusChangeType) { windowKeys.keysMayHaveLeft(); }
+
+void Editor::focusOfChildComponentChanged (FocusChangeType) { windowKeys.keysMayHaveLeft(); }
+
 void Editor::focusGained (FocusChangeType)
 {
     if (! hasKeyboardFocus (false))

@@ -198,6 +198,8 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     void resized() override;
     void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details) override;

@@ -64,6 +64,34 @@ void* xlibLookUpKey()
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 }
+
+::Window parentOf (::Display* d, ::Window w, ::Window& root)
+{
+    ::Window parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (juce::X11Symbols::getInstance()->xQueryTree (d, w, &root, &parent, &children, &count) == 0)
+        return 0;
+    if (children != nullptr)
+        juce::X11Symbols::getInstance()->xFree (children);
+    return parent;
+}
+
+// The window on the desktop that w lies in (a child of the root: a window manager's frame, or the
+// window itself), and whether `inside` lies on the way there (or is w).
+::Window desktopWindowOf (::Display* d, ::Window w, ::Window inside, bool& passedInside)
+{
+    passedInside = false;
+    for (int depth = 0; w != 0 && depth < 64; ++depth)
+    {
+        passedInside = passedInside || w == inside;
+        ::Window root = 0;
+        const auto parent = parentOf (d, w, root);
+        if (parent == 0 || parent == root)
+            return w;
+        w = parent;
+    }
+    return 0;
+}
 } // namespace
 
 void watch()
@@ -98,12 +126,8 @@ unsigned long hostWindowAround (const juce::Component& c)
     auto* x = juce::X11Symbols::getInstance();
     const juce::XWindowSystemUtilities::ScopedXLock lock;
 
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (x->xQueryTree (d, window, &root, &parent, &children, &count) == 0)
-        return 0;
-    if (children != nullptr)
-        x->xFree (children);
+    ::Window root = 0;
+    const auto parent = parentOf (d, window, root);
     if (parent == 0 || parent == root)
         return 0;
 
@@ -123,6 +147,24 @@ unsigned long hostWindowAround (const juce::Component& c)
             return 0;
     }
     return parent;
+}
+
+bool hostHasTheFocusAround (const juce::Component& c)
+{
+    auto* peer = c.getPeer();
+    auto* d = display();
+    if (peer == nullptr || d == nullptr || hostWindowAround (c) == 0)
+        return false;
+    const auto window = (::Window) peer->getNativeHandle();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    ::Window focused = 0;
+    int revert = 0;
+    juce::X11Symbols::getInstance()->xGetInputFocus (d, &focused, &revert);
+    if (focused == None || focused == PointerRoot)
+        return false;
+    bool focusInOurs = false, unused = false;
+    const auto focusedDesktopWindow = desktopWindowOf (d, focused, window, focusInOurs);
+    return ! focusInOurs && focusedDesktopWindow != 0 && focusedDesktopWindow == desktopWindowOf (d, window, 0, unused);
 }
 
 bool passKeyToHost (const juce::Component& c)
@@ -156,6 +198,7 @@ bool passKeyToHost (const juce::Component& c)
 void watch() {}
 Source sourceOfKeyBeingHandled() { return Source::unknown; }
 unsigned long hostWindowAround (const juce::Component&) { return 0; }
+bool hostHasTheFocusAround (const juce::Component&) { return false; }
 bool passKeyToHost (const juce::Component&) { return false; }
 #endif
 } // namespace varrin::widgets::host_window_keys

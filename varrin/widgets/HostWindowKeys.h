@@ -29,6 +29,10 @@ Source sourceOfKeyBeingHandled();
 // on the desktop (with or without a window manager's frame around it).
 unsigned long hostWindowAround (const juce::Component& c);
 
+// True when the keyboard's focus is on a window of the host's around the window that shows c (the
+// host's own window, not the one showing c and not another program's).
+bool hostHasTheFocusAround (const juce::Component& c);
+
 // Sends the key being handled, as the window system delivered it, to the host's window around
 // the window that shows c (its press and its release). False when there is none, or when the key
 // did not come from the window system.

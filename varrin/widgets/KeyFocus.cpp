@@ -149,7 +149,10 @@ bool WindowKeys::holds (const juce::Component* c) const { return c != nullptr &&
 void WindowKeys::globalFocusChanged (juce::Component* focused)
 {
     if (focused == nullptr)
+    {
+        takeTheFocusBackFromTheHost();
         return;
+    }
     keysWereHere = holds (focused);
     // A window manager that gives the window the focus while an alert of the program is open (the
     // window mapped just after the alert opened, say) makes JUCE hand the keys to a control the
@@ -159,12 +162,44 @@ void WindowKeys::globalFocusChanged (juce::Component* focused)
             alert->toFront (true);
 }
 
+// A host's window that the window manager focuses for a click into the editor (the editor's window
+// lies inside it) may take the keyboard's focus a few milliseconds after JUCE's window has taken
+// it for the click, and keep it: the keys the musician types next go to the host, and a menu the
+// click opened closes at once, as JUCE closes a menu when its program loses the focus. The focus
+// comes back while the pointer is still on the editor or its menu, shortly after a click there or
+// while the menu is open; a focus the musician gave the host (a click or a key there) stays.
+void WindowKeys::keysMayHaveLeft()
+{
+    if (juce::Component::getCurrentlyFocusedComponent() == nullptr)
+        takeTheFocusBackFromTheHost();
+}
+
+void WindowKeys::takeTheFocusBackFromTheHost()
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr || ! keysWereHere || ! window.isShowing())
+        return;
+    auto& modals = *juce::ModalComponentManager::getInstance();
+    juce::Component* popup = nullptr;
+    for (int i = 0; i < modals.getNumModalComponents(); ++i)
+        if (auto* modal = modals.getModalComponent (i); modal != nullptr && modal->isOnDesktop() && modal != window.getTopLevelComponent())
+            popup = modal;
+    const auto sinceClick = juce::Time::getMillisecondCounter() - lastClickInWindow;
+    if (popup == nullptr && sinceClick > clickFocusMs)
+        return;
+    const auto pointer = juce::Desktop::getMousePosition();
+    const auto pointerOnUs = window.getScreenBounds().contains (pointer) || (popup != nullptr && popup->getScreenBounds().contains (pointer));
+    if (pointerOnUs && host_window_keys::hostHasTheFocusAround (window))
+        peer->grabFocus();
+}
+
 void WindowKeys::mouseDown (const juce::MouseEvent& e)
 {
     if (e.eventComponent == nullptr)
         return;
     if (e.eventComponent->getTopLevelComponent() == window.getTopLevelComponent())
     {
+        lastClickInWindow = juce::Time::getMillisecondCounter();
         // The click has put the keys where a click puts them (or left them where they were): the
         // window remembers that, before the focus-in a host's window sends after the click.
         auto* holder = juce::Component::getCurrentlyFocusedComponent();

@@ -62,6 +62,9 @@ bool keysWentElsewhereInWindow (const juce::Component& field);
 // - A key that reaches the window while nothing in it has the keys (a host's window took the
 //   focus back after a menu and sends on the keys it does not use): the key goes where the window
 //   last had the keys, or to the window, without taking the keyboard's focus from the host.
+// - Inside a host's window that takes the focus just after a click into the editor, or while one
+//   of the editor's menus is open, with the pointer still on the editor or the menu: the focus
+//   comes back to the editor's window.
 // - Inside a host's window, a typed key that nothing in the window uses goes on to the host (see
 //   HostWindowKeys.h), and one the host sent on that nothing uses ends here.
 class WindowKeys : private juce::MouseListener,
@@ -73,16 +76,25 @@ public:
     explicit WindowKeys (juce::Component& window);
     ~WindowKeys() override;
 
+    // For the window's focusLost and focusOfChildComponentChanged, where JUCE tells, as it
+    // happens, that its window has lost the keyboard's focus: a menu of the window's closes
+    // itself soon after, unless the focus comes back first.
+    void keysMayHaveLeft();
+
 private:
     void mouseDown (const juce::MouseEvent& e) override;
     void globalFocusChanged (juce::Component* focused) override;
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     void componentParentHierarchyChanged (juce::Component&) override;
     bool holds (const juce::Component* c) const;
+    void takeTheFocusBackFromTheHost();
 
     juce::Component& window;
     bool keysWereHere = false; // the program's keys were last in this window
     juce::Component::SafePointer<juce::Component> listenedTopLevel;
     bool redelivering = false;
+    juce::uint32 lastClickInWindow = 0;
+    // how long after a click a host's window taking the focus counts as taking it from the click
+    static constexpr juce::uint32 clickFocusMs = 500;
 };
 } // namespace varrin::widgets

@@ -81,10 +81,11 @@ protected:
     void pickOpenMenuRow (int index)
     {
         ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
-        auto* window = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+        const juce::Component::SafePointer<juce::Component> window (juce::ModalComponentManager::getInstance()->getModalComponent (0));
         ASSERT_NE (window, nullptr);
         // a menu takes no click in its first moments, so a slow release never picks an item
         input.settle (400);
+        ASSERT_NE (window, nullptr) << "the menu closed by itself";
         clickMenuRow (*window, index);
     }
 
@@ -137,6 +138,7 @@ protected:
     void clickMenuRow (juce::Component& window, int index, bool quick = true)
     {
         const auto rows = menuRows (window);
+        ASSERT_GE (index, 0) << "no such row";
         ASSERT_LT (index, (int) rows.size());
         input.moveTo (*rows[(size_t) index], rows[(size_t) index]->getLocalBounds().getCentre());
         input.settle (100);

@@ -332,6 +332,8 @@ TEST_P (HostKeys, AKeyTheHostSendsOnLeavesTheFocusWithTheHost)
     handClick (reso, reso.getFaceCentre().roundToInt());
     ASSERT_TRUE (upMoves (reso));
 
+    // later than a window manager's focusing of the host's window for the click
+    input.settle (700);
     host_window::setFocus (host_window::focusChild(), revertToParent);
     input.settle (200);
     host_window::resetKeyCounts();
@@ -344,6 +346,33 @@ TEST_P (HostKeys, AKeyTheHostSendsOnLeavesTheFocusWithTheHost)
     host_window::pressKey ('s', true);
     EXPECT_TRUE (waitFor ([&] { return host_window::timesHostUsed (0x20) == 1 && host_window::timesHostUsed ('s', true) == 1; }, 3000));
     EXPECT_EQ (host_window::focusedWindow(), host_window::focusChild());
+}
+
+// A host's window that the window manager focuses for a click into the editor may take the focus
+// a few milliseconds after JUCE's window has taken it for the click. The focus comes back: the menu
+// the click opened stays open and its pick runs, and a clicked knob keeps its arrows.
+TEST_P (HostKeys, TheFocusTheHostTakesJustAfterAClickComesBack)
+{
+    auto& menuButton = editor->getHeader().getMenuButton();
+    const auto settings = veskand::test::menuRowOf (editor->buildWorkflowMenu(), juce::String::fromUTF8 ("Settings\xe2\x80\xa6"));
+    ASSERT_GE (settings, 0);
+    handClick (menuButton, { 22, 22 });
+    host_window::setFocus (host_window::focusChild(), revertToParent);
+    input.settle (300);
+    ASSERT_TRUE (isMenuOpen()) << "the menu closed as the host took the focus";
+    EXPECT_NE (host_window::focusedWindow(), host_window::focusChild());
+    pickOpenMenuRow (settings);
+    EXPECT_TRUE (waitFor ([&] { return editor->getOverlayMode() == veskand::ui::OverlayMode::Settings; }, 3000));
+    host_window::pressKey (0xff1b); // Escape
+    ASSERT_TRUE (waitFor ([&] { return editor->getOverlayMode() == veskand::ui::OverlayMode::None; }, 3000));
+
+    auto& reso = knob ("RESO");
+    handClick (reso, reso.getFaceCentre().roundToInt());
+    host_window::setFocus (host_window::focusChild(), revertToParent);
+    input.settle (300);
+    EXPECT_NE (host_window::focusedWindow(), host_window::focusChild());
+    EXPECT_TRUE (upMoves (reso));
+    EXPECT_EQ (host_window::keysSentOn(), 0) << "the arrow went through the host";
 }
 
 INSTANTIATE_TEST_SUITE_P (Desktops, HostKeys, veskand::test::onEveryDesktop, varrin::test::desktopName);
