@@ -135,7 +135,7 @@ void InlineEditSession::open (juce::Component& parent, juce::Rectangle<int> boun
         if (text == shown)
             cancel();
         else if (claim() && committed)
-            committed (text);
+            committed (typedInShownUnit (text, shown));
     };
     config.onCancel = cancel;
     commit = config.onCommit;
@@ -186,6 +186,10 @@ void InlineEditSession::close()
         return;
 
     watch->stop();
+    // a field whose window went has the keys still: hiding it would hand them to its control,
+    // which is not on the screen either
+    if (! editor->isShowing() && editor->hasKeyboardFocus (true))
+        editor->giveAwayKeyboardFocus();
     editor->setVisible (false);
     if (auto* parent = editor->getParentComponent())
         parent->removeChildComponent (editor.get());

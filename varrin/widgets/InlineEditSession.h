@@ -15,7 +15,8 @@ namespace varrin::widgets
 // reset, a paste or a typed value for undo and automation like a drag.
 void setValueAsGesture (juce::Slider& slider, double newValue);
 
-// The open inline editor of one control. Exactly one commit or one cancel gets through per
+// The open inline editor of one control. What was typed reaches the owner as typedInShownUnit reads
+// it against the text the field opened with. Exactly one commit or one cancel gets through per
 // opening: the editor reports Return and then again the focus loss that follows, and Escape is
 // followed by a focus loss too. A closed editor is destroyed on a later message-loop turn, because
 // closing usually happens inside one of its own callbacks, or with the session, whichever comes

@@ -113,14 +113,12 @@ std::unique_ptr<juce::TextEditor> begin (juce::Component& parent, juce::Rectangl
     // The owner destroys the editor from these callbacks, so each calls a copy of its function that
     // lives on the stack, and nothing of the editor is touched once it has run.
     auto* raw = editor.get();
-    // a text left as it opened goes back as it is, so its owner can tell it was not typed
-    const auto commit = [raw, fn = config.onCommit, shown = config.text]
+    const auto commit = [raw, fn = config.onCommit]
     {
         if (fn)
         {
             auto call = fn;
-            const auto typed = raw->getText();
-            call (typed == shown ? typed : typedInShownUnit (typed, shown));
+            call (raw->getText());
         }
     };
     editor->onReturnKey = commit;

@@ -27,9 +27,7 @@ struct Config
     juce::BorderSize<int> border { 0, 0, 0, 0 };
     int leftIndent = 0;
     int topIndent = 0;
-    // Return, or the keys going to another component of the window; with the text as typedInShownUnit
-    // reads it against `text`
-    std::function<void (const juce::String&)> onCommit;
+    std::function<void (const juce::String&)> onCommit;    // Return, or the keys going to another component of the window
     std::function<void()> onCancel;                        // Escape
 };
 
