@@ -91,7 +91,6 @@ private:
     juce::Component::SafePointer<juce::Component> fieldMenu;
     bool active = true;
     bool wasOnScreen = false; // a field opened over a picture of the editor, never on the screen, stays
-
 };
 
 InlineEditSession::InlineEditSession() = default;

@@ -169,7 +169,7 @@ double secondsPerUnitOfLabel (const juce::String& unitLabel) { return unitLabel.
 
 juce::String typedInShownUnit (const juce::String& typed, const juce::String& shown)
 {
-    if (const auto shownNote = notes::number (shown))
+    if (notes::number (shown).has_value())
         if (const auto note = notes::number (typed))
             return juce::String (*note);
     if (! isBareNumber (typed))
