@@ -10,6 +10,7 @@
 #include "ui/views/BrowseView.h"
 #include "ui/views/WorkspaceHost.h"
 #include "varrin/theme/ApproximatelyEqual.h"
+#include "varrin/widgets/InlineEditSession.h"
 #include "varrin/widgets/KeyFocus.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/ScrubField.h"
@@ -250,6 +251,9 @@ void Editor::installChildCallbacks()
 
 Editor::~Editor()
 {
+    // A host closing the editor's window closes the editor: an open value field ends as a click
+    // elsewhere would end it, while its knob and the parameter it writes are still there.
+    varrin::widgets::InlineEditSession::finishFieldInside (*this);
     closing = true;
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     for (auto& field : keyedTextFields)

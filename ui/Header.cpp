@@ -6,6 +6,7 @@
 #include "ui/Typography.h"
 #include "ui/ValueFormatters.h"
 #include "varrin/theme/Surfaces.h"
+#include "varrin/widgets/InlineValueEditor.h"
 
 namespace veskand::ui
 {
@@ -18,6 +19,22 @@ constexpr double wholeTempoFrom = 100.0;
 juce::AudioParameterChoice* choiceParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
 {
     return dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter (id));
+}
+
+// The choice whose name is the number nearest to the one typed ("+1" or "1" is the choice "+1"),
+// for a chip that shows numbered choices by name: the chip's own value is the choice's place.
+std::optional<double> nearestNumberedChoice (const juce::AudioParameterChoice* choice, const juce::String& typed)
+{
+    const auto number = varrin::widgets::parseValueText (typed, -1.0e9, 1.0e9);
+    if (choice == nullptr || ! number.has_value())
+        return std::nullopt;
+    std::optional<double> nearest;
+    auto distance = 0.0;
+    for (int i = 0; i < choice->choices.size(); ++i)
+        if (const auto named = varrin::widgets::parseValueText (choice->choices[i], -1.0e9, 1.0e9))
+            if (! nearest.has_value() || std::abs (*named - *number) < distance)
+                nearest = (double) i, distance = std::abs (*named - *number);
+    return nearest;
 }
 } // namespace
 
@@ -69,6 +86,8 @@ Header::Header (VeskandAudioProcessor& p) : processor (p), parameters (p.apvts)
             c.chip.setTooltip (c.tooltip);
         c.chip.setValueFormatter (c.formatter);
     }
+    octaveChip.setValueParser ([this] (const juce::String& typed)
+                               { return nearestNumberedChoice (choiceParameter (parameters, "octave"), typed); });
     addAndMakeVisible (legatoChip);
     legatoChip.setTextStyle (chipTextStyle);
     legatoChip.attach (parameters, "legato");

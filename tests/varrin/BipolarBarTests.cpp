@@ -147,7 +147,7 @@ TEST_F (BarTest, TypedPercentagesCommitOnceAndAnythingElseJustCloses)
     bar.mouseDoubleClick (mouseEvent (bar, bar.getValueTextBounds().getCentre().toFloat(), left, 2));
     ASSERT_NE (bar.getValueEditor(), nullptr);
     EXPECT_EQ (bar.getValueEditor()->getText(), "+35");
-    EXPECT_EQ (bar.getValueEditor()->getBounds(), bar.getValueTextBounds());
+    EXPECT_EQ (bar.getValueEditor()->getBounds(), bar.getValueTextBounds().getIntersection (bar.getLocalBounds()));
     bar.getValueEditor()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     ASSERT_TRUE (pumpUntil ([this] { return bar.getValueEditor() == nullptr; }));
     EXPECT_EQ (take(), "");

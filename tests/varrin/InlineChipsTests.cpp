@@ -103,7 +103,7 @@ TEST_F (ChipTest, ATypedValueIsOneGestureAndNothingElseWritesOrCloses)
     EXPECT_EQ (chip.getValueEditor()->getText(), "120 ms");
     EXPECT_EQ (chip.getValueEditor()->getBounds(), chip.getLocalBounds());
     typeAndPress (chip, "1.5 s", juce::KeyPress::returnKey);
-    EXPECT_FLOAT_EQ (tree.value ("glide"), 1.5f) << "the parser reads seconds as written";
+    EXPECT_FLOAT_EQ (tree.value ("glide"), 1500.0f) << "seconds as written, into the parameter's milliseconds";
     EXPECT_TRUE (glide.balanced (1));
 
     struct Case
@@ -114,13 +114,13 @@ TEST_F (ChipTest, ATypedValueIsOneGestureAndNothingElseWritesOrCloses)
     const Case leaveAlone[] = {
         { "fast", juce::KeyPress::returnKey },   // does not parse
         { "900", juce::KeyPress::escapeKey },    // cancelled
-        { "1.5", juce::KeyPress::returnKey },    // the value it already has
+        { "1500", juce::KeyPress::returnKey },   // the value it already has
     };
     for (const auto& c : leaveAlone)
     {
         chip.beginValueEntry();
         typeAndPress (chip, c.typed, c.key);
-        EXPECT_FLOAT_EQ (tree.value ("glide"), 1.5f) << c.typed;
+        EXPECT_FLOAT_EQ (tree.value ("glide"), 1500.0f) << c.typed;
         EXPECT_TRUE (glide.balanced (1)) << c.typed;
     }
 

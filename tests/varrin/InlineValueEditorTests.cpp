@@ -1,6 +1,7 @@
 #include "tests/varrin/support/ControlTree.h"
 #include "varrin/theme/Theme.h"
 #include "varrin/theme/Typography.h"
+#include "varrin/widgets/InlineEditSession.h"
 #include "varrin/widgets/InlineValueEditor.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,83 @@ TEST (ParseValueText, UnitsMultipliersAndRanges)
         const auto v = parseValueText (c.typed, c.minimum, c.maximum);
         ASSERT_TRUE (v.has_value());
         EXPECT_NEAR (*v, c.expected, 1e-9);
+    }
+}
+
+// Typed into a field opened over a control's shown text, then read as its owner reads it.
+TEST (TypedValue, ANumberIsReadAsTheFieldShowedIt)
+{
+    struct Case
+    {
+        juce::String typed, shown;
+        double minimum, maximum;
+        std::optional<double> expected;
+        double secondsPerUnit = 1.0;
+    };
+    const auto minus = utf8 ("\xe2\x88\x92");
+    const Case cases[] = {
+        // a number alone is in the unit shown
+        { "25", "0 %", 0, 1, 0.25 },
+        { "0.5", "35%", 0.05, 0.95, 0.05 },
+        { "-40", "+35 %", -1, 1, -0.4 },
+        { "500", "200ms", 0.001, 8, 0.5 },
+        { "3", "2.0s", 0.001, 8, 3 },
+        { "1e3", "200ms", 0.001, 8, 1 },
+        { "-6", minus + utf8 ("\xe2\x88\x9e dB"), -90, 6, -6 },
+        { minus + "6", "0.0 dB", -60, 6, -6 },
+        { "+7", "0 st", -24, 24, 7 },
+        { "12", "+3.5 c", -50, 50, 12 },
+        { "45", utf8 ("0\xc2\xb0"), -180, 180, 45 },
+        { "8", "12.0 b", 4, 16, 8 },
+        { "120", "90", 40, 240, 120 },
+        // ... and a bare frequency is hertz, whatever prefix the shown one has
+        { "2500", "2.5 kHz", 20, 20000, 2500 },
+        { "440", "800 Hz", 20, 20000, 440 },
+        { "40", "22.0 kHz", 100, 96000, 100 },
+        // a number with a unit is read in that unit
+        { "1.5 s", "200ms", 0.001, 8, 1.5 },
+        { "2.5k", "800 Hz", 20, 20000, 2500 },
+        { "2.5 khz", "800 Hz", 20, 20000, 2500 },
+        { "50%", "0 %", 0, 1, 0.5 },
+        // into a value held in milliseconds
+        { "50", "10 ms", 0, 200, 50, 0.001 },
+        { "0.1 s", "10 ms", 0, 200, 100, 0.001 },
+        { "0.5", "0.25 s", 1, 1500, 500, 0.001 },
+        { "40 ms", "0.25 s", 1, 1500, 40, 0.001 },
+        // a note over a note
+        { "A3", "C4", 0, 127, 57 },
+        { "a#3", "C4", 0, 127, 58 },
+        { "Bb1", "C4", 0, 127, 34 },
+        { utf8 ("E\xe2\x99\xad" "2"), "G#7", 0, 127, 39 },
+        { "c-1", "C4", 0, 127, 0 },
+        { "G9", "C4", 0, 127, 127 },
+        { "B12", "C4", 0, 127, 127 },
+        { "48", "C4", 0, 127, 48 },
+        { "H4", "C4", 0, 127, std::nullopt },
+        { "C", "C4", 0, 127, std::nullopt },
+        { "A3", "800 Hz", 20, 20000, std::nullopt },
+        // nothing to read
+        { "abc", "0 %", 0, 1, std::nullopt },
+        { "-", "200ms", 0.001, 8, std::nullopt },
+    };
+    juce::Component parent;
+    parent.setSize (200, 60);
+    InlineEditSession session;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed + " over " + c.shown);
+        std::optional<std::optional<double>> read;
+        inline_value_editor::Config config;
+        config.text = c.shown;
+        config.onCommit = [&] (const juce::String& text) { read = parseValueText (text, c.minimum, c.maximum, c.secondsPerUnit); };
+        session.open (parent, { 10, 10, 120, 24 }, config);
+        ASSERT_NE (session.getEditor(), nullptr);
+        session.getEditor()->setText (c.typed);
+        session.getEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (pumpUntil ([&] { return read.has_value(); })) << "no commit";
+        ASSERT_EQ (read->has_value(), c.expected.has_value());
+        if (c.expected.has_value())
+            EXPECT_NEAR (**read, *c.expected, 1e-9);
     }
 }
 
@@ -172,6 +250,33 @@ TEST_F (InlineEditorTest, OpensThemedWithItsTextSelectedOverTheGivenBounds)
     EXPECT_EQ (second->findColour (juce::TextEditor::textColourId), juce::Colours::orange);
     EXPECT_EQ (second->findColour (juce::TextEditor::highlightedTextColourId), juce::Colours::orange);
     EXPECT_EQ (second->findColour (juce::TextEditor::highlightColourId), juce::Colours::blue);
+}
+
+// The whole text shows, narrowed as the controls narrow their own (down to the narrowest they
+// draw, after which a longer text scrolls); the part of the bounds outside the parent is left out.
+TEST_F (InlineEditorTest, TheFieldShowsItsWholeText)
+{
+    auto c = config (false);
+    c.font = varrin::fontForStyle (varrin::TextStyle::value);
+    c.text = "19.8 kHz";
+    editor = inline_value_editor::begin (parent, { -4, 30, 52, 24 }, c);
+    const auto visibleWidth = [this] { return editor->getWidth() - editor->getBorder().getLeftAndRight(); };
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 30, 48, 24));
+    EXPECT_LE (editor->getTextWidth(), visibleWidth());
+    EXPECT_LT (editor->getFont().getHorizontalScale(), 1.0f) << "this text needs narrowing to fit";
+
+    // the editor tells of a change on the next turn of the message loop
+    const auto type = [this] (const char* text)
+    {
+        editor->setText (text);
+        pumpFor (20);
+    };
+    type ("-19.85 kHz");
+    EXPECT_LE (editor->getTextWidth(), visibleWidth()) << "a typed text is fitted as well";
+    type ("1");
+    EXPECT_EQ (editor->getFont().getHorizontalScale(), 1.0f) << "a text that fits is not narrowed";
+    type ("12345678901234567890 Hz");
+    EXPECT_GE (editor->getFont().getHorizontalScale(), 0.6f) << "never narrower than the controls' own texts";
 }
 
 TEST_F (InlineEditorTest, ReturnCommitsTheTypedTextAndEscapeCancels)

@@ -623,7 +623,8 @@ TEST_F (KnobTest, InlineEntryCommitsOnceInOneGestureAndClosesOnALaterTurn)
     auto* editor = knob.getInlineEditor();
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getText(), "1.00 kHz");
-    EXPECT_EQ (editor->getBounds(), knob.getValueTextArea());
+    EXPECT_EQ (editor->getBounds(), knob.getValueTextArea().getIntersection (knob.getLocalBounds()))
+        << "over the value row, inside the knob, which would cut it off";
     juce::Component::SafePointer<juce::TextEditor> watch (editor);
 
     processor.resetCounts();

@@ -261,19 +261,18 @@ TEST_F (ScrubFieldTest, TheBadgeSitsInTheFreeSpanOfItsLayout)
 }
 
 //==============================================================================
-TEST_F (ScrubFieldTest, InlineEntryOpensWithEditDecimalsAndCommitsOnceInOneGesture)
+TEST_F (ScrubFieldTest, InlineEntryOpensWithTheShownTextAndCommitsOnceInOneGesture)
 {
     ScrubField field (1, false);
     field.attach (processor.state, "semi");
     processor.setValue ("semi", 1.5f);
-    field.setEditDecimals (3);
     field.setValueFormatter ([] (double v) { return juce::String (v, 1) + " semitones"; });
 
     field.mouseDoubleClick (mouseEvent (field, { 40.0f, 11.0f }, {}, 2));
     ASSERT_TRUE (field.isEditing());
     auto* editor = field.getInlineEditor();
     ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getText(), "1.500") << "the editor starts from the number, not the formatted text";
+    EXPECT_EQ (editor->getText(), "1.5 semitones") << "the editor starts from the text the field shows";
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (8, 2, 132, 18));
 
     field.setSize (200, 30);
@@ -305,7 +304,8 @@ TEST_F (ScrubFieldTest, InlineEntryOpensWithEditDecimalsAndCommitsOnceInOneGestu
     EXPECT_FALSE (field.isEditing());
     EXPECT_NEAR (processor.value ("semi"), -7.0f, 1e-6);
 
-    EXPECT_EQ ((field.setEditDecimals (9), field.enterEditMode(), field.getInlineEditor()->getText()), "-7.000000");
+    field.setUnitSuffix ("st");
+    EXPECT_EQ ((field.enterEditMode(), field.getInlineEditor()->getText()), "-7.0 semitones st");
 }
 
 TEST_F (ScrubFieldTest, ContextMenuIsTheKnobsWithoutAnExtensionAndResultsOnlyCallTheHooks)

@@ -96,7 +96,7 @@ DriveThumbnail::DriveThumbnail (juce::AudioProcessorValueTreeState& parameters) 
     drive = tree.getParameter ("drive");
     mode = tree.getParameter ("driveMode");
     listener = varrin::widgets::AsyncParamListener::forComponent (tree, { "drive", "driveMode" }, *this,
-                                                                  [] (DriveThumbnail& t) { t.repaint(); });
+                                                                  [] (DriveThumbnail& t) { t.parametersChanged(); });
     drag.parameter = drive;
     drag.axis = varrin::apvts::ParamDragHelper::vertical;
     drag.setPixelsPerRange (dragPixelsPerRange);
@@ -107,7 +107,16 @@ DriveThumbnail::DriveThumbnail (juce::AudioProcessorValueTreeState& parameters) 
 DriveThumbnail::~DriveThumbnail()
 {
     drag.endDrag();
-    inlineEditor.reset();
+    inlineEditor.close();
+}
+
+// A drive from elsewhere (the host, a preset, undo) is newer than what was typed: the open
+// editor drops it.
+void DriveThumbnail::parametersChanged()
+{
+    if (inlineEditor.isOpen() && shownDriveDb() != driveWhenEditorOpened)
+        inlineEditor.drop();
+    repaint();
 }
 
 float DriveThumbnail::shownDriveDb() const { return plainOr (drive, 0.0f); }
@@ -162,13 +171,12 @@ void DriveThumbnail::mouseDoubleClick (const juce::MouseEvent&)
     config.onCommit = [this, range] (const juce::String& text) { commitTypedValue (text, range); };
     config.onCancel = [this] { closeInlineEditor(); };
 
-    inlineEditor.reset();
-    inlineEditor = varrin::widgets::inline_value_editor::begin (*this, getLocalBounds().reduced (editInsetX, editInsetY),
-                                                                std::move (config));
-    if (inlineEditor != nullptr)
+    driveWhenEditorOpened = shownDriveDb();
+    inlineEditor.open (*this, getLocalBounds().reduced (editInsetX, editInsetY), std::move (config));
+    if (auto* editor = inlineEditor.getEditor())
     {
         // the copied colours keep their roles, so a theme change can resolve them again
-        auto& roles = inlineEditor->getProperties();
+        auto& roles = editor->getProperties();
         roles.set (themeProperty::editorText, "control.text");
         roles.set (themeProperty::editorBackground, "control.fill");
         roles.set (themeProperty::editorOutline, "control.borderHover");
@@ -191,11 +199,7 @@ void DriveThumbnail::commitTypedValue (const juce::String& text, juce::Normalisa
     closeInlineEditor();
 }
 
-void DriveThumbnail::closeInlineEditor()
-{
-    inlineEditor.reset(); // the editor may destroy itself from its own callbacks
-    repaint();
-}
+void DriveThumbnail::closeInlineEditor() { repaint(); }
 
 // ---------------------------------------------------------------------------------------------
 // DriveCard

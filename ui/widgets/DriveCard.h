@@ -8,6 +8,7 @@
 #include "varrin/apvts/ParamDragHelper.h"
 #include "varrin/widgets/AsyncListeners.h"
 #include "varrin/widgets/BypassablePanel.h"
+#include "varrin/widgets/InlineEditSession.h"
 #include "varrin/widgets/Knob.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -57,7 +58,7 @@ public:
     float shownDriveDb() const;
     int shownMode() const;
     juce::Rectangle<float> plotBounds() const;
-    juce::TextEditor* getInlineEditor() const noexcept { return inlineEditor.get(); }
+    juce::TextEditor* getInlineEditor() const noexcept { return inlineEditor.getEditor(); }
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
@@ -68,13 +69,15 @@ public:
 private:
     void commitTypedValue (const juce::String& text, juce::NormalisableRange<float> range);
     void closeInlineEditor();
+    void parametersChanged();
 
     juce::AudioProcessorValueTreeState& tree;
     juce::RangedAudioParameter* drive = nullptr;
     juce::RangedAudioParameter* mode = nullptr;
     std::unique_ptr<varrin::widgets::AsyncParamListener> listener;
     varrin::apvts::ParamDragHelper drag;
-    std::unique_ptr<juce::TextEditor> inlineEditor;
+    varrin::widgets::InlineEditSession inlineEditor;
+    float driveWhenEditorOpened = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DriveThumbnail)
 };

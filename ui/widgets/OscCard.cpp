@@ -52,14 +52,13 @@ constexpr double levelFloorDb = -90.0;
 
 std::unique_ptr<varrin::widgets::ScrubField> makeField (const juce::String& label, const juce::String& title,
                                                        std::function<juce::String (double)> formatter,
-                                                       const juce::String& unit, int decimals, bool bipolar)
+                                                       const juce::String& unit, bool bipolar)
 {
     auto field = std::make_unique<varrin::widgets::ScrubField> (2, bipolar);
     field->setLabel (label);
     field->setAccessibleTitle (title);
     field->setValueFormatter (std::move (formatter));
     field->setUnitSuffix (unit);
-    field->setEditDecimals (decimals);
     return field;
 }
 } // namespace
@@ -160,20 +159,19 @@ OscCard::OscCard (VeskandAudioProcessor& p, int oscillatorNumber)
         juce::String title, tooltip;
         std::function<juce::String (double)> formatter;
         const char* unit;
-        int decimals;
         bool bipolar;
         const char* suffix;
         ModDestination destination;
     } fields[] = {
-        { semitone, "SEMI", "Osc " + n + " semitone", "Osc " + n + " semitone", formatSemitones, "st", 0, false, "Semitone",
+        { semitone, "SEMI", "Osc " + n + " semitone", "Osc " + n + " semitone", formatSemitones, "st", false, "Semitone",
           d.semitone },
-        { fine, "FINE", "Osc " + n + " fine", "Osc " + n + " fine pitch", formatFinePitch, "c", 1, true, "Fine", d.fine },
-        { pulseWidth, "PW", "Osc " + n + " pulse width", "Osc " + n + " pulse width", formatOscPercent, "%", 0, false,
+        { fine, "FINE", "Osc " + n + " fine", "Osc " + n + " fine pitch", formatFinePitch, "c", true, "Fine", d.fine },
+        { pulseWidth, "PW", "Osc " + n + " pulse width", "Osc " + n + " pulse width", formatOscPercent, "%", false,
           "PulseWidth", d.pulseWidth },
     };
     for (const auto& f : fields)
     {
-        f.field = makeField (f.label, f.title, f.formatter, f.unit, f.decimals, f.bipolar);
+        f.field = makeField (f.label, f.title, f.formatter, f.unit, f.bipolar);
         f.field->setBaseTooltip (f.tooltip);
         f.field->attach (tree, prefix + f.suffix);
         matrix::wireScrubField (*f.field, processor, prefix + f.suffix, (int) f.destination);

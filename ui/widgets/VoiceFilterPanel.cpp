@@ -83,7 +83,6 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& paramete
     depthField->setAccessibleTitle ("Phase depth");
     depthField->setValueFormatter (percentText);
     depthField->setUnitSuffix ("%");
-    depthField->setEditDecimals (0);
     depthField->setBaseTooltip ("Phase depth");
     depthField->attach (tree, "phaseNotch");
     matrix::wireScrubField (*depthField, processor, "phaseNotch", (int) ModDestination::phaseNotch);

@@ -28,7 +28,7 @@ BipolarBar::BipolarBar()
 
 BipolarBar::~BipolarBar()
 {
-    valueEditor.reset();
+    valueEntry.close();
 }
 
 void BipolarBar::setValue (float newValue)
@@ -38,6 +38,7 @@ void BipolarBar::setValue (float newValue)
     if (newValue == value)
         return;
     value = newValue;
+    valueEntry.drop();
     repaint();
 }
 
@@ -216,15 +217,10 @@ void BipolarBar::openValueEditor()
         closeValueEditor();
     };
     config.onCancel = [this] { closeValueEditor(); };
-    valueEditor.reset();
-    valueEditor = inline_value_editor::begin (*this, valueTextBounds, std::move (config));
+    valueEntry.open (*this, valueTextBounds, std::move (config));
 }
 
-void BipolarBar::closeValueEditor()
-{
-    valueEditor.reset();
-    repaint();
-}
+void BipolarBar::closeValueEditor() { repaint(); }
 
 void BipolarBar::paint (juce::Graphics& g)
 {
@@ -262,7 +258,7 @@ void BipolarBar::paint (juce::Graphics& g)
     const auto text = juce::Rectangle<float> (x + tw + gap, y, juce::jmin (w - tw - gap, 44.0f), h).toNearestInt();
     valueTextBounds = { text.getX() - 2, text.getY() - 2, juce::jmax (0, text.getWidth() + 4),
                         juce::jmax (0, text.getHeight() + 4) };
-    if (valueEditor == nullptr)
+    if (! valueEntry.isOpen())
         drawStyledText (g, TextStyle::value, getValueText(), text, theme.colour (ColourRole::textPrimary),
                         juce::Justification::centredLeft);
 }

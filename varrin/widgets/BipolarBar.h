@@ -6,6 +6,8 @@
 // gesture start ... end pair. It is not bound to a parameter: the owner writes from the
 // callbacks and pushes changes back with setValue. Message thread only.
 
+#include "varrin/widgets/InlineEditSession.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -23,7 +25,8 @@ public:
     std::function<void (float)> onValueChange;
     std::function<void()> onGestureEnd;
 
-    // Clamped to -1..1; no callback.
+    // Clamped to -1..1; no callback. A value that moves drops what was typed into an open value
+    // field: it is newer.
     void setValue (float newValue);
     float getValue() const { return value; }
     // Nominal track length and drag span in pixels, at least 1.
@@ -38,7 +41,7 @@ public:
     bool isDragging() const { return dragging; }
     // Area of the percentage text as the last paint laid it out, 2 px larger on every side.
     juce::Rectangle<int> getValueTextBounds() const { return valueTextBounds; }
-    juce::TextEditor* getValueEditor() const { return valueEditor.get(); }
+    juce::TextEditor* getValueEditor() const { return valueEntry.getEditor(); }
     // The value text as it is drawn ("+35 %") and as the editor opens with ("+35").
     juce::String getValueText() const;
     juce::String getEditText() const;
@@ -72,7 +75,7 @@ private:
     bool dragging = false;
     bool hover = false;
     juce::Rectangle<int> valueTextBounds;
-    std::unique_ptr<juce::TextEditor> valueEditor;
+    InlineEditSession valueEntry;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BipolarBar)
 };

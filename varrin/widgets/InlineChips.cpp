@@ -173,7 +173,7 @@ InlineChipSlider::InlineChipSlider (juce::String labelText)
 InlineChipSlider::~InlineChipSlider()
 {
     // the editor's focus-loss commit must not run into a half-destroyed chip
-    valueEditor.reset();
+    valueEntry.close();
     dragEnd.end(); // while the attachment still hears it
     attachment.reset();
 }
@@ -185,7 +185,10 @@ void InlineChipSlider::attach (juce::AudioProcessorValueTreeState& state, const 
     attachment.reset();
     boundParameter = state.getParameter (parameterId);
     if (boundParameter != nullptr)
+    {
+        secondsPerUnit = secondsPerUnitOfLabel (boundParameter->getLabel());
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, *this);
+    }
     repaint();
 }
 
@@ -259,14 +262,13 @@ void InlineChipSlider::beginValueEntry()
     config.leftIndent = 8;
     config.onCommit = [this] (const juce::String& text) { commitTypedValue (text); };
     config.onCancel = [this] { closeValueEntry(); };
-    valueEditor.reset();
-    valueEditor = inline_value_editor::begin (*this, getLocalBounds(), std::move (config));
+    valueEntry.open (*this, getLocalBounds(), std::move (config));
     repaint();
 }
 
 void InlineChipSlider::commitTypedValue (const juce::String& text)
 {
-    const auto typed = valueParser != nullptr ? valueParser (text) : parseValueText (text, getMinimum(), getMaximum());
+    const auto typed = valueParser != nullptr ? valueParser (text) : parseValueText (text, getMinimum(), getMaximum(), secondsPerUnit);
     if (typed.has_value() && std::isfinite (*typed))
     {
         auto target = juce::jlimit (getMinimum(), getMaximum(), *typed);
@@ -286,9 +288,11 @@ void InlineChipSlider::commitTypedValue (const juce::String& text)
     closeValueEntry();
 }
 
-void InlineChipSlider::closeValueEntry()
+void InlineChipSlider::closeValueEntry() { repaint(); }
+
+void InlineChipSlider::valueChanged()
 {
-    valueEditor.reset();
+    valueEntry.drop();
     repaint();
 }
 
@@ -297,7 +301,7 @@ void InlineChipSlider::paint (juce::Graphics& g)
     InlineChipLook look;
     look.label = label;
     // the open entry shows the value; drawing it underneath as well would double the text
-    look.value = valueEditor != nullptr ? juce::String() : valueFormatter (getValue());
+    look.value = valueEntry.isOpen() ? juce::String() : valueFormatter (getValue());
     look.hovered = hovered;
     look.pressed = pressed;
     look.focused = hasKeyboardFocus (false);

@@ -6,6 +6,7 @@
 // three share one painter. Message thread only; the attachments bring parameter changes from
 // other threads over to it.
 
+#include "varrin/widgets/InlineEditSession.h"
 #include "varrin/widgets/SliderDragEnd.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -64,7 +65,7 @@ public:
 
     // Typed entry over the chip, as a double-click opens it (only when attached).
     void beginValueEntry();
-    juce::TextEditor* getValueEditor() const { return valueEditor.get(); }
+    juce::TextEditor* getValueEditor() const { return valueEntry.getEditor(); }
 
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
@@ -72,6 +73,8 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
+    // A value from elsewhere is newer than what was typed: an open entry drops it.
+    void valueChanged() override;
 
 private:
     void commitTypedValue (const juce::String& text);
@@ -86,7 +89,8 @@ private:
     juce::RangedAudioParameter* boundParameter = nullptr;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     SliderDragEnd dragEnd { *this }; // after the attachment: a drag cut short still ends its gesture
-    std::unique_ptr<juce::TextEditor> valueEditor;
+    double secondsPerUnit = 1.0; // of the bound parameter's values, for typed times
+    InlineEditSession valueEntry;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InlineChipSlider)
 };

@@ -1,6 +1,7 @@
 #include "varrin/widgets/InlineEditSession.h"
 
 #include "varrin/widgets/KeyFocus.h"
+#include "varrin/widgets/OnScreen.h"
 
 #include <utility>
 
@@ -22,12 +23,17 @@ void setValueAsGesture (juce::Slider& slider, double newValue)
 // or when the field stops showing. Inactive once its session has closed the field: it may still
 // hear of the field's hiding then.
 class InlineEditSession::Watch : private juce::MouseListener,
-                                 private juce::ComponentMovementWatcher
+                                 private juce::ComponentMovementWatcher,
+                                 private juce::Timer
 {
 public:
     Watch (InlineEditSession& s, juce::TextEditor& f) : juce::ComponentMovementWatcher (&f), session (s), field (f)
     {
         juce::Desktop::getInstance().addGlobalMouseListener (this);
+        // JUCE hears neither of its window taken off the screen nor of a host hiding the window
+        // around it, and a field finished on the next click after the window came back would write
+        // what was typed long before
+        startTimer (onScreenCheckMs);
     }
 
     ~Watch() override { stop(); }
@@ -35,13 +41,38 @@ public:
     void stop()
     {
         if (std::exchange (active, false))
+        {
             juce::Desktop::getInstance().removeGlobalMouseListener (this);
+            stopTimer();
+        }
     }
 
 private:
+    static constexpr int onScreenCheckMs = 100;
+
     void mouseDown (const juce::MouseEvent& e) override
     {
-        if (active && e.eventComponent != &field && ! field.isParentOf (e.eventComponent))
+        if (! active)
+            return;
+        if (e.eventComponent == &field || field.isParentOf (e.eventComponent))
+        {
+            // the field's own menu (Cut, Copy, Paste) is a window of its own, in front and modal
+            if (e.mods.isPopupMenu())
+                fieldMenu = juce::Component::getCurrentlyModalComponent();
+            return;
+        }
+        if (auto* menu = fieldMenu.getComponent(); menu != nullptr && (menu == e.eventComponent || menu->isParentOf (e.eventComponent)))
+            return;
+        session.finish();
+    }
+
+    void timerCallback() override
+    {
+        // the field with the keys is on the screen: a hidden window loses them
+        const auto onScreen = field.isShowing() && (field.hasKeyboardFocus (false) || isOnScreen (field));
+        if (onScreen)
+            wasOnScreen = true;
+        else if (active && wasOnScreen)
             session.finish();
     }
 
@@ -51,13 +82,15 @@ private:
             session.finish();
     }
     void componentMovedOrResized (bool, bool) override {}
-    void componentPeerChanged() override {}
+    void componentPeerChanged() override { componentVisibilityChanged(); }
     using juce::ComponentMovementWatcher::componentMovedOrResized;
     using juce::ComponentMovementWatcher::componentVisibilityChanged;
 
     InlineEditSession& session;
     juce::TextEditor& field;
+    juce::Component::SafePointer<juce::Component> fieldMenu;
     bool active = true;
+    bool wasOnScreen = false; // a field opened over a picture of the editor, never on the screen, stays
 };
 
 InlineEditSession::InlineEditSession() = default;
@@ -101,10 +134,11 @@ void InlineEditSession::open (juce::Component& parent, juce::Rectangle<int> boun
         if (text == shown)
             cancel();
         else if (claim() && committed)
-            committed (text);
+            committed (typedInShownUnit (text, shown));
     };
     config.onCancel = cancel;
     commit = config.onCommit;
+    abandon = cancel;
 
     editor = inline_value_editor::begin (parent, bounds, std::move (config));
     watch = std::make_unique<Watch> (*this, *editor);
@@ -119,6 +153,21 @@ void InlineEditSession::finish()
         const auto finishing = commit;
         finishing (editor->getText());
     }
+}
+
+void InlineEditSession::drop()
+{
+    if (editor != nullptr)
+    {
+        const auto dropping = abandon;
+        dropping();
+    }
+}
+
+void InlineEditSession::finishFieldInside (const juce::Component& c)
+{
+    if (openSession != nullptr && openSession->editor != nullptr && c.isParentOf (openSession->editor.get()))
+        openSession->finish();
 }
 
 void InlineEditSession::destroyClosedEditors()
@@ -136,6 +185,10 @@ void InlineEditSession::close()
         return;
 
     watch->stop();
+    // a field whose window went has the keys still: hiding it would hand them to its control,
+    // which is not on the screen either
+    if (! editor->isShowing() && editor->hasKeyboardFocus (true))
+        editor->giveAwayKeyboardFocus();
     editor->setVisible (false);
     if (auto* parent = editor->getParentComponent())
         parent->removeChildComponent (editor.get());

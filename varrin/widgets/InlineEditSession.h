@@ -15,18 +15,20 @@ namespace varrin::widgets
 // reset, a paste or a typed value for undo and automation like a drag.
 void setValueAsGesture (juce::Slider& slider, double newValue);
 
-// The open inline editor of one control. Exactly one commit or one cancel gets through per
+// The open inline editor of one control. What was typed reaches the owner as typedInShownUnit reads
+// it against the text the field opened with. Exactly one commit or one cancel gets through per
 // opening: the editor reports Return and then again the focus loss that follows, and Escape is
 // followed by a focus loss too. A closed editor is destroyed on a later message-loop turn, because
 // closing usually happens inside one of its own callbacks, or with the session, whichever comes
 // first (so no editor outlives its owner in a pending message).
 //
 // One field is open at a time in the whole program: opening one finishes any other. A field also
-// finishes when the musician presses the mouse anywhere outside it, when it stops showing (its
-// page or window goes) and when its owner calls finish() (its value changed from elsewhere). A
-// field finishes by committing what the musician typed into it; one left as it opened changes
-// nothing (its owner hears a cancel), so the value it showed is never written back over a newer
-// one, nor rounded to the digits it was shown with.
+// finishes when the musician presses the mouse anywhere outside it (its own menu of Cut, Copy and
+// Paste aside) and when it stops showing: its page goes, its window is hidden, taken off the
+// screen or closed, or a host hides the window it shows ours in. A field finishes by committing
+// what the musician typed into it, at once; one left as it opened changes nothing (its owner hears
+// a cancel), so the value it showed is never written back over a newer one, nor rounded to the
+// digits it was shown with. Its owner drops it instead when the value changes from elsewhere.
 //
 // The field takes the keys when it opens, and its window remembers it as their holder: when the
 // window gets the focus back after the menu pick that opened it (or a host's window gives it back
@@ -42,6 +44,11 @@ public:
     void open (juce::Component& parent, juce::Rectangle<int> bounds, inline_value_editor::Config config);
     // Commits what was typed, or cancels when nothing was.
     void finish();
+    // Closes the field as Escape does, dropping what was typed: the value it stood for changed.
+    void drop();
+    // Finishes the open field, wherever it is, when it lies inside that component (a window that
+    // is closing).
+    static void finishFieldInside (const juce::Component& c);
     // Closes without a word to the owner.
     void close();
 
@@ -55,6 +62,7 @@ private:
 
     std::unique_ptr<juce::TextEditor> editor;
     std::function<void (const juce::String&)> commit;           // the open editor's, wrapped
+    std::function<void()> abandon;                               // its cancel, likewise
     std::unique_ptr<Watch> watch;                                // finishes the field on a click elsewhere or when it hides
     std::shared_ptr<int> liveToken;                              // the open editor's callbacks act only while this lives
     std::vector<std::unique_ptr<juce::TextEditor>> closedEditors; // hidden and detached, awaiting deletion

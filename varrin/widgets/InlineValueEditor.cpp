@@ -2,6 +2,7 @@
 
 #include "varrin/theme/Theme.h"
 #include "varrin/widgets/KeyFocus.h"
+#include "varrin/widgets/NoteNames.h"
 
 #include <array>
 #include <cmath>
@@ -9,6 +10,70 @@
 
 namespace varrin::widgets
 {
+namespace
+{
+constexpr juce::juce_wchar minusSign = 0x2212, infinity = 0x221e;
+constexpr float narrowestText = 0.6f; // as far as the controls squeeze their own value texts
+
+// The font that shows the whole text in the editor, narrowed down to the narrowest the controls
+// draw their values with; a longer text scrolls.
+juce::Font fittedFont (const juce::TextEditor& editor, juce::Font font, const juce::String& text)
+{
+    // JUCE keeps two pixels right of the text and one more for the caret
+    const auto room = (float) (editor.getWidth() - editor.getBorder().getLeftAndRight() - editor.getLeftIndent() - 3);
+    font.setHorizontalScale (1.0f);
+    const auto width = font.getStringWidthFloat (text);
+    if (width > room && room > 0.0f)
+        font.setHorizontalScale (juce::jmax (narrowestText, room / width));
+    return font;
+}
+
+bool isSign (juce::juce_wchar c) { return c == '+' || c == '-' || c == minusSign; }
+
+// A number and nothing else: a sign, digits with one point, an exponent.
+bool isBareNumber (const juce::String& text)
+{
+    auto p = text.trim().getCharPointer();
+    if (isSign (*p))
+        ++p;
+    auto digits = 0, points = 0;
+    for (; ! p.isEmpty() && (juce::CharacterFunctions::isDigit (*p) || *p == '.'); ++p)
+        (*p == '.' ? points : digits)++;
+    if (digits == 0 || points > 1)
+        return false;
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (isSign (*p))
+            ++p;
+        if (! juce::CharacterFunctions::isDigit (*p))
+            return false;
+        while (juce::CharacterFunctions::isDigit (*p))
+            ++p;
+    }
+    return p.isEmpty();
+}
+
+// The unit after the number of a control's text ("%" of "35 %", "ms" of "200ms", "dB" of
+// "\u2212\u221e dB"); empty when the text starts with no number (a note, a choice's name). A
+// thousands prefix belongs to the number shown, not to the unit a bare number is typed in.
+juce::String unitOf (const juce::String& shown)
+{
+    auto p = shown.trim().getCharPointer();
+    if (isSign (*p))
+        ++p;
+    auto number = false;
+    for (; juce::CharacterFunctions::isDigit (*p) || *p == '.' || *p == infinity; ++p)
+        number = number || *p != '.';
+    if (! number)
+        return {};
+    auto unit = juce::String (p).trim();
+    if (unit.startsWithChar ('k') || unit.startsWithChar ('K'))
+        unit = unit.substring (1);
+    return unit;
+}
+} // namespace
+
 namespace inline_value_editor
 {
 std::unique_ptr<juce::TextEditor> begin (juce::Component& parent, juce::Rectangle<int> bounds, Config config)
@@ -36,12 +101,14 @@ std::unique_ptr<juce::TextEditor> begin (juce::Component& parent, juce::Rectangl
     editor->setColour (juce::CaretComponent::caretColourId, text);
     editor->setColour (juce::TextEditor::highlightColourId, highlight);
 
-    editor->setText (config.text, false);
-    editor->selectAll();
-
     parent.addAndMakeVisible (*editor);
     editor->toFront (false);
-    editor->setBounds (bounds);
+    // what lies outside the parent would be cut off
+    editor->setBounds (bounds.getIntersection (parent.getLocalBounds()));
+
+    editor->setText (config.text, false);
+    editor->applyFontToAllText (fittedFont (*editor, config.font, config.text));
+    editor->selectAll();
 
     // The owner destroys the editor from these callbacks, so each calls a copy of its function that
     // lives on the stack, and nothing of the editor is touched once it has run.
@@ -55,6 +122,17 @@ std::unique_ptr<juce::TextEditor> begin (juce::Component& parent, juce::Rectangl
         }
     };
     editor->onReturnKey = commit;
+    editor->onTextChange = [raw, font = config.font]
+    {
+        const auto fitted = fittedFont (*raw, font, raw->getText());
+        if (fitted != raw->getFont())
+        {
+            // re-laying out the text moves the caret to the end; keep it where the typing is
+            const auto caret = raw->getCaretPosition();
+            raw->applyFontToAllText (fitted);
+            raw->setCaretPosition (caret);
+        }
+    };
     // a window that lost the focus gives the keys back to the field when it gets it again
     editor->onFocusLost = [raw, commit]
     {
@@ -87,10 +165,22 @@ bool stripUnitSuffix (juce::String& text, const char* suffix)
     return true;
 }
 
-std::optional<double> parseValueText (const juce::String& text, double minimum, double maximum)
+double secondsPerUnitOfLabel (const juce::String& unitLabel) { return unitLabel.trim() == "ms" ? 0.001 : 1.0; }
+
+juce::String typedInShownUnit (const juce::String& typed, const juce::String& shown)
+{
+    if (notes::number (shown).has_value())
+        if (const auto note = notes::number (typed))
+            return juce::String (*note);
+    if (! isBareNumber (typed))
+        return typed;
+    return typed.trim() + unitOf (shown);
+}
+
+std::optional<double> parseValueText (const juce::String& text, double minimum, double maximum, double secondsPerUnit)
 {
     auto s = text.trim().toLowerCase();
-    s = s.replace (juce::String::charToString (static_cast<juce::juce_wchar> (0x2212)), "-");
+    s = s.replace (juce::String::charToString (minusSign), "-");
     s = s.removeCharacters (" \t\r\n");
     if (s.isEmpty())
         return std::nullopt;
@@ -99,29 +189,30 @@ std::optional<double> parseValueText (const juce::String& text, double minimum, 
     {
         const char* suffix;
         double multiplier;
+        bool time;
     };
-    static constexpr std::array<Unit, 9> units { { { "khz", 1000.0 },
-                                                   { "hz", 1.0 },
-                                                   { "db", 1.0 },
-                                                   { "cents", 1.0 },
-                                                   { "ms", 0.001 },
-                                                   { "secs", 1.0 },
-                                                   { "sec", 1.0 },
-                                                   { "s", 1.0 },
-                                                   { "\xc2\xa2", 1.0 } } }; // cent sign
+    static constexpr std::array<Unit, 9> units { { { "khz", 1000.0, false },
+                                                   { "hz", 1.0, false },
+                                                   { "db", 1.0, false },
+                                                   { "cents", 1.0, false },
+                                                   { "ms", 0.001, true },
+                                                   { "secs", 1.0, true },
+                                                   { "sec", 1.0, true },
+                                                   { "s", 1.0, true },
+                                                   { "\xc2\xa2", 1.0, false } } }; // cent sign
 
     auto m = 1.0;
     for (const auto& unit : units)
     {
         if (stripUnitSuffix (s, unit.suffix))
         {
-            m = unit.multiplier;
+            m = unit.time && secondsPerUnit > 0.0 ? unit.multiplier / secondsPerUnit : unit.multiplier;
             break;
         }
     }
 
     // the bottom of a level range reads as minus infinity; typed back it is that bottom
-    if (s == "-" + juce::String::charToString (static_cast<juce::juce_wchar> (0x221e)))
+    if (s == "-" + juce::String::charToString (infinity))
         return minimum;
 
     const auto percent = stripUnitSuffix (s, "%");

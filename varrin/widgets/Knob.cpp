@@ -126,8 +126,11 @@ void Knob::attach (juce::AudioProcessorValueTreeState& state, const juce::String
     // The old attachment still listens to the slider: were it alive while the new one sets the
     // new parameter's range and value, it would write that value into the old parameter.
     attachment.reset();
-    if (state.getParameter (parameterId) != nullptr)
+    if (auto* parameter = state.getParameter (parameterId))
+    {
+        secondsPerUnit = secondsPerUnitOfLabel (parameter->getLabel());
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, *this);
+    }
 }
 
 void Knob::setLabel (juce::String newLabel)
@@ -493,7 +496,7 @@ void Knob::endDepthDrag()
     repaint();
 }
 
-void Knob::valueChanged() { inlineEditor.finish(); }
+void Knob::valueChanged() { inlineEditor.drop(); }
 
 //==============================================================================
 void Knob::beginInlineEdit()
@@ -507,7 +510,7 @@ void Knob::beginInlineEdit()
     config.justification = juce::Justification::centred;
     config.onCommit = [this] (const juce::String& text)
     {
-        if (const auto v = parseValueText (text, getMinimum(), getMaximum()))
+        if (const auto v = parseValueText (text, getMinimum(), getMaximum(), secondsPerUnit))
             setValueAsGesture (*this, *v);
         repaint();
     };

@@ -123,8 +123,9 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     double snapValue (double attemptedValue, DragMode dragMode) override;
-    // A value changed from elsewhere (the host, a preset, undo) finishes an open inline field, whose
-    // text would otherwise stand for the value it replaced.
+    // A value from elsewhere (the host, a preset, undo, a learned controller) is newer than what
+    // was typed into an open inline field: the field closes and drops it. It arrives while the
+    // parameter attachment updates the slider, which would swallow a value written back then.
     void valueChanged() override;
 
     // juce::DragAndDropTarget
@@ -177,6 +178,7 @@ private:
     juce::String accessibleTitle;
     juce::String baseTooltip;
     std::function<juce::String (double)> valueFormatter;
+    double secondsPerUnit = 1.0; // of the bound parameter's values, for typed times
     std::function<bool (int)> sourceDropHandler;
     ModulationHooks modulation;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;

@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace varrin::widgets::notes
 {
 constexpr int pitchClass (int note)
@@ -35,5 +37,32 @@ inline juce::String name (int note, bool withOctave)
     static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     const juce::String n (names[pitchClass (note)]);
     return withOctave ? n + juce::String (note / 12 - 1) : n;
+}
+
+// The MIDI note a name with its octave stands for ("C4" 60, "A#3" 58, "Bb1" 34, "c-1" 0, in any
+// case, with "\u266f" and "\u266d" too); nothing for any other text. Not limited to 0..127.
+inline std::optional<int> number (const juce::String& text)
+{
+    auto p = text.trim().toUpperCase().getCharPointer();
+    static constexpr int naturals[] = { 9, 11, 0, 2, 4, 5, 7 }; // A to G
+    const auto letter = p.getAndAdvance();
+    if (letter < 'A' || letter > 'G')
+        return std::nullopt;
+    auto pitch = naturals[letter - 'A'];
+    if (*p == '#' || *p == 0x266f)
+        ++pitch, ++p;
+    else if (*p == 'B' || *p == 0x266d)
+        --pitch, ++p;
+    const auto negative = *p == '-' || *p == 0x2212;
+    if (negative)
+        ++p;
+    if (! juce::CharacterFunctions::isDigit (*p))
+        return std::nullopt;
+    auto octave = 0;
+    while (juce::CharacterFunctions::isDigit (*p) && octave < 100)
+        octave = octave * 10 + (int) (p.getAndAdvance() - '0');
+    if (! p.isEmpty())
+        return std::nullopt;
+    return ((negative ? -octave : octave) + 1) * 12 + pitch;
 }
 } // namespace varrin::widgets::notes

@@ -62,8 +62,11 @@ void ScrubField::attach (juce::AudioProcessorValueTreeState& state, const juce::
     // The old attachment must stop listening before the new one sets the slider, or it writes the
     // new parameter's value into the old parameter.
     attachment.reset();
-    if (state.getParameter (parameterId) != nullptr)
+    if (auto* parameter = state.getParameter (parameterId))
+    {
+        secondsPerUnit = secondsPerUnitOfLabel (parameter->getLabel());
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, *this);
+    }
 }
 
 void ScrubField::setLabel (juce::String newLabel)
@@ -89,11 +92,6 @@ void ScrubField::setBaseTooltip (juce::String tooltip)
 void ScrubField::setUnitSuffix (juce::String suffix)
 {
     unitSuffix = std::move (suffix);
-}
-
-void ScrubField::setEditDecimals (int decimals)
-{
-    editDecimals = juce::jlimit (0, 6, decimals);
 }
 
 void ScrubField::setValueFormatter (std::function<juce::String (double)> formatter)
@@ -251,7 +249,7 @@ void ScrubField::focusLost (FocusChangeType)
     repaint();
 }
 
-void ScrubField::valueChanged() { inlineEditor.finish(); }
+void ScrubField::valueChanged() { inlineEditor.drop(); }
 
 void ScrubField::resized()
 {
@@ -273,12 +271,12 @@ void ScrubField::enterEditMode()
     editing = true;
 
     inline_value_editor::Config config;
-    config.text = juce::String (getValue(), editDecimals);
+    config.text = displayedValueText();
     config.font = fontForStyle (TextStyle::value);
     config.justification = juce::Justification::centred;
     config.onCommit = [this] (const juce::String& text)
     {
-        if (const auto v = parseValueText (text, getMinimum(), getMaximum()))
+        if (const auto v = parseValueText (text, getMinimum(), getMaximum(), secondsPerUnit))
             setValueAsGesture (*this, *v);
         editing = false;
         repaint();
@@ -317,7 +315,7 @@ void ScrubField::handleMenuResult (int id)
             juce::SystemClipboard::copyTextToClipboard (juce::String (getValue()));
             break;
         case menu_item::pasteValue:
-            if (const auto v = parseValueText (juce::SystemClipboard::getTextFromClipboard(), getMinimum(), getMaximum()))
+            if (const auto v = parseValueText (juce::SystemClipboard::getTextFromClipboard(), getMinimum(), getMaximum(), secondsPerUnit))
                 setValueAsGesture (*this, *v);
             break;
         case menu_item::enterValue:

@@ -33,7 +33,6 @@ public:
     void setAccessibleTitle (juce::String title);
     void setBaseTooltip (juce::String tooltip);
     void setUnitSuffix (juce::String suffix);
-    void setEditDecimals (int decimals);
     void setValueFormatter (std::function<juce::String (double)> formatter);
     void setMidiLearnArmed (bool armed);
     bool isMidiLearnArmed() const { return midiLearnArmed; }
@@ -92,8 +91,9 @@ public:
     void focusGained (FocusChangeType cause) override;
     void focusLost (FocusChangeType cause) override;
     void resized() override;
-    // A value changed from elsewhere (the host, a preset, undo) finishes an open inline field, whose
-    // text would otherwise stand for the value it replaced.
+    // A value from elsewhere (the host, a preset, undo, a learned controller) is newer than what
+    // was typed into an open inline field: the field closes and drops it. It arrives while the
+    // parameter attachment updates the slider, which would swallow a value written back then.
     void valueChanged() override;
 
     // juce::DragAndDropTarget
@@ -120,7 +120,7 @@ private:
     bool pressed = false;
     bool editing = false;
     bool midiLearnArmed = false;
-    int editDecimals = 2;
+    double secondsPerUnit = 1.0; // of the bound parameter's values, for typed times
     float animationPhase = 0.0f;
     juce::String label;
     juce::String accessibleTitle;

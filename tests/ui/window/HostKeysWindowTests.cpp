@@ -8,6 +8,7 @@
 // it gets on to the editor's window, as a host's socket does.
 
 #include "HostWindow.h"
+#include "support/GestureLog.h"
 #include "ui/support/EditorWindow.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/window/ValueControlWindow.h"
@@ -209,6 +210,35 @@ TEST_P (HostKeys, EnterValueFromTheKnobsMenuOpensAFieldThatTakesTheTyping)
     pickOpenMenuRow (veskand::test::menuRowOf (cutoff.buildContextMenu(), "Enter value..."));
     input.settle (200);
     typeIntoFieldOf (cutoff);
+}
+
+// The host hiding its window around the editor (the plug-in window's close button) while the
+// field holds typed text ends the field at once, as a click elsewhere does: what was typed is
+// written then, once, and nothing more when the host shows the window again and it is clicked.
+TEST_P (HostKeys, HidingTheHostsWindowEndsAnOpenFieldAtOnce)
+{
+    auto& reso = knob ("RESO");
+    veskand::test::hostSetPlain (processor.apvts, "filterReso", 0.0f);
+    input.settle (60);
+    quickClicks (reso, reso.getValueTextArea().getCentre(), 2);
+    ASSERT_NE (reso.getInlineEditor(), nullptr) << "no field opened";
+    ASSERT_TRUE (waitFor ([&] { return focusedField() == reso.getInlineEditor(); }, 3000));
+    input.type ("41");
+    veskand::test::GestureLog log (processor);
+
+    ASSERT_TRUE (host_window::unmap());
+    input.settle (300);
+    EXPECT_EQ (reso.getInlineEditor(), nullptr) << "the field stayed open in the hidden window";
+    EXPECT_NEAR (veskand::test::plainValue (processor.apvts, "filterReso"), 0.41f, 1.0e-4f);
+    EXPECT_EQ (log.events.size(), 3u) << "not one begin, write and end";
+
+    ASSERT_TRUE (host_window::map());
+    input.settle (300);
+    auto& header = editor->getHeader();
+    handClick (header, { header.getWidth() / 2, 4 });
+    input.settle (300);
+    EXPECT_EQ (log.events.size(), 3u) << "written again after the window came back";
+    EXPECT_TRUE (log.pairingFaults().empty());
 }
 
 // The editor's own keys and the name field of the preset, after a click.

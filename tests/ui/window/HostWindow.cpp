@@ -76,6 +76,20 @@ bool map()
     return false;
 }
 
+bool unmap()
+{
+    XUnmapWindow (display, top);
+    XSync (display, False);
+    for (int i = 0; i < 3000; ++i)
+    {
+        XWindowAttributes a;
+        if (XGetWindowAttributes (display, top, &a) && a.map_state != IsViewable)
+            return true;
+        usleep (10000);
+    }
+    return false;
+}
+
 void destroy()
 {
     if (display != nullptr)

@@ -17,6 +17,9 @@ namespace host_window
 bool create (int x, int y, int width, int height);
 // Maps it (and so the plug-in's window inside it) and waits until it is viewable.
 bool map();
+// Unmaps it, as a host hides the plug-in's window when its close button is pressed: the plug-in's
+// window inside stays mapped but can no longer be seen. Waits until it is no longer viewable.
+bool unmap();
 void destroy();
 unsigned long window();
 // The window inside it that holds the keys while the host has them.

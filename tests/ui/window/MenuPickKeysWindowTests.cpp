@@ -147,7 +147,7 @@ TEST_P (MenuPickKeys, EnterValueFromTheMenuTakesTheTypingAndReturnOrEscape)
     const Case cases[] {
         { "osc1Semitone", MainPage::Sound, "SEMI", false, "7", 7.0f },
         { "osc1Fine", MainPage::Sound, "FINE", false, "12", 12.0f },
-        { "filterReso", MainPage::Sound, "RESO", true, ".4", 0.4f },
+        { "filterReso", MainPage::Sound, "RESO", true, "40", 0.4f },
         { "filterCutoff", MainPage::Sound, "CUTOFF", true, "1k", 1000.0f },
         { "patternRoot", MainPage::Pattern, "ROOT", false, "48", 48.0f },
     };

@@ -101,7 +101,8 @@ public:
         l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "cutoff", 1 }, "cutoff", Range (20.0f, 20000.0f), 1000.0f));
         l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "detune", 1 }, "detune", Range (-1.0f, 1.0f), 0.0f));
         l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "semi", 1 }, "semi", Range (-24.0f, 24.0f), 0.0f));
-        l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "glide", 1 }, "glide", Range (0.0f, 2000.0f), 120.0f));
+        l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "glide", 1 }, "glide", Range (0.0f, 2000.0f), 120.0f,
+                                                              juce::AudioParameterFloatAttributes().withLabel ("ms")));
         l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "gain", Range (0.0f, 1.0f), 0.5f));
         l.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "octave", 1 }, "octave", -3, 3, 0));
         l.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "bypass", false));
