@@ -247,6 +247,8 @@ void InlineChipSlider::mouseDoubleClick (const juce::MouseEvent&)
     beginValueEntry();
 }
 
+bool InlineChipSlider::keyPressed (const juce::KeyPress& key) { return nudgeWithKeys (*this, boundParameter, key); }
+
 void InlineChipSlider::beginValueEntry()
 {
     if (attachment == nullptr)

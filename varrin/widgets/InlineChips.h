@@ -6,6 +6,7 @@
 // three share one painter. Message thread only; the attachments bring parameter changes from
 // other threads over to it.
 
+#include "varrin/widgets/KeyNudge.h"
 #include "varrin/widgets/SliderDragEnd.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -71,6 +72,8 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
+    // The arrow keys step the value, each press inside a gesture of its own (see KeyNudge).
+    bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
 
 private:

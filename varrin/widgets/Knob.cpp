@@ -126,7 +126,8 @@ void Knob::attach (juce::AudioProcessorValueTreeState& state, const juce::String
     // The old attachment still listens to the slider: were it alive while the new one sets the
     // new parameter's range and value, it would write that value into the old parameter.
     attachment.reset();
-    if (state.getParameter (parameterId) != nullptr)
+    boundParameter = state.getParameter (parameterId);
+    if (boundParameter != nullptr)
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, *this);
 }
 
@@ -450,6 +451,8 @@ void Knob::mouseDoubleClick (const juce::MouseEvent& e)
     else
         resetToDefault();
 }
+
+bool Knob::keyPressed (const juce::KeyPress& key) { return nudgeWithKeys (*this, boundParameter, key); }
 
 double Knob::snapValue (double attemptedValue, DragMode dragMode)
 {

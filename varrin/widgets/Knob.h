@@ -6,6 +6,7 @@
 // A juce::Slider, so a parameter attachment keeps it in step with the tree. Message thread only.
 
 #include "varrin/widgets/InlineEditSession.h"
+#include "varrin/widgets/KeyNudge.h"
 #include "varrin/widgets/ModulationMenu.h"
 #include "varrin/widgets/SliderDragEnd.h"
 
@@ -121,6 +122,8 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
+    // The arrow keys step the value, each press inside a gesture of its own (see KeyNudge).
+    bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
     double snapValue (double attemptedValue, DragMode dragMode) override;
     // A value changed from elsewhere (the host, a preset, undo) finishes an open inline field, whose
@@ -179,6 +182,7 @@ private:
     std::function<juce::String (double)> valueFormatter;
     std::function<bool (int)> sourceDropHandler;
     ModulationHooks modulation;
+    juce::RangedAudioParameter* boundParameter = nullptr;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     SliderDragEnd dragEnd { *this }; // after the attachment: a drag cut short still ends its gesture
     InlineEditSession inlineEditor;

@@ -62,7 +62,8 @@ void ScrubField::attach (juce::AudioProcessorValueTreeState& state, const juce::
     // The old attachment must stop listening before the new one sets the slider, or it writes the
     // new parameter's value into the old parameter.
     attachment.reset();
-    if (state.getParameter (parameterId) != nullptr)
+    boundParameter = state.getParameter (parameterId);
+    if (boundParameter != nullptr)
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, *this);
 }
 
@@ -240,6 +241,8 @@ void ScrubField::mouseDoubleClick (const juce::MouseEvent&)
 {
     enterEditMode();
 }
+
+bool ScrubField::keyPressed (const juce::KeyPress& key) { return nudgeWithKeys (*this, boundParameter, key); }
 
 void ScrubField::focusGained (FocusChangeType)
 {
