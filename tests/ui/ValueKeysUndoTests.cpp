@@ -20,36 +20,18 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <thread>
 
 namespace value_keys_undo_tests
 {
 using veskand::ui::MainPage;
-using Values = std::map<juce::String, float>;
+using Values = veskand::test::ParameterValues;
+using veskand::test::parameterValues;
+using veskand::test::valueDifferences;
 using Key = juce::KeyPress;
 
 namespace
 {
-Values valuesOf (VeskandAudioProcessor& p)
-{
-    Values values;
-    for (auto* parameter : p.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            values[ranged->getParameterID()] = ranged->getValue();
-    return values;
-}
-
-// The parameters whose values differ, with both values, for a failure's message; empty when none.
-juce::String differences (const Values& actual, const Values& expected)
-{
-    juce::StringArray lines;
-    for (const auto& [id, value] : expected)
-        if (std::abs (actual.at (id) - value) > 1.0e-6f)
-            lines.add (id + " " + juce::String (actual.at (id)) + " instead of " + juce::String (value));
-    return lines.joinIntoString (", ");
-}
-
 std::string faultsOf (const veskand::test::GestureLog& log)
 {
     std::string all;
@@ -175,12 +157,12 @@ TEST_F (ValueKeysUndo, EveryKindOfControlPressesInsideGesturesAndUndoTakesBackTh
             row.getDepthBar().setValue (c.start); // the row shows the depth on its next refresh
         editElsewhere ("drive", 6.0f + (float) (&c - cases));
 
-        std::vector<Values> after { valuesOf (processor) };
+        std::vector<Values> after { parameterValues (processor) };
         veskand::test::GestureLog host (processor);
         for (const auto k : c.keys)
         {
             press (control, k);
-            after.push_back (valuesOf (processor));
+            after.push_back (parameterValues (processor));
         }
 
         EXPECT_EQ (faultsOf (host), "");
@@ -202,7 +184,7 @@ TEST_F (ValueKeysUndo, EveryKindOfControlPressesInsideGesturesAndUndoTakesBackTh
         {
             ASSERT_TRUE (actions().undo());
             const auto& expected = after[c.oneStep ? 0 : (size_t) (presses - undo)];
-            EXPECT_EQ (differences (valuesOf (processor), expected), "") << "after undo " << undo;
+            EXPECT_EQ (valueDifferences (parameterValues (processor), expected), "") << "after undo " << undo;
         }
     }
 }
@@ -235,11 +217,11 @@ TEST_F (ValueKeysUndo, ARunOfPressesEndsAtAPauseAnotherKeyAnotherControlOrAnothe
         press (reso, Key::upKey);
         c.between();
 
-        const auto before = valuesOf (processor);
+        const auto before = parameterValues (processor);
         press (reso, Key::upKey);
-        ASSERT_NE (differences (valuesOf (processor), before), "") << "Up did not move RESO";
+        ASSERT_NE (valueDifferences (parameterValues (processor), before), "") << "Up did not move RESO";
         ASSERT_TRUE (actions().undo());
-        EXPECT_EQ (differences (valuesOf (processor), before), "");
+        EXPECT_EQ (valueDifferences (parameterValues (processor), before), "");
     }
 }
 } // namespace value_keys_undo_tests
