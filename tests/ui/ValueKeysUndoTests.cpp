@@ -189,6 +189,23 @@ TEST_F (ValueKeysUndo, EveryKindOfControlPressesInsideGesturesAndUndoTakesBackTh
     }
 }
 
+// Up while the pointer drags the knob moves the value inside the drag's own gesture: no second
+// begin, and the drag's end still closes it.
+TEST_F (ValueKeysUndo, AnArrowDuringADragRidesTheDragsGesture)
+{
+    auto& reso = knob ("RESO");
+    editElsewhere ("filterReso", 0.3f);
+    veskand::test::GestureLog host (processor);
+    {
+        const juce::Slider::ScopedDragNotification drag (reso);
+        reso.setValue (0.35, juce::sendNotificationSync);
+        press (reso, Key::upKey);
+    }
+    EXPECT_EQ (faultsOf (host), "");
+    EXPECT_EQ (host.count ("filterReso", veskand::test::GestureLog::Kind::begin), 1);
+    EXPECT_NEAR (veskand::test::plainValue (processor.apvts, "filterReso"), 0.36f, 1.0e-4f);
+}
+
 // After two Up presses on RESO, what comes before a third ends the run: Undo then takes back the
 // third press alone.
 TEST_F (ValueKeysUndo, ARunOfPressesEndsAtAPauseAnotherKeyAnotherControlOrAnotherEdit)

@@ -184,6 +184,7 @@ void InlineChipSlider::attach (juce::AudioProcessorValueTreeState& state, const 
     // would write them into the parameter this chip is leaving.
     attachment.reset();
     boundParameter = state.getParameter (parameterId);
+    keys.bind (boundParameter);
     if (boundParameter != nullptr)
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, *this);
     repaint();
@@ -247,7 +248,7 @@ void InlineChipSlider::mouseDoubleClick (const juce::MouseEvent&)
     beginValueEntry();
 }
 
-bool InlineChipSlider::keyPressed (const juce::KeyPress& key) { return nudgeWithKeys (*this, boundParameter, key); }
+bool InlineChipSlider::keyPressed (const juce::KeyPress& key) { return keys.keyPressed (key); }
 
 void InlineChipSlider::beginValueEntry()
 {

@@ -72,7 +72,7 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
-    // The arrow keys step the value, each press inside a gesture of its own (see KeyNudge).
+    // The arrow keys step the value, each press inside a gesture of its own (see SliderKeys).
     bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
 
@@ -89,6 +89,7 @@ private:
     juce::RangedAudioParameter* boundParameter = nullptr;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     SliderDragEnd dragEnd { *this }; // after the attachment: a drag cut short still ends its gesture
+    SliderKeys keys { *this };
     std::unique_ptr<juce::TextEditor> valueEditor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InlineChipSlider)

@@ -50,7 +50,10 @@ void KeyNudge::endRun (const juce::Component& control)
         run.control = nullptr;
 }
 
-bool nudgeWithKeys (juce::Slider& slider, juce::RangedAudioParameter* boundParameter, const juce::KeyPress& key)
+SliderKeys::SliderKeys (juce::Slider& s) : slider (s) { slider.addListener (this); }
+SliderKeys::~SliderKeys() { slider.removeListener (this); }
+
+bool SliderKeys::keyPressed (const juce::KeyPress& key)
 {
     const auto up = key == juce::KeyPress::upKey || key == juce::KeyPress::rightKey;
     const auto down = key == juce::KeyPress::downKey || key == juce::KeyPress::leftKey;
@@ -67,16 +70,18 @@ bool nudgeWithKeys (juce::Slider& slider, juce::RangedAudioParameter* boundParam
         return true;
 
     const KeyNudge press (slider);
-    if (boundParameter == nullptr)
-    {
+    if (dragging)
+        slider.setValue (target, juce::sendNotificationSync);
+    else if (boundParameter == nullptr)
         setValueAsGesture (slider, target);
-        return true;
+    else
+    {
+        // The parameter's own gesture rather than the slider's drag notifications: on those, the
+        // parameter attachment starts a new undo step at every press, where a run is to be one.
+        boundParameter->beginChangeGesture();
+        slider.setValue (target, juce::sendNotificationSync);
+        boundParameter->endChangeGesture();
     }
-    // The parameter's own gesture rather than the slider's drag notifications: on those, the
-    // parameter attachment starts a new undo step at every press, where a run is to be one.
-    boundParameter->beginChangeGesture();
-    slider.setValue (target, juce::sendNotificationSync);
-    boundParameter->endChangeGesture();
     return true;
 }
 } // namespace varrin::widgets

@@ -29,10 +29,33 @@ private:
     JUCE_DECLARE_NON_COPYABLE (KeyNudge)
 };
 
-// A slider's arrow keys, without modifiers: up and right add its step (its interval, or a
-// hundredth of its range when it has none, as JUCE's slider steps), down and left take it away,
-// each as one press with its gesture on the parameter the slider is bound to (none at the end of
-// the range, where nothing moves). True for those keys; any other key ends the slider's run and
-// is left to others.
-bool nudgeWithKeys (juce::Slider& slider, juce::RangedAudioParameter* boundParameter, const juce::KeyPress& key);
+// The arrow keys of a slider bound to a parameter, without modifiers: up and right add the
+// slider's step (its interval, or a hundredth of its range when it has none, as JUCE's slider
+// steps), down and left take it away, each as one press with its gesture on the parameter; none
+// at the end of the range, where nothing moves, and none of its own while the pointer drags the
+// slider, whose gesture is open already.
+class SliderKeys : private juce::Slider::Listener
+{
+public:
+    explicit SliderKeys (juce::Slider& s);
+    ~SliderKeys() override;
+
+    // The parameter the slider's attachment writes (null: the slider's own drag notifications
+    // make the gesture).
+    void bind (juce::RangedAudioParameter* parameter) { boundParameter = parameter; }
+
+    // True for the arrows; any other key ends the slider's run and is left to others.
+    bool keyPressed (const juce::KeyPress& key);
+
+private:
+    void sliderValueChanged (juce::Slider*) override {}
+    void sliderDragStarted (juce::Slider*) override { dragging = true; }
+    void sliderDragEnded (juce::Slider*) override { dragging = false; }
+
+    juce::Slider& slider;
+    juce::RangedAudioParameter* boundParameter = nullptr;
+    bool dragging = false;
+
+    JUCE_DECLARE_NON_COPYABLE (SliderKeys)
+};
 } // namespace varrin::widgets

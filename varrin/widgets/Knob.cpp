@@ -126,8 +126,9 @@ void Knob::attach (juce::AudioProcessorValueTreeState& state, const juce::String
     // The old attachment still listens to the slider: were it alive while the new one sets the
     // new parameter's range and value, it would write that value into the old parameter.
     attachment.reset();
-    boundParameter = state.getParameter (parameterId);
-    if (boundParameter != nullptr)
+    auto* parameter = state.getParameter (parameterId);
+    keys.bind (parameter);
+    if (parameter != nullptr)
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, *this);
 }
 
@@ -452,7 +453,7 @@ void Knob::mouseDoubleClick (const juce::MouseEvent& e)
         resetToDefault();
 }
 
-bool Knob::keyPressed (const juce::KeyPress& key) { return nudgeWithKeys (*this, boundParameter, key); }
+bool Knob::keyPressed (const juce::KeyPress& key) { return keys.keyPressed (key); }
 
 double Knob::snapValue (double attemptedValue, DragMode dragMode)
 {

@@ -122,7 +122,7 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
-    // The arrow keys step the value, each press inside a gesture of its own (see KeyNudge).
+    // The arrow keys step the value, each press inside a gesture of its own (see SliderKeys).
     bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
     double snapValue (double attemptedValue, DragMode dragMode) override;
@@ -182,9 +182,9 @@ private:
     std::function<juce::String (double)> valueFormatter;
     std::function<bool (int)> sourceDropHandler;
     ModulationHooks modulation;
-    juce::RangedAudioParameter* boundParameter = nullptr;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     SliderDragEnd dragEnd { *this }; // after the attachment: a drag cut short still ends its gesture
+    SliderKeys keys { *this };
     InlineEditSession inlineEditor;
     juce::Rectangle<int> valueTextArea;
     std::function<std::vector<ModulationOverlay>()> modulationOverlayProvider;

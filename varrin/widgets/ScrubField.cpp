@@ -62,8 +62,9 @@ void ScrubField::attach (juce::AudioProcessorValueTreeState& state, const juce::
     // The old attachment must stop listening before the new one sets the slider, or it writes the
     // new parameter's value into the old parameter.
     attachment.reset();
-    boundParameter = state.getParameter (parameterId);
-    if (boundParameter != nullptr)
+    auto* parameter = state.getParameter (parameterId);
+    keys.bind (parameter);
+    if (parameter != nullptr)
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, *this);
 }
 
@@ -242,7 +243,7 @@ void ScrubField::mouseDoubleClick (const juce::MouseEvent&)
     enterEditMode();
 }
 
-bool ScrubField::keyPressed (const juce::KeyPress& key) { return nudgeWithKeys (*this, boundParameter, key); }
+bool ScrubField::keyPressed (const juce::KeyPress& key) { return keys.keyPressed (key); }
 
 void ScrubField::focusGained (FocusChangeType)
 {

@@ -89,7 +89,7 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
-    // The arrow keys step the value, each press inside a gesture of its own (see KeyNudge).
+    // The arrow keys step the value, each press inside a gesture of its own (see SliderKeys).
     bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
     void focusGained (FocusChangeType cause) override;
@@ -134,9 +134,9 @@ private:
     ModulationHooks modulation;
     juce::Rectangle<int> badgeArea;
     InlineEditSession inlineEditor;
-    juce::RangedAudioParameter* boundParameter = nullptr;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     SliderDragEnd dragEnd { *this }; // after the attachment: a drag cut short still ends its gesture
+    SliderKeys keys { *this };
     PulseTimer pulseTimer { *this };
     ControlContextMenu contextMenu; // last: an open menu closes before the rest of the field goes
 
