@@ -4,12 +4,14 @@
 #include "processor/XmlReading.h"
 #include "ui/EveryParameterListener.h"
 #include "ui/PresetFileReader.h"
+#include "varrin/widgets/KeyNudge.h"
 
 #include <array>
 #include <filesystem>
 #include <locale>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace veskand::ui
 {
@@ -156,6 +158,7 @@ EditorActions::Batch::Batch (EditorActions& a) : actions (a)
 {
     if (actions.batchDepth++ == 0)
     {
+        actions.lastKeyRun = 0;
         const juce::ScopedLock lock (actions.processor.undoHistoryLock);
         actions.flushPendingEdits();
         actions.processor.undoManager.beginNewTransaction();
@@ -180,7 +183,9 @@ EditorActions::EditorActions (VeskandAudioProcessor& p) : processor (p)
 EditorActions::~EditorActions() { stopListeningToEveryParameter (processor, *this); }
 
 // Every gesture the editor begins starts a new step of the undo history, so undo takes back one
-// knob turn, not everything since the preset was loaded.
+// knob turn, not everything since the preset was loaded. The presses of one run of a control's
+// arrow keys are one step, as the drag they stand in for would be; any other gesture in between
+// ends the run's step.
 //
 // This runs under the parameter's own listener lock, and a host thread restoring a state or
 // loading a program holds the history lock meanwhile; a parameter written under it (automation
@@ -190,6 +195,9 @@ EditorActions::~EditorActions() { stopListeningToEveryParameter (processor, *thi
 void EditorActions::parameterGestureChanged (int, bool starting)
 {
     if (! starting || batchDepth != 0 || ! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    const auto keyRun = std::exchange (lastKeyRun, varrin::widgets::KeyNudge::currentRun());
+    if (lastKeyRun != 0 && lastKeyRun == keyRun)
         return;
     // the gestures of one operation over many parameters (a card's copy of the other oscillator)
     // are one step

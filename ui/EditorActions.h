@@ -96,6 +96,7 @@ private:
     std::mt19937 random;
     int batchDepth = 0;
     unsigned int lastBulkOperation = 0; // the operation over many parameters whose step has begun
+    juce::uint32 lastKeyRun = 0;        // the run of key presses whose step has begun, 0 after any other gesture
 
     JUCE_DECLARE_NON_COPYABLE (EditorActions)
 };

@@ -4,6 +4,7 @@
 #include "varrin/theme/Theme.h"
 #include "varrin/theme/Typography.h"
 #include "varrin/widgets/InlineValueEditor.h"
+#include "varrin/widgets/KeyNudge.h"
 
 namespace varrin::widgets
 {
@@ -190,14 +191,18 @@ bool BipolarBar::keyPressed (const juce::KeyPress& key)
     if (! interactive)
         return false;
     const auto code = key.getKeyCode();
-    if (code == juce::KeyPress::leftKey || code == juce::KeyPress::downKey)
-        changeAsGesture (value - keyStep);
-    else if (code == juce::KeyPress::rightKey || code == juce::KeyPress::upKey)
-        changeAsGesture (value + keyStep);
-    else if (code == juce::KeyPress::returnKey || code == juce::KeyPress::spaceKey)
-        changeAsGesture (0.0f);
-    else
+    const auto down = code == juce::KeyPress::leftKey || code == juce::KeyPress::downKey;
+    if (down || code == juce::KeyPress::rightKey || code == juce::KeyPress::upKey)
+    {
+        const KeyNudge press (*this);
+        changeAsGesture (value + (down ? -keyStep : keyStep));
+        return true;
+    }
+    // a reset is no step of a run of arrows: undo takes it back by itself
+    KeyNudge::endRun (*this);
+    if (code != juce::KeyPress::returnKey && code != juce::KeyPress::spaceKey)
         return false;
+    changeAsGesture (0.0f);
     return true;
 }
 

@@ -3,8 +3,9 @@
 // A signed amount -1..1 on a horizontal track filled from its centre, with the amount as a
 // signed percentage beside it. Display-only until made interactive; then drags, the wheel, the
 // arrow keys, a double-click reset and typed values change it, each user change wrapped in one
-// gesture start ... end pair. It is not bound to a parameter: the owner writes from the
-// callbacks and pushes changes back with setValue. Message thread only.
+// gesture start ... end pair (arrow presses in a row make one run, see KeyNudge). It is not
+// bound to a parameter: the owner writes from the callbacks and pushes changes back with
+// setValue. Message thread only.
 
 #include "varrin/widgets/InlineEditSession.h"
 

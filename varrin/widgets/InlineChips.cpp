@@ -184,6 +184,7 @@ void InlineChipSlider::attach (juce::AudioProcessorValueTreeState& state, const 
     // would write them into the parameter this chip is leaving.
     attachment.reset();
     boundParameter = state.getParameter (parameterId);
+    keys.bind (boundParameter);
     if (boundParameter != nullptr)
     {
         secondsPerUnit = secondsPerUnitOfLabel (boundParameter->getLabel());
@@ -249,6 +250,8 @@ void InlineChipSlider::mouseDoubleClick (const juce::MouseEvent&)
 {
     beginValueEntry();
 }
+
+bool InlineChipSlider::keyPressed (const juce::KeyPress& key) { return keys.keyPressed (key); }
 
 void InlineChipSlider::beginValueEntry()
 {

@@ -7,6 +7,7 @@
 // other threads over to it.
 
 #include "varrin/widgets/InlineEditSession.h"
+#include "varrin/widgets/KeyNudge.h"
 #include "varrin/widgets/SliderDragEnd.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -72,6 +73,8 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
+    // The arrow keys step the value, each press inside a gesture of its own (see SliderKeys).
+    bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
     // A value from elsewhere is newer than what was typed: an open entry drops it.
     void valueChanged() override;
@@ -91,6 +94,7 @@ private:
     SliderDragEnd dragEnd { *this }; // after the attachment: a drag cut short still ends its gesture
     double secondsPerUnit = 1.0; // of the bound parameter's values, for typed times
     InlineEditSession valueEntry;
+    SliderKeys keys { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InlineChipSlider)
 };

@@ -126,7 +126,9 @@ void Knob::attach (juce::AudioProcessorValueTreeState& state, const juce::String
     // The old attachment still listens to the slider: were it alive while the new one sets the
     // new parameter's range and value, it would write that value into the old parameter.
     attachment.reset();
-    if (auto* parameter = state.getParameter (parameterId))
+    auto* parameter = state.getParameter (parameterId);
+    keys.bind (parameter);
+    if (parameter != nullptr)
     {
         secondsPerUnit = secondsPerUnitOfLabel (parameter->getLabel());
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, *this);
@@ -453,6 +455,8 @@ void Knob::mouseDoubleClick (const juce::MouseEvent& e)
     else
         resetToDefault();
 }
+
+bool Knob::keyPressed (const juce::KeyPress& key) { return keys.keyPressed (key); }
 
 double Knob::snapValue (double attemptedValue, DragMode dragMode)
 {

@@ -6,6 +6,7 @@
 // A juce::Slider, so a parameter attachment keeps it in step with the tree. Message thread only.
 
 #include "varrin/widgets/InlineEditSession.h"
+#include "varrin/widgets/KeyNudge.h"
 #include "varrin/widgets/ModulationMenu.h"
 #include "varrin/widgets/SliderDragEnd.h"
 
@@ -121,6 +122,8 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
+    // The arrow keys step the value, each press inside a gesture of its own (see SliderKeys).
+    bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
     double snapValue (double attemptedValue, DragMode dragMode) override;
     // A value from elsewhere (the host, a preset, undo, a learned controller) is newer than what
@@ -183,6 +186,7 @@ private:
     ModulationHooks modulation;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     SliderDragEnd dragEnd { *this }; // after the attachment: a drag cut short still ends its gesture
+    SliderKeys keys { *this };
     InlineEditSession inlineEditor;
     juce::Rectangle<int> valueTextArea;
     std::function<std::vector<ModulationOverlay>()> modulationOverlayProvider;

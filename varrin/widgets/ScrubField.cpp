@@ -62,7 +62,9 @@ void ScrubField::attach (juce::AudioProcessorValueTreeState& state, const juce::
     // The old attachment must stop listening before the new one sets the slider, or it writes the
     // new parameter's value into the old parameter.
     attachment.reset();
-    if (auto* parameter = state.getParameter (parameterId))
+    auto* parameter = state.getParameter (parameterId);
+    keys.bind (parameter);
+    if (parameter != nullptr)
     {
         secondsPerUnit = secondsPerUnitOfLabel (parameter->getLabel());
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, *this);
@@ -238,6 +240,8 @@ void ScrubField::mouseDoubleClick (const juce::MouseEvent&)
 {
     enterEditMode();
 }
+
+bool ScrubField::keyPressed (const juce::KeyPress& key) { return keys.keyPressed (key); }
 
 void ScrubField::focusGained (FocusChangeType)
 {

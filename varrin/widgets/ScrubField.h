@@ -5,6 +5,7 @@
 // naming the routed source. A juce::Slider bound to a parameter. Message thread only.
 
 #include "varrin/widgets/InlineEditSession.h"
+#include "varrin/widgets/KeyNudge.h"
 #include "varrin/widgets/ModulationMenu.h"
 #include "varrin/widgets/SliderDragEnd.h"
 
@@ -87,6 +88,8 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
+    // The arrow keys step the value, each press inside a gesture of its own (see SliderKeys).
+    bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
     void focusGained (FocusChangeType cause) override;
     void focusLost (FocusChangeType cause) override;
@@ -133,6 +136,7 @@ private:
     InlineEditSession inlineEditor;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     SliderDragEnd dragEnd { *this }; // after the attachment: a drag cut short still ends its gesture
+    SliderKeys keys { *this };
     PulseTimer pulseTimer { *this };
     ControlContextMenu contextMenu; // last: an open menu closes before the rest of the field goes
 

@@ -5,7 +5,8 @@
 // memory in step. A pick puts the keys where it means them to be ("Enter value..." in its field,
 // "Open matrix" on the Matrix page), or leaves them where they were (a prompt or an alert closed).
 // And the inline value field: one open at a time, closed by a click elsewhere, a page switch or a
-// change of its value, writing back only what was typed into it.
+// change of its value, writing back only what was typed into it. And Undo after an arrow press
+// takes back that press alone, however the keys came to the control.
 
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/Editor.h"
@@ -449,6 +450,58 @@ TEST_P (MenuPickKeys, EveryMenuPickLeavesTheKeysWhereItPutThemOrWhereTheyWere)
     clickOn (themes);
     pickOpenMenuRow (themes.getSelectedItemIndex() == 0 ? 1 : 0);
     EXPECT_TRUE (waitFor ([&] { return panel.hasKeyboardFocus (true); }, 5000)) << "after a theme was picked";
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+}
+
+// The keys reach a control by a click on it, by Tab, or back from a menu picked with the mouse
+// (Randomise, Filter, after a click on RESO). After three Up presses on RESO and then one arrow on
+// the control that has the keys (Up, or Down at the top of its range), Undo from the workflow menu
+// takes back that last press alone: neither RESO's presses nor the randomised filter go with it.
+TEST_P (MenuPickKeys, UndoAfterAnArrowTakesBackThatPressAloneHoweverTheKeysCame)
+{
+    const auto differences = [&] (const veskand::test::ParameterValues& expected)
+    {
+        return veskand::test::valueDifferences (veskand::test::parameterValues (processor()), expected);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> giveKeys;
+    };
+    const Case cases[] {
+        { "a click", [&] { clickOn (knob ("CUTOFF"), faceOf (knob ("CUTOFF"))); } },
+        { "Tab", [&] { input.tap (FakeInput::tab); } },
+        { "Randomise, Filter picked with the mouse", [&]
+          {
+              clickOn (editor().getHeader().getMenuButton(), { 22, 22 });
+              pickOpenSubmenuRow (veskand::test::menuRowOf (editor().buildWorkflowMenu(), "Randomise"), 1);
+              ASSERT_TRUE (waitFor ([&] { return knob ("RESO").hasKeyboardFocus (false); }, 5000)) << "the keys are not back on RESO";
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        pickFromWorkflowMenu ("Load init preset");
+        ASSERT_TRUE (waitFor ([&] { return plain ("filterReso") == 0.0f && ! editor().getActions().canUndo(); }, 5000));
+        auto& reso = knob ("RESO");
+        clickOn (reso, faceOf (reso));
+        for (int press = 0; press < 3; ++press)
+            ASSERT_TRUE (upMoves (reso));
+        EXPECT_NEAR (plain ("filterReso"), 0.03f, 1.0e-4f);
+
+        c.giveKeys();
+        input.settle (200);
+        auto* holder = dynamic_cast<juce::Slider*> (juce::Component::getCurrentlyFocusedComponent());
+        ASSERT_NE (holder, nullptr) << "the keys are on no knob or value field";
+        const auto before = veskand::test::parameterValues (processor());
+        const auto shown = holder->getValue();
+        input.tap (shown < holder->getMaximum() ? FakeInput::up : FakeInput::down);
+        ASSERT_TRUE (waitFor ([&] { return holder->getValue() != shown; }, 5000)) << "the arrow did not move the control";
+        input.settle (200);
+
+        pickFromWorkflowMenu ("Undo");
+        EXPECT_TRUE (waitFor ([&] { return differences (before).isEmpty(); }, 5000)) << differences (before);
+    }
     EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
 }
 
