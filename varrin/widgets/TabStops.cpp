@@ -72,8 +72,6 @@ bool holdsStops (juce::Component& c)
     return std::any_of (inside.begin(), inside.end(), [] (auto* d) { return wantsTab (*d); });
 }
 
-bool isStop (juce::Component& c) { return wantsTab (c) && ! holdsStops (c); }
-
 juce::Component* step (juce::Component* current, bool forwards)
 {
     auto* container = current != nullptr ? current->findKeyboardFocusContainer() : nullptr;
@@ -86,10 +84,12 @@ juce::Component* step (juce::Component* current, bool forwards)
     const auto here = std::find (all.begin(), all.end(), current);
     if (here == all.end())
         return nullptr;
-    const auto next = std::find_if (std::next (here), all.end(), [] (auto* c) { return isStop (*c); });
+    const auto next = std::find_if (std::next (here), all.end(), [] (auto* c) { return isControlStop (*c); });
     return next == all.end() ? nullptr : *next;
 }
 } // namespace
+
+bool isControlStop (juce::Component& c) { return wantsTab (c) && ! holdsStops (c); }
 
 juce::Component* ControlStopsTraverser::getNextComponent (juce::Component* current) { return step (current, true); }
 
@@ -101,7 +101,7 @@ std::vector<juce::Component*> ControlStopsTraverser::getAllComponents (juce::Com
     if (parent == nullptr)
         return stops;
     collect (*parent, stops);
-    stops.erase (std::remove_if (stops.begin(), stops.end(), [] (auto* c) { return ! isStop (*c); }), stops.end());
+    stops.erase (std::remove_if (stops.begin(), stops.end(), [] (auto* c) { return ! isControlStop (*c); }), stops.end());
     return stops;
 }
 

@@ -23,6 +23,9 @@ public:
     std::vector<juce::Component*> getAllComponents (juce::Component* parent) override;
 };
 
+// Whether Tab stops at c: it takes the keys and holds no stops of its own.
+bool isControlStop (juce::Component& c);
+
 // For a keyboard focus container: Tab (Shift + Tab) while the container itself holds the keys
 // goes to its first (last) control, where JUCE would go on to whatever follows the container.
 // True when it took the key.

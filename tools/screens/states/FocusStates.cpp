@@ -43,11 +43,29 @@ const screens::StateRegistration registration ({
           if (auto* tie = screens::find<varrin::widgets::Tab> (e, [] (varrin::widgets::Tab& t) { return t.getName() == "TIE"; }))
               giveKeysTo (e, *tie);
       } },
+    { "pattern-focused-selected-tab", [] (Editor& e)
+      {
+          e.setPage (MainPage::Pattern);
+          if (auto* note = screens::find<varrin::widgets::Tab> (e, [] (varrin::widgets::Tab& t) { return t.getName() == "NOTE"; }))
+              giveKeysTo (e, *note);
+      } },
     { "matrix-focused-source-chip", [] (Editor& e)
       {
           e.setPage (MainPage::Matrix);
           if (auto* page = screens::find<veskand::ui::widgets::MatrixPage> (e))
               giveKeysTo (e, page->getRow (1).getSourceChip());
+      } },
+    // a chip with a source is filled and coloured: the outline must still tell it has the keys
+    { "matrix-focused-routed-source-chip", [] (Editor& e)
+      {
+          e.setPage (MainPage::Matrix);
+          if (auto* page = screens::find<veskand::ui::widgets::MatrixPage> (e))
+              giveKeysTo (e, page->getRow (0).getSourceChip());
+      } },
+    { "footer-focused-source-chip", [] (Editor& e)
+      {
+          e.setPage (MainPage::Sound);
+          giveKeysTo (e, e.getFooter().getSourceChip (1));
       } },
 });
 } // namespace
