@@ -122,6 +122,9 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
+    // its own outline shows the keys: it is drawn anew when they come and go
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
     double snapValue (double attemptedValue, DragMode dragMode) override;
     // A value changed from elsewhere (the host, a preset, undo) finishes an open inline field, whose
     // text would otherwise stand for the value it replaced.

@@ -84,7 +84,8 @@ juce::Component* step (juce::Component* current, bool forwards)
     const auto here = std::find (all.begin(), all.end(), current);
     if (here == all.end())
         return nullptr;
-    const auto next = std::find_if (std::next (here), all.end(), [] (auto* c) { return isControlStop (*c); });
+    // never into current itself: a label typed in place holds its field while it is open
+    const auto next = std::find_if (std::next (here), all.end(), [current] (auto* c) { return ! current->isParentOf (c) && isControlStop (*c); });
     return next == all.end() ? nullptr : *next;
 }
 } // namespace
@@ -114,5 +115,43 @@ bool tabIntoControls (juce::Component& container, const juce::KeyPress& key)
     if (! controls.empty())
         (mods.isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
     return true;
+}
+
+namespace
+{
+// Moves as from the label while its field has the keys, the field being one stop with the label.
+class TypedInPlaceTraverser : public ControlStopsTraverser
+{
+public:
+    explicit TypedInPlaceTraverser (juce::Label& l) : label (l) {}
+
+    juce::Component* getNextComponent (juce::Component* current) override { return ControlStopsTraverser::getNextComponent (asLabel (current)); }
+    juce::Component* getPreviousComponent (juce::Component* current) override
+    {
+        return ControlStopsTraverser::getPreviousComponent (asLabel (current));
+    }
+
+private:
+    juce::Component* asLabel (juce::Component* current) const
+    {
+        return current != nullptr && current == label.getCurrentTextEditor() ? &label : current;
+    }
+
+    juce::Label& label;
+};
+} // namespace
+
+std::unique_ptr<juce::ComponentTraverser> TypedInPlaceLabel::createKeyboardFocusTraverser()
+{
+    return std::make_unique<TypedInPlaceTraverser> (*this);
+}
+
+juce::TextEditor* TypedInPlaceLabel::createEditorComponent()
+{
+    auto* field = juce::Label::createEditorComponent();
+    // a field puts its text at the top unless told otherwise: the name would jump as typing starts
+    field->setJustification (getJustificationType());
+    field->setIndents (getBorderSize().getLeft(), 0);
+    return field;
 }
 } // namespace varrin::widgets

@@ -23,6 +23,18 @@ public:
     std::vector<juce::Component*> getAllComponents (juce::Component* parent) override;
 };
 
+// A label whose text is typed in place (editable): Tab and Shift + Tab from its field go on as
+// from the label, in reading order (juce::Label's own way goes in JUCE's order), and the field
+// keeps the text where the label showed it.
+class TypedInPlaceLabel : public juce::Label
+{
+public:
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
+protected:
+    juce::TextEditor* createEditorComponent() override;
+};
+
 // Whether Tab stops at c: it takes the keys and holds no stops of its own.
 bool isControlStop (juce::Component& c);
 
