@@ -84,8 +84,7 @@ juce::Component* step (juce::Component* current, bool forwards)
     const auto here = std::find (all.begin(), all.end(), current);
     if (here == all.end())
         return nullptr;
-    // never into current itself: a label typed in place holds its field while it is open
-    const auto next = std::find_if (std::next (here), all.end(), [current] (auto* c) { return ! current->isParentOf (c) && isControlStop (*c); });
+    const auto next = std::find_if (std::next (here), all.end(), [] (auto* c) { return isControlStop (*c); });
     return next == all.end() ? nullptr : *next;
 }
 } // namespace
@@ -119,7 +118,8 @@ bool tabIntoControls (juce::Component& container, const juce::KeyPress& key)
 
 namespace
 {
-// Moves as from the label while its field has the keys, the field being one stop with the label.
+// A label keeps the keys inside itself while its field is open (it is a keyboard focus container):
+// from the field, Tab moves as from the label among the label's neighbours.
 class TypedInPlaceTraverser : public ControlStopsTraverser
 {
 public:

@@ -23,9 +23,9 @@ public:
     std::vector<juce::Component*> getAllComponents (juce::Component* parent) override;
 };
 
-// A label whose text is typed in place (editable): Tab and Shift + Tab from its field go on as
-// from the label, in reading order (juce::Label's own way goes in JUCE's order), and the field
-// keeps the text where the label showed it.
+// A label whose text is typed in place (editable): Tab and Shift + Tab from its field go on in
+// reading order (juce::Label's own way goes in JUCE's order, which reads a row by the tops of its
+// controls alone), and the field keeps the text where the label showed it.
 class TypedInPlaceLabel : public juce::Label
 {
 public:
