@@ -1,5 +1,6 @@
-// Controls that have the keys, as Tab leaves them: a Pattern page tab and a Matrix row's source
-// chip, each showing the theme's focus outline.
+// Controls that have the keys, as Tab leaves them, in the states that could hide the mark: a
+// Pattern page tab (also a selected one), a Matrix row's source chip (also one with a source) and
+// a footer source chip, each with the focus ring round it.
 //
 // Only a window on the screen can have the keys: for these pictures the editor goes on the screen
 // when there is one (run the program on a desktop, or under xvfb-run with a window manager such as
