@@ -135,6 +135,10 @@ Editor::Editor (VeskandAudioProcessor& p)
     // on nothing that takes keys, or the window getting the focus back with nothing to return it
     // to, gives them to the page instead of to the first button JUCE finds.
     setWantsKeyboardFocus (true);
+    // Tab goes round the editor alone, header, page, footer and back to the header, whatever
+    // window it lies in: a standalone's window or a host's has buttons of its own, which show no
+    // mark of the editor's and would take Tab out of it.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     juce::Desktop::getInstance().addFocusChangeListener (this);
 
     addAndMakeVisible (canvas);

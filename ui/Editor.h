@@ -18,6 +18,7 @@
 #include "ui/StatusFooter.h"
 #include "ui/matrix/MacroRoutes.h"
 #include "ui/matrix/TargetRegistry.h"
+#include "varrin/widgets/FocusRing.h"
 #include "varrin/widgets/FrameClock.h"
 #include "varrin/widgets/KeyFocus.h"
 
@@ -240,6 +241,7 @@ private:
     widgets::SettingsPanel settingsPanel;
     std::unique_ptr<views::WorkspaceHost> workspace;
     std::unique_ptr<views::BrowseView> browser;
+    varrin::widgets::FocusRing focusRing { *this };
     MainPage currentPage = MainPage::Sound;
     OverlayMode overlayMode = OverlayMode::None;
     int32_t catalogueIndex = 1;

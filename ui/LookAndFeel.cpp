@@ -449,6 +449,23 @@ juce::Label* LookAndFeel::createComboBoxTextBox (juce::ComboBox& box)
     return label;
 }
 
+void LookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& field)
+{
+    // an alert's field lies on the alert's own box, which outlines it
+    if (! field.isEnabled() || dynamic_cast<juce::AlertWindow*> (field.getParentComponent()) != nullptr)
+        return;
+    if (field.hasKeyboardFocus (true) && ! field.isReadOnly())
+    {
+        // JUCE's own colour for it is a grey that no theme chose
+        const auto own = field.isColourSpecified (juce::TextEditor::focusedOutlineColourId);
+        g.setColour (own ? field.findColour (juce::TextEditor::focusedOutlineColourId) : P::borderFocus);
+        g.drawRect (0, 0, width, height, 2);
+        return;
+    }
+    g.setColour (field.findColour (juce::TextEditor::outlineColourId));
+    g.drawRect (0, 0, width, height);
+}
+
 void LookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     g.fillAll (label.findColour (juce::Label::backgroundColourId));

@@ -74,6 +74,9 @@ public:
     juce::Label* createComboBoxTextBox (juce::ComboBox& box) override;
 
     void drawLabel (juce::Graphics& g, juce::Label& label) override;
+    // A text field with the keys shows it as every other does, in the theme's focus colour, unless
+    // it names a colour of its own for that.
+    void drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& field) override;
     juce::Font getLabelFont (juce::Label& label) override;
 
     juce::Font getSliderPopupFont (juce::Slider& slider) override;

@@ -75,6 +75,9 @@ SettingsPanel::SettingsPanel()
     closeButton.setTooltip ("Close settings");
     closeButton.setHelpText ("Close the settings panel.");
     closeButton.onClick = [this] { if (onClose) onClose(); };
+    // Tab comes to it first, as it is read at the top: the panel itself holds the keys when it
+    // opens, so Return still closes nothing before the musician has moved onto it
+    closeButton.setExplicitFocusOrder (++focusOrder);
     addAndMakeVisible (closeButton);
 
     quietHeading (displayHeading, "DISPLAY");
@@ -166,9 +169,6 @@ SettingsPanel::SettingsPanel()
     addAndMakeVisible (versionLabel);
     styleSettingsLabel (frameworkLabel, juce::SystemStats::getJUCEVersion(), caption, P::textTertiary);
     addAndMakeVisible (frameworkLabel);
-
-    // closing comes last when tabbing, so Return on the first stop never closes the panel
-    closeButton.setExplicitFocusOrder (++focusOrder);
 
     setOpaque (true);
     // The panel itself holds the keys when it opens and after a click on its empty area, so Return

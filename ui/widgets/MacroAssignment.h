@@ -7,6 +7,7 @@
 
 #include "ui/CanonicalButtons.h"
 #include "varrin/widgets/BipolarBar.h"
+#include "varrin/widgets/TabStops.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -57,7 +58,7 @@ private:
 
     VeskandAudioProcessor& processor;
     const int index;
-    juce::Label nameLabel;
+    varrin::widgets::TypedInPlaceLabel nameLabel;
     std::array<std::unique_ptr<juce::TextButton>, shownTargets> targetButtons;
     std::array<varrin::widgets::BipolarBar, shownTargets> depthBars;
     primitives::canonical::IconButton clearButton;

@@ -147,4 +147,12 @@ void paintFocusOutline (juce::Graphics& g, juce::Rectangle<float> bounds, float 
     g.drawRoundedRectangle (bounds.getX() + 0.5f, bounds.getY() + 0.5f, juce::jmax (0.0f, bounds.getWidth() - 1.0f),
                             juce::jmax (0.0f, bounds.getHeight() - 1.0f), cornerRadius, thickness);
 }
+
+void paintFocusRing (juce::Graphics& g, juce::Rectangle<float> control, float scale)
+{
+    constexpr float gap = 2.0f, thickness = focusRingReach - gap, corner = 4.0f;
+    const auto middle = (gap + thickness / 2.0f) * scale;
+    g.setColour (currentTheme().colour (ColourRole::borderFocus));
+    g.drawRoundedRectangle (control.expanded (middle), corner * scale + middle, thickness * scale);
+}
 } // namespace varrin

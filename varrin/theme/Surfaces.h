@@ -25,4 +25,12 @@ void paintRail (juce::Graphics& g, juce::Rectangle<int> bounds, SurfaceRole rail
 // The mark of the control that has the keys, the same on every control: a 2 px line in
 // "border.focus" just inside the bounds, with the control's own corner radius.
 void paintFocusOutline (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerRadius);
+
+// The ring around the control that has the keys, the same around every control: a line in
+// "border.focus" that keeps a gap to the control's edge, so that no fill, selection border or on
+// state of the control hides or imitates it. `control` is the control's bounds where the ring is
+// painted, `scale` how many of those units one unit of the control is.
+void paintFocusRing (juce::Graphics& g, juce::Rectangle<float> control, float scale);
+// How far the ring reaches beyond the control's edge, in the control's units.
+constexpr float focusRingReach = 4.0f;
 } // namespace varrin

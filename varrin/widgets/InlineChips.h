@@ -78,6 +78,9 @@ public:
     void paint (juce::Graphics& g) override;
     // A value from elsewhere is newer than what was typed: an open entry drops it.
     void valueChanged() override;
+    // its own outline shows the keys: it is drawn anew when they come and go
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
 
 private:
     void commitTypedValue (const juce::String& text);

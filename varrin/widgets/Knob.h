@@ -125,6 +125,9 @@ public:
     // The arrow keys step the value, each press inside a gesture of its own (see SliderKeys).
     bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
+    // its own outline shows the keys: it is drawn anew when they come and go
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
     double snapValue (double attemptedValue, DragMode dragMode) override;
     // A value from elsewhere (the host, a preset, undo, a learned controller) is newer than what
     // was typed into an open inline field: the field closes and drops it. It arrives while the

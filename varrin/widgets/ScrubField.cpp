@@ -10,7 +10,7 @@ namespace varrin::widgets
 {
 namespace
 {
-juce::String defaultFormat (double value)
+juce::String defaultValueText (double value)
 {
     return juce::String (value, 2);
 }
@@ -39,7 +39,7 @@ ScrubField::ScrubField (int kind, bool isBipolar)
       SourceDropTarget (static_cast<juce::Component&> (*this)),
       sizeKind (kind),
       bipolar (isBipolar),
-      valueFormatter (defaultFormat)
+      valueFormatter (defaultValueText)
 {
     setTextBoxStyle (NoTextBox, false, 0, 0);
     setVelocityBasedMode (true);
@@ -98,7 +98,7 @@ void ScrubField::setUnitSuffix (juce::String suffix)
 
 void ScrubField::setValueFormatter (std::function<juce::String (double)> formatter)
 {
-    valueFormatter = formatter ? std::move (formatter) : defaultFormat;
+    valueFormatter = formatter ? std::move (formatter) : defaultValueText;
     repaint();
 }
 

@@ -44,6 +44,9 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    // its own outline shows the keys: it is drawn anew when they come and go
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
 
 private:
     void refreshTooltip();

@@ -72,8 +72,6 @@ bool holdsStops (juce::Component& c)
     return std::any_of (inside.begin(), inside.end(), [] (auto* d) { return wantsTab (*d); });
 }
 
-bool isStop (juce::Component& c) { return wantsTab (c) && ! holdsStops (c); }
-
 juce::Component* step (juce::Component* current, bool forwards)
 {
     auto* container = current != nullptr ? current->findKeyboardFocusContainer() : nullptr;
@@ -86,10 +84,12 @@ juce::Component* step (juce::Component* current, bool forwards)
     const auto here = std::find (all.begin(), all.end(), current);
     if (here == all.end())
         return nullptr;
-    const auto next = std::find_if (std::next (here), all.end(), [] (auto* c) { return isStop (*c); });
+    const auto next = std::find_if (std::next (here), all.end(), [] (auto* c) { return isControlStop (*c); });
     return next == all.end() ? nullptr : *next;
 }
 } // namespace
+
+bool isControlStop (juce::Component& c) { return wantsTab (c) && ! holdsStops (c); }
 
 juce::Component* ControlStopsTraverser::getNextComponent (juce::Component* current) { return step (current, true); }
 
@@ -101,7 +101,7 @@ std::vector<juce::Component*> ControlStopsTraverser::getAllComponents (juce::Com
     if (parent == nullptr)
         return stops;
     collect (*parent, stops);
-    stops.erase (std::remove_if (stops.begin(), stops.end(), [] (auto* c) { return ! isStop (*c); }), stops.end());
+    stops.erase (std::remove_if (stops.begin(), stops.end(), [] (auto* c) { return ! isControlStop (*c); }), stops.end());
     return stops;
 }
 
@@ -114,5 +114,44 @@ bool tabIntoControls (juce::Component& container, const juce::KeyPress& key)
     if (! controls.empty())
         (mods.isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
     return true;
+}
+
+namespace
+{
+// A label keeps the keys inside itself while its field is open (it is a keyboard focus container):
+// from the field, Tab moves as from the label among the label's neighbours.
+class TypedInPlaceTraverser : public ControlStopsTraverser
+{
+public:
+    explicit TypedInPlaceTraverser (juce::Label& l) : label (l) {}
+
+    juce::Component* getNextComponent (juce::Component* current) override { return ControlStopsTraverser::getNextComponent (asLabel (current)); }
+    juce::Component* getPreviousComponent (juce::Component* current) override
+    {
+        return ControlStopsTraverser::getPreviousComponent (asLabel (current));
+    }
+
+private:
+    juce::Component* asLabel (juce::Component* current) const
+    {
+        return current != nullptr && current == label.getCurrentTextEditor() ? &label : current;
+    }
+
+    juce::Label& label;
+};
+} // namespace
+
+std::unique_ptr<juce::ComponentTraverser> TypedInPlaceLabel::createKeyboardFocusTraverser()
+{
+    return std::make_unique<TypedInPlaceTraverser> (*this);
+}
+
+juce::TextEditor* TypedInPlaceLabel::createEditorComponent()
+{
+    auto* field = juce::Label::createEditorComponent();
+    // a field puts its text at the top unless told otherwise: the name would jump as typing starts
+    field->setJustification (getJustificationType());
+    field->setIndents (getBorderSize().getLeft(), 0);
+    return field;
 }
 } // namespace varrin::widgets

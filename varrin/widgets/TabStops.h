@@ -23,6 +23,21 @@ public:
     std::vector<juce::Component*> getAllComponents (juce::Component* parent) override;
 };
 
+// A label whose text is typed in place (editable): Tab and Shift + Tab from its field go on in
+// reading order (juce::Label's own way goes in JUCE's order, which reads a row by the tops of its
+// controls alone), and the field keeps the text where the label showed it.
+class TypedInPlaceLabel : public juce::Label
+{
+public:
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
+protected:
+    juce::TextEditor* createEditorComponent() override;
+};
+
+// Whether Tab stops at c: it takes the keys and holds no stops of its own.
+bool isControlStop (juce::Component& c);
+
 // For a keyboard focus container: Tab (Shift + Tab) while the container itself holds the keys
 // goes to its first (last) control, where JUCE would go on to whatever follows the container.
 // True when it took the key.

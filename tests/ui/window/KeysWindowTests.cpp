@@ -245,7 +245,7 @@ TEST_P (KeysWindow, OpeningTheSettingsFromTheMenuOrClickingItsEmptyAreaGivesRetu
     EXPECT_EQ (whatReturnChanged(), juce::String()) << "after a click on a scale tab";
 
     input.tap (FakeInput::tab);
-    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &panel.getScaleTab (0)) << "Tab still reaches the panel's first control";
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &panel.getCloseButton()) << "Tab still reaches the panel's first control";
     input.tap (FakeInput::escape);
     EXPECT_TRUE (waitFor ([&] { return editor->getOverlayMode() == OverlayMode::None && pageHasFocus(); }));
 }

@@ -42,17 +42,19 @@ protected:
 };
 } // namespace
 
-TEST_F (SettingsPanelWindow, TabGoesRoundThePanelsControlsInReadingOrderWithCloseLast)
+// The close button at the top right is read first, so Tab comes to it first; Return on the panel
+// itself, where the keys are when it opens, still closes nothing.
+TEST_F (SettingsPanelWindow, TabGoesRoundThePanelsControlsInReadingOrder)
 {
     auto& panel = editor->getSettingsPanel();
     EXPECT_EQ (focused(), &panel) << "opening the panel gives the keyboard to the panel itself, where Return presses nothing";
     input.tap (FakeInput::tab);
-    EXPECT_EQ (focused(), &panel.getScaleTab (0)) << "the first Tab enters the controls";
+    EXPECT_EQ (focused(), &panel.getCloseButton()) << "the first Tab enters the controls";
 
-    std::vector<juce::Component*> expected { &panel.getScaleTab (0), &panel.getScaleTab (1), &panel.getScaleTab (2),
-                                             &panel.getScaleTab (3), &panel.getTooltipsOnTab(), &panel.getTooltipsOffTab(),
-                                             &panel.getThemeBox(), &panel.getImportButton(), &panel.getThemesFolderButton(),
-                                             &panel.getUserPresetsButton(), &panel.getCloseButton() };
+    std::vector<juce::Component*> expected { &panel.getCloseButton(), &panel.getScaleTab (0), &panel.getScaleTab (1),
+                                             &panel.getScaleTab (2), &panel.getScaleTab (3), &panel.getTooltipsOnTab(),
+                                             &panel.getTooltipsOffTab(), &panel.getThemeBox(), &panel.getImportButton(),
+                                             &panel.getThemesFolderButton(), &panel.getUserPresetsButton() };
     for (size_t round = 0; round < 2; ++round)
         for (size_t i = 0; i < expected.size(); ++i)
         {
@@ -63,13 +65,19 @@ TEST_F (SettingsPanelWindow, TabGoesRoundThePanelsControlsInReadingOrderWithClos
         }
 
     // and backwards, also from the panel itself
-    for (auto* from : { static_cast<juce::Component*> (&panel.getScaleTab (0)), static_cast<juce::Component*> (&panel) })
+    struct Back
     {
-        from->grabKeyboardFocus();
+        juce::Component* from;
+        juce::Component* to;
+    };
+    for (const auto& b : { Back { &panel.getScaleTab (0), &panel.getCloseButton() }, Back { &panel.getCloseButton(), &panel.getUserPresetsButton() },
+                           Back { &panel, &panel.getUserPresetsButton() } })
+    {
+        b.from->grabKeyboardFocus();
         input.keyDown (FakeInput::shift);
         input.tap (FakeInput::tab);
         input.keyUp (FakeInput::shift);
-        EXPECT_EQ (focused(), &panel.getCloseButton());
+        EXPECT_EQ (focused(), b.to) << "Shift + Tab from " << b.from->getTitle();
     }
 }
 

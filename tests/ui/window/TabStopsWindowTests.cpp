@@ -1,14 +1,13 @@
-// Every stop that Tab reaches in the whole editor, walked with real key events after a click on the
-// page or overlay as a musician would: each one shows with the theme's focus outline that it has
-// the keys, and a page's stops come in the order the page is read.
+// Every stop that Tab reaches in the whole editor, walked with real key events in the standalone
+// program's window (a window with buttons of its own, as a host's may have) after a click on the
+// page or overlay, as a musician would, on the bare X server and under a window manager. What a
+// stop shows is read from the screen as the musician sees it, not painted afresh: a control that
+// shows its mark only once something else repaints it shows none there.
 
-#include "processor/VeskandAudioProcessor.h"
-#include "ui/Editor.h"
-#include "ui/support/EditorWindow.h"
+#include "tests/support/ScreenGrab.h"
+#include "tests/ui/window/StandaloneWindow.h"
 #include "ui/views/BrowseView.h"
-#include "ui/views/WorkspaceHost.h"
 #include "varrin/theme/Theme.h"
-#include "varrin/window/ValueControlWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,7 @@ namespace
 {
 using veskand::ui::MainPage;
 using veskand::ui::OverlayMode;
+using varrin::test::Desktop;
 using varrin::test::FakeInput;
 
 // Where a walk starts: a page, or an overlay over the Sound page.
@@ -26,18 +26,100 @@ struct Place
     OverlayMode overlay = OverlayMode::None;
 };
 
-void PrintTo (const Place& place, std::ostream* out) { *out << place.name; }
-
 const Place places[] {
     { "Sound", MainPage::Sound },   { "Macros", MainPage::Macros }, { "Pattern", MainPage::Pattern },
     { "Fx", MainPage::Fx },         { "Matrix", MainPage::Matrix }, { "Browser", std::nullopt, OverlayMode::Browser },
     { "Settings", std::nullopt, OverlayMode::Settings },
 };
 
-class TabStopsWindow : public veskand::test::EditorWindowFixture,
-                       public ::testing::WithParamInterface<Place>
+// Dark text on pale panels, as a musician may import: the mark must show on both kinds of theme.
+const char* paleTheme = R"({
+  "bg": { "ground": "#E9ECE6", "surface": "#F6F7F2", "surface2": "#E2E7E0", "panel": "#FFFFFF" },
+  "border": { "hair": "#9AA8A2", "focus": "#3F6B00" },
+  "text": { "primary": "#15201D", "secondary": "#3A4A45", "tertiary": "#5B6B66", "disabled": "#9AA5A1" },
+  "accent": { "primary": "#4F7A00", "display": "#5E8A10", "selection": "#DCEBB8" },
+  "control": { "fill": "#EEF1EA", "fillActive": "#DCEBB8", "border": "#9AA8A2", "text": "#15201D" }
+})";
+
+// Whether going from `without` to `with` draws a line in `mark` all round `control` (its bounds in
+// both pictures): along the middle of each side nearly everywhere, at least two pixels across,
+// from a little inside the control to a little outside it, moved well towards that colour. A line
+// that was there already (a selection border in the same colour, an on state's ring) and only grows
+// by a pixel is no mark: the control looks the same, or nearly, with the keys and without.
+bool marksAllRound (const juce::Image& without, const juce::Image& with, juce::Rectangle<int> control, juce::Colour mark)
+{
+    const auto distance = [&] (juce::Colour p)
+    {
+        return std::abs (p.getRed() - mark.getRed()) + std::abs (p.getGreen() - mark.getGreen()) + std::abs (p.getBlue() - mark.getBlue());
+    };
+    const auto markedAt = [&] (int x, int y)
+    {
+        if (! without.getBounds().contains (x, y) || ! with.getBounds().contains (x, y))
+            return false;
+        const auto before = distance (without.getPixelAt (x, y)), after = distance (with.getPixelAt (x, y));
+        return before - after >= 24 && after * 10 <= before * 7;
+    };
+    constexpr int inside = 6, outside = 8, leastAcross = 2;
+    constexpr float leastShare = 0.8f;
+
+    // d counts the rows (or columns) across a side outwards: -1 is the control's own edge, 0 the
+    // first outside it
+    const auto sideMarked = [&] (int length, auto&& at)
+    {
+        const auto from = length / 5, to = length - length / 5;
+        int marked = 0;
+        for (int along = from; along < to; ++along)
+        {
+            int count = 0;
+            for (int d = -inside; d < outside; ++d)
+                count += at (along, d) ? 1 : 0;
+            marked += count >= leastAcross ? 1 : 0;
+        }
+        return to > from && (float) marked >= leastShare * (float) (to - from);
+    };
+    const auto r = control;
+    return sideMarked (r.getWidth(), [&] (int a, int d) { return markedAt (r.getX() + a, r.getY() - 1 - d); })
+           && sideMarked (r.getWidth(), [&] (int a, int d) { return markedAt (r.getX() + a, r.getBottom() + d); })
+           && sideMarked (r.getHeight(), [&] (int a, int d) { return markedAt (r.getX() - 1 - d, r.getY() + a); })
+           && sideMarked (r.getHeight(), [&] (int a, int d) { return markedAt (r.getRight() + d, r.getY() + a); });
+}
+
+// Whether a reads before b, two neighbours in one parent: above it, or beside it on the left.
+bool readsBefore (juce::Rectangle<int> a, juce::Rectangle<int> b)
+{
+    const auto overlapVertically = a.getY() < b.getBottom() && b.getY() < a.getBottom();
+    return a.getBottom() <= b.getY() || (overlapVertically && a.getRight() <= b.getX());
+}
+
+using WalkParam = std::tuple<Place, Desktop>;
+
+std::string walkName (const ::testing::TestParamInfo<WalkParam>& info)
+{
+    return std::string (std::get<0> (info.param).name) + (std::get<1> (info.param) == Desktop::bare ? "_bare" : "_openbox");
+}
+
+class TabWalkWindow : public veskand::test::StandaloneWindow,
+                      public ::testing::WithParamInterface<WalkParam>
 {
 protected:
+    void SetUp() override
+    {
+        StandaloneWindow::SetUp();
+        ASSERT_TRUE (screen.isAvailable()) << veskand::test::needsDisplay;
+        useDesktop (std::get<1> (GetParam()));
+        if (HasFatalFailure())
+            return;
+        openWindow();
+        if (HasFatalFailure())
+            return;
+        editor().showProblem = [] (const juce::String& title, const juce::String& message) { ADD_FAILURE() << title << ": " << message; };
+        // whole pixels: the marks are looked for pixel by pixel
+        editor().setDisplayScale (1.0f);
+        ASSERT_TRUE (waitFor ([&] { return editor().getWidth() == veskand::ui::Editor::canvasWidth; }, 5000));
+    }
+
+    const Place& place() const { return std::get<0> (GetParam()); }
+
     static juce::String describe (const juce::Component& c)
     {
         const auto name = c.getTitle().isNotEmpty() ? c.getTitle() : c.getName();
@@ -57,168 +139,178 @@ protected:
     }
 
     // Opens the place and clicks its empty space, which gives it the keys; returns what holds them.
-    juce::Component& open (const Place& place)
+    juce::Component& open()
     {
+        auto& e = editor();
         juce::Component* root = nullptr;
-        if (place.page.has_value())
+        if (place().page.has_value())
         {
-            editor->setPage (*place.page);
-            root = editor->getWorkspace()->getPageComponent (*place.page);
+            e.setPage (*place().page);
+            root = e.getWorkspace()->getPageComponent (*place().page);
         }
-        else if (place.overlay == OverlayMode::Browser)
+        else if (place().overlay == OverlayMode::Browser)
         {
-            input.click (editor->getHeader().getNavigator().getBrowseButton(), { 20, 20 });
-            EXPECT_TRUE (waitFor ([&] { return editor->getBrowser() != nullptr && ! editor->getBrowser()->isScanning(); }));
-            root = editor->getBrowser();
+            input.click (e.getHeader().getNavigator().getBrowseButton(), { 20, 20 });
+            EXPECT_TRUE (waitFor ([&] { return e.getBrowser() != nullptr && ! e.getBrowser()->isScanning(); }));
+            root = e.getBrowser();
         }
         else
         {
-            editor->setOverlay (place.overlay);
-            root = &editor->getSettingsPanel();
+            e.setOverlay (place().overlay);
+            root = &e.getSettingsPanel();
         }
         EXPECT_TRUE (waitFor ([&] { return root->isShowing(); }));
         // the browser's body covers all of it
-        auto& emptySpace = place.overlay == OverlayMode::Browser ? *root->getChildComponent (0) : *root;
+        auto& emptySpace = place().overlay == OverlayMode::Browser ? *root->getChildComponent (0) : *root;
         input.click (emptySpace, bareSpotOf (emptySpace));
-        EXPECT_TRUE (waitFor ([&] { return root->hasKeyboardFocus (true); })) << place.name << " did not get the keys";
+        EXPECT_TRUE (waitFor ([&] { return root->hasKeyboardFocus (true); })) << place().name << " did not get the keys";
         return *root;
     }
 
     // A stop as the walk met it: the components it lies in, from the editor's child down to the
     // stop itself, with their bounds in their parents (a stop may be gone by the end: a name typed
-    // in place closes when the keys move on); and how many pixels the keys marked on it.
+    // in place closes when the keys move on); and whether the screen showed that it has the keys.
     struct Stop
     {
+        const juce::Component* component;
         juce::String name;
         std::vector<std::pair<const juce::Component*, juce::Rectangle<int>>> path;
         juce::Rectangle<int> area; // in the editor
-        int marked = 0;
+        bool marked = false;
 
         bool isIn (const juce::Component& c) const
         {
             return std::any_of (path.begin(), path.end(), [&] (auto& step) { return step.first == &c; });
         }
+        juce::String where() const { return name + " at " + area.toString(); }
     };
 
-    // Every stop Tab reaches from the keys' holder, in order, until it comes round again, with
-    // the editor pictured before and after each Tab.
-    std::vector<Stop> walkTab()
+    struct Walk
     {
         std::vector<Stop> stops;
-        const juce::Component* first = nullptr;
-        auto before = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-        for (int i = 0; i < 300; ++i)
+        bool cameRound = false;
+    };
+
+    // Every stop Tab (Shift + Tab going back) reaches from the keys' holder, in order, until it
+    // comes round to the first again, each with what the screen showed before and after the key.
+    Walk walk (bool forwards)
+    {
+        Walk w;
+        auto& e = editor();
+        const auto onScreen = [&] (juce::Rectangle<int> inEditor) { return inEditor + e.getScreenPosition(); };
+        const auto mark = varrin::themeColour (varrin::ColourRole::borderFocus);
+        for (int i = 0; i < 400; ++i)
         {
+            auto* before = juce::Component::getCurrentlyFocusedComponent();
+            const auto screenBefore = screen.grab (onScreen (e.getLocalBounds()));
+            if (! forwards)
+                input.keyDown (FakeInput::shift);
             input.tap (FakeInput::tab);
-            input.settle (20);
+            if (! forwards)
+                input.keyUp (FakeInput::shift);
+            if (! waitFor ([&] { return juce::Component::getCurrentlyFocusedComponent() != before; }, 2000))
+            {
+                ADD_FAILURE() << "Tab did not move on from " << (before != nullptr ? describe (*before) : juce::String ("nothing"));
+                break;
+            }
             auto* focused = juce::Component::getCurrentlyFocusedComponent();
             // (only the first stop tells the round is done: a name field typed in place is made
             // anew at each visit, where another one may have been)
-            if (focused == nullptr || focused == first)
-                break;
-            if (first == nullptr)
-                first = focused;
-            auto after = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-
-            Stop stop { describe (*focused), {}, editor->getLocalArea (focused, focused->getLocalBounds()), 0 };
-            for (auto* c = focused; c != nullptr && c != editor.get(); c = c->getParentComponent())
-                stop.path.insert (stop.path.begin(), { c, c->getBounds() });
-            const auto area = stop.area.expanded (3).getIntersection (editor->getLocalBounds());
-            stop.marked = pixelsMarkedInFocusColour (before.getClippedImage (area), after.getClippedImage (area));
-            stops.push_back (std::move (stop));
-            before = after;
-        }
-        return stops;
-    }
-
-    // The pixels that the keys moved well towards the theme's focus colour: a mark drawn in it,
-    // also one drawn on a control that a silent card or an empty row dims.
-    static int pixelsMarkedInFocusColour (const juce::Image& without, const juce::Image& with)
-    {
-        const auto mark = varrin::themeColour (varrin::ColourRole::borderFocus);
-        const auto distance = [&] (juce::Colour p)
-        {
-            return std::abs (p.getRed() - mark.getRed()) + std::abs (p.getGreen() - mark.getGreen())
-                   + std::abs (p.getBlue() - mark.getBlue());
-        };
-        int count = 0;
-        for (int y = 0; y < juce::jmin (without.getHeight(), with.getHeight()); ++y)
-            for (int x = 0; x < juce::jmin (without.getWidth(), with.getWidth()); ++x)
+            if (focused == nullptr || (! w.stops.empty() && focused == w.stops.front().component))
             {
-                const auto before = distance (without.getPixelAt (x, y)), after = distance (with.getPixelAt (x, y));
-                if (before - after >= 24 && after * 10 <= before * 7)
-                    ++count;
+                w.cameRound = focused != nullptr;
+                break;
             }
-        return count;
+
+            Stop stop { focused, describe (*focused), {}, e.getLocalArea (focused, focused->getLocalBounds()) };
+            for (auto* c = focused; c != nullptr && c != &e; c = c->getParentComponent())
+                stop.path.insert (stop.path.begin(), { c, c->getBounds() });
+            // the stop and a margin round it, in the editor's picture and on its own
+            const auto around = stop.area.expanded (12).getIntersection (e.getLocalBounds());
+            const auto without = screenBefore.getClippedImage (around);
+            // painting follows the key a frame or two later
+            stop.marked = waitFor ([&] { return marksAllRound (without, screen.grab (onScreen (around)), stop.area - around.getPosition(), mark); }, 600);
+            w.stops.push_back (std::move (stop));
+        }
+        return w;
     }
+
+    veskand::test::ScreenGrab screen;
 };
 
-std::string placeName (const ::testing::TestParamInfo<Place>& info) { return info.param.name; }
-
-// The outline is drawn in the theme's focus colour: the Tab that hands a stop the keys moves
-// clearly more of its pixels towards that colour than a flicker could.
-TEST_P (TabStopsWindow, EveryStopShowsTheFocusOutline)
+// Each stop shows that it has the keys with a mark drawn all round it in the theme's focus
+// colour, whatever state its control is in (a chip with a source, a selected tab, a switch that is
+// on), going forwards in a dark theme and back in a pale one. A stop with no mark is one the
+// musician cannot find, or one that takes no key at all.
+TEST_P (TabWalkWindow, EveryStopShowsItHasTheKeys)
 {
-    open (GetParam());
-    const auto stops = walkTab();
-    ASSERT_GE (stops.size(), 4u) << "Tab reached almost nothing";
-
-    constexpr int leastOutline = 12; // pixels; a 2 px outline of the smallest control has far more
-    juce::StringArray unmarked;
-    for (const auto& stop : stops)
-        if (stop.marked < leastOutline)
-            unmarked.add (stop.name + " (" + juce::String (stop.marked) + " pixels marked)");
-    EXPECT_TRUE (unmarked.isEmpty()) << "Tab reaches these with no visible mark:\n" << unmarked.joinIntoString ("\n");
+    open();
+    for (const auto forwards : { true, false })
+    {
+        if (! forwards)
+        {
+            ASSERT_TRUE (editor().importThemeJson (paleTheme));
+            input.settle (200);
+        }
+        const auto w = walk (forwards);
+        const auto way = forwards ? "forwards in the dark theme" : "back in the pale theme";
+        ASSERT_GE (w.stops.size(), 4u) << "Tab reached almost nothing " << way;
+        EXPECT_TRUE (w.cameRound) << "Tab never came round to where it began, " << way;
+        juce::StringArray unmarked;
+        for (const auto& stop : w.stops)
+            if (! stop.marked)
+                unmarked.add (stop.where());
+        EXPECT_TRUE (unmarked.isEmpty()) << "Tab reaches these with no mark all round them, " << way << ":\n"
+                                         << unmarked.joinIntoString ("\n");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P (EveryPlace, TabStopsWindow, ::testing::ValuesIn (places), placeName);
-
-// Whether a reads before b, two neighbours in one parent: above it, or beside it on the left.
-bool readsBefore (juce::Rectangle<int> a, juce::Rectangle<int> b)
+// From a page, Tab goes through the header, then the page, then the footer, and from the footer's
+// last control to the header's first; in an overlay it stays inside the overlay. Everywhere the
+// stops come as they are read, top to bottom and left to right, a card or a row as a whole, and
+// Shift + Tab comes back through the same stops the other way. It never stops at a page or an
+// overlay itself, nor at anything outside the editor, which show nothing and press nothing.
+TEST_P (TabWalkWindow, TabFollowsTheWayTheEditorIsRead)
 {
-    const auto overlapVertically = a.getY() < b.getBottom() && b.getY() < a.getBottom();
-    return a.getBottom() <= b.getY() || (overlapVertically && a.getRight() <= b.getX());
-}
+    auto& root = open();
+    const auto forwards = walk (true);
+    ASSERT_GE (forwards.stops.size(), 4u) << "Tab reached almost nothing";
+    EXPECT_TRUE (forwards.cameRound) << "Tab never came round to where it began";
+    const auto& stops = forwards.stops;
 
-class TabOrderWindow : public TabStopsWindow
-{
-};
-
-// From a page, Tab goes through the header, then the page, then the footer, and round again; in
-// each of them as they are read, top to bottom and left to right, a card or a row as a whole. It
-// never stops at the page itself, which shows nothing and presses nothing.
-TEST_P (TabOrderWindow, TabFollowsTheWayTheEditorIsRead)
-{
-    auto& page = open (GetParam());
-    const auto stops = walkTab();
-    ASSERT_GE (stops.size(), 4u) << "Tab reached almost nothing";
-
-    auto& header = editor->getHeader();
-    auto& footer = editor->getFooter();
-    const auto regionOf = [&] (const Stop& s) { return s.isIn (header) ? 0 : s.isIn (page) ? 1 : s.isIn (footer) ? 2 : -1; };
-    const juce::StringArray regionNames { "header", "page", "footer" };
+    auto& header = editor().getHeader();
+    auto& footer = editor().getFooter();
+    const auto isPage = place().page.has_value();
+    // the regions of the editor in the order Tab goes through them
+    const auto regionOf = [&] (const Stop& s)
+    {
+        if (! isPage)
+            return s.isIn (root) ? 0 : -1;
+        return s.isIn (header) ? 0 : s.isIn (root) ? 1 : s.isIn (footer) ? 2 : -1;
+    };
+    const juce::StringArray regionNames = isPage ? juce::StringArray { "header", "page", "footer" } : juce::StringArray { "overlay" };
 
     juce::StringArray faults;
     const auto firstInHeader = std::find_if (stops.begin(), stops.end(), [&] (const Stop& s) { return regionOf (s) == 0; });
-    ASSERT_NE (firstInHeader, stops.end()) << "Tab never reached the header";
-    std::vector<Stop> fromHeader (firstInHeader, stops.end());
-    fromHeader.insert (fromHeader.end(), stops.begin(), firstInHeader);
+    ASSERT_NE (firstInHeader, stops.end()) << "Tab never reached the " << regionNames[0];
+    std::vector<Stop> fromStart (firstInHeader, stops.end());
+    fromStart.insert (fromStart.end(), stops.begin(), firstInHeader);
 
-    for (size_t i = 0; i < fromHeader.size(); ++i)
+    for (size_t i = 0; i < fromStart.size(); ++i)
     {
-        const auto& b = fromHeader[i];
+        const auto& b = fromStart[i];
         const auto region = regionOf (b);
-        if (region < 0 || b.path.back().first == &page)
+        if (region < 0 || b.path.back().first == &root)
         {
-            faults.add ("a stop outside the header, the page's controls and the footer: " + b.name);
+            faults.add ("a stop outside the " + regionNames.joinIntoString (", ") + " controls: " + b.where());
             continue;
         }
-        if (i > 0 && region < regionOf (fromHeader[i - 1]))
-            faults.add (b.name + " in the " + regionNames[region] + " comes after " + fromHeader[i - 1].name + " in the "
-                        + regionNames[regionOf (fromHeader[i - 1])]);
+        if (i > 0 && region < regionOf (fromStart[i - 1]))
+            faults.add (b.where() + " in the " + regionNames[region] + " comes after " + fromStart[i - 1].where() + " in the "
+                        + regionNames[regionOf (fromStart[i - 1])]);
         for (size_t j = 0; j < i; ++j)
         {
-            const auto& a = fromHeader[j];
+            const auto& a = fromStart[j];
             if (regionOf (a) != region)
                 continue;
             // the neighbours in the deepest parent they share
@@ -226,13 +318,23 @@ TEST_P (TabOrderWindow, TabFollowsTheWayTheEditorIsRead)
             while (k < a.path.size() && k < b.path.size() && a.path[k].first == b.path[k].first)
                 ++k;
             if (k < a.path.size() && k < b.path.size() && readsBefore (b.path[k].second, a.path[k].second))
-                faults.add (b.name + " at " + b.area.toString() + " reads before " + a.name + " at " + a.area.toString()
-                            + ", which Tab reaches first");
+                faults.add (b.where() + " reads before " + a.where() + ", which Tab reaches first");
         }
     }
-    EXPECT_TRUE (faults.isEmpty()) << faults.size() << " faults:\n" << faults.joinIntoString ("\n");
+    EXPECT_TRUE (faults.isEmpty()) << faults.size() << " faults going forwards:\n" << faults.joinIntoString ("\n");
+
+    // back from where the forward round ended (its first stop): its last stop first, and so on
+    const auto back = walk (false);
+    EXPECT_TRUE (back.cameRound) << "Shift + Tab never came round to where it began";
+    juce::StringArray forwardNames, backNames;
+    for (auto it = stops.rbegin(); it != stops.rend(); ++it)
+        forwardNames.add (it->where());
+    for (const auto& s : back.stops)
+        backNames.add (s.where());
+    EXPECT_EQ (backNames, forwardNames) << "Shift + Tab:\n"
+                                        << backNames.joinIntoString ("\n") << "\n\nTab, reversed:\n"
+                                        << forwardNames.joinIntoString ("\n");
 }
 
-const Place pages[] { places[0], places[1], places[2], places[3], places[4] };
-INSTANTIATE_TEST_SUITE_P (EveryPage, TabOrderWindow, ::testing::ValuesIn (pages), placeName);
+INSTANTIATE_TEST_SUITE_P (EveryPlace, TabWalkWindow, ::testing::Combine (::testing::ValuesIn (places), veskand::test::onEveryDesktop), walkName);
 } // namespace

@@ -1,5 +1,6 @@
-// Controls that have the keys, as Tab leaves them: a Pattern page tab and a Matrix row's source
-// chip, each showing the theme's focus outline.
+// Controls that have the keys, as Tab leaves them, in the states that could hide the mark: a
+// Pattern page tab (also a selected one), a Matrix row's source chip (also one with a source) and
+// a footer source chip, each with the focus ring round it.
 //
 // Only a window on the screen can have the keys: for these pictures the editor goes on the screen
 // when there is one (run the program on a desktop, or under xvfb-run with a window manager such as
@@ -43,11 +44,29 @@ const screens::StateRegistration registration ({
           if (auto* tie = screens::find<varrin::widgets::Tab> (e, [] (varrin::widgets::Tab& t) { return t.getName() == "TIE"; }))
               giveKeysTo (e, *tie);
       } },
+    { "pattern-focused-selected-tab", [] (Editor& e)
+      {
+          e.setPage (MainPage::Pattern);
+          if (auto* note = screens::find<varrin::widgets::Tab> (e, [] (varrin::widgets::Tab& t) { return t.getName() == "NOTE"; }))
+              giveKeysTo (e, *note);
+      } },
     { "matrix-focused-source-chip", [] (Editor& e)
       {
           e.setPage (MainPage::Matrix);
           if (auto* page = screens::find<veskand::ui::widgets::MatrixPage> (e))
               giveKeysTo (e, page->getRow (1).getSourceChip());
+      } },
+    // a chip with a source is filled and coloured: the outline must still tell it has the keys
+    { "matrix-focused-routed-source-chip", [] (Editor& e)
+      {
+          e.setPage (MainPage::Matrix);
+          if (auto* page = screens::find<veskand::ui::widgets::MatrixPage> (e))
+              giveKeysTo (e, page->getRow (0).getSourceChip());
+      } },
+    { "footer-focused-source-chip", [] (Editor& e)
+      {
+          e.setPage (MainPage::Sound);
+          giveKeysTo (e, e.getFooter().getSourceChip (1));
       } },
 });
 } // namespace
