@@ -491,18 +491,13 @@ bool PlayOverlay::keyPressed (const juce::KeyPress& key)
     const auto mods = key.getModifiers();
     if (key.getKeyCode() != juce::KeyPress::spaceKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
         return false;
-    // held, the key repeats: the pattern starts or stops once a press
-    if (space.isRepeat())
+    // held, the key repeats: the pattern starts or stops once a press, and not at all when the
+    // press went to a control that handed the keys to the page
+    if (varrin::widgets::HeldKey::space().isRepeat (*this))
         return true;
     playTab.setToggleState (! playTab.getToggleState(), juce::dontSendNotification);
     processor.setPatternPlaying (playTab.getToggleState());
     return true;
-}
-
-bool PlayOverlay::keyStateChanged (bool)
-{
-    space.keyStateChanged();
-    return false;
 }
 
 void PlayOverlay::visibilityChanged()

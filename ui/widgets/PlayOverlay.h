@@ -38,7 +38,6 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
-    bool keyStateChanged (bool isKeyDown) override;
     void visibilityChanged() override;
 
     // Stores a loop of 1, 2, 4 or 8 bars (anything else: 8) in the processor and shows what it plays.
@@ -117,7 +116,6 @@ private:
     float rawValue (std::atomic<float>* value, float fallback) const;
 
     VeskandAudioProcessor& processor;
-    varrin::widgets::HeldKey space { juce::KeyPress::spaceKey }; // starts and stops the pattern
 
     varrin::widgets::StepPhraseGrid grid;
     varrin::widgets::PianoKeyboard keyboard;

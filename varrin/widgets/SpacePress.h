@@ -7,38 +7,41 @@
 
 namespace varrin::widgets
 {
-// Tells the first press of a held key from the presses the window system repeats while it is held,
-// which come with no release between them. A release that went elsewhere (the press opened another
-// window) is forgotten after a pause longer than any key repeat's, so the next real press counts.
-class HeldKey
+// Tells a new press of a key from the presses the window system repeats while it is held, for the
+// whole program: a press is new once the key has been let go since the last press that counted,
+// wherever the keys went meanwhile (the press may hand them to a page, or open a menu's window that
+// takes them). No time tells the two apart, since each desktop sets its own repeat delay.
+class HeldKey : private juce::KeyListener,
+                private juce::FocusChangeListener
 {
 public:
-    explicit HeldKey (int keyCode) : code (keyCode) {}
+    // The one for Space.
+    static HeldKey& space();
 
-    // For every press of the key: true when it is a repeat of a press that counted. A press that
-    // comes with the key up is never one (a program's own presses, which no release follows).
-    bool isRepeat()
-    {
-        const auto now = juce::Time::getMillisecondCounter();
-        const auto repeated = held && juce::KeyPress::isKeyCurrentlyDown (code) && now - lastPress < forgetAfterMs;
-        lastPress = now;
-        held = true;
-        return repeated;
-    }
+    // For every press of the key that the component that heard it would act on: true when it is a
+    // repeat, which must do nothing. A press that comes with the key up is never one (a program's
+    // own presses, which no release follows).
+    bool isRepeat (juce::Component& heardBy);
+    // After a new press that did something: a menu it opened hears the key from then on.
+    void listenToMenusOpened();
     // A press that did nothing: its repeats are presses of their own.
-    void ignorePress() { held = false; }
-    // From keyStateChanged: the key's release ends its holding.
-    void keyStateChanged()
-    {
-        if (! juce::KeyPress::isKeyCurrentlyDown (code))
-            held = false;
-    }
+    void ignorePress() { letGo(); }
 
 private:
-    static constexpr juce::uint32 forgetAfterMs = 1000;
-    int code;
+    explicit HeldKey (int keyCode) : code (keyCode) {}
+
+    bool isHeld() const { return held && juce::KeyPress::isKeyCurrentlyDown (code); }
+    void hold();
+    void letGo();
+    void listenTo (juce::Component& window) { window.addKeyListener (this); }
+    void listenToOpenMenus();
+
+    bool keyPressed (const juce::KeyPress& key, juce::Component* window) override;
+    bool keyStateChanged (bool isKeyDown, juce::Component* window) override;
+    void globalFocusChanged (juce::Component* focused) override;
+
+    const int code;
     bool held = false;
-    juce::uint32 lastPress = 0;
 };
 
 // From now on Space, without Ctrl, Alt or Command, does what Return does while the control itself

@@ -1,7 +1,8 @@
 // Space in the whole editor, with real key events: on a button, toggle, tab or chip reached with
-// Tab it presses it as Return does, once a press however long it is held, and never runs the
-// pattern; in a text field it types a space.
+// Tab it presses it as Return does, once a press however long it is held and wherever the keys go
+// meanwhile, and never runs the pattern; in a text field it types a space.
 
+#include "HostWindow.h"
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/Editor.h"
 #include "ui/support/EditorWindow.h"
@@ -81,12 +82,21 @@ protected:
         return *findDescendant<varrin::widgets::Tab> (page, [&] (auto& t) { return t.getButtonText() == text; });
     }
 
-    // Space held down long enough for the window system to repeat it, then let go.
+    // Space held down long enough for the X server to repeat it (see FakeInput::keyDown), then let go.
     void holdSpace (int ms)
     {
-        input.keyDown (FakeInput::space);
+        pressSpace();
+        keepHolding (ms);
+        releaseSpace();
+    }
+    void pressSpace() { input.keyDown (FakeInput::space); }
+    void keepHolding (int ms)
+    {
         for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms; juce::Time::getMillisecondCounter() < end;)
             input.settle (20);
+    }
+    void releaseSpace()
+    {
         input.keyUp (FakeInput::space);
         input.settle (150);
     }
@@ -107,6 +117,21 @@ struct SpacePresses : juce::KeyListener
         return false;
     }
     int count = 0;
+};
+
+// Where the keys go while Space is held, or between two quick presses, depends on who gives a
+// window the focus: these run on the bare server and under a window manager.
+class SpaceKeyOnDesktop : public SpaceKeyWindow,
+                          public ::testing::WithParamInterface<varrin::test::Desktop>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (input.isAvailable()) << veskand::test::needsDisplay;
+        useDesktop (GetParam());
+        if (! HasFatalFailure())
+            SpaceKeyWindow::SetUp();
+    }
 };
 } // namespace
 
@@ -276,3 +301,132 @@ TEST_F (SpaceKeyWindow, SpaceInATextFieldTypesASpace)
     EXPECT_EQ (field.getText(), "x y");
     EXPECT_FALSE (processor.isPatternPlaying());
 }
+
+// Held on a page button reached with Tab, Space switches the page once. The keys go to the page
+// with it, and the Pattern page takes Space for the pattern: the held key's repeats must not start
+// it there, and the next press after the release does.
+TEST_P (SpaceKeyOnDesktop, HeldSpaceOnAPageButtonSwitchesThePageAndNothingMore)
+{
+    tabTo (pageComponent (MainPage::Sound), editor->getFooter().getPageButton (MainPage::Pattern));
+    pressSpace();
+    ASSERT_TRUE (waitFor ([&] { return editor->getCurrentPage() == MainPage::Pattern && pageHasFocus(); }))
+        << "Space did not switch to the Pattern page and give it the keys";
+    auto& page = *editor->getWorkspace()->getPageComponent (MainPage::Pattern);
+    SpacePresses heard;
+    page.addKeyListener (&heard);
+    keepHolding (1500);
+    releaseSpace();
+    page.removeKeyListener (&heard);
+
+    ASSERT_GT (heard.count, 2) << "the held key's repeats did not reach the page";
+    EXPECT_FALSE (processor.isPatternPlaying()) << "the held key's repeats started the pattern";
+    EXPECT_EQ (editor->getCurrentPage(), MainPage::Pattern);
+    tapSpace();
+    EXPECT_TRUE (processor.isPatternPlaying()) << "the next press after the release did not start the pattern";
+    processor.setPatternPlaying (false);
+}
+
+// Held on a dropdown reached with Tab, Space opens its list, which then has the keys and takes
+// Space as Return: the held key's repeats must not pick from it. Let go, the list is still open,
+// and Space or Return picks from it as usual.
+TEST_P (SpaceKeyOnDesktop, HeldSpaceOnADropdownOpensItsListUntilAKeyPicksFromIt)
+{
+    const struct
+    {
+        const char* what;
+        FakeInput::Key key;
+    } picks[] = { { "Space", FakeInput::space }, { "Return", FakeInput::returnKey } };
+
+    auto& pattern = dynamic_cast<veskand::ui::widgets::PlayOverlay&> (pageComponent (MainPage::Pattern));
+    for (const auto& pick : picks)
+    {
+        SCOPED_TRACE (pick.what);
+        pattern.setLoopBars (8);
+        tabTo (pattern, pattern.getLoopLengthBox());
+        pressSpace();
+        ASSERT_TRUE (waitFor ([] { return isMenuOpen(); })) << "the list did not open";
+        const juce::Component::SafePointer<juce::Component> list (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        SpacePresses heard;
+        list->addKeyListener (&heard);
+        keepHolding (1500);
+        EXPECT_TRUE (list != nullptr && list->isShowing()) << "the held key's repeats closed the list";
+        if (list != nullptr)
+            list->removeKeyListener (&heard);
+        releaseSpace();
+        EXPECT_GT (heard.count, 1) << "the held key's repeats did not reach the list";
+        ASSERT_TRUE (isMenuOpen()) << "the list closed";
+
+        // the list opens with the loop's length (8 bars) marked; the item above it is 4 bars
+        input.tap (FakeInput::up);
+        input.tap (pick.key);
+        EXPECT_TRUE (waitFor ([] { return ! isMenuOpen(); })) << "the key did not pick from the list";
+        EXPECT_EQ (pattern.getBars(), 4);
+        EXPECT_FALSE (processor.isPatternPlaying());
+        juce::PopupMenu::dismissAllActiveMenus();
+        input.settle (60);
+    }
+}
+
+// A press that follows a release is a press of its own, however soon it comes and wherever the
+// release went. Space on a page button hands the keys to the page, which hears the release;
+// Shift+Tab goes back to LEGATO, and Space presses it. A quick hand's keys overlap (Space goes
+// down before Tab is up), so no other key's release comes between the two presses of Space, which
+// are far less apart than the window system's repeat delay.
+TEST_P (SpaceKeyOnDesktop, SpaceTabAndSpaceAgainAtOncePressesBothControls)
+{
+    auto& legato = editor->getHeader().getLegatoChip();
+    const auto before = plain ("legato");
+    tabTo (pageComponent (MainPage::Sound), editor->getFooter().getPageButton (MainPage::Fx));
+
+    constexpr int quickly = 10; // ms for JUCE to handle each key event before the next one
+    const auto start = juce::Time::getMillisecondCounter();
+    input.keyDown (FakeInput::space, 100); // a hand's tap is down for about a tenth of a second
+    input.keyUp (FakeInput::space, quickly);
+    ASSERT_EQ (editor->getCurrentPage(), MainPage::Fx) << "Space did not switch to the FX page";
+    ASSERT_TRUE (pageHasFocus()) << "the keys did not go to the page";
+    input.keyDown (FakeInput::shift, quickly);
+    for (int i = 0; i < 10 && ! legato.hasKeyboardFocus (false); ++i)
+    {
+        input.keyDown (FakeInput::tab, quickly);
+        if (! legato.hasKeyboardFocus (false))
+            input.keyUp (FakeInput::tab, quickly);
+    }
+    ASSERT_TRUE (legato.hasKeyboardFocus (false)) << "Shift+Tab from the FX page did not reach LEGATO";
+    input.keyUp (FakeInput::shift, quickly);
+    input.keyDown (FakeInput::space, quickly);
+    const auto elapsed = juce::Time::getMillisecondCounter() - start;
+    input.keyUp (FakeInput::tab, quickly);
+    input.keyUp (FakeInput::space, quickly);
+    input.settle (150);
+
+    EXPECT_NE (plain ("legato"), before) << "the second press, " << elapsed << " ms after the first, was taken for a repeat";
+    EXPECT_FALSE (processor.isPatternPlaying());
+}
+
+// Another program's window takes the focus while Space is down on LEGATO and hears its release,
+// which this program never hears. When the editor's window gets the focus back, LEGATO has the
+// keys again, and the next press of Space presses it: the key must not stay held for good.
+TEST_P (SpaceKeyOnDesktop, AfterItsReleaseWentToAnotherProgramSpacePressesAgain)
+{
+    auto& legato = editor->getHeader().getLegatoChip();
+    const auto before = plain ("legato");
+    tabTo (pageComponent (MainPage::Sound), legato);
+    pressSpace();
+    ASSERT_NE (plain ("legato"), before) << "Space did not press LEGATO";
+
+    constexpr int revertToPointerRoot = 1;
+    ASSERT_TRUE (host_window::create (1700, 1000, 100, 100));
+    ASSERT_TRUE (host_window::map());
+    host_window::setFocus (host_window::window(), revertToPointerRoot);
+    ASSERT_TRUE (waitFor ([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }))
+        << "the other window did not take the keys";
+    releaseSpace();
+    host_window::setFocus ((unsigned long) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle(), revertToPointerRoot);
+    host_window::destroy();
+    ASSERT_TRUE (waitFor ([&] { return legato.hasKeyboardFocus (false); })) << "LEGATO did not get the keys back";
+
+    tapSpace();
+    EXPECT_EQ (plain ("legato"), before) << "the first press after the keys came back was taken for a repeat";
+}
+
+INSTANTIATE_TEST_SUITE_P (Desktops, SpaceKeyOnDesktop, veskand::test::onEveryDesktop, varrin::test::desktopName);

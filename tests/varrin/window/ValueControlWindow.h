@@ -106,12 +106,16 @@ public:
         control = 0xffe3,
         alt = 0xffe9
     };
-    void keyDown (Key k) { send (key, keysymToKeycode (display, k), true); }
-    void keyUp (Key k) { send (key, keysymToKeycode (display, k), false); }
-    void tap (Key k)
+    // A key left down is repeated by the X server itself, as a desktop's server does with its
+    // default auto-repeat: after the repeat delay (660 ms) a release and a press with one
+    // timestamp every 40 ms, which JUCE hands on as presses without releases.
+    void keyDown (Key k, int settleMs = 40) { send (key, keysymToKeycode (display, k), true, settleMs); }
+    void keyUp (Key k, int settleMs = 40) { send (key, keysymToKeycode (display, k), false, settleMs); }
+    // A shorter settle is a faster hand; every event is still handled before the next is sent.
+    void tap (Key k, int settleMs = 40)
     {
-        keyDown (k);
-        keyUp (k);
+        keyDown (k, settleMs);
+        keyUp (k, settleMs);
     }
     void type (const juce::String& text)
     {
@@ -147,10 +151,10 @@ private:
     }
 
     template <typename Fn>
-    void send (Fn fn, unsigned code, bool down)
+    void send (Fn fn, unsigned code, bool down, int settleMs = 40)
     {
         fn (display, code, down ? 1 : 0, 0);
-        settle();
+        settle (settleMs);
     }
 
     void* x11 = nullptr;
