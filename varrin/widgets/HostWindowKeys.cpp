@@ -96,7 +96,6 @@ void* xlibLookUpKey()
 
 void watch()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
     if (display() == nullptr)
         return;
     auto* x = juce::X11Symbols::getInstance();

@@ -1,7 +1,7 @@
 #include "varrin/widgets/InlineEditSession.h"
 
 #include "varrin/widgets/KeyFocus.h"
-#include "varrin/widgets/OnScreen.h"
+#include "varrin/widgets/WindowSystem.h"
 
 #include <utility>
 

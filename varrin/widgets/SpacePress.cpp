@@ -1,5 +1,7 @@
 #include "varrin/widgets/SpacePress.h"
 
+#include "varrin/widgets/WindowSystem.h"
+
 namespace varrin::widgets
 {
 HeldKey& HeldKey::space()
@@ -69,7 +71,9 @@ bool HeldKey::keyPressed (const juce::KeyPress& key, juce::Component* window)
 // release: any change of any key heard with this one up ends its holding.
 bool HeldKey::keyStateChanged (bool, juce::Component*)
 {
-    if (held && ! juce::KeyPress::isKeyCurrentlyDown (code))
+    // JUCE reads a repeat's release as a real one when the repeated press has not arrived yet (a
+    // busy machine): the keyboard says whether the key is still down.
+    if (held && ! juce::KeyPress::isKeyCurrentlyDown (code) && ! isKeyDownOnKeyboard (code))
         letGo();
     return false;
 }

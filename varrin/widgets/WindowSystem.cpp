@@ -1,0 +1,76 @@
+// JUCE's own X11 connection answers; its headers come in only here, as X11's macros (None, Bool,
+// Status) would break the files compiled with this one.
+#if defined(__linux__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__)
+ #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#endif
+
+#include "varrin/widgets/WindowSystem.h"
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <dlfcn.h>
+#endif
+
+namespace varrin::widgets
+{
+#if JUCE_LINUX || JUCE_BSD
+namespace
+{
+::Display* display()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+}
+
+// The Xlib function JUCE does not load, from the library JUCE loaded.
+using QueryKeymap = int (*) (::Display*, char[32]);
+QueryKeymap queryKeymap()
+{
+    static const auto function = []
+    {
+        auto* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        auto* found = library != nullptr ? dlsym (library, "XQueryKeymap") : nullptr;
+        if (library != nullptr)
+            dlclose (library);
+        return reinterpret_cast<QueryKeymap> (found);
+    }();
+    return function;
+}
+} // namespace
+
+bool isOnScreen (const juce::Component& c)
+{
+    if (! c.isShowing())
+        return false;
+    auto* peer = c.getPeer();
+    auto* d = display();
+    if (peer == nullptr || d == nullptr)
+        return true;
+    // Unmapping a window makes all inside it unviewable; the window itself stays mapped.
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    XWindowAttributes attributes {};
+    if (juce::X11Symbols::getInstance()->xGetWindowAttributes (d, (::Window) peer->getNativeHandle(), &attributes) == 0)
+        return true;
+    return attributes.map_state == IsViewable;
+}
+
+bool isKeyDownOnKeyboard (int keyCode)
+{
+    auto* d = display();
+    const auto query = queryKeymap();
+    if (d == nullptr || query == nullptr)
+        return juce::KeyPress::isKeyCurrentlyDown (keyCode);
+    // JUCE's codes are the key's symbol, or its low byte with a flag for the keys beyond text
+    const auto symbol = (keyCode & 0x10000000) != 0 ? (KeySym) (0xff00 | (keyCode & 0xff)) : (KeySym) keyCode;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto key = juce::X11Symbols::getInstance()->xKeysymToKeycode (d, symbol);
+    if (key == 0)
+        return juce::KeyPress::isKeyCurrentlyDown (keyCode);
+    char keys[32] = {};
+    query (d, keys);
+    return (keys[key / 8] & (1 << (key % 8))) != 0;
+}
+#else
+bool isOnScreen (const juce::Component& c) { return c.isShowing(); }
+bool isKeyDownOnKeyboard (int keyCode) { return juce::KeyPress::isKeyCurrentlyDown (keyCode); }
+#endif
+} // namespace varrin::widgets
