@@ -214,8 +214,9 @@ private:
     void layoutCanvas();
     void postSizeCorrection();
     bool hostKeptALargerWindow();
-    // how long a host may take to answer a size the editor asked for
-    static constexpr juce::uint32 hostAnswerMs = 1000;
+    // How long a host may take to answer a size the editor asked for (Ardour: 1 to 31 ms). A size
+    // the host sets later is its own: a drag of its window, or its own choice of a size.
+    static constexpr juce::uint32 hostAnswerMs = 250;
     // The settings panel, the browser or the current page, whichever the musician sees.
     juce::Component* overlayOrPage();
     void focusOverlayOrPage();

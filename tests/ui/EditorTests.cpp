@@ -456,7 +456,7 @@ TEST_F (Editor, AHostThatRefusesTheExactSizeIsNotAskedAgainAndAgain)
 TEST_F (Editor, AHostThatKeepsItsWindowLargerKeepsTheChosenScale)
 {
     // longer than a host takes to answer a size the editor asks for
-    constexpr int hostAnswerMs = 1100;
+    constexpr int hostAnswerMs = 300;
     for (const auto later : { true, false })
     {
         SCOPED_TRACE (later ? "the host answers later" : "the host answers at once");
