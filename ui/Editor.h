@@ -20,6 +20,7 @@
 #include "ui/matrix/TargetRegistry.h"
 #include "varrin/widgets/FrameClock.h"
 #include "varrin/widgets/KeyFocus.h"
+#include "varrin/widgets/QueuedWindowEvents.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -272,6 +273,8 @@ private:
     TextFieldKeys textFieldKeys { *this };
     std::vector<SafePointer<juce::TextEditor>> keyedTextFields;
     varrin::widgets::WindowKeys windowKeys { *this };
+    // what a closed menu, alert or chooser uncovers is drawn in the next frame, not seconds later
+    varrin::widgets::QueuedWindowEvents queuedWindowEvents { *this };
 
     // last, so it ticks nothing before the rest is built
     varrin::widgets::FrameClock frameClock { *this };

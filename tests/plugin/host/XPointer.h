@@ -4,6 +4,8 @@
 // what the screen shows, for the host tests that drive the plug-in's own editor inside a host window. The libraries are opened at
 // run time, so the host program links no X library of its own.
 
+#include "support/ScreenGrab.h"
+
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -26,12 +28,6 @@ public:
         button = fn<int (*) (void*, unsigned, int, unsigned long)> (xtst, "XTestFakeButtonEvent");
         keyEvent = fn<int (*) (void*, unsigned, int, unsigned long)> (xtst, "XTestFakeKeyEvent");
         keycodeOf = fn<unsigned char (*) (void*, unsigned long)> (x11, "XKeysymToKeycode");
-        rootWindow = fn<unsigned long (*) (void*)> (x11, "XDefaultRootWindow");
-        screenWidth = fn<int (*) (void*, int)> (x11, "XDisplayWidth");
-        screenHeight = fn<int (*) (void*, int)> (x11, "XDisplayHeight");
-        getImage = fn<void* (*) (void*, unsigned long, int, int, unsigned, unsigned, unsigned long, int)> (x11, "XGetImage");
-        getPixel = fn<unsigned long (*) (void*, int, int)> (x11, "XGetPixel");
-        destroyImage = fn<int (*) (void*)> (x11, "XDestroyImage");
     }
     ~XPointer()
     {
@@ -54,23 +50,7 @@ public:
     }
 
     // What the screen shows in an area (the part of it on the screen), as the user sees it.
-    juce::Image grab (juce::Rectangle<int> area)
-    {
-        area = area.getIntersection ({ screenWidth (display, 0), screenHeight (display, 0) });
-        if (area.isEmpty())
-            return {};
-        constexpr int zPixmap = 2;
-        auto* image = getImage (display, rootWindow (display), area.getX(), area.getY(), (unsigned) area.getWidth(),
-                                (unsigned) area.getHeight(), ~0ul, zPixmap);
-        if (image == nullptr)
-            return {};
-        juce::Image shot (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
-                shot.setPixelAt (x, y, juce::Colour ((juce::uint32) getPixel (image, x, y) | 0xff000000u));
-        destroyImage (image);
-        return shot;
-    }
+    juce::Image grab (juce::Rectangle<int> area) { return grabScreen (display, area); }
 
     // The server acts on what was sent; the host's loop runs the plug-in's handlers of it.
     void settle (int ms = 60)
@@ -93,11 +73,5 @@ private:
     int (*button) (void*, unsigned, int, unsigned long) = nullptr;
     int (*keyEvent) (void*, unsigned, int, unsigned long) = nullptr;
     unsigned char (*keycodeOf) (void*, unsigned long) = nullptr;
-    unsigned long (*rootWindow) (void*) = nullptr;
-    int (*screenWidth) (void*, int) = nullptr;
-    int (*screenHeight) (void*, int) = nullptr;
-    void* (*getImage) (void*, unsigned long, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
-    unsigned long (*getPixel) (void*, int, int) = nullptr;
-    int (*destroyImage) (void*) = nullptr;
 };
 } // namespace veskand::test

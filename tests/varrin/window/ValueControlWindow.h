@@ -124,9 +124,17 @@ public:
     void settle (int ms = 40)
     {
         sync (display, 0);
-        handleWindowSystemEvents();
+        if (! programAlone)
+            handleWindowSystemEvents();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
     }
+
+    // While set, the program meets what comes of the input through its own message loop alone, as
+    // it does without a test driving it: settling only has the server act on what was sent.
+    void leaveEventsToTheProgram (bool leave) { programAlone = leave; }
+
+    // The test's own connection to the server, for looking at the screen.
+    void* getDisplay() const { return display; }
 
     // Settles a little at a time until done() holds. The limit only ends a test that has already
     // failed; a loaded machine just takes longer.
@@ -156,6 +164,7 @@ private:
     void* x11 = nullptr;
     void* xtst = nullptr;
     void* display = nullptr;
+    bool programAlone = false;
     int (*sync) (void*, int) = nullptr;
     unsigned char (*keysymToKeycode) (void*, unsigned long) = nullptr;
     int (*motion) (void*, int, int, int, unsigned long) = nullptr;

@@ -7,4 +7,9 @@ namespace varrin::test
 // (once the faking connection has had its own round trip). Waiting a fixed time instead leaves a
 // loaded machine with events still queued when the test looks at their effect.
 void handleWindowSystemEvents();
+
+// The X server has done everything this program asked of it up to now (what it drew is on the
+// screen); the events that came meanwhile wait in Xlib's queue for the program itself, unhandled,
+// as one of JUCE's own round trips leaves them.
+void waitForTheServer();
 } // namespace varrin::test
