@@ -45,4 +45,48 @@ SpaceAsReturn& sharedListener()
 } // namespace
 
 void pressWithSpace (juce::Component& control) { control.addKeyListener (&sharedListener()); }
+
+HeldKey::~HeldKey()
+{
+    // the shared listener goes after JUCE itself, when there is no focus left to watch
+    if (watchingFocus && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+bool HeldKey::isRepeat()
+{
+    const auto repeated = held && juce::KeyPress::isKeyCurrentlyDown (code);
+    held = true;
+    // only while the key is held, so an idle key costs nothing on every focus change
+    if (! watchingFocus)
+    {
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+        watchingFocus = true;
+    }
+    return repeated;
+}
+
+void HeldKey::keyStateChanged()
+{
+    if (! juce::KeyPress::isKeyCurrentlyDown (code))
+        forget();
+}
+
+// The keys left every window of the program (not just a control, nor for a window of its own, such
+// as a menu, which hears the release too): the key's release, if it comes, goes elsewhere.
+void HeldKey::globalFocusChanged (juce::Component* focused)
+{
+    if (focused == nullptr && ! juce::Process::isForegroundProcess())
+        forget();
+}
+
+void HeldKey::forget()
+{
+    held = false;
+    if (watchingFocus)
+    {
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
+        watchingFocus = false;
+    }
+}
 } // namespace varrin::widgets

@@ -8,37 +8,31 @@
 namespace varrin::widgets
 {
 // Tells the first press of a held key from the presses the window system repeats while it is held,
-// which come with no release between them. A release that went elsewhere (the press opened another
-// window) is forgotten after a pause longer than any key repeat's, so the next real press counts.
-class HeldKey
+// which come with no release between them, however long the desktop waits before the first repeat
+// and however late the message thread gets to them. A release this program never hears (it went to
+// another program's window, which had the keys by then) is forgotten when the keys leave the
+// program, so the next real press counts. Message thread only.
+class HeldKey : private juce::FocusChangeListener
 {
 public:
     explicit HeldKey (int keyCode) : code (keyCode) {}
+    ~HeldKey() override;
 
     // For every press of the key: true when it is a repeat of a press that counted. A press that
     // comes with the key up is never one (a program's own presses, which no release follows).
-    bool isRepeat()
-    {
-        const auto now = juce::Time::getMillisecondCounter();
-        const auto repeated = held && juce::KeyPress::isKeyCurrentlyDown (code) && now - lastPress < forgetAfterMs;
-        lastPress = now;
-        held = true;
-        return repeated;
-    }
+    bool isRepeat();
     // A press that did nothing: its repeats are presses of their own.
-    void ignorePress() { held = false; }
+    void ignorePress() { forget(); }
     // From keyStateChanged: the key's release ends its holding.
-    void keyStateChanged()
-    {
-        if (! juce::KeyPress::isKeyCurrentlyDown (code))
-            held = false;
-    }
+    void keyStateChanged();
 
 private:
-    static constexpr juce::uint32 forgetAfterMs = 1000;
+    void globalFocusChanged (juce::Component* focused) override;
+    void forget();
+
     int code;
     bool held = false;
-    juce::uint32 lastPress = 0;
+    bool watchingFocus = false;
 };
 
 // From now on Space, without Ctrl, Alt or Command, does what Return does while the control itself

@@ -119,6 +119,23 @@ public:
             tap (static_cast<Key> ((unsigned long) ch));
     }
 
+    // The desktop's key repeat: how long a held key waits before it repeats, and how often then.
+    struct KeyRepeat
+    {
+        unsigned delayMs = 0, intervalMs = 0;
+    };
+    KeyRepeat keyRepeat() const
+    {
+        KeyRepeat repeat;
+        symbol<int (*) (void*, unsigned, unsigned*, unsigned*)> (x11, "XkbGetAutoRepeatRate") (display, coreKeyboard, &repeat.delayMs, &repeat.intervalMs);
+        return repeat;
+    }
+    void setKeyRepeat (KeyRepeat repeat)
+    {
+        symbol<int (*) (void*, unsigned, unsigned, unsigned)> (x11, "XkbSetAutoRepeatRate") (display, coreKeyboard, repeat.delayMs, repeat.intervalMs);
+        settle();
+    }
+
     // The X server acts on everything sent so far, JUCE handles the events that came of it, then
     // the message loop runs a while for what those posted.
     void settle (int ms = 40)
@@ -148,6 +165,8 @@ public:
     }
 
 private:
+    static constexpr unsigned coreKeyboard = 0x0100; // XkbUseCoreKbd
+
     template <typename Fn>
     static Fn symbol (void* lib, const char* name)
     {
