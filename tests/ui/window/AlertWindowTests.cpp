@@ -131,7 +131,11 @@ TEST_P (AlertWindows, EveryAlertIsDrawnWholeBesideTheEditorAtTheSmallestAndLarge
             ASSERT_TRUE (waitFor ([] { return openAlert() != nullptr; }));
             auto* alert = openAlert();
             EXPECT_EQ (alert->getName(), c.what);
-            ASSERT_TRUE (waitFor ([&] { return alert->isShowing(); }));
+            // While the alert is made its window is sized more than once (JUCE's own layout, then
+            // the look's); a window manager applies each in its own time, and JUCE takes whatever
+            // size and place the server has whenever it hears of one, so only the window on the
+            // screen is sure to be where and as large as the alert made it.
+            ASSERT_TRUE (waitUntilOnScreen (*alert));
             expectDrawnWhole (*alert, scale, c.buttons);
             dismiss();
         }

@@ -167,6 +167,8 @@ TEST_P (StandaloneKeys, TheShellsOwnProblemIsToldInTheEditorsAlert)
     plugin::reportShellProblem (*window, ui::SettingsFile::problemTitle, "The shell's settings file could not be read.");
     ASSERT_TRUE (waitFor ([] { return test::openAlert() != nullptr; }));
     auto& alert = *test::openAlert();
+    // where it is placed once a window manager has taken it in (it may pass through other places)
+    ASSERT_TRUE (waitUntilOnScreen (alert));
     EXPECT_NE (ui::LookAndFeel::layoutOf (alert), nullptr) << "drawn by JUCE's own look";
     EXPECT_EQ (alert.getName(), ui::SettingsFile::problemTitle);
     EXPECT_TRUE (editor().getScreenBounds().contains (alert.getScreenBounds())) << "not over the editor";

@@ -201,11 +201,12 @@ TEST_P (UncoveredArea, WhatAClosedMenuAlertOrWindowUncoversIsDrawnInTheNextFrame
         SCOPED_TRACE (c.what);
         const juce::Component::SafePointer<juce::Component> window (c.open());
         ASSERT_NE (window, nullptr);
-        ASSERT_TRUE (waitFor ([&] { return window->isShowing(); }));
-        // a menu takes no click in its first moments; a window manager places its windows meanwhile
+        ASSERT_TRUE (waitUntilOnScreen (*window));
+        // a menu takes no click in its first moments
         input.settle (400);
         const auto area = areaOverEditor (*window);
         ASSERT_FALSE (area.isEmpty());
+        varrin::test::waitForTheServer();
         const auto covered = screen (area);
 
         UncoveredFrames frames (editor(), input.getDisplay(), area, framesAllowed);

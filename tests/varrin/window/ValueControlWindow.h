@@ -242,6 +242,17 @@ protected:
         return input.settleUntil (done, timeoutMs);
     }
 
+    // Until the window that holds c is on the screen as the server shows it (see isViewable), JUCE
+    // has heard all the server said of it meanwhile, and frames of it have been drawn.
+    bool waitUntilOnScreen (juce::Component& c)
+    {
+        if (! waitFor ([&c] { return c.isShowing() && isViewable (c); }))
+            return false;
+        int frames = 0;
+        const juce::VBlankAttachment counter (&c, [&frames] { ++frames; });
+        return waitFor ([&frames] { return frames >= 2; });
+    }
+
     // True while a pop-up menu (or any other modal window) is open.
     static bool isMenuOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }
 };

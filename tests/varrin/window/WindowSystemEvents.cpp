@@ -22,6 +22,18 @@ void waitForTheServer()
     juce::X11Symbols::getInstance()->xSync (windowSystem->getDisplay(), False);
 }
 
+bool isViewable (const juce::Component& component)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* peer = component.getPeer();
+    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || peer == nullptr)
+        return false;
+    XWindowAttributes attributes {};
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    return juce::X11Symbols::getInstance()->xGetWindowAttributes (windowSystem->getDisplay(), (::Window) peer->getNativeHandle(), &attributes) != 0
+           && attributes.map_state == IsViewable;
+}
+
 void handleWindowSystemEvents()
 {
     waitForTheServer();
