@@ -20,13 +20,12 @@ void handleOnTheMessageQueue()
 {
     if (handlingPosted)
         return;
-    handlingPosted = true;
     // never inside the window's frame itself: an event may close the window whose frame it is
-    juce::MessageManager::callAsync ([]
-                                     {
-                                         handlingPosted = false;
-                                         QueuedWindowEvents::handleWaiting();
-                                     });
+    handlingPosted = juce::MessageManager::callAsync ([]
+                                                      {
+                                                          handlingPosted = false;
+                                                          QueuedWindowEvents::handleWaiting();
+                                                      });
 }
 } // namespace
 
