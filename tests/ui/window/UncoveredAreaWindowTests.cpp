@@ -114,7 +114,8 @@ class UncoveredArea : public veskand::test::StandaloneWindowOnDesktop
 {
 protected:
     // The frame in which the area is first seen uncovered lets the program hear of it; the next
-    // draws it, and the one after reads it back.
+    // draws it, and the one after reads it back. One more, for the exposure a window manager's
+    // unmapping of its frame sends while that first frame is being read.
     static constexpr int framesAllowed = 4;
 
     // The part of the editor a window covers, its frame included where the window manager drew one.
