@@ -32,6 +32,21 @@ protected:
         putOnScreen (*editor);
     }
 
+    // Whether the alert's window is as large as its layout at the editor's scale and centred over
+    // the editor (what expectDrawnWhole checks of it, there with the figures).
+    bool standsAsMade (juce::AlertWindow& alert, float scale) const
+    {
+        const auto* layout = veskand::ui::LookAndFeel::layoutOf (alert);
+        const auto* peer = alert.getPeer();
+        if (layout == nullptr || peer == nullptr)
+            return false;
+        const auto offCentre = alert.getScreenBounds().getCentre() - editor->getScreenBounds().getCentre();
+        return std::abs (alert.getWidth() - layout->box.getWidth()) <= 1 && std::abs (alert.getHeight() - layout->box.getHeight()) <= 1
+               && std::abs ((float) peer->getBounds().getWidth() - (float) layout->box.getWidth() * scale) <= 2.0f
+               && std::abs ((float) peer->getBounds().getHeight() - (float) layout->box.getHeight() * scale) <= 2.0f
+               && std::abs (offCentre.x) + std::abs (offCentre.y) <= 2;
+    }
+
     // The alert as the window shows it: made by the editor's look-and-feel at the editor's scale,
     // centred over the editor, its buttons where the layout has them; painted, the icon stays in
     // its square beside the text and nothing is drawn outside the parts.
@@ -132,10 +147,9 @@ TEST_P (AlertWindows, EveryAlertIsDrawnWholeBesideTheEditorAtTheSmallestAndLarge
             auto* alert = openAlert();
             EXPECT_EQ (alert->getName(), c.what);
             // While the alert is made its window is sized more than once (JUCE's own layout, then
-            // the look's); a window manager applies each in its own time, and JUCE takes whatever
-            // size and place the server has whenever it hears of one, so only the window on the
-            // screen is sure to be where and as large as the alert made it.
-            ASSERT_TRUE (waitUntilOnScreen (*alert));
+            // the look's), and a window manager taking it in passes through sizes and places of
+            // its own: the alert is judged once its window stands as it should, if it ever does.
+            waitUntilOnScreen (*alert, [&] { return standsAsMade (*alert, scale); });
             expectDrawnWhole (*alert, scale, c.buttons);
             dismiss();
         }

@@ -9,6 +9,7 @@
 #include "ui/EditorActions.h"
 #include "ui/Header.h"
 #include "varrin/widgets/Knob.h"
+#include "varrin/widgets/WindowPlace.h"
 #include "varrin/window/WindowSystemEvents.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,8 @@ public:
         panel.addAndMakeVisible (cancel);
         setContentNonOwned (&panel, true);
         centreAroundComponent (&over, getWidth(), getHeight());
+        // over the editor, where the test reads the screen, as the editor's alerts are kept
+        place.keepWhereItIs();
         setVisible (true);
         enterModalState (true, nullptr, true);
     }
@@ -108,6 +111,7 @@ public:
 private:
     juce::Component panel;
     juce::TextButton cancel { "Cancel" };
+    varrin::widgets::WindowPlace place { *this };
 };
 
 class UncoveredArea : public veskand::test::StandaloneWindowOnDesktop
@@ -202,7 +206,8 @@ TEST_P (UncoveredArea, WhatAClosedMenuAlertOrWindowUncoversIsDrawnInTheNextFrame
         SCOPED_TRACE (c.what);
         const juce::Component::SafePointer<juce::Component> window (c.open());
         ASSERT_NE (window, nullptr);
-        ASSERT_TRUE (waitUntilOnScreen (*window));
+        // where its window stands once a window manager has taken it in: over the editor
+        ASSERT_TRUE (waitUntilOnScreen (*window, [&] { return editor().getScreenBounds().contains (window->getScreenBounds()); }));
         // a menu takes no click in its first moments
         input.settle (400);
         const auto area = areaOverEditor (*window);

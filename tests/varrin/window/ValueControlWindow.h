@@ -242,15 +242,31 @@ protected:
         return input.settleUntil (done, timeoutMs);
     }
 
-    // Until the window that holds c is on the screen as the server shows it (see isViewable), JUCE
-    // has heard all the server said of it meanwhile, and frames of it have been drawn.
-    bool waitUntilOnScreen (juce::Component& c)
+    // Until the window that holds c stands on the screen where and as large as JUCE has it, and
+    // asMade() holds, JUCE having heard all the server said meanwhile; then until frames of it have
+    // been drawn. A window manager taking a window in sizes and places it in steps of its own (the
+    // sizes the program gave it while it was made, the manager's frame at the corner of the screen
+    // first), in its own time, and JUCE takes each step as it hears of it.
+    template <typename Predicate>
+    bool waitUntilOnScreen (juce::Component& c, Predicate asMade)
     {
-        if (! waitFor ([&c] { return c.isShowing() && isViewable (c); }))
+        const auto stands = [&]
+        {
+            const auto* peer = c.getPeer();
+            if (! c.isShowing() || peer == nullptr)
+                return false;
+            const auto server = serverWindowOf (c);
+            return server.viewable && server.bounds == peer->getBounds() && asMade();
+        };
+        if (! waitFor (stands))
             return false;
         int frames = 0;
         const juce::VBlankAttachment counter (&c, [&frames] { ++frames; });
         return waitFor ([&frames] { return frames >= 2; });
+    }
+    bool waitUntilOnScreen (juce::Component& c)
+    {
+        return waitUntilOnScreen (c, [] { return true; });
     }
 
     // True while a pop-up menu (or any other modal window) is open.

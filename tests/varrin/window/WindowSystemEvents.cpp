@@ -22,16 +22,23 @@ void waitForTheServer()
     juce::X11Symbols::getInstance()->xSync (windowSystem->getDisplay(), False);
 }
 
-bool isViewable (const juce::Component& component)
+ServerWindow serverWindowOf (const juce::Component& component)
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     auto* peer = component.getPeer();
     if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || peer == nullptr)
-        return false;
-    XWindowAttributes attributes {};
+        return {};
+    auto* display = windowSystem->getDisplay();
+    auto* x = juce::X11Symbols::getInstance();
+    const auto window = (::Window) peer->getNativeHandle();
     juce::XWindowSystemUtilities::ScopedXLock lock;
-    return juce::X11Symbols::getInstance()->xGetWindowAttributes (windowSystem->getDisplay(), (::Window) peer->getNativeHandle(), &attributes) != 0
-           && attributes.map_state == IsViewable;
+    XWindowAttributes attributes {};
+    ::Window child = 0;
+    int left = 0, top = 0;
+    if (x->xGetWindowAttributes (display, window, &attributes) == 0
+        || ! x->xTranslateCoordinates (display, window, attributes.root, 0, 0, &left, &top, &child))
+        return {};
+    return { attributes.map_state == IsViewable, { left, top, attributes.width, attributes.height } };
 }
 
 void handleWindowSystemEvents()

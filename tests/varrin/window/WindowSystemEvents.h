@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
+
 namespace juce
 {
 class Component;
@@ -18,8 +20,12 @@ void handleWindowSystemEvents();
 // as one of JUCE's own round trips leaves them.
 void waitForTheServer();
 
-// Whether the X server shows the window that holds the component now: mapped, and under a window
-// manager taken in by it. A manager applies what the program asked of the window in order, so by
-// then the window has the size and place the program last gave it.
-bool isViewable (const juce::Component& component);
+// The window that holds a component as the X server has it now: whether it shows it (mapped, and
+// under a window manager taken in by it), and its size and its top-left on the screen, in pixels.
+struct ServerWindow
+{
+    bool viewable = false;
+    juce::Rectangle<int> bounds;
+};
+ServerWindow serverWindowOf (const juce::Component& component);
 } // namespace varrin::test
