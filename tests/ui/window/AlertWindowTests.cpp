@@ -32,8 +32,8 @@ protected:
         putOnScreen (*editor);
     }
 
-    // Whether the alert's window is as large as its layout at the editor's scale and centred over
-    // the editor (what expectDrawnWhole checks of it, there with the figures).
+    // Whether the alert's window is as large as its layout at the editor's scale (a window at a
+    // fractional scale may come out a pixel off) and centred over the editor.
     bool standsAsMade (juce::AlertWindow& alert, float scale) const
     {
         const auto* layout = veskand::ui::LookAndFeel::layoutOf (alert);
@@ -54,16 +54,11 @@ protected:
     {
         const auto* layout = veskand::ui::LookAndFeel::layoutOf (alert);
         ASSERT_NE (layout, nullptr) << "not made by the editor's look-and-feel";
-        // a window at a fractional scale may come out a pixel off its layout's size
-        EXPECT_NEAR (alert.getWidth(), layout->box.getWidth(), 1);
-        EXPECT_NEAR (alert.getHeight(), layout->box.getHeight(), 1);
-
         auto* peer = alert.getPeer();
         ASSERT_NE (peer, nullptr);
-        EXPECT_NEAR (peer->getBounds().getWidth(), (float) layout->box.getWidth() * scale, 2.0f) << "at the editor's scale";
-        EXPECT_NEAR (peer->getBounds().getHeight(), (float) layout->box.getHeight() * scale, 2.0f);
-        const auto offCentre = alert.getScreenBounds().getCentre() - editor->getScreenBounds().getCentre();
-        EXPECT_LE (std::abs (offCentre.x) + std::abs (offCentre.y), 2) << "centred over the editor";
+        EXPECT_TRUE (standsAsMade (alert, scale)) << "the alert at " << alert.getScreenBounds().toString() << " (its window "
+                                                   << peer->getBounds().toString() << "), laid out at " << layout->box.toString()
+                                                   << ", over the editor at " << editor->getScreenBounds().toString();
 
         for (size_t i = 0; i < layout->buttons.size(); ++i)
         {
