@@ -14,17 +14,21 @@ WindowPlace::~WindowPlace()
     window.removeComponentListener (this);
 }
 
-void WindowPlace::keepWhereItIs() { place = window.getPosition(); }
+void WindowPlace::keepWhereItIs() { place = window.getBounds(); }
 
 bool WindowPlace::isDisplaced() const
 {
-    // a window at a fractional scale may come back a pixel off the place it was given
-    return place.has_value() && window.getPosition().getDistanceFrom (*place) > 2;
+    if (! place.has_value())
+        return false;
+    // a window at a fractional scale may come back a pixel off the place and size it was given
+    const auto now = window.getBounds();
+    return now.getPosition().getDistanceFrom (place->getPosition()) > 2 || std::abs (now.getWidth() - place->getWidth()) > 1
+           || std::abs (now.getHeight() - place->getHeight()) > 1;
 }
 
-void WindowPlace::componentMovedOrResized (juce::Component&, bool wasMoved, bool)
+void WindowPlace::componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized)
 {
-    if (! wasMoved || ! isDisplaced() || putBacks >= mostPutBacks)
+    if (! (wasMoved || wasResized) || ! isDisplaced() || putBacks >= mostPutBacks)
         return;
     ++putBacks;
     // after the manager's steps that are already on their way, and never inside JUCE's handling
@@ -32,7 +36,7 @@ void WindowPlace::componentMovedOrResized (juce::Component&, bool wasMoved, bool
     juce::MessageManager::callAsync ([keeper = juce::WeakReference<WindowPlace> (this)]
                                      {
                                          if (keeper != nullptr && keeper->isDisplaced())
-                                             keeper->window.setTopLeftPosition (*keeper->place);
+                                             keeper->window.setBounds (*keeper->place);
                                      });
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-// Keeps a top-level window where the program put it while a window manager takes it in. The
-// manager reports places of its own on the way (the corner of the screen, while it makes its
-// frame) and may leave the window at one; JUCE takes each place it hears of, and sends it back to
-// the server when it paints anew. Until the user presses on the window (to drag it, say), a window
-// moved elsewhere is put back, a few times at most, so as never to fight a manager that insists.
-// Message thread only.
+// Keeps a top-level window where and as large as the program made it while a window manager takes
+// it in. The manager applies the sizes the window was given while it was made in its own time and
+// reports places of its own on the way (the corner of the screen, while it makes its frame); JUCE
+// takes each it hears of and may send it back to the server as the window's own, which then stays.
+// Until the user presses on the window (to drag it, say), a window moved or sized otherwise is put
+// back, a few times at most, so as never to fight a manager that insists. Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,7 +20,7 @@ public:
     explicit WindowPlace (juce::Component& topLevelWindow);
     ~WindowPlace() override;
 
-    // The window is where the program wants it now: from here on it is kept there.
+    // The window is where and as large as the program wants it now: from here on it is kept so.
     void keepWhereItIs();
 
 private:
@@ -29,7 +29,7 @@ private:
     bool isDisplaced() const;
 
     juce::Component& window;
-    std::optional<juce::Point<int>> place;
+    std::optional<juce::Rectangle<int>> place;
     int putBacks = 0;
     static constexpr int mostPutBacks = 3;
 
