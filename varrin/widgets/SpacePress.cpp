@@ -1,5 +1,7 @@
 #include "varrin/widgets/SpacePress.h"
 
+#include "varrin/widgets/ServerKeys.h"
+
 namespace varrin::widgets
 {
 namespace
@@ -68,7 +70,8 @@ bool HeldKey::isRepeat()
 
 void HeldKey::keyStateChanged()
 {
-    if (! juce::KeyPress::isKeyCurrentlyDown (code))
+    // a release that comes apart from its press is a repeat's, while the key is still down
+    if (held && ! juce::KeyPress::isKeyCurrentlyDown (code) && ! isKeyDownOnTheServer (code))
         forget();
 }
 
