@@ -255,6 +255,22 @@ TEST_F (SpaceKeyWindow, HeldSpacePressesOnce)
                         });
 }
 
+// A held Space's repeat whose release and press come apart, something else between them, is a
+// repeat still: the control is pressed once.
+TEST_F (SpaceKeyWindow, ARepeatWhoseReleaseComesApartFromItsPressIsARepeatStill)
+{
+    auto& legato = editor->getHeader().getLegatoChip();
+    tabTo (pageComponent (MainPage::Pattern), legato);
+    const auto before = plain ("legato");
+    input.keyDown (FakeInput::space);
+    ASSERT_TRUE (waitFor ([&] { return plain ("legato") != before; })) << "the press did nothing";
+    for (int i = 0; i < 3; ++i)
+        input.repeatWithMoveBetween (FakeInput::space, editor->getScreenBounds().getCentre() + juce::Point<int> (4 * i, 0));
+    input.keyUp (FakeInput::space);
+    input.settle (150);
+    EXPECT_NE (plain ("legato"), before) << "a repeat pressed LEGATO again";
+}
+
 // Space goes down on a control, another program's window takes the keys and hears its release;
 // back in the editor, the next press of Space is a press of its own, however soon it comes.
 TEST_F (SpaceKeyWindow, APressAfterAReleaseElsewhereCounts)

@@ -113,6 +113,17 @@ public:
         keyDown (k);
         keyUp (k);
     }
+    // A repeat of a held key as the window system makes it (the key's release and a press at
+    // once), with the pointer's move to a point of the screen between the two, as anything the
+    // program hears of may come between them on a busy machine.
+    void repeatWithMoveBetween (Key k, juce::Point<int> screen)
+    {
+        const auto code = keysymToKeycode (display, k);
+        key (display, code, 0, 0);
+        motion (display, -1, screen.x, screen.y, 0);
+        key (display, code, 1, 0);
+        settle();
+    }
     void type (const juce::String& text)
     {
         for (auto ch : text)
