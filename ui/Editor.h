@@ -21,6 +21,7 @@
 #include "varrin/widgets/FocusRing.h"
 #include "varrin/widgets/FrameClock.h"
 #include "varrin/widgets/KeyFocus.h"
+#include "varrin/widgets/QueuedWindowEvents.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -285,6 +286,8 @@ private:
     TextFieldKeys textFieldKeys { *this };
     std::vector<SafePointer<juce::TextEditor>> keyedTextFields;
     varrin::widgets::WindowKeys windowKeys { *this };
+    // what a closed menu, alert or chooser uncovers is drawn in the next frame, not seconds later
+    varrin::widgets::QueuedWindowEvents queuedWindowEvents { *this };
 
     // last, so it ticks nothing before the rest is built
     varrin::widgets::FrameClock frameClock { *this };

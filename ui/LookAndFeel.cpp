@@ -5,6 +5,7 @@
 #include "ui/ThemePalette.h"
 #include "ui/Typography.h"
 #include "varrin/widgets/KeyFocus.h"
+#include "varrin/widgets/WindowPlace.h"
 
 namespace veskand::ui
 {
@@ -173,6 +174,7 @@ public:
             setBounds (getBounds().withSizeKeepingCentre (layout.box.getWidth(), layout.box.getHeight()));
         else
             centreAroundComponent (centredOver, layout.box.getWidth(), layout.box.getHeight());
+        place.keepWhereItIs();
         LookAndFeel::placeAlertButtons (layout, ownButtons);
     }
 
@@ -234,6 +236,8 @@ private:
     juce::Component* centredOver;
     std::vector<juce::Button*> ownButtons;
     AlertLayout layout;
+    // over what it was opened for, whatever a window manager makes of it on the way
+    varrin::widgets::WindowPlace place { *this };
 };
 } // namespace
 

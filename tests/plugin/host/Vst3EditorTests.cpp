@@ -8,6 +8,7 @@
 #include "XPointer.h"
 #include "support/AudioMeasure.h"
 #include "support/GestureLog.h"
+#include "support/ScreenGrab.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,6 +28,7 @@ namespace
 {
 namespace canvas = veskand::test::canvas;
 using veskand::test::HostEditorWindow;
+using veskand::test::shareChanged;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
@@ -61,21 +63,6 @@ juce::int64 residentBytes()
 // The host's editor sizes at the scale steps 0.75, 1, 1.25 and 1.5.
 const std::array<juce::Point<int>, 4> stepSizes { { { 999, 658 }, { 1332, 878 }, { 1665, 1098 }, { 1998, 1317 } } };
 constexpr unsigned long upKey = 0xff52, returnKey = 0xff0d;
-
-// The share of the pixels that differ visibly between two grabs of one area.
-float shareChanged (const juce::Image& a, const juce::Image& b)
-{
-    if (! a.isValid() || a.getBounds() != b.getBounds())
-        return 1.0f;
-    int changed = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            changed += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue()) > 24;
-        }
-    return (float) changed / (float) (a.getWidth() * a.getHeight());
-}
 
 // The 44-unit face of a knob around its centre on the canvas.
 juce::Rectangle<int> knobFace (juce::Point<float> centre) { return juce::Rectangle<float> (44.0f, 44.0f).withCentre (centre).toNearestInt(); }

@@ -50,7 +50,7 @@ public:
     }
 
     // What the screen shows in an area (the part of it on the screen), as the user sees it.
-    juce::Image grab (juce::Rectangle<int> area) { return screen.grab (area); }
+    juce::Image grab (juce::Rectangle<int> area) { return grabScreen (display, area); }
 
     // The server acts on what was sent; the host's loop runs the plug-in's handlers of it.
     void settle (int ms = 60)
@@ -73,6 +73,5 @@ private:
     int (*button) (void*, unsigned, int, unsigned long) = nullptr;
     int (*keyEvent) (void*, unsigned, int, unsigned long) = nullptr;
     unsigned char (*keycodeOf) (void*, unsigned long) = nullptr;
-    ScreenGrab screen;
 };
 } // namespace veskand::test

@@ -32,6 +32,21 @@ protected:
         putOnScreen (*editor);
     }
 
+    // Whether the alert's window is as large as its layout at the editor's scale (a window at a
+    // fractional scale may come out a pixel off) and centred over the editor.
+    bool standsAsMade (juce::AlertWindow& alert, float scale) const
+    {
+        const auto* layout = veskand::ui::LookAndFeel::layoutOf (alert);
+        const auto* peer = alert.getPeer();
+        if (layout == nullptr || peer == nullptr)
+            return false;
+        const auto offCentre = alert.getScreenBounds().getCentre() - editor->getScreenBounds().getCentre();
+        return std::abs (alert.getWidth() - layout->box.getWidth()) <= 1 && std::abs (alert.getHeight() - layout->box.getHeight()) <= 1
+               && std::abs ((float) peer->getBounds().getWidth() - (float) layout->box.getWidth() * scale) <= 2.0f
+               && std::abs ((float) peer->getBounds().getHeight() - (float) layout->box.getHeight() * scale) <= 2.0f
+               && std::abs (offCentre.x) + std::abs (offCentre.y) <= 2;
+    }
+
     // The alert as the window shows it: made by the editor's look-and-feel at the editor's scale,
     // centred over the editor, its buttons where the layout has them; painted, the icon stays in
     // its square beside the text and nothing is drawn outside the parts.
@@ -39,16 +54,11 @@ protected:
     {
         const auto* layout = veskand::ui::LookAndFeel::layoutOf (alert);
         ASSERT_NE (layout, nullptr) << "not made by the editor's look-and-feel";
-        // a window at a fractional scale may come out a pixel off its layout's size
-        EXPECT_NEAR (alert.getWidth(), layout->box.getWidth(), 1);
-        EXPECT_NEAR (alert.getHeight(), layout->box.getHeight(), 1);
-
         auto* peer = alert.getPeer();
         ASSERT_NE (peer, nullptr);
-        EXPECT_NEAR (peer->getBounds().getWidth(), (float) layout->box.getWidth() * scale, 2.0f) << "at the editor's scale";
-        EXPECT_NEAR (peer->getBounds().getHeight(), (float) layout->box.getHeight() * scale, 2.0f);
-        const auto offCentre = alert.getScreenBounds().getCentre() - editor->getScreenBounds().getCentre();
-        EXPECT_LE (std::abs (offCentre.x) + std::abs (offCentre.y), 2) << "centred over the editor";
+        EXPECT_TRUE (standsAsMade (alert, scale)) << "the alert at " << alert.getScreenBounds().toString() << " (its window "
+                                                   << peer->getBounds().toString() << "), laid out at " << layout->box.toString()
+                                                   << ", over the editor at " << editor->getScreenBounds().toString();
 
         for (size_t i = 0; i < layout->buttons.size(); ++i)
         {
@@ -131,7 +141,10 @@ TEST_P (AlertWindows, EveryAlertIsDrawnWholeBesideTheEditorAtTheSmallestAndLarge
             ASSERT_TRUE (waitFor ([] { return openAlert() != nullptr; }));
             auto* alert = openAlert();
             EXPECT_EQ (alert->getName(), c.what);
-            ASSERT_TRUE (waitFor ([&] { return alert->isShowing(); }));
+            // While the alert is made its window is sized more than once (JUCE's own layout, then
+            // the look's), and a window manager taking it in passes through sizes and places of
+            // its own: the alert is judged once its window stands as it should, if it ever does.
+            waitUntilOnScreen (*alert, [&] { return standsAsMade (*alert, scale); });
             expectDrawnWhole (*alert, scale, c.buttons);
             dismiss();
         }

@@ -4,6 +4,7 @@
 
 #include "HostWindow.h"
 #include "processor/VeskandAudioProcessor.h"
+#include "tests/ui/window/HostWindow.h"
 #include "ui/Editor.h"
 #include "ui/support/EditorWindow.h"
 #include "ui/views/BrowseView.h"
@@ -82,11 +83,12 @@ protected:
         return *findDescendant<varrin::widgets::Tab> (page, [&] (auto& t) { return t.getButtonText() == text; });
     }
 
-    // Space held down long enough for the X server to repeat it (see FakeInput::keyDown), then let go.
-    void holdSpace (int ms)
+    // Space held down long enough for the window system to repeat it a while, then let go.
+    void holdSpace()
     {
+        const auto repeat = input.keyRepeat();
         pressSpace();
-        keepHolding (ms);
+        keepHolding ((int) (repeat.delayMs + 20 * repeat.intervalMs));
         releaseSpace();
     }
     void pressSpace() { input.keyDown (FakeInput::space); }
@@ -99,6 +101,21 @@ protected:
     {
         input.keyUp (FakeInput::space);
         input.settle (150);
+    }
+
+    // A check of a held key, with the desktop's own key repeat and with a slow one a musician may
+    // choose, whose first repeat comes after a second and a half; the desktop's is put back after.
+    template <typename Check>
+    void withEveryKeyRepeat (Check check)
+    {
+        const auto desktops = input.keyRepeat();
+        for (const auto delayMs : { desktops.delayMs, 1500u })
+        {
+            SCOPED_TRACE ("first repeat after " + std::to_string (delayMs) + " ms");
+            input.setKeyRepeat ({ delayMs, desktops.intervalMs });
+            check();
+        }
+        input.setKeyRepeat (desktops);
     }
 
     void tapSpace()
@@ -244,19 +261,61 @@ TEST_F (SpaceKeyWindow, SpacePressesTheFocusedControlOnce)
 TEST_F (SpaceKeyWindow, HeldSpacePressesOnce)
 {
     auto& legato = editor->getHeader().getLegatoChip();
-    SpacePresses heard;
-    legato.addKeyListener (&heard);
-    const auto before = plain ("legato");
     tabTo (pageComponent (MainPage::Pattern), legato);
-    holdSpace (1500);
-    legato.removeKeyListener (&heard);
+    withEveryKeyRepeat ([&]
+                        {
+                            SpacePresses heard;
+                            legato.addKeyListener (&heard);
+                            const auto before = plain ("legato");
+                            holdSpace();
+                            legato.removeKeyListener (&heard);
 
-    ASSERT_GT (heard.count, 2) << "the held key did not arrive as a run of presses";
-    EXPECT_NE (plain ("legato"), before) << "LEGATO was switched an even number of times";
-    EXPECT_FALSE (processor.isPatternPlaying()) << "the repeated presses ran the pattern";
+                            ASSERT_GT (heard.count, 2) << "the held key did not arrive as a run of presses";
+                            EXPECT_NE (plain ("legato"), before) << "LEGATO was switched an even number of times";
+                            EXPECT_FALSE (processor.isPatternPlaying()) << "the repeated presses ran the pattern";
+
+                            tapSpace();
+                            EXPECT_EQ (plain ("legato"), before) << "the next press after the release did nothing";
+                        });
+}
+
+// A held Space's repeat whose release and press come apart, something else between them, is a
+// repeat still: the control is pressed once.
+TEST_F (SpaceKeyWindow, ARepeatWhoseReleaseComesApartFromItsPressIsARepeatStill)
+{
+    auto& legato = editor->getHeader().getLegatoChip();
+    tabTo (pageComponent (MainPage::Pattern), legato);
+    const auto before = plain ("legato");
+    input.keyDown (FakeInput::space);
+    ASSERT_TRUE (waitFor ([&] { return plain ("legato") != before; })) << "the press did nothing";
+    for (int i = 0; i < 3; ++i)
+        input.repeatWithMoveBetween (FakeInput::space, editor->getScreenBounds().getCentre() + juce::Point<int> (4 * i, 0));
+    input.keyUp (FakeInput::space);
+    input.settle (150);
+    EXPECT_NE (plain ("legato"), before) << "a repeat pressed LEGATO again";
+}
+
+// Space goes down on a control, another program's window takes the keys and hears its release;
+// back in the editor, the next press of Space is a press of its own, however soon it comes.
+TEST_F (SpaceKeyWindow, APressAfterAReleaseElsewhereCounts)
+{
+    auto& legato = editor->getHeader().getLegatoChip();
+    tabTo (pageComponent (MainPage::Pattern), legato);
+    const auto before = plain ("legato");
+    input.keyDown (FakeInput::space);
+    ASSERT_TRUE (waitFor ([&] { return plain ("legato") != before; })) << "the press did nothing";
+
+    ASSERT_TRUE (host_window::create (1400, 100, 200, 100) && host_window::map()) << "no window of another program";
+    auto& peer = *editor->getPeer();
+    host_window::setFocus (host_window::window(), 1);
+    ASSERT_TRUE (waitFor ([&] { return ! peer.isFocused(); }));
+    input.keyUp (FakeInput::space);
+    host_window::setFocus ((unsigned long) peer.getNativeHandle(), 1);
+    ASSERT_TRUE (waitFor ([&] { return peer.isFocused() && legato.hasKeyboardFocus (false); }));
+    host_window::destroy();
 
     tapSpace();
-    EXPECT_EQ (plain ("legato"), before) << "the next press after the release did nothing";
+    EXPECT_EQ (plain ("legato"), before) << "the press was taken for a repeat of the one whose release went elsewhere";
 }
 
 // On the Pattern page, held Space starts the pattern once, however many presses its holding
@@ -268,15 +327,18 @@ TEST_F (SpaceKeyWindow, HeldSpaceOnThePatternPageStartsThePatternOnce)
     ASSERT_NE (grid, nullptr);
     input.click (*grid, { grid->getWidth() / 3, grid->getHeight() / 2 });
     input.settle (80);
-    SpacePresses heard;
-    page.addKeyListener (&heard);
-    holdSpace (1500);
-    page.removeKeyListener (&heard);
+    withEveryKeyRepeat ([&]
+                        {
+                            SpacePresses heard;
+                            page.addKeyListener (&heard);
+                            holdSpace();
+                            page.removeKeyListener (&heard);
 
-    ASSERT_GT (heard.count, 2) << "the held key did not arrive as a run of presses";
-    EXPECT_TRUE (processor.isPatternPlaying()) << "the pattern was started and stopped an even number of times";
-    tapSpace();
-    EXPECT_FALSE (processor.isPatternPlaying()) << "the next press after the release did not stop it";
+                            ASSERT_GT (heard.count, 2) << "the held key did not arrive as a run of presses";
+                            EXPECT_TRUE (processor.isPatternPlaying()) << "the pattern was started and stopped an even number of times";
+                            tapSpace();
+                            EXPECT_FALSE (processor.isPatternPlaying()) << "the next press after the release did not stop it";
+                        });
 }
 
 // A text field types Space; in the macro's name too, where the name is typed in place.

@@ -28,13 +28,15 @@ protected:
         window = plugin::makeStandaloneWindow (shellSettings.get());
         window->setTopLeftPosition (40, 40);
         window->setVisible (true);
-        // the test starts once the window is on the screen and the page has the keyboard focus
+        // The test starts once the window is on the screen, has the server's keyboard focus (a
+        // window manager hands it over in its own time, and keys sent before go elsewhere) and the
+        // page has JUCE's.
         ASSERT_TRUE (waitFor ([this]
                               {
                                   auto* e = editorOrNull();
                                   if (e != nullptr && e->isShowing() && ! window->isActiveWindow())
                                       window->toFront (true);
-                                  return e != nullptr && e->isShowing() && pageHasFocus();
+                                  return e != nullptr && e->isShowing() && window->getPeer()->isFocused() && pageHasFocus();
                               }))
             << "the editor never showed with its page focused";
     }

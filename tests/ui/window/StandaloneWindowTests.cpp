@@ -167,9 +167,12 @@ TEST_P (StandaloneKeys, TheShellsOwnProblemIsToldInTheEditorsAlert)
     plugin::reportShellProblem (*window, ui::SettingsFile::problemTitle, "The shell's settings file could not be read.");
     ASSERT_TRUE (waitFor ([] { return test::openAlert() != nullptr; }));
     auto& alert = *test::openAlert();
+    // where it stands once a window manager has taken it in (it may pass through other places)
+    const auto overTheEditor = [&] { return editor().getScreenBounds().contains (alert.getScreenBounds()); };
+    waitUntilOnScreen (alert, overTheEditor);
     EXPECT_NE (ui::LookAndFeel::layoutOf (alert), nullptr) << "drawn by JUCE's own look";
     EXPECT_EQ (alert.getName(), ui::SettingsFile::problemTitle);
-    EXPECT_TRUE (editor().getScreenBounds().contains (alert.getScreenBounds())) << "not over the editor";
+    EXPECT_TRUE (overTheEditor()) << "not over the editor";
     input.tap (FakeInput::escape);
     ASSERT_TRUE (waitFor ([] { return test::openAlert() == nullptr; }));
     EXPECT_TRUE (waitFor ([this] { return pageHasFocus(); }));

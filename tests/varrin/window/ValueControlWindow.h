@@ -117,10 +117,38 @@ public:
         keyDown (k, settleMs);
         keyUp (k, settleMs);
     }
+    // A repeat of a held key as the window system makes it (the key's release and a press at
+    // once), with the pointer's move to a point of the screen between the two, as anything the
+    // program hears of may come between them on a busy machine.
+    void repeatWithMoveBetween (Key k, juce::Point<int> screen)
+    {
+        const auto code = keysymToKeycode (display, k);
+        key (display, code, 0, 0);
+        motion (display, -1, screen.x, screen.y, 0);
+        key (display, code, 1, 0);
+        settle();
+    }
     void type (const juce::String& text)
     {
         for (auto ch : text)
             tap (static_cast<Key> ((unsigned long) ch));
+    }
+
+    // The desktop's key repeat: how long a held key waits before it repeats, and how often then.
+    struct KeyRepeat
+    {
+        unsigned delayMs = 0, intervalMs = 0;
+    };
+    KeyRepeat keyRepeat() const
+    {
+        KeyRepeat repeat;
+        symbol<int (*) (void*, unsigned, unsigned*, unsigned*)> (x11, "XkbGetAutoRepeatRate") (display, coreKeyboard, &repeat.delayMs, &repeat.intervalMs);
+        return repeat;
+    }
+    void setKeyRepeat (KeyRepeat repeat)
+    {
+        symbol<int (*) (void*, unsigned, unsigned, unsigned)> (x11, "XkbSetAutoRepeatRate") (display, coreKeyboard, repeat.delayMs, repeat.intervalMs);
+        settle();
     }
 
     // The X server acts on everything sent so far, JUCE handles the events that came of it, then
@@ -128,9 +156,17 @@ public:
     void settle (int ms = 40)
     {
         sync (display, 0);
-        handleWindowSystemEvents();
+        if (! programAlone)
+            handleWindowSystemEvents();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
     }
+
+    // While set, the program meets what comes of the input through its own message loop alone, as
+    // it does without a test driving it: settling only has the server act on what was sent.
+    void leaveEventsToTheProgram (bool leave) { programAlone = leave; }
+
+    // The test's own connection to the server, for looking at the screen.
+    void* getDisplay() const { return display; }
 
     // Settles a little at a time until done() holds. The limit only ends a test that has already
     // failed; a loaded machine just takes longer.
@@ -144,6 +180,8 @@ public:
     }
 
 private:
+    static constexpr unsigned coreKeyboard = 0x0100; // XkbUseCoreKbd
+
     template <typename Fn>
     static Fn symbol (void* lib, const char* name)
     {
@@ -160,6 +198,7 @@ private:
     void* x11 = nullptr;
     void* xtst = nullptr;
     void* display = nullptr;
+    bool programAlone = false;
     int (*sync) (void*, int) = nullptr;
     unsigned char (*keysymToKeycode) (void*, unsigned long) = nullptr;
     int (*motion) (void*, int, int, int, unsigned long) = nullptr;
@@ -216,6 +255,33 @@ protected:
     bool waitFor (Predicate done, int timeoutMs = 30000)
     {
         return input.settleUntil (done, timeoutMs);
+    }
+
+    // Until the window that holds c stands on the screen where and as large as JUCE has it, and
+    // asMade() holds, JUCE having heard all the server said meanwhile; then until frames of it have
+    // been drawn. A window manager taking a window in sizes and places it in steps of its own (the
+    // sizes the program gave it while it was made, the manager's frame at the corner of the screen
+    // first), in its own time, and JUCE takes each step as it hears of it.
+    template <typename Predicate>
+    bool waitUntilOnScreen (juce::Component& c, Predicate asMade)
+    {
+        const auto stands = [&]
+        {
+            const auto* peer = c.getPeer();
+            if (! c.isShowing() || peer == nullptr)
+                return false;
+            const auto server = serverWindowOf (c);
+            return server.viewable && server.bounds == peer->getBounds() && asMade();
+        };
+        if (! waitFor (stands))
+            return false;
+        int frames = 0;
+        const juce::VBlankAttachment counter (&c, [&frames] { ++frames; });
+        return waitFor ([&frames] { return frames >= 2; });
+    }
+    bool waitUntilOnScreen (juce::Component& c)
+    {
+        return waitUntilOnScreen (c, [] { return true; });
     }
 
     // True while a pop-up menu (or any other modal window) is open.
