@@ -205,7 +205,8 @@ protected:
             const auto screenBefore = screen.grab (onScreen (e.getLocalBounds()));
             if (! forwards)
                 input.keyDown (FakeInput::shift);
-            input.tap (FakeInput::tab);
+            // a quick hand: every event is still handled before the next is sent
+            input.tap (FakeInput::tab, 10);
             if (! forwards)
                 input.keyUp (FakeInput::shift);
             if (! waitFor ([&] { return juce::Component::getCurrentlyFocusedComponent() != before; }, 2000))
@@ -238,44 +239,32 @@ protected:
     veskand::test::ScreenGrab screen;
 };
 
+// From a page, Tab goes through the header, then the page, then the footer, and from the footer's
+// last control to the header's first; in an overlay it stays inside the overlay. Everywhere the
+// stops come as they are read, top to bottom and left to right, a card or a row as a whole, and
+// Shift + Tab comes back through the same stops the other way. It never stops at a page or an
+// overlay itself, nor at anything outside the editor, which show nothing and press nothing.
 // Each stop shows that it has the keys with a mark drawn all round it in the theme's focus
 // colour, whatever state its control is in (a chip with a source, a selected tab, a switch that is
 // on), going forwards in a dark theme and back in a pale one. A stop with no mark is one the
 // musician cannot find, or one that takes no key at all.
-TEST_P (TabWalkWindow, EveryStopShowsItHasTheKeys)
+TEST_P (TabWalkWindow, TabGoesRoundAsTheEditorIsReadAndEveryStopShowsIt)
 {
-    open();
-    for (const auto forwards : { true, false })
+    auto& root = open();
+    const auto unmarkedStops = [] (const Walk& w, const char* way)
     {
-        if (! forwards)
-        {
-            ASSERT_TRUE (editor().importThemeJson (paleTheme));
-            input.settle (200);
-        }
-        const auto w = walk (forwards);
-        const auto way = forwards ? "forwards in the dark theme" : "back in the pale theme";
-        ASSERT_GE (w.stops.size(), 4u) << "Tab reached almost nothing " << way;
-        EXPECT_TRUE (w.cameRound) << "Tab never came round to where it began, " << way;
         juce::StringArray unmarked;
         for (const auto& stop : w.stops)
             if (! stop.marked)
                 unmarked.add (stop.where());
         EXPECT_TRUE (unmarked.isEmpty()) << "Tab reaches these with no mark all round them, " << way << ":\n"
                                          << unmarked.joinIntoString ("\n");
-    }
-}
+    };
 
-// From a page, Tab goes through the header, then the page, then the footer, and from the footer's
-// last control to the header's first; in an overlay it stays inside the overlay. Everywhere the
-// stops come as they are read, top to bottom and left to right, a card or a row as a whole, and
-// Shift + Tab comes back through the same stops the other way. It never stops at a page or an
-// overlay itself, nor at anything outside the editor, which show nothing and press nothing.
-TEST_P (TabWalkWindow, TabFollowsTheWayTheEditorIsRead)
-{
-    auto& root = open();
     const auto forwards = walk (true);
     ASSERT_GE (forwards.stops.size(), 4u) << "Tab reached almost nothing";
     EXPECT_TRUE (forwards.cameRound) << "Tab never came round to where it began";
+    unmarkedStops (forwards, "forwards in the dark theme");
     const auto& stops = forwards.stops;
 
     auto& header = editor().getHeader();
@@ -323,9 +312,13 @@ TEST_P (TabWalkWindow, TabFollowsTheWayTheEditorIsRead)
     }
     EXPECT_TRUE (faults.isEmpty()) << faults.size() << " faults going forwards:\n" << faults.joinIntoString ("\n");
 
-    // back from where the forward round ended (its first stop): its last stop first, and so on
+    // back from where the forward round ended (its first stop), in the pale theme: its last stop
+    // first, and so on
+    ASSERT_TRUE (editor().importThemeJson (paleTheme));
+    input.settle (200);
     const auto back = walk (false);
     EXPECT_TRUE (back.cameRound) << "Shift + Tab never came round to where it began";
+    unmarkedStops (back, "back in the pale theme");
     juce::StringArray forwardNames, backNames;
     for (auto it = stops.rbegin(); it != stops.rend(); ++it)
         forwardNames.add (it->where());
