@@ -37,6 +37,8 @@ public:
         motion = symbol<int (*) (void*, int, int, int, unsigned long)> (xtst, "XTestFakeMotionEvent");
         button = symbol<int (*) (void*, unsigned int, int, unsigned long)> (xtst, "XTestFakeButtonEvent");
         key = symbol<int (*) (void*, unsigned int, int, unsigned long)> (xtst, "XTestFakeKeyEvent");
+        getKeyboardControl = symbol<int (*) (void*, KeyboardState*)> (x11, "XGetKeyboardControl");
+        changeKeyboardControl = symbol<int (*) (void*, unsigned long, KeyboardControl*)> (x11, "XChangeKeyboardControl");
     }
 
     ~FakeInput()
@@ -45,7 +47,11 @@ public:
             symbol<int (*) (void*)> (x11, "XCloseDisplay") (display);
     }
 
-    bool isAvailable() const { return display != nullptr && sync != nullptr && motion != nullptr && button != nullptr && key != nullptr; }
+    bool isAvailable() const
+    {
+        return display != nullptr && sync != nullptr && motion != nullptr && button != nullptr && key != nullptr
+               && getKeyboardControl != nullptr && changeKeyboardControl != nullptr;
+    }
 
     // Screen position of a point in a component.
     void moveTo (const juce::Component& c, juce::Point<int> local)
@@ -112,10 +118,19 @@ public:
     void keyDown (Key k, int settleMs = 40) { send (key, keysymToKeycode (display, k), true, settleMs); }
     void keyUp (Key k, int settleMs = 40) { send (key, keysymToKeycode (display, k), false, settleMs); }
     // A shorter settle is a faster hand; every event is still handled before the next is sent.
+    // A tap is never held: on a loaded machine the program may take longer over the press than
+    // the repeat delay, and the server would repeat the key meanwhile (a second Return landing
+    // on the alert the first one opened), so the tapped key does not repeat until it is up.
     void tap (Key k, int settleMs = 40)
     {
+        const auto code = keysymToKeycode (display, k);
+        const auto repeats = keyRepeats (code);
+        if (repeats)
+            setKeyRepeats (code, false);
         keyDown (k, settleMs);
         keyUp (k, settleMs);
+        if (repeats)
+            setKeyRepeats (code, true);
     }
     // A repeat of a held key as the window system makes it (the key's release and a press at
     // once), with the pointer's move to a point of the screen between the two, as anything the
@@ -182,6 +197,36 @@ public:
 private:
     static constexpr unsigned coreKeyboard = 0x0100; // XkbUseCoreKbd
 
+    // Xlib's XKeyboardState and XKeyboardControl, as this header opens Xlib at run time
+    struct KeyboardState
+    {
+        int keyClickPercent, bellPercent;
+        unsigned bellPitch, bellDuration;
+        unsigned long ledMask;
+        int globalAutoRepeat;
+        char autoRepeats[32];
+    };
+    struct KeyboardControl
+    {
+        int keyClickPercent, bellPercent, bellPitch, bellDuration, led, ledMode, key, autoRepeatMode;
+    };
+
+    bool keyRepeats (unsigned char code) const
+    {
+        KeyboardState state {};
+        getKeyboardControl (display, &state);
+        return (state.autoRepeats[code / 8] >> (code % 8)) & 1;
+    }
+    void setKeyRepeats (unsigned char code, bool on)
+    {
+        constexpr unsigned long keyMask = 1ul << 6, autoRepeatModeMask = 1ul << 7; // KBKey, KBAutoRepeatMode
+        KeyboardControl control {};
+        control.key = code;
+        control.autoRepeatMode = on ? 1 : 0; // AutoRepeatModeOn, AutoRepeatModeOff
+        changeKeyboardControl (display, keyMask | autoRepeatModeMask, &control);
+        sync (display, 0);
+    }
+
     template <typename Fn>
     static Fn symbol (void* lib, const char* name)
     {
@@ -204,6 +249,8 @@ private:
     int (*motion) (void*, int, int, int, unsigned long) = nullptr;
     int (*button) (void*, unsigned int, int, unsigned long) = nullptr;
     int (*key) (void*, unsigned int, int, unsigned long) = nullptr;
+    int (*getKeyboardControl) (void*, KeyboardState*) = nullptr;
+    int (*changeKeyboardControl) (void*, unsigned long, KeyboardControl*) = nullptr;
 };
 
 // A window on the desktop that is also the drag-and-drop container of what it holds.
