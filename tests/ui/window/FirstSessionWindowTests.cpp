@@ -170,7 +170,7 @@ protected:
         if (window->pluginHolder->deviceManager.getCurrentAudioDevice() != nullptr)
         {
             const auto first = processor().getCurrentStep();
-            EXPECT_TRUE (waitFor ([&] { return processor().getCurrentStep() != first; }, 10000)) << "the step never moved";
+            EXPECT_TRUE (waitFor ([&] { return processor().getCurrentStep() != first; })) << "the step never moved";
             return;
         }
         veskand::test::Renderer renderer (processor());

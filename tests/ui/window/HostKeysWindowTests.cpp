@@ -131,7 +131,7 @@ protected:
     {
         const auto before = s.getValue();
         host_window::pressKey (0xff52); // Up
-        return waitFor ([&] { return s.getValue() > before; }, 3000);
+        return waitFor ([&] { return s.getValue() > before; });
     }
 
     juce::TextEditor* focusedField() { return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()); }
@@ -140,11 +140,11 @@ protected:
     void typeIntoFieldOf (Knob& k)
     {
         ASSERT_NE (k.getInlineEditor(), nullptr) << "no field opened";
-        EXPECT_TRUE (waitFor ([&] { return focusedField() == k.getInlineEditor(); }, 3000))
+        EXPECT_TRUE (waitFor ([&] { return focusedField() == k.getInlineEditor(); }))
             << "the keys are with " << describe (juce::Component::getCurrentlyFocusedComponent());
         input.type ("1k");
         input.tap (FakeInput::returnKey);
-        EXPECT_TRUE (waitFor ([&] { return std::abs (k.getValue() - 1000.0) < 0.5; }, 3000)) << "the value is " << k.getValue();
+        EXPECT_TRUE (waitFor ([&] { return std::abs (k.getValue() - 1000.0) < 0.5; })) << "the value is " << k.getValue();
     }
 
     std::unique_ptr<PluginContent> content;
@@ -222,7 +222,7 @@ TEST_P (HostKeys, HidingTheHostsWindowEndsAnOpenFieldAtOnce)
     input.settle (60);
     quickClicks (reso, reso.getValueTextArea().getCentre(), 2);
     ASSERT_NE (reso.getInlineEditor(), nullptr) << "no field opened";
-    ASSERT_TRUE (waitFor ([&] { return focusedField() == reso.getInlineEditor(); }, 3000));
+    ASSERT_TRUE (waitFor ([&] { return focusedField() == reso.getInlineEditor(); }));
     input.type ("41");
     veskand::test::GestureLog log (processor);
 
@@ -249,19 +249,19 @@ TEST_P (HostKeys, TheScaleKeysAndThePresetNameTakeTheKeysAfterAClick)
     input.keyDown (FakeInput::control);
     input.tap (FakeInput::equals);
     input.keyUp (FakeInput::control);
-    EXPECT_TRUE (waitFor ([&] { return editor->getDisplayScale() == 1.25f; }, 3000)) << "Ctrl+= after a click on RESO";
+    EXPECT_TRUE (waitFor ([&] { return editor->getDisplayScale() == 1.25f; })) << "Ctrl+= after a click on RESO";
     editor->setDisplayScale (1.0f);
     input.settle (100);
 
     auto& navigator = editor->getHeader().getNavigator();
     handClick (navigator, navigator.nameArea().getCentre());
-    ASSERT_TRUE (waitFor ([&] { return focusedField() != nullptr && navigator.isParentOf (focusedField()); }, 3000))
+    ASSERT_TRUE (waitFor ([&] { return focusedField() != nullptr && navigator.isParentOf (focusedField()); }))
         << "the keys are with " << describe (juce::Component::getCurrentlyFocusedComponent());
     auto& field = *focusedField();
     field.selectAll();
     input.type ("host");
     input.tap (FakeInput::returnKey);
-    EXPECT_TRUE (waitFor ([&] { return processor.getPresetName() == "host"; }, 3000)) << "the name is " << processor.getPresetName();
+    EXPECT_TRUE (waitFor ([&] { return processor.getPresetName() == "host"; })) << "the name is " << processor.getPresetName();
 }
 
 // A right-click on the preset's name (something that takes no keys) leaves the keys with the knob
@@ -281,7 +281,7 @@ TEST_P (HostKeys, TheKnobClickedBeforeKeepsTheKeysAcrossThePresetMenu)
         if (pick)
         {
             pickOpenMenuRow (veskand::test::menuRowOf (editor->buildPresetMenu(), "Save preset as..."));
-            ASSERT_TRUE (waitFor ([&] { return focusedField() != nullptr; }, 3000)) << "the prompt's field has no keys";
+            ASSERT_TRUE (waitFor ([&] { return focusedField() != nullptr; })) << "the prompt's field has no keys";
         }
         host_window::pressKey (0xff1b); // Escape
         ASSERT_TRUE (waitFor ([] { return ! isMenuOpen(); }));
@@ -309,7 +309,7 @@ TEST_P (HostKeys, AfterOpenMatrixTheHostsForwardedKeysReachTheMatrixPage)
 
     const auto hostsFocus = host_window::focusedWindow();
     host_window::pressKey ('=', true);
-    EXPECT_TRUE (waitFor ([&] { return editor->getDisplayScale() == 1.25f; }, 3000)) << "Ctrl+= after Open matrix";
+    EXPECT_TRUE (waitFor ([&] { return editor->getDisplayScale() == 1.25f; })) << "Ctrl+= after Open matrix";
     input.settle (100);
     EXPECT_EQ (host_window::focusedWindow(), hostsFocus) << "a key the host sent on took the keyboard's focus from it";
 }
@@ -336,7 +336,7 @@ TEST_P (HostKeys, TheHostsOwnKeysReachTheHostAfterAClickOnAKnob)
         const auto before = host_window::timesHostUsed (key.keysym, key.control);
         const auto value = reso.getValue();
         host_window::pressKey (key.keysym, key.control);
-        EXPECT_TRUE (waitFor ([&] { return host_window::timesHostUsed (key.keysym, key.control) == before + 1; }, 3000))
+        EXPECT_TRUE (waitFor ([&] { return host_window::timesHostUsed (key.keysym, key.control) == before + 1; }))
             << "the host saw it " << host_window::timesHostUsed (key.keysym, key.control) - before << " times";
         EXPECT_EQ (reso.getValue(), value);
     }
@@ -374,7 +374,7 @@ TEST_P (HostKeys, AKeyTheHostSendsOnLeavesTheFocusWithTheHost)
 
     host_window::pressKey (0x20);
     host_window::pressKey ('s', true);
-    EXPECT_TRUE (waitFor ([&] { return host_window::timesHostUsed (0x20) == 1 && host_window::timesHostUsed ('s', true) == 1; }, 3000));
+    EXPECT_TRUE (waitFor ([&] { return host_window::timesHostUsed (0x20) == 1 && host_window::timesHostUsed ('s', true) == 1; }));
     EXPECT_EQ (host_window::focusedWindow(), host_window::focusChild());
 }
 
@@ -392,9 +392,9 @@ TEST_P (HostKeys, TheFocusTheHostTakesJustAfterAClickComesBack)
     ASSERT_TRUE (isMenuOpen()) << "the menu closed as the host took the focus";
     EXPECT_NE (host_window::focusedWindow(), host_window::focusChild());
     pickOpenMenuRow (settings);
-    EXPECT_TRUE (waitFor ([&] { return editor->getOverlayMode() == veskand::ui::OverlayMode::Settings; }, 3000));
+    EXPECT_TRUE (waitFor ([&] { return editor->getOverlayMode() == veskand::ui::OverlayMode::Settings; }));
     host_window::pressKey (0xff1b); // Escape
-    ASSERT_TRUE (waitFor ([&] { return editor->getOverlayMode() == veskand::ui::OverlayMode::None; }, 3000));
+    ASSERT_TRUE (waitFor ([&] { return editor->getOverlayMode() == veskand::ui::OverlayMode::None; }));
 
     auto& reso = knob ("RESO");
     handClick (reso, reso.getFaceCentre().roundToInt());

@@ -117,9 +117,9 @@ protected:
     bool scaleKeysWork()
     {
         ctrl (FakeInput::equals);
-        const auto scaled = waitFor ([&] { return editor().getDisplayScale() == 1.25f; }, 5000);
+        const auto scaled = waitFor ([&] { return editor().getDisplayScale() == 1.25f; });
         ctrl (FakeInput::zero);
-        return scaled && waitFor ([&] { return editor().getDisplayScale() == 1.0f; }, 5000);
+        return scaled && waitFor ([&] { return editor().getDisplayScale() == 1.0f; });
     }
 
     // Up on the knob that should have the keys moves it.
@@ -127,7 +127,7 @@ protected:
     {
         const auto before = k.getValue();
         input.tap (FakeInput::up);
-        return waitFor ([&] { return k.getValue() > before; }, 5000);
+        return waitFor ([&] { return k.getValue() > before; });
     }
 };
 } // namespace
@@ -167,20 +167,20 @@ TEST_P (MenuPickKeys, EnterValueFromTheMenuTakesTheTypingAndReturnOrEscape)
         };
 
         pick();
-        ASSERT_TRUE (waitFor ([&] { return focusedField() != nullptr && slider.isParentOf (focusedField()); }, 5000))
+        ASSERT_TRUE (waitFor ([&] { return focusedField() != nullptr && slider.isParentOf (focusedField()); }))
             << "the field does not have the keys";
         input.type (c.typed);
         input.tap (FakeInput::returnKey);
-        EXPECT_TRUE (waitFor ([&] { return std::abs (plain (c.id) - c.expected) < 1.0e-4f * std::max (1.0f, c.expected); }, 5000))
+        EXPECT_TRUE (waitFor ([&] { return std::abs (plain (c.id) - c.expected) < 1.0e-4f * std::max (1.0f, c.expected); }))
             << "typed " << c.typed << ", the value is " << plain (c.id);
         EXPECT_TRUE (openFields().empty());
         EXPECT_TRUE (slider.hasKeyboardFocus (false)) << "Return gives the keys back to the control";
 
         pick();
-        ASSERT_TRUE (waitFor ([&] { return focusedField() != nullptr && slider.isParentOf (focusedField()); }, 5000));
+        ASSERT_TRUE (waitFor ([&] { return focusedField() != nullptr && slider.isParentOf (focusedField()); }));
         input.type ("3");
         input.tap (FakeInput::escape);
-        EXPECT_TRUE (waitFor ([&] { return openFields().empty(); }, 5000)) << "Escape closes the field";
+        EXPECT_TRUE (waitFor ([&] { return openFields().empty(); })) << "Escape closes the field";
         EXPECT_NEAR (plain (c.id), c.expected, 1.0e-4f * std::max (1.0f, c.expected)) << "Escape changed the value";
         EXPECT_TRUE (slider.hasKeyboardFocus (false)) << "Escape gives the keys back to the control";
     }
@@ -221,7 +221,7 @@ TEST_P (MenuPickKeys, AfterOpenMatrixOrRevealInMatrixTheMatrixPageHasTheKeys)
             if (routing)
             {
                 input.tap (FakeInput::escape);
-                EXPECT_TRUE (waitFor ([&] { return editor().getTargetRegistry().routingSource == 0; }, 5000)) << "Escape did not leave routing mode";
+                EXPECT_TRUE (waitFor ([&] { return editor().getTargetRegistry().routingSource == 0; })) << "Escape did not leave routing mode";
             }
             EXPECT_TRUE (scaleKeysWork());
         }
@@ -335,10 +335,10 @@ TEST_P (MenuPickKeys, AFieldClosesOnAClickElsewhereAPageSwitchOrANewValueAndWrit
         input.settle (60);
         auto& cutoff = knob ("CUTOFF");
         pickFromMenuOf (cutoff, enterValue);
-        ASSERT_TRUE (waitFor ([&] { return openFields().size() == 1; }, 5000));
+        ASSERT_TRUE (waitFor ([&] { return openFields().size() == 1; }));
 
         c.leave();
-        EXPECT_TRUE (waitFor ([&] { return openFields().empty(); }, 5000)) << "the field stayed open";
+        EXPECT_TRUE (waitFor ([&] { return openFields().empty(); })) << "the field stayed open";
         EXPECT_NEAR (plain ("filterCutoff"), c.expected, 0.01f);
         editor().setPage (MainPage::Sound);
         input.settle (60);
@@ -432,7 +432,7 @@ TEST_P (MenuPickKeys, EveryMenuPickLeavesTheKeysWhereItPutThemOrWhereTheyWere)
         c.pick();
         input.settle (300);
         auto* holder = c.holder != nullptr ? c.holder : &reso;
-        EXPECT_TRUE (waitFor ([&] { return holder->hasKeyboardFocus (true); }, 5000))
+        EXPECT_TRUE (waitFor ([&] { return holder->hasKeyboardFocus (true); }))
             << "the keys are with " << (juce::Component::getCurrentlyFocusedComponent() != nullptr ? typeid (*juce::Component::getCurrentlyFocusedComponent()).name() : "nothing");
         if (holder == &reso)
             EXPECT_TRUE (upMoves (reso)) << "Up does not reach RESO";
@@ -449,7 +449,7 @@ TEST_P (MenuPickKeys, EveryMenuPickLeavesTheKeysWhereItPutThemOrWhereTheyWere)
     auto& themes = panel.getThemeBox();
     clickOn (themes);
     pickOpenMenuRow (themes.getSelectedItemIndex() == 0 ? 1 : 0);
-    EXPECT_TRUE (waitFor ([&] { return panel.hasKeyboardFocus (true); }, 5000)) << "after a theme was picked";
+    EXPECT_TRUE (waitFor ([&] { return panel.hasKeyboardFocus (true); })) << "after a theme was picked";
     EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
 }
 
@@ -475,14 +475,14 @@ TEST_P (MenuPickKeys, UndoAfterAnArrowTakesBackThatPressAloneHoweverTheKeysCame)
           {
               clickOn (editor().getHeader().getMenuButton(), { 22, 22 });
               pickOpenSubmenuRow (veskand::test::menuRowOf (editor().buildWorkflowMenu(), "Randomise"), 1);
-              ASSERT_TRUE (waitFor ([&] { return knob ("RESO").hasKeyboardFocus (false); }, 5000)) << "the keys are not back on RESO";
+              ASSERT_TRUE (waitFor ([&] { return knob ("RESO").hasKeyboardFocus (false); })) << "the keys are not back on RESO";
           } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         pickFromWorkflowMenu ("Load init preset");
-        ASSERT_TRUE (waitFor ([&] { return plain ("filterReso") == 0.0f && ! editor().getActions().canUndo(); }, 5000));
+        ASSERT_TRUE (waitFor ([&] { return plain ("filterReso") == 0.0f && ! editor().getActions().canUndo(); }));
         auto& reso = knob ("RESO");
         clickOn (reso, faceOf (reso));
         for (int press = 0; press < 3; ++press)
@@ -496,11 +496,11 @@ TEST_P (MenuPickKeys, UndoAfterAnArrowTakesBackThatPressAloneHoweverTheKeysCame)
         const auto before = veskand::test::parameterValues (processor());
         const auto shown = holder->getValue();
         input.tap (shown < holder->getMaximum() ? FakeInput::up : FakeInput::down);
-        ASSERT_TRUE (waitFor ([&] { return holder->getValue() != shown; }, 5000)) << "the arrow did not move the control";
+        ASSERT_TRUE (waitFor ([&] { return holder->getValue() != shown; })) << "the arrow did not move the control";
         input.settle (200);
 
         pickFromWorkflowMenu ("Undo");
-        EXPECT_TRUE (waitFor ([&] { return differences (before).isEmpty(); }, 5000)) << differences (before);
+        EXPECT_TRUE (waitFor ([&] { return differences (before).isEmpty(); })) << differences (before);
     }
     EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
 }

@@ -48,7 +48,7 @@ TEST_P (StandaloneKeys, ShortcutsWorkWithRealKeys)
     {
         s.press();
         const auto size = ui::Editor::windowSizeFor (s.scale);
-        EXPECT_TRUE (waitFor ([&] { return editorSize() == size && contentSize() == size; }, 5000))
+        EXPECT_TRUE (waitFor ([&] { return editorSize() == size && contentSize() == size; }))
             << s.keys << ": the editor is " << editorSize().toString() << " in a window of " << contentSize().toString();
         EXPECT_EQ (editor().getDisplayScale(), s.scale) << s.keys;
     }
@@ -62,7 +62,7 @@ TEST_P (StandaloneKeys, ShortcutsWorkWithRealKeys)
     input.settle();
     input.tap (FakeInput::escape);
     EXPECT_EQ (editor().getOverlayMode(), ui::OverlayMode::None) << "Escape closes the settings";
-    EXPECT_TRUE (waitFor ([&] { return pageHasFocus(); }, 5000)) << "the page takes the focus back";
+    EXPECT_TRUE (waitFor ([&] { return pageHasFocus(); })) << "the page takes the focus back";
 
     input.tap (static_cast<FakeInput::Key> ((unsigned long) '='));
     EXPECT_EQ (editor().getDisplayScale(), 1.0f) << "= without Ctrl is not a shortcut";
@@ -92,14 +92,14 @@ TEST_F (StandaloneWindow, DraggedEdgesSnapToAStepKeepingTheOppositeEdge)
     for (const auto& d : drags)
     {
         editor().setDisplayScale (1.0f);
-        ASSERT_TRUE (waitFor ([&] { return contentSize() == juce::Point<int> (1332, 878); }, 5000));
+        ASSERT_TRUE (waitFor ([&] { return contentSize() == juce::Point<int> (1332, 878); }));
         window->setTopLeftPosition (300, 250);
         input.settle();
         const auto before = window->getBounds();
         const auto grip = d.grip();
         input.drag (*window, grip, grip + d.by, 8);
         const auto size = ui::Editor::windowSizeFor (d.scale);
-        EXPECT_TRUE (waitFor ([&] { return editorSize() == size && contentSize() == size; }, 5000))
+        EXPECT_TRUE (waitFor ([&] { return editorSize() == size && contentSize() == size; }))
             << d.what << ": the editor is " << editorSize().toString() << " in a window of " << contentSize().toString();
         EXPECT_EQ (editor().getDisplayScale(), d.scale) << d.what;
         const auto after = window->getBounds();
@@ -130,7 +130,7 @@ TEST_F (StandaloneWindow, ScalePageAndTooltipsComeBackAfterReopening)
         openWindow();
         chord ('=');
         // one step up; a loaded machine may let the key repeat, so any larger scale will do
-        ASSERT_TRUE (waitFor ([&] { return editor().getDisplayScale() > 1.0f; }, 5000));
+        ASSERT_TRUE (waitFor ([&] { return editor().getDisplayScale() > 1.0f; }));
         input.settle (100);
         const auto scale = editor().getDisplayScale();
         const juce::Point<int> scaledSize (juce::roundToInt (1332.0f * scale), juce::roundToInt (878.0f * scale));

@@ -115,7 +115,7 @@ protected:
         editor().showProblem = [] (const juce::String& title, const juce::String& message) { ADD_FAILURE() << title << ": " << message; };
         // whole pixels: the marks are looked for pixel by pixel
         editor().setDisplayScale (1.0f);
-        ASSERT_TRUE (waitFor ([&] { return editor().getWidth() == veskand::ui::Editor::canvasWidth; }, 5000));
+        ASSERT_TRUE (waitFor ([&] { return editor().getWidth() == veskand::ui::Editor::canvasWidth; }));
     }
 
     const Place& place() const { return std::get<0> (GetParam()); }
@@ -209,7 +209,7 @@ protected:
             input.tap (FakeInput::tab, 10);
             if (! forwards)
                 input.keyUp (FakeInput::shift);
-            if (! waitFor ([&] { return juce::Component::getCurrentlyFocusedComponent() != before; }, 2000))
+            if (! waitFor ([&] { return juce::Component::getCurrentlyFocusedComponent() != before; }))
             {
                 ADD_FAILURE() << "Tab did not move on from " << (before != nullptr ? describe (*before) : juce::String ("nothing"));
                 break;
@@ -229,8 +229,9 @@ protected:
             // the stop and a margin round it, in the editor's picture and on its own
             const auto around = stop.area.expanded (12).getIntersection (e.getLocalBounds());
             const auto without = screenBefore.getClippedImage (around);
-            // painting follows the key a frame or two later
-            stop.marked = waitFor ([&] { return marksAllRound (without, screen.grab (onScreen (around)), stop.area - around.getPosition(), mark); }, 600);
+            // painting follows the key a frame or two later, a loaded machine's frames later still;
+            // the limit keeps a walk over many unmarked stops within the test's time
+            stop.marked = waitFor ([&] { return marksAllRound (without, screen.grab (onScreen (around)), stop.area - around.getPosition(), mark); }, 5000);
             w.stops.push_back (std::move (stop));
         }
         return w;

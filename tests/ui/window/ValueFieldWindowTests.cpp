@@ -117,7 +117,7 @@ protected:
     juce::TextEditor* openField (juce::Component& c)
     {
         input.doubleClick (c, valueSpotOf (c));
-        if (! waitFor ([&] { return fieldOf (c) != nullptr && focusedField() == fieldOf (c); }, 5000))
+        if (! waitFor ([&] { return fieldOf (c) != nullptr && focusedField() == fieldOf (c); }))
         {
             ADD_FAILURE() << "no field with the keys opened";
             return nullptr;
@@ -199,7 +199,7 @@ TEST_P (ValueField, ANumberIsReadAsTheFieldShowedIt)
 
         input.type (c.typed);
         input.tap (FakeInput::returnKey);
-        EXPECT_TRUE (waitFor ([&] { return fieldOf (target) == nullptr; }, 5000)) << "Return left the field open";
+        EXPECT_TRUE (waitFor ([&] { return fieldOf (target) == nullptr; })) << "Return left the field open";
         const auto value = c.id != nullptr ? plain (c.id) : dynamic_cast<BipolarBar&> (target).getValue();
         EXPECT_NEAR (value, c.expected, 1.0e-3f * std::max (1.0f, std::abs (c.expected)));
     }
@@ -319,10 +319,10 @@ TEST_P (ValueField, TheFieldsOwnMenuCutsCopiesAndPastes)
         ASSERT_EQ (fieldOf (cutoff), field) << "the pick closed the field";
         EXPECT_EQ (field->getText(), c.fieldAfter);
         EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), c.clipboardAfter);
-        EXPECT_TRUE (waitFor ([&] { return focusedField() == field; }, 5000)) << "the field lost the keys";
+        EXPECT_TRUE (waitFor ([&] { return focusedField() == field; })) << "the field lost the keys";
 
         input.tap (FakeInput::returnKey);
-        EXPECT_TRUE (waitFor ([&] { return fieldOf (cutoff) == nullptr; }, 5000));
+        EXPECT_TRUE (waitFor ([&] { return fieldOf (cutoff) == nullptr; }));
     }
     EXPECT_NEAR (plain ("filterCutoff"), 440.0f, 0.01f) << "the pasted value was not written";
 }
