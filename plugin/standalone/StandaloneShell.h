@@ -18,12 +18,56 @@ inline std::shared_ptr<ui::SettingsFile> openShellSettings()
     return ui::openSharedSettingsFile (ui::defaultSettingsFileFor ("Veskand", "settings"));
 }
 
+// JUCE's standalone window, deaf to sizes the window system passes on the way. The window is made
+// at 1x1 pixel and sized after; a window manager on a busy machine applies those requests late, and
+// JUCE takes whatever size the server has when it hears of a change, so the editor would be shrunk
+// to its smallest scale (and remember it). A size smaller than the smallest editor is never one the
+// user chose: the window goes back to where it was, as it was.
+class ShellWindow : public juce::StandaloneFilterWindow
+{
+public:
+    using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+
+    void moved() override
+    {
+        if (! isPassingSize())
+            lastChosen = getBounds();
+        juce::StandaloneFilterWindow::moved();
+    }
+
+    void resized() override
+    {
+        if (isPassingSize() && ! lastChosen.isEmpty())
+        {
+            setBounds (lastChosen);
+            return;
+        }
+        if (! isPassingSize())
+            lastChosen = getBounds();
+        juce::StandaloneFilterWindow::resized();
+    }
+
+private:
+    bool isPassingSize()
+    {
+        auto* processor = pluginHolder != nullptr ? getAudioProcessor() : nullptr;
+        auto* editor = processor != nullptr ? processor->getActiveEditor() : nullptr;
+        auto* limits = editor != nullptr ? editor->getConstrainer() : nullptr;
+        if (limits == nullptr)
+            return false;
+        const auto border = getContentComponentBorder();
+        return getWidth() < limits->getMinimumWidth() + border.getLeftAndRight()
+               || getHeight() < limits->getMinimumHeight() + border.getTopAndBottom();
+    }
+
+    juce::Rectangle<int> lastChosen;
+};
+
 // The window with the instrument and its editor in it; the settings object must outlive it.
 inline std::unique_ptr<juce::StandaloneFilterWindow> makeStandaloneWindow (ui::SettingsFile* settings)
 {
     const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-    return std::make_unique<juce::StandaloneFilterWindow> ("Veskand", background, settings != nullptr ? &settings->asPropertySet() : nullptr,
-                                                           false);
+    return std::make_unique<ShellWindow> ("Veskand", background, settings != nullptr ? &settings->asPropertySet() : nullptr, false);
 }
 
 // Tells the user of a problem of the shell's own (its settings file could not be read) in the

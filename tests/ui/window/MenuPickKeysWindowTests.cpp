@@ -114,12 +114,24 @@ protected:
     }
 
     // Ctrl+"=" reaches the editor (it scales), and Ctrl+"0" puts the scale back.
-    bool scaleKeysWork()
+    ::testing::AssertionResult scaleKeysWork()
     {
+        const auto state = [&]
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            return "scale " + juce::String (editor().getDisplayScale()) + ", editor " + editor().getBounds().toString() + ", window "
+                   + editor().getTopLevelComponent()->getBounds().toString() + ", keys with "
+                   + (focused != nullptr ? juce::String (typeid (*focused).name()) : juce::String ("nothing"));
+        };
+        const auto before = state();
         ctrl (FakeInput::equals);
-        const auto scaled = waitFor ([&] { return editor().getDisplayScale() == 1.25f; });
+        if (! waitFor ([&] { return editor().getDisplayScale() == 1.25f; }))
+            return ::testing::AssertionFailure() << "Ctrl+= did not scale to 1.25: before " << before << "; after " << state();
+        const auto scaled = state();
         ctrl (FakeInput::zero);
-        return scaled && waitFor ([&] { return editor().getDisplayScale() == 1.0f; });
+        if (! waitFor ([&] { return editor().getDisplayScale() == 1.0f; }))
+            return ::testing::AssertionFailure() << "Ctrl+0 did not scale back to 1.0: at 1.25 " << scaled << "; after " << state();
+        return ::testing::AssertionSuccess();
     }
 
     // Up on the knob that should have the keys moves it.

@@ -178,4 +178,25 @@ TEST_P (StandaloneKeys, TheShellsOwnProblemIsToldInTheEditorsAlert)
     EXPECT_TRUE (waitFor ([this] { return pageHasFocus(); }));
 }
 
+// The window is made at 1x1 pixel and sized after; a window manager on a busy machine applies that
+// first size late, and the program hears of it once it is already sized. Here another client puts
+// the window at that size again: the window's size and the scale stay as they were, on both
+// desktops (where it stands is the window system's to say: a window manager may move it first).
+TEST_P (StandaloneKeys, ASizeTheWindowSystemPassesOnTheWayLeavesTheWindowAndTheScale)
+{
+    const auto window = (unsigned long) editor().getPeer()->getNativeHandle();
+    const auto before = editorSize();
+    const auto moveResize = reinterpret_cast<int (*) (void*, unsigned long, int, int, unsigned, unsigned)> (
+        dlsym (RTLD_DEFAULT, "XMoveResizeWindow"));
+    ASSERT_NE (moveResize, nullptr) << varrin::test::needsDisplay;
+    moveResize (input.getDisplay(), window, 0, 0, 1, 1);
+    input.settle (200);
+
+    EXPECT_TRUE (waitFor ([&] { return editorSize() == before && contentSize() == before; }))
+        << "the editor is " << editorSize().toString() << " in a window of " << contentSize().toString() << ", was " << before.toString();
+    EXPECT_EQ (editor().getDisplayScale(), 1.0f);
+    EXPECT_EQ (storedSetting (home.editorSettingsFile(), "displayScale").value_or ("1").getFloatValue(), 1.0f)
+        << "a scale nobody chose is remembered";
+}
+
 INSTANTIATE_TEST_SUITE_P (Desktops, StandaloneKeys, veskand::test::onEveryDesktop, varrin::test::desktopName);
