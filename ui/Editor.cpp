@@ -307,9 +307,13 @@ bool Editor::hostKeptALargerWindow()
     // the host took the size (a host may echo it at once), or has not answered yet
     if (size == asked)
         return false;
-    sizeAskedOfHost.reset();
+    // a host may answer in more than one step (Ardour sizes its socket, then its window): every
+    // size it sets while it answers is part of the answer
     const auto inTime = juce::Time::getMillisecondCounter() - sizeAskedAt < hostAnswerMs;
-    return inTime && asked == windowSizeFor (displayScale) && size.x >= asked.x && size.y >= asked.y;
+    const auto keptLarger = inTime && asked == windowSizeFor (displayScale) && size.x >= asked.x && size.y >= asked.y;
+    if (! keptLarger)
+        sizeAskedOfHost.reset();
+    return keptLarger;
 }
 
 void Editor::persistDisplayScale()

@@ -471,6 +471,11 @@ TEST_F (Editor, AHostThatKeepsItsWindowLargerKeepsTheChosenScale)
             EXPECT_EQ (editor->getDisplayScale(), 0.75f);
             EXPECT_EQ (stored ("displayScale").value_or ("").getFloatValue(), 0.75f);
             EXPECT_EQ (editor->getCanvas().getTransform(), juce::AffineTransform::scale (0.75f));
+            // a host may answer in two steps (its socket, then its window)
+            host.hostSize = { 1340, 886 };
+            editor->setSize (1340, 886);
+            pumpMessages (10);
+            EXPECT_EQ (editor->getDisplayScale(), 0.75f) << "the second step of the host's answer";
 
             host.hostSize = { 1665, 1098 };
             editor->setDisplayScale (1.25f); // from the settings panel
