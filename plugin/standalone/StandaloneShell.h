@@ -37,13 +37,18 @@ public:
 
     void resized() override
     {
-        if (isPassingSize() && ! lastChosen.isEmpty())
+        if (isPassingSize())
         {
-            setBounds (lastChosen);
-            return;
+            if (! lastChosen.isEmpty())
+            {
+                setBounds (lastChosen);
+                return;
+            }
         }
-        if (! isPassingSize())
+        else
+        {
             lastChosen = getBounds();
+        }
         juce::StandaloneFilterWindow::resized();
     }
 
