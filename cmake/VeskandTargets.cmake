@@ -34,6 +34,24 @@ function(veskand_compile_juce_modules target)
         if(NOT sources)
             message(FATAL_ERROR "JUCE module ${module} has no sources to compile")
         endif()
+        # a sanitizer build links the modules it leaves uninstrumented from a plain build when it
+        # can (CMakeLists.txt says when)
+        if(VESKAND_PLAIN_JUCE_OBJECTS AND target STREQUAL "veskand_juce_base" AND module IN_LIST VESKAND_UNINSTRUMENTED_MODULES)
+            set(objects)
+            foreach(source ${sources})
+                string(REGEX REPLACE "^/" "" relative "${source}")
+                list(APPEND objects "${VESKAND_PLAIN_JUCE_OBJECTS}/${relative}.o")
+            endforeach()
+            set(plain TRUE)
+            foreach(object ${objects})
+                if(NOT EXISTS "${object}")
+                    set(plain FALSE)
+                endif()
+            endforeach()
+            if(plain)
+                set(sources ${objects})
+            endif()
+        endif()
         target_sources(${target} PRIVATE ${sources})
         target_link_libraries(${target} PUBLIC juce::${module})
     endforeach()
@@ -77,9 +95,13 @@ function(veskand_add_library name)
     veskand_plugin_library_properties(${name})
     if(ARG_BATCHED AND VESKAND_UNITY_LIBRARIES)
         set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VESKAND_UNITY_BATCH_SIZE})
+        set(apart)
         foreach(file ${ARG_APART})
             set_source_files_properties(${ARG_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            list(APPEND apart ${ARG_DIR}/${file})
         endforeach()
+        # for a program that compiles the layer's files once more in batches of its own
+        set_target_properties(${name} PROPERTIES VESKAND_APART "${apart}")
     endif()
 endfunction()
 
@@ -92,8 +114,14 @@ endfunction()
 # Test programs and the development programs that only paint compile their own code at -O1 with
 # line tables only; the libraries they exercise keep the build type's flags. These programs hold
 # most of the project's files, and a test file builds in about 60 % of the time this way.
+# BATCHED compiles a program's files in batches too, as the batched libraries do: the gallery's
+# entries and the screenshot program's states are small files that each read all of JUCE's headers.
 function(veskand_development_program target)
+    cmake_parse_arguments(ARG "BATCHED" "" "" ${ARGN})
     target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1;-g1>")
+    if(ARG_BATCHED AND VESKAND_UNITY_LIBRARIES)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VESKAND_UNITY_BATCH_SIZE})
+    endif()
 endfunction()
 
 # The VST3 plug-in is built from a copy of JUCE's plug-in client module with

@@ -20,13 +20,16 @@ case "$kind" in
            select=(-R 'ConcurrentHostAccess\.|UiEventQueue\.HandsWholeEventsAcrossThreads') ;;
   *) echo "usage: $0 address|thread" >&2; exit 2 ;;
 esac
-build=${VESKAND_BUILD_DIR:-build}-$kind
+plain=${VESKAND_BUILD_DIR:-build}
+build=$plain-$kind
+# the plain build (the README's) lends the JUCE objects both builds leave uninstrumented
+plain=$(realpath -m "$plain")
 jobs=${VESKAND_JOBS:-$(nproc)}
 
 # -O1 with line tables only: the reports keep their file and line, the build stays short.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-      -DVESKAND_SANITIZE="$kind" -DVESKAND_SANITIZE_SUITES="$suites" \
+      -DVESKAND_SANITIZE="$kind" -DVESKAND_SANITIZE_SUITES="$suites" -DVESKAND_PLAIN_BUILD_DIR="$plain" \
       -DVESKAND_BUILD_BENCHMARKS=OFF -DVESKAND_BUILD_TOOLS=OFF
 cmake --build "$build" -j "$jobs" --target "${tests[@]}"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "${select[@]}"

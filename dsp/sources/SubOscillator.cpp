@@ -1,4 +1,5 @@
 #include "dsp/sources/SubOscillator.h"
+#include "dsp/maths/DspHelpers.h"
 #include "dsp/sources/PdWaveShapes.h"
 #include "dsp/sources/PhaseSteps.h"
 
@@ -6,8 +7,6 @@ namespace veskand::dsp
 {
 namespace
 {
-float smoothstep (float x) noexcept { return (3.0f - 2.0f * x) * x * x; }
-
 // shapeOf (p, d) of phases[0..n-1] and dcws[0..n-1] (n a multiple of four) into values[0..n-1],
 // as many at a time as V holds and the last four on their own.
 template <typename V, typename F>

@@ -4,6 +4,7 @@
 // state) and themes. A file under states/ registers its states with a static StateRegistration;
 // a theme is the settings the editor opens with, so it is applied the way a user's choice is.
 
+#include "processor/VeskandAudioProcessor.h"
 #include "ui/Editor.h"
 
 #include <functional>
@@ -46,6 +47,19 @@ struct ThemeRegistration
 
 // Runs the message loop a while, so what the editor posted (asynchronous layout, listeners) is done.
 void settle (int milliseconds = 30);
+
+inline VeskandAudioProcessor& processorOf (veskand::ui::Editor& e) { return *dynamic_cast<VeskandAudioProcessor*> (e.getAudioProcessor()); }
+
+// Sets a parameter to a plain value as the user would, in a gesture of its own.
+inline void setPlain (veskand::ui::Editor& e, const juce::String& id, float value)
+{
+    if (auto* p = processorOf (e).apvts.getParameter (id))
+    {
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+        p->endChangeGesture();
+    }
+}
 
 // A window the editor opens (a menu, an alert) is a window of its own, which a snapshot of the
 // editor does not hold: a picture of it is painted on the canvas where the window shows, in canvas

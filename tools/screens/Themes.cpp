@@ -18,7 +18,7 @@ const char* lightThemeJson = R"({
                "value": "#2F4A00" }
 })";
 
-const screens::ThemeRegistration registration ({
+const screens::ThemeRegistration themes ({
     builtIn ("dark"),
     builtIn ("velvetReactor"),
     builtIn ("blueCurrent"),

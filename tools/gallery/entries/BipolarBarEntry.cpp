@@ -39,7 +39,7 @@ std::unique_ptr<juce::Component> bar (const juce::String& stateName)
     return stage;
 }
 
-const gallery::GalleryRegistration registration { {
+const gallery::GalleryRegistration bipolarBarEntry { {
     Entry { "bipolar-bar", 320, 44,
             { gallery::state::idle, "negative", "zero", gallery::state::hover, "dragging", "no-text" }, bar },
 } };

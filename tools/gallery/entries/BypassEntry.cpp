@@ -67,7 +67,7 @@ std::unique_ptr<juce::Component> panel (const juce::String& stateName)
     return stage;
 }
 
-const gallery::GalleryRegistration registration { {
+const gallery::GalleryRegistration bypassEntry { {
     Entry { "bypass-toggle-chip", 40, 40,
             { gallery::state::on, "off", gallery::state::hover, gallery::state::pressed, gallery::state::disabled }, chip },
     Entry { "bypassable-panel", 280, 156, { gallery::state::on, "bypassed" }, panel },

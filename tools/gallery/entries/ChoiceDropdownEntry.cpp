@@ -73,7 +73,7 @@ std::unique_ptr<juce::Component> menu (const juce::String& stateName)
     return stage;
 }
 
-const gallery::GalleryRegistration registration { {
+const gallery::GalleryRegistration choiceDropdownEntry { {
     Entry { "choice-dropdown", 160, 48, { gallery::state::idle, "header", gallery::state::disabled }, dropdown },
     Entry { "choice-menu", 160, 84, { gallery::state::idle, "labels" }, menu },
 } };

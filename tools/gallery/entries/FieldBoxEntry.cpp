@@ -50,7 +50,7 @@ std::unique_ptr<juce::Component> knobRow (const juce::String& stateName)
     return stage;
 }
 
-const gallery::GalleryRegistration registration { {
+const gallery::GalleryRegistration fieldBoxEntry { {
     Entry { "field-box", 140, 96, { gallery::state::idle, "compact" }, fieldBox },
     Entry { "knob-row", 480, 140, { gallery::state::idle, "small", "tall", "gap" }, knobRow },
 } };

@@ -62,7 +62,7 @@ private:
     widgets::FloatingPanel panel;
 };
 
-const gallery::GalleryRegistration registration { {
+const gallery::GalleryRegistration floatingPanelEntry { {
     Entry { "floating-panel", 560, 360, { "open" }, [] (const juce::String&) { return std::make_unique<Page> (560, 360); } },
     Entry { "floating-panel-small", 140, 240, { "open" }, [] (const juce::String&) { return std::make_unique<Page> (140, 240); } },
 } };

@@ -186,7 +186,7 @@ std::unique_ptr<juce::Component> inlineEditor (const juce::String&)
     return std::make_unique<Host>();
 }
 
-const gallery::GalleryRegistration registration { {
+const gallery::GalleryRegistration foundationEntries { {
     Entry { "surfaces", 720, 460, { gallery::state::idle }, surfacesSheet },
     Entry { "role-surfaces", 948, 90, { gallery::state::idle }, roleSurfacesSheet },
     Entry { "rails", 640, 120, { gallery::state::idle }, railsSheet },

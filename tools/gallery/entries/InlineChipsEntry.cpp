@@ -68,7 +68,7 @@ std::unique_ptr<juce::Component> readout (const juce::String& stateName)
     return stage;
 }
 
-const gallery::GalleryRegistration registration { {
+const gallery::GalleryRegistration inlineChipsEntry { {
     Entry { "inline-chip-slider", 240, 44,
             { gallery::state::idle, gallery::state::hover, gallery::state::pressed, gallery::state::disabled, "editing" },
             sliderChip },

@@ -44,7 +44,7 @@ public:
     }
 };
 
-const gallery::GalleryRegistration registration { {
+const gallery::GalleryRegistration namePromptDialogEntry { {
     Entry { "name-prompt-dialog", 560, 360, { gallery::state::idle, "blank", "no-message" },
             [] (const juce::String& s) { return std::make_unique<Page> (s); } },
 } };

@@ -35,7 +35,7 @@ std::unique_ptr<juce::Component> control (const juce::String& stateName, float h
 
 const juce::StringArray states { gallery::state::idle, "value", gallery::state::hover, gallery::state::pressed };
 
-const gallery::GalleryRegistration registration { {
+const gallery::GalleryRegistration performanceControlsEntries { {
     Entry { "performance-slider", 44, 96, states,
             [] (const juce::String& s) { return control<PerformanceSlider> (s, 0.72f, 30.0f, "VEL"); } },
     Entry { "performance-wheel", 44, 96, states,

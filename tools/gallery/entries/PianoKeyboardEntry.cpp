@@ -43,7 +43,7 @@ std::unique_ptr<juce::Component> keyboard (const juce::String& stateName)
     return k;
 }
 
-const gallery::GalleryRegistration registration { {
+const gallery::GalleryRegistration pianoKeyboardEntry { {
     Entry { "piano-keyboard", 616, 96,
             { gallery::state::idle, gallery::state::hover, gallery::state::pressed, "held", "flash", "scale" }, keyboard },
 } };

@@ -57,7 +57,7 @@ std::unique_ptr<juce::Component> navigator (const juce::String& stateName)
     return host;
 }
 
-const gallery::GalleryRegistration registration { {
+const gallery::GalleryRegistration presetNavigatorEntry { {
     Entry { "preset-navigator", 420, 44,
             { gallery::state::idle, gallery::state::hover, gallery::state::pressed, gallery::state::disabled, "renaming" },
             navigator },

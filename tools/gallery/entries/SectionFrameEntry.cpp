@@ -60,7 +60,7 @@ std::unique_ptr<juce::Component> title (const juce::String& stateName)
     return stage;
 }
 
-const gallery::GalleryRegistration registration { {
+const gallery::GalleryRegistration sectionFrameEntry { {
     Entry { "section-frame", 280, 140, { gallery::state::idle, "outlined", "panel" }, frame },
     Entry { "section-header", 420, 44, { gallery::state::idle, "note", "action", gallery::state::hover }, header },
     Entry { "section-title", 420, 44, { gallery::state::idle, "note" }, title },

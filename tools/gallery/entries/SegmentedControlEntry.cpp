@@ -27,7 +27,7 @@ std::unique_ptr<juce::Component> segments (const juce::String& stateName)
     return stage;
 }
 
-const gallery::GalleryRegistration registration { {
+const gallery::GalleryRegistration segmentedControlEntry { {
     Entry { "segmented-control", 320, 52,
             { gallery::state::idle, gallery::state::hover, gallery::state::pressed, gallery::state::disabled }, segments },
 } };

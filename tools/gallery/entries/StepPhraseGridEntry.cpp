@@ -67,7 +67,7 @@ std::unique_ptr<juce::Component> grid (const juce::String& stateName)
     return g;
 }
 
-const gallery::GalleryRegistration registration { {
+const gallery::GalleryRegistration stepPhraseGridEntry { {
     Entry { "step-phrase-grid", 824, 412,
             { gallery::state::idle, gallery::state::hover, "scale", "playing", "erase-hover", "long", "outside-window" }, grid },
 } };

@@ -62,7 +62,7 @@ std::unique_ptr<juce::Component> empty (const juce::String& stateName)
     return stage;
 }
 
-const gallery::GalleryRegistration registration { {
+const gallery::GalleryRegistration tabEntry { {
     Entry { "tab", 216, 60,
             { gallery::state::idle, gallery::state::hover, gallery::state::pressed, gallery::state::disabled, "danger",
               "danger-hover", "danger-pressed" },

@@ -208,7 +208,7 @@ std::unique_ptr<juce::Component> chipInState (const juce::String& stateName)
     return host;
 }
 
-const gallery::GalleryRegistration registration { {
+const gallery::GalleryRegistration valueControlEntries { {
     Entry { "knob-sizes", 400, 156, { gallery::state::idle, gallery::state::modulated, "bands" }, knobSizes },
     Entry { "knob", 120, 124,
             { gallery::state::idle, "bipolar", gallery::state::modulated, "bands", "depth-drag",

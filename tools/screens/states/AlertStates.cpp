@@ -42,15 +42,13 @@ private:
     juce::OwnedArray<juce::TextButton> buttons;
 };
 
-VeskandAudioProcessor& processorOf (Editor& e) { return *dynamic_cast<VeskandAudioProcessor*> (e.getAudioProcessor()); }
-
 // The editor's problems come out as pictures of its alert.
 void pictureProblems (Editor& e)
 {
     e.showProblem = [&e] (const juce::String& title, const juce::String& message) { new AlertPicture (e, Editor::problemAlert (title, message)); };
 }
 
-const screens::StateRegistration registration ({
+const screens::StateRegistration alertStates ({
     // the editor reads its file once, when it opens: a second reader of the same file, damaged
     // since, finds what the editor would have found
     { "alert-settings", [] (Editor& e)
@@ -77,7 +75,7 @@ const screens::StateRegistration registration ({
       {
           pictureProblems (e);
           veskand::ui::EditorActions::userPresetFileFor (presetName).createDirectory();
-          processorOf (e).setPresetName (presetName);
+          screens::processorOf (e).setPresetName (presetName);
           e.saveCurrentPreset (false);
       } },
     // a user preset of that name saved earlier, and the factory sound renamed to it
@@ -86,7 +84,7 @@ const screens::StateRegistration registration ({
           e.askToConfirm = [&e] (const juce::String& title, const juce::String& message, const juce::String& confirmLabel, auto)
           { new AlertPicture (e, Editor::confirmAlert (title, message, confirmLabel)); };
           e.getActions().saveUserPreset (presetName);
-          processorOf (e).setPresetInfo (presetName, "factory:init_clean.xml");
+          screens::processorOf (e).setPresetInfo (presetName, "factory:init_clean.xml");
           e.saveCurrentPreset (false);
       } },
 });

@@ -135,5 +135,5 @@ std::vector<screens::State> browserStates()
     return list;
 }
 
-const screens::StateRegistration registration (browserStates());
+const screens::StateRegistration browserStatesRegistration (browserStates());
 } // namespace

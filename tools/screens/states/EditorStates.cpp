@@ -13,7 +13,7 @@ screens::State page (const char* name, MainPage p)
     return { name, [p] (Editor& e) { e.setPage (p); } };
 }
 
-const screens::StateRegistration registration ({
+const screens::StateRegistration editorStates ({
     page ("sound", MainPage::Sound),
     page ("macros", MainPage::Macros),
     page ("pattern", MainPage::Pattern),

@@ -37,7 +37,7 @@ void giveKeysTo (Editor& editor, juce::Component& control)
     }
 }
 
-const screens::StateRegistration registration ({
+const screens::StateRegistration focusStates ({
     { "pattern-focused-tab", [] (Editor& e)
       {
           e.setPage (MainPage::Pattern);

@@ -12,16 +12,6 @@ namespace
 using veskand::ui::Editor;
 using veskand::ui::MainPage;
 
-VeskandAudioProcessor& processorOf (Editor& e) { return *dynamic_cast<VeskandAudioProcessor*> (e.getAudioProcessor()); }
-
-void setPlain (Editor& e, const juce::String& id, float value)
-{
-    auto* p = processorOf (e).apvts.getParameter (id);
-    p->beginChangeGesture();
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-    p->endChangeGesture();
-}
-
 // A pop-up menu painted with the editor's look-and-feel, as the menu window paints itself, over
 // the place where it opens.
 class MenuPicture : public screens::CanvasPicture
@@ -104,19 +94,19 @@ juce::Point<int> belowInCanvas (Editor& e, juce::Component& c)
 // A preset loaded and then edited, with the footer showing activity on every page that has some.
 void editedPresetWithActivity (Editor& e)
 {
-    auto& p = processorOf (e);
+    auto& p = screens::processorOf (e);
     e.selectFactoryPreset (5);
-    setPlain (e, "filterCutoff", 900.0f);
-    setPlain (e, "delayEnable", 1.0f);
-    setPlain (e, "mod2Source", 5.0f);
-    setPlain (e, "mod2Target1Dest", 1.0f);
-    setPlain (e, "mod2Target1Depth", 0.5f);
+    screens::setPlain (e, "filterCutoff", 900.0f);
+    screens::setPlain (e, "delayEnable", 1.0f);
+    screens::setPlain (e, "mod2Source", 5.0f);
+    screens::setPlain (e, "mod2Target1Dest", 1.0f);
+    screens::setPlain (e, "mod2Target1Depth", 0.5f);
     p.setPatternStep (0, 36, false, false, 0.8f);
     p.setMacroValue (0, 0.65f, 1);
     p.setMacroValue (2, 0.3f, 1);
 }
 
-const screens::StateRegistration registration ({
+const screens::StateRegistration headerFooterStates ({
     { "header-dirty-name", [] (Editor& e) { editedPresetWithActivity (e); } },
     { "header-renaming", [] (Editor& e)
       {
@@ -126,20 +116,20 @@ const screens::StateRegistration registration ({
       } },
     { "header-sync-on", [] (Editor& e)
       {
-          setPlain (e, "lfo1Sync", 1.0f);
-          processorOf (e).hostTempoBpm.store (126.0f);
+          screens::setPlain (e, "lfo1Sync", 1.0f);
+          screens::processorOf (e).hostTempoBpm.store (126.0f);
           e.getHeader().refresh();
       } },
     { "header-sync-off", [] (Editor& e)
       {
-          setPlain (e, "lfo1Sync", 0.0f);
-          setPlain (e, "lfoSyncBpm", 97.5f);
+          screens::setPlain (e, "lfo1Sync", 0.0f);
+          screens::setPlain (e, "lfoSyncBpm", 97.5f);
           e.getHeader().refresh();
       } },
     { "header-meter", [] (Editor& e)
       {
-          processorOf (e).setRateAndBufferSizeDetails (48000.0, 512);
-          processorOf (e).cpuLoadPercent.store (12.5f);
+          screens::processorOf (e).setRateAndBufferSizeDetails (48000.0, 512);
+          screens::processorOf (e).cpuLoadPercent.store (12.5f);
           e.getHeader().setMeterLevel (-4.0f);
           e.getHeader().getMeter().tick();
       } },
@@ -148,12 +138,12 @@ const screens::StateRegistration registration ({
           editedPresetWithActivity (e);
           e.setPage (MainPage::Matrix);
           // as the audio callback leaves them while it plays
-          processorOf (e).setRateAndBufferSizeDetails (44100.0, 512);
-          processorOf (e).cpuLoadPercent.store (73.0f);
+          screens::processorOf (e).setRateAndBufferSizeDetails (44100.0, 512);
+          screens::processorOf (e).cpuLoadPercent.store (73.0f);
       } },
     { "menu-workflow", [] (Editor& e)
       {
-          setPlain (e, "drive", 6.0f);
+          screens::setPlain (e, "drive", 6.0f);
           e.getActions().canUndo();
           auto& button = e.getHeader().getMenuButton();
           new MenuPicture (e, e.buildWorkflowMenu(), belowInCanvas (e, button) + juce::Point<int> (22, -22), 0);

@@ -12,18 +12,6 @@ using veskand::ui::Editor;
 using veskand::ui::MainPage;
 namespace m = veskand::ui::matrix;
 
-VeskandAudioProcessor& processorOf (Editor& e) { return *dynamic_cast<VeskandAudioProcessor*> (e.getAudioProcessor()); }
-
-void setPlain (Editor& e, const juce::String& id, float value)
-{
-    if (auto* p = processorOf (e).apvts.getParameter (id))
-    {
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        p->endChangeGesture();
-    }
-}
-
 const char* const effectEnables[] = { "mbdEnable", "modFxEnable", "postEqEnable", "delayEnable",
                                       "reverbEnable", "crushEnable", "limiterEnable" };
 
@@ -32,21 +20,21 @@ void emptySound (Editor& e)
 {
     for (int i = 1; i <= m::slotCount; ++i)
     {
-        setPlain (e, m::modSourceId (i), 0.0f);
+        screens::setPlain (e, m::modSourceId (i), 0.0f);
         for (int j = 1; j <= m::targetsPerSlot; ++j)
         {
-            setPlain (e, m::modTargetDestId (i, j), 0.0f);
-            setPlain (e, m::modTargetDepthId (i, j), 0.0f);
+            screens::setPlain (e, m::modTargetDestId (i, j), 0.0f);
+            screens::setPlain (e, m::modTargetDepthId (i, j), 0.0f);
         }
     }
     for (int k = 1; k <= m::macroCount; ++k)
         for (int j = 1; j <= m::targetsPerSlot; ++j)
         {
-            setPlain (e, m::macroTargetDestId (k, j), 0.0f);
-            setPlain (e, m::macroTargetDepthId (k, j), 0.0f);
+            screens::setPlain (e, m::macroTargetDestId (k, j), 0.0f);
+            screens::setPlain (e, m::macroTargetDepthId (k, j), 0.0f);
         }
     for (auto* id : effectEnables)
-        setPlain (e, id, 0.0f);
+        screens::setPlain (e, id, 0.0f);
 }
 
 // A factory lead whose four macros are all routed, its free matrix slots filled with more routes,
@@ -62,28 +50,28 @@ void denseSound (Editor& e)
     const Route extra[] = { { 1, 3, 0.4f, 0, 0 }, { 2, 1, 0.3f, 0, 1 }, { 11, 23, 0.25f, 2, 0 },
                             { 9, 4, 0.5f, 0, 1 }, { 4, 28, -0.3f, 3, 0 } };
     size_t next = 0;
-    auto& state = processorOf (e).apvts;
+    auto& state = screens::processorOf (e).apvts;
     for (int i = 1; i <= m::slotCount && next < std::size (extra); ++i)
     {
         if (m::choiceIndex (state, m::modSourceId (i)) > 0)
             continue;
         const auto& r = extra[next++];
-        setPlain (e, m::modSourceId (i), (float) r.source);
-        setPlain (e, m::modTargetDestId (i, 1), (float) r.destination);
-        setPlain (e, m::modTargetDepthId (i, 1), r.depth);
-        setPlain (e, m::matrixModeId (i), (float) r.mode);
-        setPlain (e, m::matrixCurveId (i), (float) r.curve);
+        screens::setPlain (e, m::modSourceId (i), (float) r.source);
+        screens::setPlain (e, m::modTargetDestId (i, 1), (float) r.destination);
+        screens::setPlain (e, m::modTargetDepthId (i, 1), r.depth);
+        screens::setPlain (e, m::matrixModeId (i), (float) r.mode);
+        screens::setPlain (e, m::matrixCurveId (i), (float) r.curve);
         if (next == 1) // a slot with more targets than its row shows
         {
-            setPlain (e, m::modTargetDestId (i, 2), 14.0f);
-            setPlain (e, m::modTargetDepthId (i, 2), 0.2f);
+            screens::setPlain (e, m::modTargetDestId (i, 2), 14.0f);
+            screens::setPlain (e, m::modTargetDepthId (i, 2), 0.2f);
         }
     }
     for (auto* id : effectEnables)
-        setPlain (e, id, 1.0f);
+        screens::setPlain (e, id, 1.0f);
     const float macroValues[] = { 0.65f, 0.2f, 0.0f, 0.9f };
     for (int k = 0; k < 4; ++k)
-        processorOf (e).setMacroValue (k, macroValues[k], -1);
+        screens::processorOf (e).setMacroValue (k, macroValues[k], -1);
 }
 
 screens::State pageState (const char* name, MainPage page, void (*sound) (Editor&))
@@ -95,7 +83,7 @@ screens::State pageState (const char* name, MainPage page, void (*sound) (Editor
              } };
 }
 
-const screens::StateRegistration registration ({
+const screens::StateRegistration pageStates ({
     pageState ("fx-empty", MainPage::Fx, emptySound),
     pageState ("fx-dense", MainPage::Fx, denseSound),
     pageState ("matrix-empty", MainPage::Matrix, emptySound),

@@ -12,8 +12,6 @@ using veskand::ui::Editor;
 using veskand::ui::MainPage;
 using veskand::ui::widgets::PlayOverlay;
 
-VeskandAudioProcessor& processorOf (Editor& e) { return *dynamic_cast<VeskandAudioProcessor*> (e.getAudioProcessor()); }
-
 PlayOverlay& patternPage (Editor& e)
 {
     e.setPage (MainPage::Pattern);
@@ -36,7 +34,7 @@ void clickTab (PlayOverlay& page, const juce::String& name)
 
 void loadFactoryPreset (Editor& e, const juce::String& file)
 {
-    auto& processor = processorOf (e);
+    auto& processor = screens::processorOf (e);
     const auto programs = VeskandAudioProcessor::getFactoryPrograms();
     for (int i = 0; i < (int) programs.size(); ++i)
         if (programs[(size_t) i].xml == file)
@@ -55,7 +53,7 @@ screens::State rate (int index, const char* label)
              } };
 }
 
-const screens::StateRegistration registration ({
+const screens::StateRegistration patternStates ({
     { "pattern-empty", [] (Editor& e) { patternPage (e); } },
     { "pattern-factory", [] (Editor& e)
       {

@@ -56,8 +56,6 @@ std::optional<WiringControls> findControls (Editor& editor)
     return c;
 }
 
-VeskandAudioProcessor& processorOf (Editor& editor) { return *dynamic_cast<VeskandAudioProcessor*> (editor.getAudioProcessor()); }
-
 screens::State wiring (const char* name, std::function<void (Editor&, WiringControls&)> put)
 {
     return { name, [put] (Editor& editor)
@@ -68,7 +66,7 @@ screens::State wiring (const char* name, std::function<void (Editor&, WiringCont
              } };
 }
 
-const screens::StateRegistration registration ({
+const screens::StateRegistration routingStates ({
     wiring ("wiring-idle", [] (Editor&, WiringControls&) {}),
     wiring ("wiring-drop-target", [] (Editor& e, WiringControls&)
     {
@@ -88,14 +86,14 @@ const screens::StateRegistration registration ({
     }),
     wiring ("wiring-routed", [] (Editor& e, WiringControls&)
     {
-        matrix::routeSourceToDestination (processorOf (e), lfo1, cutoffDestination);
-        matrix::routeSourceToDestination (processorOf (e), velocity, semitoneDestination);
+        matrix::routeSourceToDestination (screens::processorOf (e), lfo1, cutoffDestination);
+        matrix::routeSourceToDestination (screens::processorOf (e), velocity, semitoneDestination);
     }),
     wiring ("wiring-routing-mode", [] (Editor& e, WiringControls&)
     {
         // the cutoff has an LFO 1 route, the drive none yet
-        matrix::routeSourceToDestination (processorOf (e), lfo1, cutoffDestination);
-        matrix::enterRoutingMode (processorOf (e), lfo1, e.getTargetRegistry());
+        matrix::routeSourceToDestination (screens::processorOf (e), lfo1, cutoffDestination);
+        matrix::enterRoutingMode (screens::processorOf (e), lfo1, e.getTargetRegistry());
     }),
     wiring ("wiring-midi-learn", [] (Editor&, WiringControls& c)
     {

@@ -17,7 +17,7 @@ constexpr const char* customTheme = R"({"name": "Custom",
   "accent": {"primary": "#ff9f40", "display": "#d98a3a", "primaryText": "#ffe9cf", "brand": "#ff9f40",
              "hero": "#ffd08a", "selection": "#3a2410", "modRing": "#5fc4d9"}})";
 
-const screens::StateRegistration registration ({
+const screens::StateRegistration settingsStates ({
     { "settings-custom-theme", [] (Editor& e)
       {
           e.importThemeJson (customTheme);

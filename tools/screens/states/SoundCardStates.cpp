@@ -64,7 +64,7 @@ void holdEnvelopePoint (Editor& e)
     screens::settle (60);
 }
 
-const screens::StateRegistration registration ({
+const screens::StateRegistration soundCardStates ({
     sound ("sound-filter-ladder", { { "filterModel", 0 }, { "filterCutoff", 900 }, { "filterReso", 0.55f } }),
     sound ("sound-filter-diode", { { "filterModel", 1 }, { "filterCutoff", 900 }, { "filterReso", 0.55f } }),
     sound ("sound-filter-state", { { "filterModel", 2 }, { "filterCutoff", 900 }, { "filterReso", 0.55f } }),

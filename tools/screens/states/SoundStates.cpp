@@ -19,13 +19,11 @@ constexpr int destOsc1Level = 8, destOsc2Dcw = 5;
 const char* const waveNames[] = { "saw", "square", "pulse", "sinepulse", "halfsine",
                                   "ressaw", "restriangle", "restrapezoid", "pwm", "respulse" };
 
-VeskandAudioProcessor& processorOf (Editor& e) { return *dynamic_cast<VeskandAudioProcessor*> (e.getAudioProcessor()); }
-
 // Sets parameters as the user would (each in its own gesture), shows the Sound page and lets the
 // cards hear of it.
 void soundPage (Editor& e, std::initializer_list<std::pair<const char*, float>> values)
 {
-    auto& tree = processorOf (e).apvts;
+    auto& tree = screens::processorOf (e).apvts;
     for (const auto& [id, value] : values)
         matrix::setParameterValue (tree, id, value);
     e.setPage (MainPage::Sound);
@@ -60,7 +58,7 @@ std::vector<screens::State> allStates()
                       } });
     list.push_back ({ "sound-osc-chips", [] (Editor& e)
                       {
-                          auto& processor = processorOf (e);
+                          auto& processor = screens::processorOf (e);
                           matrix::routeSourceToDestination (processor, sourceLfo1, destOsc1Level);
                           matrix::routeSourceToDestination (processor, sourceVelocity, destOsc2Dcw);
                           if (auto* depth = matrix::routeDepthParameter (processor, sourceVelocity, destOsc2Dcw))
@@ -77,5 +75,5 @@ std::vector<screens::State> allStates()
     return list;
 }
 
-const screens::StateRegistration registration (allStates());
+const screens::StateRegistration soundStates (allStates());
 } // namespace

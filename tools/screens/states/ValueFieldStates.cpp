@@ -16,8 +16,6 @@ namespace
 using veskand::ui::Editor;
 using veskand::ui::MainPage;
 
-VeskandAudioProcessor& processorOf (Editor& e) { return *dynamic_cast<VeskandAudioProcessor*> (e.getAudioProcessor()); }
-
 template <typename Control>
 Control* labelled (Editor& e, MainPage page, const juce::String& caption)
 {
@@ -32,7 +30,7 @@ screens::State fieldOver (const char* name, MainPage page, const char* caption, 
 {
     return { name, [=] (Editor& e)
              {
-                 veskand::ui::matrix::setParameterValue (processorOf (e).apvts, id, value);
+                 veskand::ui::matrix::setParameterValue (screens::processorOf (e).apvts, id, value);
                  e.setPage (page);
                  screens::settle (150);
                  // a knob learns where its value row is when it paints
@@ -43,7 +41,7 @@ screens::State fieldOver (const char* name, MainPage page, const char* caption, 
              } };
 }
 
-const screens::StateRegistration registration ({
+const screens::StateRegistration valueFieldStates ({
     fieldOver<varrin::widgets::Knob> ("field-cutoff", MainPage::Sound, "CUTOFF", "filterCutoff", 19800.0f,
                                       &varrin::widgets::Knob::beginInlineEdit),
     fieldOver<varrin::widgets::Knob> ("field-release", MainPage::Sound, "Amp env release", "ampRelease", 0.2f,
