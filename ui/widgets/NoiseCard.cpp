@@ -14,7 +14,7 @@ namespace veskand::ui::widgets
 namespace
 {
 const juce::String colourId { "noiseColour" };
-const juce::String levelId { "noiseLevel" };
+const juce::String noiseLevelId { "noiseLevel" };
 } // namespace
 
 juce::String formatNoiseColour (double colour)
@@ -35,10 +35,10 @@ NoiseCard::NoiseCard (VeskandAudioProcessor& processor) : tree (processor.apvts)
     type = makeBoundKnob (tree, processor, { "TYPE", "Noise colour", colourId, formatNoiseColour });
     addAndMakeVisible (*type);
 
-    level = makeBoundKnob (tree, processor, { "LEVEL", "Noise level", levelId, formatNoiseLevel, (int) dsp::ModDestination::noiseLevel });
+    level = makeBoundKnob (tree, processor, { "LEVEL", "Noise level", noiseLevelId, formatNoiseLevel, (int) dsp::ModDestination::noiseLevel });
     addAndMakeVisible (*level);
 
-    levelListener = varrin::widgets::AsyncParamListener::forComponent (tree, { levelId }, *this,
+    levelListener = varrin::widgets::AsyncParamListener::forComponent (tree, { noiseLevelId }, *this,
                                                                       [] (NoiseCard& card) { card.refreshLevelDimming(); });
     refreshLevelDimming();
 }
@@ -53,7 +53,7 @@ NoiseCard::~NoiseCard()
 
 void NoiseCard::refreshLevelDimming()
 {
-    levelMuted = isSilentLevel (matrix::parameterValue (tree, levelId), silentLevel);
+    levelMuted = isSilentLevel (matrix::parameterValue (tree, noiseLevelId), silentLevel);
     applyLevelDimming (*this, *title, { type.get(), level.get() }, levelMuted);
 }
 

@@ -15,7 +15,7 @@ namespace
 {
 const juce::String modeId { "subMode" };
 const juce::String waveId { "subWave" };
-const juce::String levelId { "subLevel" };
+const juce::String subLevelId { "subLevel" };
 const juce::String dirtId { "subDriveSend" };
 
 // position 1 is the sine ("subMode" 0); positions 2..10 are "subMode" 1 with "subWave" 0..8
@@ -49,7 +49,7 @@ SubCard::SubCard (VeskandAudioProcessor& p) : processor (p), tree (p.apvts)
     shape->setTooltip ("Sub wave");
     shape->onValueChange = [this] { shapeMoved(); };
 
-    level = makeBoundKnob (tree, processor, { "LEVEL", "Sub level", levelId, formatSubLevel, (int) dsp::ModDestination::subLevel });
+    level = makeBoundKnob (tree, processor, { "LEVEL", "Sub level", subLevelId, formatSubLevel, (int) dsp::ModDestination::subLevel });
     dirt = makeBoundKnob (tree, processor, { "DIRT", "Sub dirt", dirtId, formatSubDirt });
 
     knobRow = std::make_unique<varrin::widgets::KnobRow> (0);
@@ -57,7 +57,7 @@ SubCard::SubCard (VeskandAudioProcessor& p) : processor (p), tree (p.apvts)
     knobRow->setItems ({ shape.get(), level.get(), dirt.get() });
     addAndMakeVisible (*knobRow);
 
-    levelListener = varrin::widgets::AsyncParamListener::forComponent (tree, { levelId }, *this,
+    levelListener = varrin::widgets::AsyncParamListener::forComponent (tree, { subLevelId }, *this,
                                                                       [] (SubCard& card) { card.refreshLevelDimming(); });
     shapeListener = varrin::widgets::AsyncParamListener::forComponent (tree, { modeId, waveId }, *this,
                                                                       [] (SubCard& card) { card.refreshShape(); });
@@ -108,7 +108,7 @@ void SubCard::refreshShape()
 
 void SubCard::refreshLevelDimming()
 {
-    levelMuted = isSilentLevel (matrix::parameterValue (tree, levelId), silentLevel);
+    levelMuted = isSilentLevel (matrix::parameterValue (tree, subLevelId), silentLevel);
     applyLevelDimming (*this, *title, { knobRow.get() }, levelMuted);
 }
 

@@ -11,6 +11,9 @@ namespace fm = veskand::dsp::fastmath;
 
 namespace
 {
+// the scalar one of the functions the engine also has for lanes of values
+using Scalar = float (*) (float) noexcept;
+
 struct Case
 {
     const char* name;
@@ -48,8 +51,8 @@ float tanOfFloat (float x) { return fm::fastTan (x); }
 TEST (FastMath, EachApproximationStaysWithinItsStatedError)
 {
     const Case cases[] = {
-        { "exp", fm::fastExp, [] (double x) { return std::exp (x); }, -87.0, 88.0, 2.0e-7, true },
-        { "exp near 0", fm::fastExp, [] (double x) { return std::exp (x); }, -1.0, 1.0, 2.0e-7, true },
+        { "exp", Scalar (fm::fastExp), [] (double x) { return std::exp (x); }, -87.0, 88.0, 2.0e-7, true },
+        { "exp near 0", Scalar (fm::fastExp), [] (double x) { return std::exp (x); }, -1.0, 1.0, 2.0e-7, true },
         { "exp2", fm::fastExp2, [] (double x) { return std::exp2 (x); }, -126.0, 127.0, 2.0e-7, true },
         { "exp2 of semitones", fm::fastExp2, [] (double x) { return std::exp2 (x); }, -8.0, 8.0, 2.0e-7, true },
         { "log around 1", fm::fastLog, [] (double x) { return std::log (x); }, 0.5, 2.0, 1.0e-7, false },
@@ -62,12 +65,12 @@ TEST (FastMath, EachApproximationStaysWithinItsStatedError)
         { "tanh near 0", fm::fastTanh, [] (double x) { return std::tanh (x); }, -0.01, 0.01, 4.0e-7, false },
         { "tanh by Horner's rule", fm::fastTanhByHorner, [] (double x) { return std::tanh (x); }, -12.0, 12.0, 4.0e-7, false },
         { "tanh scaled by a feedback gain", [] (float x) { return fm::fastTanhScaled (x, 3.5f); }, [] (double x) { return 3.5 * std::tanh (x); }, -12.0, 12.0, 3.5 * 4.0e-7, false },
-        { "cos of a phase", fm::cos2pi, [] (double p) { return std::cos (twoPi * p); }, 0.0, 1.0, 2.0e-7, false },
-        { "cos of a far phase", fm::cos2pi, [] (double p) { return std::cos (twoPi * p); }, -1000.0, 1000.0, 2.0e-7, false },
-        { "sin of a phase", fm::sin2pi, [] (double p) { return std::sin (twoPi * p); }, 0.0, 1.0, 2.0e-7, false },
+        { "cos of a phase", Scalar (fm::cos2pi), [] (double p) { return std::cos (twoPi * p); }, 0.0, 1.0, 2.0e-7, false },
+        { "cos of a far phase", Scalar (fm::cos2pi), [] (double p) { return std::cos (twoPi * p); }, -1000.0, 1000.0, 2.0e-7, false },
+        { "sin of a phase", Scalar (fm::sin2pi), [] (double p) { return std::sin (twoPi * p); }, 0.0, 1.0, 2.0e-7, false },
         { "tan of a prewarp", tanOfFloat, [] (double x) { return std::tan (x); }, 0.0, 1.4138, 6.0e-7, true },
         { "tan of an allpass coefficient", tanOfFloat, [] (double x) { return std::tan (x); }, -0.6284, 0.7854, 6.0e-7, true },
-        { "sin of an offset phase", fm::sin2pi, [] (double p) { return std::sin (twoPi * p); }, 0.0, 2.0, 2.0e-7, false },
+        { "sin of an offset phase", Scalar (fm::sin2pi), [] (double p) { return std::sin (twoPi * p); }, 0.0, 2.0, 2.0e-7, false },
     };
 
     for (const auto& c : cases)

@@ -12,10 +12,10 @@ namespace
 using gallery::Entry;
 using namespace varrin;
 
-class Page : public juce::Component
+class DialogPage : public juce::Component
 {
 public:
-    Page (const juce::String& stateName)
+    DialogPage (const juce::String& stateName)
     {
         setSize (560, 360);
         widgets::NamePromptDialog::Config config;
@@ -26,7 +26,7 @@ public:
         gallery::finishAnimations();
     }
 
-    ~Page() override
+    ~DialogPage() override
     {
         // Taken off its parent, the dialog dismisses itself silently and deletes itself on its
         // next timer tick: give it that tick.
@@ -46,6 +46,6 @@ public:
 
 const gallery::GalleryRegistration namePromptDialogEntry { {
     Entry { "name-prompt-dialog", 560, 360, { gallery::state::idle, "blank", "no-message" },
-            [] (const juce::String& s) { return std::make_unique<Page> (s); } },
+            [] (const juce::String& s) { return std::make_unique<DialogPage> (s); } },
 } };
 } // namespace
