@@ -6,6 +6,8 @@
 #include "tests/varrin/window/WindowDriver.h"
 #include "ui/Editor.h"
 
+#include <algorithm>
+
 using namespace veskand::test;
 using veskand::ui::widgets::PlayOverlay;
 
@@ -144,7 +146,10 @@ TEST_F (PatternPageWindow, HoldKeepsReleasedKeysSoundingUntilItIsSwitchedOff)
         settle();
     }
     renderer->render (renderBlock);
-    settle();
+    // the keyboard shows what the instrument holds at the page's next tick, which a loaded machine
+    // may give it late
+    const auto shown = [&] (int note) { return keyboard.isNoteHeld (note) || keyboard.isNoteMarked (note); };
+    varrin::test::waitUntil ([&] { return std::all_of (std::begin (notes), std::end (notes), [&] (int n) { return keyboard.isNoteHeld (n) && keyboard.isNoteMarked (n); }); });
     for (const auto note : notes)
     {
         EXPECT_TRUE (keyboard.isNoteHeld (note) && keyboard.isNoteMarked (note)) << note << " not shown latched";
@@ -155,12 +160,12 @@ TEST_F (PatternPageWindow, HoldKeepsReleasedKeysSoundingUntilItIsSwitchedOff)
     clickAt (hold);
     EXPECT_FALSE (processor.holdEnabled.load());
     EXPECT_LT (renderer->tailRmsDb (48000), silentDb) << "notes still sound after hold went off";
-    settle();
+    varrin::test::waitUntil ([&] { return std::none_of (std::begin (notes), std::end (notes), shown); });
     for (const auto note : notes)
     {
         EXPECT_FALSE (processor.isNoteHeld (note)) << note;
         EXPECT_FALSE (page->isNoteHeldByPage (note)) << note;
-        EXPECT_FALSE (keyboard.isNoteHeld (note) || keyboard.isNoteMarked (note)) << note << " still shown";
+        EXPECT_FALSE (shown (note)) << note << " still shown";
     }
 }
 
