@@ -6,6 +6,7 @@
 
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/Editor.h"
+#include "ui/matrix/SlotAccess.h"
 
 #include <functional>
 #include <vector>
@@ -53,12 +54,7 @@ inline VeskandAudioProcessor& processorOf (veskand::ui::Editor& e) { return *dyn
 // Sets a parameter to a plain value as the user would, in a gesture of its own.
 inline void setPlain (veskand::ui::Editor& e, const juce::String& id, float value)
 {
-    if (auto* p = processorOf (e).apvts.getParameter (id))
-    {
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        p->endChangeGesture();
-    }
+    veskand::ui::matrix::setParameterValue (processorOf (e).apvts, id, value);
 }
 
 // A window the editor opens (a menu, an alert) is a window of its own, which a snapshot of the

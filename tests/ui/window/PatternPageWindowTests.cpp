@@ -148,11 +148,12 @@ TEST_F (PatternPageWindow, HoldKeepsReleasedKeysSoundingUntilItIsSwitchedOff)
     renderer->render (renderBlock);
     // the keyboard shows what the instrument holds at the page's next tick, which a loaded machine
     // may give it late
+    const auto latched = [&] (int note) { return keyboard.isNoteHeld (note) && keyboard.isNoteMarked (note); };
     const auto shown = [&] (int note) { return keyboard.isNoteHeld (note) || keyboard.isNoteMarked (note); };
-    varrin::test::waitUntil ([&] { return std::all_of (std::begin (notes), std::end (notes), [&] (int n) { return keyboard.isNoteHeld (n) && keyboard.isNoteMarked (n); }); });
+    varrin::test::waitUntil ([&] { return std::all_of (std::begin (notes), std::end (notes), latched); });
     for (const auto note : notes)
     {
-        EXPECT_TRUE (keyboard.isNoteHeld (note) && keyboard.isNoteMarked (note)) << note << " not shown latched";
+        EXPECT_TRUE (latched (note)) << note << " not shown latched";
         EXPECT_TRUE (processor.isNoteHeld (note)) << note << " not held by the instrument";
     }
     EXPECT_GT (renderer->tailRmsDb (48000), soundingDb) << "the latched notes stopped";
