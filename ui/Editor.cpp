@@ -74,6 +74,12 @@ float Editor::snapScale (int width, int height)
     return snapScale ((ratioW + ratioH) * 0.5f);
 }
 
+bool Editor::isSmallerThanEveryScale (int width, int height)
+{
+    const auto smallest = windowSizeFor (scaleSteps.front());
+    return width < smallest.x || height < smallest.y;
+}
+
 juce::Point<int> Editor::windowSizeFor (float scale)
 {
     // nearbyint rounds halves to the even neighbour: 658.5 gives 658, 1097.5 gives 1098
@@ -280,6 +286,11 @@ void Editor::setDisplayScale (float scale)
 {
     displayScale = snapScale (scale);
     persistDisplayScale();
+    showAtDisplayScale();
+}
+
+void Editor::showAtDisplayScale()
+{
     const auto size = windowSizeFor (displayScale);
     if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
     {
@@ -509,6 +520,15 @@ void Editor::resized()
         layoutCanvas();
         return;
     }
+    if (constructed && ! resizingItself && isSmallerThanEveryScale (getWidth(), getHeight()))
+    {
+        // No musician chose this: a host's window being made (Ardour's socket hands the editor
+        // the 1 x 1 pixel it makes its windows at) or hidden. The scale stays, and the window is
+        // asked once for its size again.
+        postSizeCorrection();
+        layoutCanvas();
+        return;
+    }
     if (constructed)
     {
         const auto scale = snapScale (getWidth(), getHeight());
@@ -549,7 +569,7 @@ void Editor::postSizeCorrection()
                                          if (auto* editor = safe.getComponent())
                                          {
                                              editor->sizeCorrectionPending = false;
-                                             editor->setDisplayScale (editor->displayScale);
+                                             editor->showAtDisplayScale();
                                          }
                                      });
 }

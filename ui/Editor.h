@@ -73,6 +73,9 @@ public:
     static float snapScale (int width, int height);
     // The window at a scale: the canvas times the scale, halves rounded to the even neighbour.
     static juce::Point<int> windowSizeFor (float scale);
+    // A window narrower or lower than the smallest scale's: never a size the musician chose, since a
+    // host that lets the window be dragged keeps it within the editor's limits.
+    static bool isSmallerThanEveryScale (int width, int height);
 
     // True when the variable is set to 1, true, yes or on (any case, blanks around it ignored).
     static bool envFlagEnabled (const char* name);
@@ -214,6 +217,8 @@ private:
     void installChildCallbacks();
     void layoutCanvas();
     void postSizeCorrection();
+    // Sizes the window and the canvas for the scale the editor has, without storing it.
+    void showAtDisplayScale();
     bool hostKeptALargerWindow();
     // How long a host may take to answer a size the editor asked for (Ardour: 1 to 31 ms). A size
     // the host sets later is its own: a drag of its window, or its own choice of a size.

@@ -26,11 +26,13 @@ namespace
 constexpr int revertToParent = 2, revertToPointerRoot = 1;
 
 // What the plug-in's wrapper puts on the desktop: a plain component holding the editor, brought to
-// the front on a click (which asks for the keys for it, and so for the editor, on every click).
+// the front on a click (which asks for the keys for it, and so for the editor, on every click). A
+// size the host gives its window passes to the editor, and a size the editor takes itself goes to
+// the window.
 class PluginContent : public juce::Component
 {
 public:
-    explicit PluginContent (juce::Component& editor)
+    explicit PluginContent (juce::Component& e) : editor (e)
     {
         addAndMakeVisible (editor);
         setSize (editor.getWidth(), editor.getHeight());
@@ -38,6 +40,20 @@ public:
         setBroughtToFrontOnMouseClick (true);
     }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    void resized() override
+    {
+        const juce::ScopedValueSetter<bool> fromHere (sizingEditor, true);
+        editor.setBounds (getLocalBounds());
+    }
+    void childBoundsChanged (juce::Component*) override
+    {
+        if (! sizingEditor)
+            setSize (editor.getWidth(), editor.getHeight());
+    }
+
+private:
+    juce::Component& editor;
+    bool sizingEditor = false;
 };
 
 juce::String describe (const juce::Component* c)
@@ -61,6 +77,13 @@ protected:
         useDesktop (GetParam());
         if (HasFatalFailure())
             return;
+        openInHostWindow();
+    }
+
+    void TearDown() override { closeHostWindow(); }
+
+    void openInHostWindow()
+    {
         auto& e = open();
         e.showProblem = [] (const juce::String&, const juce::String&) {};
         content = std::make_unique<PluginContent> (e);
@@ -79,7 +102,7 @@ protected:
         input.settle (300);
     }
 
-    void TearDown() override
+    void closeHostWindow()
     {
         juce::PopupMenu::dismissAllActiveMenus();
         input.settle();
@@ -150,6 +173,33 @@ protected:
     std::unique_ptr<PluginContent> content;
 };
 } // namespace
+
+// The host's socket hands the editor's window the 1 x 1 pixel of its first allocation while it
+// makes the window: the editor opens at the scale stored (1.0 with none) and fills its window, and
+// the stored scale stays as it was, however often the window is opened.
+TEST_P (HostKeys, TheEditorOpensAtTheStoredScaleWhateverSizeTheHostPassesOnTheWay)
+{
+    for (const auto scale : { 0.0f, 1.25f, 1.0f, 0.75f })
+    {
+        SCOPED_TRACE (scale == 0.0f ? juce::String ("nothing stored") : "stored " + juce::String (scale));
+        if (scale > 0.0f)
+        {
+            closeHostWindow();
+            veskand::test::writeSettings (settingsFile(), { { "displayScale", scale } });
+            openInHostWindow();
+        }
+        const auto expected = scale > 0.0f ? scale : 1.0f;
+        const auto size = veskand::ui::Editor::windowSizeFor (expected);
+        EXPECT_TRUE (waitFor ([&] { return content->getBounds().getBottomRight() == size && editor->getBounds().getBottomRight() == size; }))
+            << "the window is " << content->getBounds().toString() << ", the editor " << editor->getBounds().toString();
+        EXPECT_EQ (editor->getDisplayScale(), expected);
+        EXPECT_EQ (editor->getCanvas().getTransform(), juce::AffineTransform::scale (expected));
+        if (scale > 0.0f)
+            EXPECT_EQ (stored ("displayScale").value_or ("").getFloatValue(), scale);
+        else
+            EXPECT_FALSE (stored ("displayScale").has_value()) << "stored " << *stored ("displayScale");
+    }
+}
 
 // A clicked knob takes the arrow keys; so does the next one clicked, which they then leave alone.
 TEST_P (HostKeys, AClickedKnobTakesTheArrowKeys)

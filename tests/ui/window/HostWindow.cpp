@@ -119,6 +119,11 @@ void greetEmbeddedWindow()
         XFree (children);
     if (embedded == 0)
         return;
+    // A socket sizes the window it takes in to its own allocation, which is still the 1 x 1 pixel
+    // GTK makes its windows at, before it tells the window where it is: the plug-in reads that
+    // size then.
+    XMoveResizeWindow (display, embedded, 0, 0, 1, 1);
+    XSync (display, False);
     sendXEmbed (embedded, 0, (long) top); // embedded, and by which window
     sendXEmbed (embedded, 4, 0);          // focus in
     sendXEmbed (embedded, 1, 0);          // window active

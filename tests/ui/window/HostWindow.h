@@ -24,9 +24,9 @@ void destroy();
 unsigned long window();
 // The window inside it that holds the keys while the host has them.
 unsigned long focusChild();
-// What the host's socket sends the window embedded in it once it is mapped: XEMBED_EMBEDDED_NOTIFY
-// (JUCE then reads where its window now is on the screen), XEMBED_FOCUS_IN and
-// XEMBED_WINDOW_ACTIVATE.
+// What the host's socket does with the window embedded in it once it is mapped: sizes it to the
+// 1 x 1 pixel of its first allocation, then sends XEMBED_EMBEDDED_NOTIFY (JUCE then reads where its
+// window now is and how large), XEMBED_FOCUS_IN and XEMBED_WINDOW_ACTIVATE.
 void greetEmbeddedWindow();
 // A key typed on the keyboard (XTest): the X server sends it to the window that has the focus,
 // JUCE's or the host's, and the host's events are handled at once. `control` holds Ctrl down.
