@@ -77,7 +77,8 @@ void* xlibLookUpKey()
 }
 
 // The window on the desktop that w lies in (a child of the root: a window manager's frame, or the
-// window itself), and whether `inside` lies on the way there (or is w).
+// window itself), and whether `inside` lies on the way there (or is w). None when a window on the
+// way has gone meanwhile (another program destroys its windows whenever it likes).
 ::Window desktopWindowOf (::Display* d, ::Window w, ::Window inside, bool& passedInside)
 {
     passedInside = false;
@@ -86,7 +87,9 @@ void* xlibLookUpKey()
         passedInside = passedInside || w == inside;
         ::Window root = 0;
         const auto parent = parentOf (d, w, root);
-        if (parent == 0 || parent == root)
+        if (parent == 0)
+            return 0;
+        if (parent == root)
             return w;
         w = parent;
     }

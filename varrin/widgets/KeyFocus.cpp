@@ -2,6 +2,7 @@
 
 #include "varrin/widgets/HostWindowKeys.h"
 #include "varrin/widgets/SpacePress.h"
+#include "varrin/widgets/WindowSystem.h"
 
 namespace varrin::widgets
 {
@@ -79,6 +80,9 @@ void giveBack (juce::Component* before)
 WindowKeys::WindowKeys (juce::Component& w) : window (w)
 {
     host_window_keys::watch();
+    // a standalone program has JUCE's own handler of the window system's errors; a plug-in, its host's
+    if (! juce::JUCEApplicationBase::isStandaloneApp())
+        keepWindowSystemErrorsFromTheHost();
     juce::Desktop::getInstance().addGlobalMouseListener (this);
     juce::Desktop::getInstance().addFocusChangeListener (this);
     window.addComponentListener (this);

@@ -69,8 +69,43 @@ bool isKeyDownOnKeyboard (int keyCode)
     query (d, keys);
     return (keys[key / 8] & (1 << (key % 8))) != 0;
 }
+
+namespace
+{
+using ErrorHandler = int (*) (::Display*, XErrorEvent*);
+// what handled the process's errors before: the host's, or Xlib's own, which ends the program
+ErrorHandler hostsHandler = nullptr;
+
+int endOurOwnErrors (::Display* d, XErrorEvent* error)
+{
+    // JUCE's connection, as long as it is open (its errors while it closes included)
+    if (d != nullptr && d == display())
+        return 0;
+    return hostsHandler != nullptr ? hostsHandler (d, error) : 0;
+}
+} // namespace
+
+void keepWindowSystemErrorsFromTheHost()
+{
+    if (display() == nullptr)
+        return;
+    // The handler stays the process's for as long as the host keeps it, also after the host has
+    // unloaded the plug-in: the code it points to must stay where it is.
+    static const bool pinned = []
+    {
+        Dl_info self {};
+        return dladdr (reinterpret_cast<void*> (&endOurOwnErrors), &self) != 0 && self.dli_fname != nullptr
+               && dlopen (self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+    }();
+    juce::ignoreUnused (pinned);
+    // a host that has set a handler of its own since is wrapped in turn
+    const auto before = juce::X11Symbols::getInstance()->xSetErrorHandler (&endOurOwnErrors);
+    if (before != &endOurOwnErrors)
+        hostsHandler = before;
+}
 #else
 bool isOnScreen (const juce::Component& c) { return c.isShowing(); }
 bool isKeyDownOnKeyboard (int keyCode) { return juce::KeyPress::isKeyCurrentlyDown (keyCode); }
+void keepWindowSystemErrorsFromTheHost() {}
 #endif
 } // namespace varrin::widgets

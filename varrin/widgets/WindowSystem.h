@@ -16,4 +16,13 @@ bool isOnScreen (const juce::Component& c);
 // real one when the press the window system repeats it with has not arrived yet, which happens on a
 // busy machine while the key is held all the time.
 bool isKeyDownOnKeyboard (int keyCode);
+
+// Inside a host the window system's error handler is the host's (there is one per process), and a
+// GTK host ends itself, and the musician's session, on any error it is handed. The program's own
+// requests fail now and then through no fault of its own: a window manager destroys the frame of a
+// host's window that is closing while JUCE, answering the focus leaving, walks up the window tree
+// from the focused window through that frame. From here on such errors of the program's own
+// connection end here; those of the host's connections still reach the host's handler, also one
+// the host set after an earlier call.
+void keepWindowSystemErrorsFromTheHost();
 } // namespace varrin::widgets

@@ -8,6 +8,7 @@
 // it gets on to the editor's window, as a host's socket does.
 
 #include "HostWindow.h"
+#include "JuceRequests.h"
 #include "support/GestureLog.h"
 #include "ui/support/EditorWindow.h"
 #include "varrin/widgets/Knob.h"
@@ -77,10 +78,15 @@ protected:
         useDesktop (GetParam());
         if (HasFatalFailure())
             return;
+        host_window::endTheProgramOnWindowSystemErrors();
         openInHostWindow();
     }
 
-    void TearDown() override { closeHostWindow(); }
+    void TearDown() override
+    {
+        closeHostWindow();
+        host_window::leaveWindowSystemErrorsToWhomeverHadThem();
+    }
 
     void openInHostWindow()
     {
@@ -108,7 +114,8 @@ protected:
         input.settle();
         content.reset();
         close();
-        juce::LinuxEventLoop::unregisterFdCallback (host_window::connectionNumber());
+        if (host_window::connectionNumber() >= 0)
+            juce::LinuxEventLoop::unregisterFdCallback (host_window::connectionNumber());
         host_window::destroy();
         input.settle();
     }
@@ -198,6 +205,55 @@ TEST_P (HostKeys, TheEditorOpensAtTheStoredScaleWhateverSizeTheHostPassesOnTheWa
             EXPECT_EQ (stored ("displayScale").value_or ("").getFloatValue(), scale);
         else
             EXPECT_FALSE (stored ("displayScale").has_value()) << "stored " << *stored ("displayScale");
+    }
+}
+
+// The host closes its window with the editor in every state a musician leaves it in: a field open
+// with typed text, a menu open, a knob holding the keys. Its close button takes the keyboard's focus
+// to the host's window and the host tells the editor's window that the focus has left; as JUCE
+// walks up the window tree from the focused window to see whether it still has the focus, the
+// host's windows go (a window manager destroys its frame, the host its window). The host ends the
+// program on any error of the window system handed to it, as a GTK host does: it lives through
+// every close, and the editor closes whole.
+TEST_P (HostKeys, TheHostLivesThroughClosingItsWindowInEveryState)
+{
+    enum class State
+    {
+        fieldOpen,
+        menuOpen,
+        knobHasTheKeys
+    };
+    for (int round = 0; round < 4; ++round)
+    {
+        for (const auto state : { State::fieldOpen, State::menuOpen, State::knobHasTheKeys })
+        {
+            SCOPED_TRACE ("round " + juce::String (round) + ", state " + juce::String ((int) state));
+            if (content == nullptr)
+                openInHostWindow();
+            auto& reso = knob ("RESO");
+            switch (state)
+            {
+                case State::fieldOpen:
+                    quickClicks (reso, reso.getValueTextArea().getCentre(), 2);
+                    ASSERT_TRUE (waitFor ([&] { return reso.getInlineEditor() != nullptr && focusedField() == reso.getInlineEditor(); }));
+                    input.type ("42");
+                    break;
+                case State::menuOpen:
+                    handClick (reso, reso.getFaceCentre().roundToInt(), 3);
+                    ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
+                    break;
+                case State::knobHasTheKeys:
+                    handClick (reso, reso.getFaceCentre().roundToInt());
+                    ASSERT_TRUE (upMoves (reso));
+                    break;
+            }
+
+            juce_requests::betweenTheFocusAndTheNextRequest ([] { host_window::destroyWindow(); });
+            host_window::takeTheFocusForTheCloseButton();
+            EXPECT_TRUE (waitFor ([] { return juce_requests::hasRun(); })) << "JUCE never asked where the focus went";
+            input.settle (200);
+            closeHostWindow();
+        }
     }
 }
 

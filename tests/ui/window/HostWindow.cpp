@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cstdio>
 #include <map>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ Window keysChild = 0;
 Window embedded = 0;
 std::map<std::pair<KeySym, bool>, int> hostUsed;
 int sentOn = 0;
+XErrorHandler handlerBefore = nullptr;
 
 bool isHostsOwnKey (KeySym key, bool control) { return (key == XK_space && ! control) || (key == XK_s && control); }
 
@@ -90,17 +92,57 @@ bool unmap()
     return false;
 }
 
+void destroyWindow()
+{
+    if (display != nullptr && top != 0)
+    {
+        XDestroyWindow (display, top);
+        XSync (display, False);
+    }
+    top = keysChild = embedded = 0;
+}
+
 void destroy()
 {
+    destroyWindow();
     if (display != nullptr)
-    {
-        if (top != 0)
-            XDestroyWindow (display, top);
         XCloseDisplay (display);
-    }
     display = nullptr;
-    top = keysChild = embedded = 0;
     resetKeyCounts();
+}
+
+namespace
+{
+int endTheProgram (Display* d, XErrorEvent* error)
+{
+    char text[128] = {};
+    XGetErrorText (d, error->error_code, text, sizeof (text));
+    std::fprintf (stderr, "The host ended on an error of the window system: %s, request %d\n", text, (int) error->request_code);
+    std::fflush (stderr);
+    _exit (1);
+}
+} // namespace
+
+void endTheProgramOnWindowSystemErrors()
+{
+    const auto before = XSetErrorHandler (&endTheProgram);
+    if (before != &endTheProgram)
+        handlerBefore = before;
+}
+
+void leaveWindowSystemErrorsToWhomeverHadThem()
+{
+    if (handlerBefore != nullptr)
+        XSetErrorHandler (handlerBefore);
+    handlerBefore = nullptr;
+}
+
+void takeTheFocusForTheCloseButton()
+{
+    XSetInputFocus (display, keysChild, RevertToParent, CurrentTime);
+    if (embedded != 0)
+        sendXEmbed (embedded, 5, 0);
+    XSync (display, False);
 }
 
 unsigned long window() { return top; }

@@ -20,7 +20,19 @@ bool map();
 // Unmaps it, as a host hides the plug-in's window when its close button is pressed: the plug-in's
 // window inside stays mapped but can no longer be seen. Waits until it is no longer viewable.
 bool unmap();
+// The host's window goes, and the window embedded in it with it, as a host destroys its window; the
+// connection stays. Then destroy() closes the connection.
+void destroyWindow();
 void destroy();
+// A host's own handler of the window system's errors, as a GTK host has: any error it is handed ends
+// the program, with the error on the way out. A host sets it at its start, before it loads a
+// plug-in; the test's own tolerant handler comes back with the second.
+void endTheProgramOnWindowSystemErrors();
+void leaveWindowSystemErrorsToWhomeverHadThem();
+// What a host does as its window's close button is clicked: it takes the keyboard's focus to its
+// own window (the button's click) and tells the window embedded in it that the focus has left
+// (XEMBED_FOCUS_OUT).
+void takeTheFocusForTheCloseButton();
 unsigned long window();
 // The window inside it that holds the keys while the host has them.
 unsigned long focusChild();
