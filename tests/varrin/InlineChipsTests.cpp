@@ -130,6 +130,42 @@ TEST_F (ChipTest, ATypedValueIsOneGestureAndNothingElseWritesOrCloses)
     EXPECT_TRUE (glide.balanced (2));
 }
 
+// A chip of few steps (the octave's seven) moves by how far the pointer travels, never to where
+// the press landed: a click anywhere on it changes nothing, nor does a wobble of a few pixels, and
+// a drag steps the value inside one gesture.
+TEST_F (ChipTest, AChipOfFewStepsMovesByTheDragsTravelNeverToWhereItWasPressed)
+{
+    struct Case
+    {
+        const char* what;
+        float pressY, dragBy; // pixels, down is positive
+        int direction;        // of the value's move: 0 none
+    };
+    const Case cases[] = {
+        { "a click at its top", 2.0f, 0.0f, 0 },
+        { "a click at its middle", 22.0f, 0.0f, 0 },
+        { "a click at its bottom", 41.0f, 0.0f, 0 },
+        { "a wobble up", 22.0f, -3.0f, 0 },
+        { "a drag up", 22.0f, -60.0f, 1 },
+        { "a drag down from its top", 2.0f, 60.0f, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        tree.setValue ("octave", 0.0f);
+        InlineChipSlider chip ("oct");
+        chip.setSize (96, 44); // as the header's chips are
+        chip.attach (tree.state, "octave");
+        GestureCounter octave (tree.parameter ("octave"));
+
+        const juce::Point<float> press { 48.0f, c.pressY };
+        varrin::test::dragThrough (chip, press, { press.translated (0.0f, c.dragBy / 2.0f), press.translated (0.0f, c.dragBy) });
+        const auto moved = tree.value ("octave");
+        EXPECT_EQ ((moved > 0.0f) - (moved < 0.0f), c.direction) << "moved by " << moved;
+        EXPECT_TRUE (octave.balanced (1)) << octave.begins << " begins, " << octave.writesOutsideGesture << " writes outside";
+    }
+}
+
 TEST_F (ChipTest, ToggleChipWritesItsBoolAsOneGestureAndFollowsTheHost)
 {
     InlineChipToggle chip ("legato");

@@ -58,6 +58,14 @@ TEST (ParseValueText, UnitsMultipliersAndRanges)
         { "-1e6", -60, 6, -60 },
         { utf8 ("\xe2\x88\x92\xe2\x88\x9e dB"), -90, 6, -90 }, // what a level knob shows at the bottom
         { utf8 ("-\xe2\x88\x9e"), -120, 0, -120 },
+        // a decimal comma, as many musicians write the point
+        { "1,5k", 20, 20000, 1500 },
+        { "2,5 kHz", 20, 20000, 2500 },
+        { "0,5 s", 0, 10, 0.5 },
+        { "1,5", 0, 10, 1.5 },
+        { "-0,25", -1, 1, -0.25 },
+        { "12,5%", 0, 1, 0.125 },
+        { ",5", 0, 10, 0.5 },
     };
     for (const auto& c : cases)
     {
@@ -120,9 +128,19 @@ TEST (TypedValue, ANumberIsReadAsTheFieldShowedIt)
         { "H4", "C4", 0, 127, std::nullopt },
         { "C", "C4", 0, 127, std::nullopt },
         { "A3", "800 Hz", 20, 20000, std::nullopt },
+        // a decimal comma reads as the point, also in the unit shown
+        { "1,5k", "800 Hz", 20, 20000, 1500 },
+        { "2,5", "200ms", 0.001, 8, 0.0025 },
+        { "12,5", "0 %", 0, 1, 0.125 },
+        { "0,5", "0.25 s", 1, 1500, 500, 0.001 },
         // nothing to read
         { "abc", "0 %", 0, 1, std::nullopt },
         { "-", "200ms", 0.001, 8, std::nullopt },
+        // commas that are no decimal point: no number anyone could be sure of
+        { "1,,5", "800 Hz", 20, 20000, std::nullopt },
+        { "1,2,3", "800 Hz", 20, 20000, std::nullopt },
+        { "1.2,5", "0 %", 0, 1, std::nullopt },
+        { "1,5.2k", "800 Hz", 20, 20000, std::nullopt },
     };
     juce::Component parent;
     parent.setSize (200, 60);

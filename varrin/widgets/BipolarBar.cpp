@@ -10,7 +10,7 @@ namespace varrin::widgets
 {
 namespace
 {
-constexpr float keyStep = 0.02f;
+constexpr float keyStep = (float) (2.0 * arrowKeyTravel); // a hundredth of the travel from -1 to 1
 constexpr float wheelStep = 0.02f;
 constexpr float wheelScale = 5.0f;   // 0.1 per unit of wheel delta
 constexpr float trackHeight = 8.0f;

@@ -15,6 +15,10 @@ constexpr int labelStyle = static_cast<int> (TextStyle::smallCaps);
 constexpr int labelGap = 8;
 // how far a label may be narrowed to leave its value whole (the fitted-text default)
 constexpr float labelMinimumScale = 0.7f;
+// A chip of at most this many steps is dragged by the pointer's travel, this far for each step,
+// so a click's wobble moves nothing; any other is dragged by the pointer's speed.
+constexpr double mostStepsDraggedByTravel = 12.0;
+constexpr double pixelsPerStep = 16.0;
 
 juce::String defaultValueText (double value) { return juce::String (value, 2); }
 juce::String defaultStateText (bool on) { return on ? "ON" : "OFF"; }
@@ -165,6 +169,9 @@ InlineChipSlider::InlineChipSlider (juce::String labelText)
     setVelocityModeParameters (0.25, 1, 0.0, false,
                                static_cast<juce::ModifierKeys::Flags> (juce::ModifierKeys::ctrlModifier
                                                                        | juce::ModifierKeys::altModifier));
+    // A drag that is not by speed counts from where it began, never from the height of the press:
+    // a click on the chip leaves its value.
+    setSliderSnapsToMousePosition (false);
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     setTitle (label);
@@ -189,6 +196,13 @@ void InlineChipSlider::attach (juce::AudioProcessorValueTreeState& state, const 
     {
         secondsPerUnit = secondsPerUnitOfLabel (boundParameter->getLabel());
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, *this);
+        // JUCE's speed drag moves a handful of steps too little to reach the next one, and turns
+        // to an absolute drag of its own whenever a step is more than a pixel of the chip
+        const auto steps = getInterval() > 0.0 ? (getMaximum() - getMinimum()) / getInterval() : 0.0;
+        const auto byTravel = steps >= 1.0 && steps <= mostStepsDraggedByTravel;
+        setVelocityBasedMode (! byTravel);
+        if (byTravel)
+            setMouseDragSensitivity (juce::roundToInt (steps * pixelsPerStep));
     }
     repaint();
 }

@@ -30,15 +30,28 @@ juce::Font fittedFont (const juce::TextEditor& editor, juce::Font font, const ju
 
 bool isSign (juce::juce_wchar c) { return c == '+' || c == '-' || c == minusSign; }
 
-// A number and nothing else: a sign, digits with one point, an exponent.
+// Many musicians write the decimal point as a comma ("1,5k"). A text with one comma and no point
+// has its comma read as the point; any other comma (a second one, one beside a point) says no
+// number anyone could be sure of, and the text is refused rather than read as a different one.
+std::optional<juce::String> withDecimalPoint (const juce::String& text)
+{
+    const auto commas = text.indexOfChar (',');
+    if (commas < 0)
+        return text;
+    if (text.indexOfChar (commas + 1, ',') >= 0 || text.containsChar ('.'))
+        return std::nullopt;
+    return text.replaceCharacter (',', '.');
+}
+
+// A number and nothing else: a sign, digits with one point (or its comma), an exponent.
 bool isBareNumber (const juce::String& text)
 {
     auto p = text.trim().getCharPointer();
     if (isSign (*p))
         ++p;
     auto digits = 0, points = 0;
-    for (; ! p.isEmpty() && (juce::CharacterFunctions::isDigit (*p) || *p == '.'); ++p)
-        (*p == '.' ? points : digits)++;
+    for (; ! p.isEmpty() && (juce::CharacterFunctions::isDigit (*p) || *p == '.' || *p == ','); ++p)
+        (juce::CharacterFunctions::isDigit (*p) ? digits : points)++;
     if (digits == 0 || points > 1)
         return false;
     if (*p == 'e' || *p == 'E')
@@ -182,6 +195,10 @@ std::optional<double> parseValueText (const juce::String& text, double minimum, 
     auto s = text.trim().toLowerCase();
     s = s.replace (juce::String::charToString (minusSign), "-");
     s = s.removeCharacters (" \t\r\n");
+    if (const auto decimal = withDecimalPoint (s))
+        s = *decimal;
+    else
+        return std::nullopt;
     if (s.isEmpty())
         return std::nullopt;
 

@@ -2,6 +2,8 @@
 
 #include "varrin/widgets/InlineEditSession.h"
 
+#include <cmath>
+
 namespace varrin::widgets
 {
 namespace
@@ -50,6 +52,27 @@ void KeyNudge::endRun (const juce::Component& control)
         run.control = nullptr;
 }
 
+double arrowKeyTarget (juce::Slider& slider, bool up)
+{
+    const auto value = slider.getValue();
+    if (const auto interval = slider.getInterval(); interval > 0.0)
+        return juce::jlimit (slider.getMinimum(), slider.getMaximum(), value + (up ? interval : -interval));
+
+    // the slider's own mapping between travel and value, which a parameter attachment makes the
+    // parameter's (its skew, and the precision it keeps)
+    const auto travel = up ? arrowKeyTravel : -arrowKeyTravel;
+    auto proportion = slider.valueToProportionOfLength (value);
+    if (! std::isfinite (proportion)) // a range of no length
+        return value;
+    for (;;)
+    {
+        proportion = juce::jlimit (0.0, 1.0, proportion + travel);
+        const auto target = slider.proportionOfLengthToValue (proportion);
+        if (target != value || proportion <= 0.0 || proportion >= 1.0)
+            return target;
+    }
+}
+
 SliderKeys::SliderKeys (juce::Slider& s) : slider (s) { slider.addListener (this); }
 SliderKeys::~SliderKeys() { slider.removeListener (this); }
 
@@ -63,9 +86,7 @@ bool SliderKeys::keyPressed (const juce::KeyPress& key)
         return false;
     }
 
-    const auto interval = slider.getInterval();
-    const auto step = interval != 0.0 ? interval : slider.getRange().getLength() * 0.01;
-    const auto target = juce::jlimit (slider.getMinimum(), slider.getMaximum(), slider.getValue() + (up ? step : -step));
+    const auto target = arrowKeyTarget (slider, up);
     if (target == slider.getValue())
         return true;
 

@@ -29,11 +29,20 @@ private:
     JUCE_DECLARE_NON_COPYABLE (KeyNudge)
 };
 
-// The arrow keys of a slider bound to a parameter, without modifiers: up and right add the
-// slider's step (its interval, or a hundredth of its range when it has none, as JUCE's slider
-// steps), down and left take it away, each as one press with its gesture on the parameter; none
-// at the end of the range, where nothing moves, and none of its own while the pointer drags the
-// slider, whose gesture is open already.
+// How far one press of an arrow key moves a continuous control: a hundredth of its travel.
+inline constexpr double arrowKeyTravel = 0.01;
+
+// Where one press of an arrow key takes a slider (up: towards its maximum). A stepped range moves
+// one step; any other a hundredth of the slider's travel as a drag measures it, so a skewed range
+// (a frequency, a time) steps finely where its values lie close. Near a skewed range's dense end a
+// hundredth may be smaller than the value can show: the press then goes on to the next hundredth
+// that moves it.
+double arrowKeyTarget (juce::Slider& slider, bool up);
+
+// The arrow keys of a slider bound to a parameter, without modifiers: up and right move it to its
+// arrowKeyTarget upwards, down and left downwards, each as one press with its gesture on the
+// parameter; none at the end of the range, where nothing moves, and none of its own while the
+// pointer drags the slider, whose gesture is open already.
 class SliderKeys : private juce::Slider::Listener
 {
 public:

@@ -1,11 +1,12 @@
 // Where the keys go after ordinary clicks, in the whole editor in a real window with real pointer
 // and key events, a click before every key: a button, toggle, dropdown or chip acts once and leaves
-// the keys where they were; a click on something that takes no keys (a row's background, a footer
-// dial, empty space) hands them to no button; Return in the browser loads whatever was clicked
-// before it; the editor's scale keys work from text fields; Space runs the pattern after a click on
-// the Pattern page.
+// the keys where they were; a value chip keeps its value and takes the arrows; a click on
+// something that takes no keys (a row's background, a footer dial, empty space) hands them to no
+// button; Return in the browser loads whatever was clicked before it; the editor's scale keys
+// work from text fields; Space runs the pattern after a click on the Pattern page.
 
 #include "processor/VeskandAudioProcessor.h"
+#include "support/GestureLog.h"
 #include "ui/Editor.h"
 #include "ui/support/EditorWindow.h"
 #include "ui/views/BrowseView.h"
@@ -204,6 +205,45 @@ TEST_P (KeysWindow, AfterAClickOnAControlOrOnNothingReturnChangesNothing)
         EXPECT_EQ (whatReturnChanged(), juce::String()) << "after a click on " << c.what;
         EXPECT_TRUE (pageHasFocus()) << "after a click on " << c.what << " the page lost the keys";
     }
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+}
+
+// A click on a value chip is no drag: wherever it lands on the chip, the value stays, and the chip
+// has the keys for its arrows. OCT, with its five steps, once took the octave from the click's
+// height.
+TEST_P (KeysWindow, AClickOnAValueChipLeavesItsValueAndGivesItTheArrows)
+{
+    auto& octave = editor->getHeader().getOctaveChip();
+    struct Case
+    {
+        const char* where;
+        int y;
+    };
+    const Case cases[] { { "top", 2 }, { "middle", octave.getHeight() / 2 }, { "bottom", octave.getHeight() - 3 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.where);
+        setPlain ("octave", 0.0f); // -2
+        // the last case's click is long past: this one is no double-click
+        input.settle (juce::MouseEvent::getDoubleClickTimeout() + 100);
+        clickOn (octave, { octave.getWidth() / 2, c.y });
+        EXPECT_EQ (plain ("octave"), 0.0f) << "a click at its " << c.where << " moved the octave to " << octave.getValueText();
+        EXPECT_TRUE (waitFor ([&] { return octave.hasKeyboardFocus (false); })) << "the chip has no keys";
+        input.tap (FakeInput::up);
+        input.settle (100);
+        EXPECT_EQ (plain ("octave"), 1.0f) << "Up after a click at its " << c.where << " left " << octave.getValueText();
+    }
+
+    // a drag moves it by its travel, a step for every 16 pixels, as one gesture
+    setPlain ("octave", 4.0f); // +2
+    input.settle (juce::MouseEvent::getDoubleClickTimeout() + 100);
+    veskand::test::GestureLog log (processor);
+    const juce::Point<int> middle { octave.getWidth() / 2, octave.getHeight() / 2 };
+    input.drag (octave, middle, middle.translated (0, 36), 9);
+    input.settle (60);
+    EXPECT_EQ (plain ("octave"), 2.0f) << "36 pixels down from +2 left " << octave.getValueText();
+    EXPECT_EQ (log.count ("octave", veskand::test::GestureLog::Kind::begin), 1);
+    EXPECT_TRUE (log.pairingFaults().empty()) << log.pairingFaults().front();
     EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
 }
 
