@@ -79,12 +79,7 @@ void VeskandAudioProcessor::loadInitPreset()
     const auto catalogue = veskand::presets::Catalogue::load (factoryResources);
     if (auto* entry = catalogue.findByXml (initFile))
         name = entry->displayName;
-    {
-        const juce::ScopedLock lock (presetLock);
-        presetName = name;
-        presetSource = juce::String ("factory:") + initFile;
-    }
-    presetDirty.store (false, std::memory_order_relaxed);
+    setPresetInfo (name, juce::String ("factory:") + initFile);
 }
 
 juce::String VeskandAudioProcessor::getPresetName() const
@@ -103,6 +98,7 @@ void VeskandAudioProcessor::setPresetName (const juce::String& name)
 {
     const juce::ScopedLock lock (presetLock);
     presetName = veskand::keptText (name, veskand::maxKeptNameLength);
+    presetIdentityVersion.fetch_add (1, std::memory_order_release);
 }
 
 void VeskandAudioProcessor::setPresetInfo (const juce::String& name, const juce::String& source)
@@ -111,6 +107,7 @@ void VeskandAudioProcessor::setPresetInfo (const juce::String& name, const juce:
         const juce::ScopedLock lock (presetLock);
         presetName = veskand::keptText (name, veskand::maxKeptNameLength);
         presetSource = veskand::keptText (source, veskand::maxKeptSourceLength);
+        presetIdentityVersion.fetch_add (1, std::memory_order_release);
     }
     presetDirty.store (false, std::memory_order_relaxed);
 }

@@ -235,11 +235,7 @@ void VeskandAudioProcessor::restoreSessionParts (const juce::ValueTree& tree)
     }
 
     const auto uiState = tree.getChildWithName (uiStateType);
-    {
-        const juce::ScopedLock lock (presetLock);
-        presetName = veskand::keptText (uiState.getProperty ("presetName").toString(), veskand::maxKeptNameLength);
-        presetSource = veskand::keptText (uiState.getProperty ("presetSource").toString(), veskand::maxKeptSourceLength);
-    }
+    setPresetInfo (uiState.getProperty ("presetName").toString(), uiState.getProperty ("presetSource").toString());
     presetDirty.store ((bool) uiState.getProperty ("presetDirty", false), std::memory_order_relaxed);
     activeView.store ((int32_t) readInteger (uiState.getProperty ("activeView"), 0, 0, numEditorPages - 1), std::memory_order_relaxed);
     canvasDisclosure.store ((int32_t) readInteger (uiState.getProperty ("canvasDisclosure"), 0, 0, maxCanvasDisclosure),

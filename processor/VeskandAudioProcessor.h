@@ -119,6 +119,10 @@ public:
     juce::String getPresetSource() const;
     void setPresetName (const juce::String& name);
     void setPresetInfo (const juce::String& name, const juce::String& source);
+    // Changes whenever the preset's name or source is set, from whatever thread (a host's program
+    // or restored state, the editor): an open editor compares it each tick and reads the name and
+    // source only when it moved.
+    uint32_t getPresetIdentityVersion() const noexcept { return presetIdentityVersion.load (std::memory_order_acquire); }
 
     // ---- the parameter tree and its undo history; the editor holds the lock around every use of
     // either (declared first: it outlives the tree, whose timer takes it)
@@ -233,6 +237,7 @@ private:
     juce::CriticalSection presetLock;
     juce::String presetName;
     juce::String presetSource;
+    std::atomic<uint32_t> presetIdentityVersion { 0 };
     std::atomic<int32_t> canvasDisclosure { 0 };
 
     juce::CriticalSection macroLock;

@@ -199,11 +199,7 @@ Editor::Editor (VeskandAudioProcessor& p)
 
     installChildCallbacks();
 
-    const auto source = processor.getPresetSource();
-    if (source.startsWith ("factory:"))
-        selectCatalogueEntry (source.substring (8));
-    lastDirty = processor.presetDirty.load();
-    refreshPresetName();
+    followProcessorPreset();
 
     settingsPanel.setTooltipsShown (tooltipsEnabled);
     settingsPanel.setThemeName (themeName);
@@ -729,12 +725,11 @@ void Editor::tick()
         footer.setMacroLabel (k, name.isNotEmpty() ? name : "M" + juce::String (k + 1));
     }
 
-    const auto dirty = processor.presetDirty.load();
-    if (dirty != lastDirty)
-    {
-        lastDirty = dirty;
+    // a host's program or restored state names the preset on its own thread, not through the editor
+    if (processor.getPresetIdentityVersion() != shownPresetIdentity)
+        followProcessorPreset();
+    else if (processor.presetDirty.load() != lastDirty)
         refreshPresetName();
-    }
 
     // a state the host handed over and the processor refused, while this editor was open or before
     if (const auto problem = processor.takeStateLoadProblem(); problem.isNotEmpty())

@@ -215,6 +215,10 @@ public:
 
 private:
     void installChildCallbacks();
+    // Takes the processor's preset as the header's: a factory preset chosen elsewhere (a host's
+    // program, a restored state) moves the number to its place in the catalogue; any other keeps
+    // the place the arrows step from.
+    void followProcessorPreset();
     void layoutCanvas();
     void postSizeCorrection();
     // Sizes the window and the canvas for the scale the editor has, without storing it.
@@ -253,6 +257,7 @@ private:
     OverlayMode overlayMode = OverlayMode::None;
     int32_t catalogueIndex = 1;
     bool lastDirty = false;
+    uint32_t shownPresetIdentity = 0;
     int cpuReadoutCountdown = 0;
     // what the timer reads every tick, looked up once
     ModulationReadouts modulationReadouts { processor };

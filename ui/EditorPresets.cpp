@@ -109,13 +109,24 @@ juce::String Editor::currentPresetName() const
     return name;
 }
 
+void Editor::followProcessorPreset()
+{
+    // read before the source, so a change made meanwhile is taken again at the next tick
+    shownPresetIdentity = processor.getPresetIdentityVersion();
+    const auto source = processor.getPresetSource();
+    if (source.startsWith (factoryPrefix))
+        selectCatalogueEntry (source.substring (factoryPrefix.length()));
+    refreshPresetName();
+}
+
 void Editor::refreshPresetName()
 {
+    lastDirty = processor.presetDirty.load();
     const auto count = catalogue.getNumEntries();
     header.setPresetPosition (catalogueIndex, count < 2 ? 1 : count);
 
     auto name = currentPresetName();
-    if (processor.presetDirty.load() && name.isNotEmpty())
+    if (lastDirty && name.isNotEmpty())
         name += dirtyMarker;
     header.setPresetName (name);
 }

@@ -22,7 +22,10 @@ inline std::shared_ptr<ui::SettingsFile> openShellSettings()
 // at 1x1 pixel and sized after; a window manager on a busy machine applies those requests late, and
 // JUCE takes whatever size the server has when it hears of a change, so the editor would be shrunk
 // to its smallest scale (and remember it). A size smaller than the smallest editor is never one the
-// user chose: the window goes back to where it was, as it was.
+// user chose: the window goes back to where it was, as it was, a few times at most. A window
+// manager that fits windows to a screen smaller than that asks its size again each time, and the
+// two would fight for ever: after those few, the window keeps what it is given, with the editor at
+// its smallest scale in it.
 class ShellWindow : public juce::StandaloneFilterWindow
 {
 public:
@@ -39,8 +42,9 @@ public:
     {
         if (isPassingSize())
         {
-            if (! lastChosen.isEmpty())
+            if (! lastChosen.isEmpty() && putBacks < mostPutBacks)
             {
+                ++putBacks;
                 setBounds (lastChosen);
                 return;
             }
@@ -66,6 +70,8 @@ private:
     }
 
     juce::Rectangle<int> lastChosen;
+    int putBacks = 0;
+    static constexpr int mostPutBacks = 3;
 };
 
 // The window with the instrument and its editor in it; the settings object must outlive it.

@@ -654,6 +654,65 @@ TEST_F (Editor, HeaderArrowsStepThroughTheCatalogueAndStopAtItsEnds)
     }
 }
 
+// A host picks programs from its own list and restores sessions without the editor: the open
+// editor's header names what plays, with a factory preset's place in the catalogue. A user preset
+// keeps the place the arrows step from, as the browser leaves it.
+TEST_F (Editor, TheHeaderFollowsThePresetTheHostChose)
+{
+    const auto catalogue = presets::Catalogue::loadEmbedded();
+    const auto entries = catalogue.getAllEntries();
+    const auto placeOf = [&] (const juce::String& xml)
+    {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i]->xml == xml)
+                return (int) i + 1;
+        return 0;
+    };
+    const auto programs = VeskandAudioProcessor::getFactoryPrograms();
+    ASSERT_GT (programs.size(), 40u);
+
+    const auto savedWith = [&] (std::function<void()> choose)
+    {
+        choose();
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return state;
+    };
+    const auto factoryState = savedWith ([&] { processor.setCurrentProgram (40); });
+    const auto userState = savedWith ([&] { processor.setPresetInfo ("Night bass", "user:/home/someone/Night Bass.xml"); });
+    const auto restore = [&] (const juce::MemoryBlock& state) { processor.setStateInformation (state.getData(), (int) state.getSize()); };
+
+    processor.setCurrentProgram (0);
+    open();
+    auto& navigator = editor->getHeader().getNavigator();
+    ASSERT_EQ (navigator.getPresetName(), programs[0].displayName);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> choose;
+        juce::String name;
+        int place;
+    };
+    const Case cases[] = {
+        { "a program", [&] { processor.setCurrentProgram (5); }, programs[5].displayName, placeOf (programs[5].xml) },
+        { "the next program", [&] { processor.setCurrentProgram (20); }, programs[20].displayName, placeOf (programs[20].xml) },
+        { "a state saved with another program", [&] { restore (factoryState); }, programs[40].displayName, placeOf (programs[40].xml) },
+        { "a state saved with a user preset", [&] { restore (userState); }, "Night bass", placeOf (programs[40].xml) },
+        { "a program after the user preset", [&] { processor.setCurrentProgram (3); }, programs[3].displayName, placeOf (programs[3].xml) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_GT (c.place, 0);
+        c.choose();
+        editor->tick();
+        EXPECT_EQ (navigator.getPresetName(), c.name);
+        EXPECT_EQ (navigator.getPresetIndex(), c.place);
+        EXPECT_EQ (editor->getCatalogueIndex(), c.place) << "the arrows step from elsewhere";
+    }
+}
+
 TEST_F (Editor, TheBrowserNamesWhatItLoaded)
 {
     const auto catalogue = presets::Catalogue::loadEmbedded();

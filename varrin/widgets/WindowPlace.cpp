@@ -1,20 +1,20 @@
 #include "varrin/widgets/WindowPlace.h"
 
+#include "varrin/widgets/WindowSystem.h"
+
 namespace varrin::widgets
 {
-WindowPlace::WindowPlace (juce::Component& topLevelWindow) : window (topLevelWindow)
-{
-    window.addComponentListener (this);
-    window.addMouseListener (this, true);
-}
+WindowPlace::WindowPlace (juce::Component& topLevelWindow) : window (topLevelWindow) { window.addComponentListener (this); }
 
-WindowPlace::~WindowPlace()
-{
-    window.removeMouseListener (this);
-    window.removeComponentListener (this);
-}
+WindowPlace::~WindowPlace() { window.removeComponentListener (this); }
 
-void WindowPlace::keepWhereItIs() { place = window.getBounds(); }
+void WindowPlace::keepWhereItIs()
+{
+    if (takenIn)
+        return;
+    place = window.getBounds();
+    startTimer (lookIntervalMs);
+}
 
 bool WindowPlace::isDisplaced() const
 {
@@ -28,8 +28,14 @@ bool WindowPlace::isDisplaced() const
 
 void WindowPlace::componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized)
 {
-    if (! (wasMoved || wasResized) || ! isDisplaced() || putBacks >= mostPutBacks)
+    if (! (wasMoved || wasResized) || ! isDisplaced())
         return;
+    // a manager that moves it away again after a few put-backs has the last word
+    if (putBacks >= mostPutBacks)
+    {
+        endTakingIn();
+        return;
+    }
     ++putBacks;
     // after the manager's steps that are already on their way, and never inside JUCE's handling
     // of the server's news
@@ -40,6 +46,18 @@ void WindowPlace::componentMovedOrResized (juce::Component&, bool wasMoved, bool
                                      });
 }
 
-// The user's own press: where the window goes from here is the user's to say.
-void WindowPlace::mouseDown (const juce::MouseEvent&) { place.reset(); }
+// The manager has taken the window in once it stands on the screen as it was made, with all the
+// server said of it heard.
+void WindowPlace::timerCallback()
+{
+    if (! isDisplaced() && standsWhereJuceHasIt (window))
+        endTakingIn();
+}
+
+void WindowPlace::endTakingIn()
+{
+    stopTimer();
+    place.reset();
+    takenIn = true;
+}
 } // namespace varrin::widgets

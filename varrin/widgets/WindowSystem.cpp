@@ -53,6 +53,28 @@ bool isOnScreen (const juce::Component& c)
     return attributes.map_state == IsViewable;
 }
 
+bool standsWhereJuceHasIt (const juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    auto* d = display();
+    if (! window.isShowing() || peer == nullptr || d == nullptr)
+        return window.isShowing();
+    const auto handle = (::Window) peer->getNativeHandle();
+    auto* x = juce::X11Symbols::getInstance();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    XWindowAttributes attributes {};
+    ::Window child = 0;
+    int left = 0, top = 0;
+    if (x->xGetWindowAttributes (d, handle, &attributes) == 0 || attributes.map_state != IsViewable
+        || ! x->xTranslateCoordinates (d, handle, attributes.root, 0, 0, &left, &top, &child))
+        return false;
+    const juce::Rectangle<int> onServer { left, top, attributes.width, attributes.height };
+    // JUCE rounds the server's pixels into its own units at a scale other than 1
+    const auto heard = juce::Desktop::getInstance().getDisplays().logicalToPhysical (peer->getBounds());
+    return onServer.getPosition().getDistanceFrom (heard.getPosition()) <= 1 && std::abs (onServer.getWidth() - heard.getWidth()) <= 1
+           && std::abs (onServer.getHeight() - heard.getHeight()) <= 1;
+}
+
 bool isKeyDownOnKeyboard (int keyCode)
 {
     auto* d = display();
@@ -105,6 +127,7 @@ void keepWindowSystemErrorsFromTheHost()
 }
 #else
 bool isOnScreen (const juce::Component& c) { return c.isShowing(); }
+bool standsWhereJuceHasIt (const juce::Component& window) { return window.isShowing(); }
 bool isKeyDownOnKeyboard (int keyCode) { return juce::KeyPress::isKeyCurrentlyDown (keyCode); }
 void keepWindowSystemErrorsFromTheHost() {}
 #endif

@@ -199,4 +199,41 @@ TEST_P (StandaloneKeys, ASizeTheWindowSystemPassesOnTheWayLeavesTheWindowAndTheS
         << "a scale nobody chose is remembered";
 }
 
+// A window manager that fits windows to a screen smaller than the smallest editor (or any other
+// client) asks the smaller size again each time the window goes back to its own. The window goes
+// back a few times, as for a size passed on the way, then keeps the size it is given, with the
+// editor at its smallest scale in it.
+TEST_P (StandaloneKeys, AWindowSystemThatKeepsAskingASmallerSizeIsGivenItAfterAFewPutBacks)
+{
+    const auto handle = (unsigned long) window->getPeer()->getNativeHandle();
+    const auto moveResize = reinterpret_cast<int (*) (void*, unsigned long, int, int, unsigned, unsigned)> (
+        dlsym (RTLD_DEFAULT, "XMoveResizeWindow"));
+    ASSERT_NE (moveResize, nullptr) << varrin::test::needsDisplay;
+    const juce::Point<int> small { 900, 500 };
+    const auto onServer = [&] { return varrin::test::serverWindowOf (*window).bounds; };
+    // once JUCE has heard all the server said of the window
+    const auto heard = [&] { return onServer() == window->getPeer()->getBounds(); };
+
+    int asked = 0, putBack = 0, keptInARow = 0;
+    while (asked < 12 && keptInARow < 3)
+    {
+        ASSERT_TRUE (waitFor (heard));
+        const auto before = onServer();
+        moveResize (input.getDisplay(), handle, before.getX(), before.getY(), (unsigned) small.x, (unsigned) small.y);
+        ++asked;
+        input.settle (100);
+        ASSERT_TRUE (waitFor (heard)) << "the window at " << onServer().toString() << " on the server, "
+                                      << window->getPeer()->getBounds().toString() << " in JUCE";
+        // back at the size it had; or at the smallest editor's, which is the editor taking its
+        // smallest scale in the window it was given
+        const auto size = onServer().getBottomRight() - onServer().getPosition();
+        putBack += size != small && size == before.getBottomRight() - before.getPosition() ? 1 : 0;
+        keptInARow = size == small ? keptInARow + 1 : 0;
+    }
+    EXPECT_LE (putBack, 3) << "put back " << putBack << " times of " << asked;
+    EXPECT_EQ (keptInARow, 3) << "the window never kept the size it was given";
+    EXPECT_EQ (editor().getDisplayScale(), 0.75f);
+    EXPECT_EQ (editorSize(), ui::Editor::windowSizeFor (0.75f));
+}
+
 INSTANTIATE_TEST_SUITE_P (Desktops, StandaloneKeys, veskand::test::onEveryDesktop, varrin::test::desktopName);

@@ -31,7 +31,8 @@ class WindowManager
 {
 public:
     // Starts openbox on $DISPLAY and waits until it manages the screen (it owns the WM_S0
-    // selection then); isRunning() says whether it got there.
+    // selection then) and takes in the windows mapped from then on; isRunning() says whether it
+    // got there.
     WindowManager()
     {
         tolerateXErrors();
@@ -53,7 +54,8 @@ public:
         if (process->start (juce::StringArray { "openbox", "--sm-disable", "--config-file", configFile().getFullPathName() }, 0))
         {
             const auto selection = internAtom (display, "WM_S0", 0);
-            running = waitUntil ([&] { return owner (display, selection) != 0 || ! process->isRunning(); }) && process->isRunning();
+            running = waitUntil ([&] { return owner (display, selection) != 0 || ! process->isRunning(); }) && process->isRunning()
+                      && waitUntilWindowsAreTakenIn ([this] { return process->isRunning(); });
         }
         close (display);
     }

@@ -1,46 +1,64 @@
-// A window kept where and as large as the program made it while a window manager reports places
-// and sizes of its own: put back after each, until the user presses on it or the manager has
-// insisted a few times.
+// A window kept where and as large as the program made it while a window manager takes it in: put
+// back after each place or size reported on the way, until the manager has insisted a few times.
+// Once it has stood on the screen as made, a place or size the manager gives it is the musician's
+// and stays.
 
-#include "PointerWindow.h"
+#include "WindowManager.h"
+#include "WindowSystemEvents.h"
 #include "varrin/widgets/WindowPlace.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-class WindowPlaceWindow : public varrin::test::PointerWindow
+using varrin::test::waitUntil;
+
+// A window on the desktop, not yet shown: the manager is still taking it in.
+class WindowPlaceWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        PointerWindow::SetUp();
-        host.setBounds (home);
-        varrin::test::pumpFor (20);
-        place->keepWhereItIs();
+        varrin::test::tolerateXErrors();
+        window.setBounds (home);
+        window.addToDesktop (0);
+        place.keepWhereItIs();
     }
-    void TearDown() override
-    {
-        place.reset();
-        PointerWindow::TearDown();
-    }
+    void TearDown() override { window.removeFromDesktop(); }
 
     // Where and how large the manager says the window is now, as JUCE takes it from the server;
     // then every message that posted has run (one posted after them runs last).
     void reportedAt (juce::Rectangle<int> r)
     {
-        host.setBounds (r);
+        window.setBounds (r);
+        drainMessages();
+    }
+
+    static void drainMessages()
+    {
         bool drained = false;
         juce::MessageManager::callAsync ([&drained] { drained = true; });
-        varrin::test::waitUntil ([&drained] { return drained; });
+        waitUntil ([&drained] { return drained; });
+    }
+
+    // Shows the window and waits until the manager has taken it in.
+    void showUntilTakenIn()
+    {
+        window.setVisible (true);
+        ASSERT_TRUE (waitUntil ([this] { return ! place.isTakingIn(); }))
+            << "never seen standing on the screen: at " << window.getBounds().toString() << ", its window at "
+            << window.getPeer()->getBounds().toString() << " in JUCE and " << varrin::test::serverWindowOf (window).bounds.toString()
+            << (varrin::test::serverWindowOf (window).viewable ? " on the screen" : " off the screen");
+        EXPECT_EQ (window.getBounds(), home) << "taken in elsewhere than made";
     }
 
     const juce::Rectangle<int> home { 300, 200, 420, 160 };
-    std::optional<varrin::widgets::WindowPlace> place { std::in_place, host };
+    juce::Component window;
+    varrin::widgets::WindowPlace place { window };
 };
 } // namespace
 
-TEST_F (WindowPlaceWindow, AWindowMovedOrSizedByItsManagerGoesBackUntilTheUserPressesOnIt)
+TEST_F (WindowPlaceWindow, AWindowMovedOrSizedWhileItIsTakenInGoesBack)
 {
     struct Case
     {
@@ -57,14 +75,9 @@ TEST_F (WindowPlaceWindow, AWindowMovedOrSizedByItsManagerGoesBackUntilTheUserPr
     {
         SCOPED_TRACE (c.what);
         reportedAt (c.reported);
-        EXPECT_EQ (host.getBounds(), c.putBack ? home : c.reported);
+        EXPECT_EQ (window.getBounds(), c.putBack ? home : c.reported);
         reportedAt (home);
     }
-
-    press (host, { 10.0f, 10.0f });
-    release (host, { 10.0f, 10.0f });
-    reportedAt ({ 40, 40, 420, 160 });
-    EXPECT_EQ (host.getPosition(), juce::Point<int> (40, 40)) << "moved back after the user's press";
 }
 
 TEST_F (WindowPlaceWindow, AManagerThatInsistsIsLeftItsWayAfterAFewTries)
@@ -73,8 +86,63 @@ TEST_F (WindowPlaceWindow, AManagerThatInsistsIsLeftItsWayAfterAFewTries)
     for (int i = 0; i < 10; ++i)
     {
         reportedAt (home.withPosition (0, 0));
-        putBack += host.getBounds() == home ? 1 : 0;
+        putBack += window.getBounds() == home ? 1 : 0;
     }
     EXPECT_EQ (putBack, 3) << "put back more or fewer times than a few";
-    EXPECT_EQ (host.getPosition(), juce::Point<int> (0, 0));
+    EXPECT_EQ (window.getPosition(), juce::Point<int> (0, 0));
+}
+
+TEST_F (WindowPlaceWindow, APlaceOrSizeAfterItStoodAsMadeStays)
+{
+    showUntilTakenIn();
+    const juce::Rectangle<int> later[] { home.withPosition (0, 0), home.withSize (541, 133), { 40, 40, 420, 160 } };
+    for (const auto& r : later)
+    {
+        reportedAt (r);
+        EXPECT_EQ (window.getBounds(), r);
+    }
+}
+
+// The same under a real window manager, which takes the window in and then moves and sizes it as
+// the musician asks it to.
+class WindowPlaceUnderAManager : public WindowPlaceWindow
+{
+protected:
+    void SetUp() override
+    {
+        WindowPlaceWindow::SetUp();
+        ASSERT_TRUE (manager.isRunning()) << "openbox did not start (tools/setup.sh installs it)";
+    }
+
+    varrin::test::WindowManager manager;
+};
+
+TEST_F (WindowPlaceUnderAManager, AMoveOrSizeMadeThroughTheManagerStays)
+{
+    showUntilTakenIn();
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> asked;
+    };
+    const Case cases[] {
+        { "a keyboard move", home.withPosition (520, 380) },
+        { "a tiling key", { 0, 0, 800, 600 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        varrin::test::askWindowManagerToPlace (window, c.asked);
+        const auto heard = [&]
+        {
+            const auto server = varrin::test::serverWindowOf (window);
+            return server.viewable && server.bounds == c.asked && window.getPeer()->getBounds() == c.asked;
+        };
+        ASSERT_TRUE (waitUntil (heard)) << "the manager left the window at " << varrin::test::serverWindowOf (window).bounds.toString();
+        // JUCE took the place as it heard of it, so a put-back would have been posted by now
+        drainMessages();
+        EXPECT_EQ (window.getBounds(), c.asked);
+        varrin::test::waitForTheServer();
+        EXPECT_EQ (varrin::test::serverWindowOf (window).bounds, c.asked);
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 namespace juce
 {
 class Component;
@@ -28,4 +30,15 @@ struct ServerWindow
     juce::Rectangle<int> bounds;
 };
 ServerWindow serverWindowOf (const juce::Component& component);
+
+// Waits until a window manager that has just taken the screen takes in a window mapped now: openbox
+// drops what it is asked in the moment it starts, and a window mapped then never shows. A window of
+// its own is mapped (again every so often) until it shows; false if it never did while the manager
+// ran.
+bool waitUntilWindowsAreTakenIn (const std::function<bool()>& managerRuns);
+
+// Asks the window manager to move and size the window that holds a component, as the user does
+// through it (a keyboard move, a pager, tiling keys): the _NET_MOVERESIZE_WINDOW request of the
+// desktop's conventions, in pixels, the window's own gravity kept.
+void askWindowManagerToPlace (const juce::Component& component, juce::Rectangle<int> bounds);
 } // namespace varrin::test
