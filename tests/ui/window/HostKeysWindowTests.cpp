@@ -88,12 +88,13 @@ protected:
         host_window::leaveWindowSystemErrorsToWhomeverHadThem();
     }
 
-    void openInHostWindow()
+    // roomBelow: the host's own window reaches that far below the editor, as a host's bar does
+    void openInHostWindow (int roomBelow = 0)
     {
         auto& e = open();
         e.showProblem = [] (const juce::String&, const juce::String&) {};
         content = std::make_unique<PluginContent> (e);
-        ASSERT_TRUE (host_window::create (0, 0, content->getWidth(), content->getHeight()));
+        ASSERT_TRUE (host_window::create (0, 0, content->getWidth(), content->getHeight() + roomBelow));
         // the host's events are handled by the same loop as the editor's, as a host's are
         juce::LinuxEventLoop::registerFdCallback (host_window::connectionNumber(), [] (int) { host_window::handleEvents(); });
         // the editor is attached while the host's window is not on the screen yet: its first
@@ -458,6 +459,36 @@ TEST_P (HostKeys, TheHostsOwnKeysReachTheHostAfterAClickOnAKnob)
     input.settle (100);
     EXPECT_EQ (host_window::keysSentOn(), 1) << "Home went round between host and editor";
     EXPECT_TRUE (upMoves (reso));
+}
+
+// A click into the host's own window shortly after a click on a knob is the musician's, however
+// soon it comes: the host keeps the keyboard's focus and its keys act there. Only a focus the host
+// takes while the pointer is still on the editor comes back to the editor.
+TEST_P (HostKeys, AClickOnTheHostsOwnWindowJustAfterAClickOnAKnobLeavesTheFocusWithTheHost)
+{
+    constexpr int hostsBar = 60;
+    closeHostWindow();
+    openInHostWindow (hostsBar);
+    auto& reso = knob ("RESO");
+    handClick (reso, reso.getFaceCentre().roundToInt());
+    const auto editorsWindow = host_window::focusedWindow();
+    ASSERT_TRUE (reso.hasKeyboardFocus (false)) << "the keys are with " << describe (juce::Component::getCurrentlyFocusedComponent());
+
+    // well within the half second after the knob's click in which a host's focusing counts as its
+    input.moveTo (*content, { content->getWidth() / 2, content->getHeight() + hostsBar / 2 });
+    if (hostTakesFocus())
+        host_window::setFocus (host_window::window(), revertToPointerRoot);
+    input.press();
+    input.release();
+    input.settle (400);
+    const auto focused = host_window::focusedWindow();
+    EXPECT_TRUE (focused == host_window::window() || focused == host_window::focusChild())
+        << "the focus is on " << focused << ", the editor's window is " << editorsWindow;
+
+    host_window::resetKeyCounts();
+    host_window::pressKey (0x20);
+    EXPECT_TRUE (waitFor ([] { return host_window::timesHostUsed (0x20) == 1; })) << "Space never reached the host";
+    EXPECT_EQ (host_window::focusedWindow(), focused);
 }
 
 // While the host's window has the focus, a key it sends on reaches the control the editor's window
