@@ -4,6 +4,11 @@
 
 #include "varrin/widgets/HostWindowKeys.h"
 
+#include "varrin/widgets/WindowSystem.h"
+
+#include <algorithm>
+#include <vector>
+
 #if JUCE_LINUX || JUCE_BSD
  #include <dlfcn.h>
 #endif
@@ -169,6 +174,36 @@ bool hostHasTheFocusAround (const juce::Component& c)
     return ! focusInOurs && focusedDesktopWindow != 0 && focusedDesktopWindow == desktopWindowOf (d, window, 0, unused);
 }
 
+namespace
+{
+// The keys passed on to the host that are still down there: each press of the keyboard's own is
+// passed on as it comes (a held key's repeats too), and the host hears the key go up once, when
+// it is let go, as a host's own window hears a held key. Passed on as pairs, a held Space would
+// start and stop a host's transport over and over.
+struct KeyDownInHost
+{
+    XKeyEvent press;
+    juce::uint32 pressedAt;
+};
+std::vector<KeyDownInHost> keysDownInHost;
+
+void send (::Display* d, XKeyEvent key, int type)
+{
+    XEvent event {};
+    event.xkey = key;
+    event.xkey.type = type;
+    juce::X11Symbols::getInstance()->xSendEvent (d, key.window, False, NoEventMask, &event);
+}
+
+void sendRelease (::Display* d, const KeyDownInHost& key)
+{
+    // the server counts its time in milliseconds as the message thread's counter does
+    auto release = key.press;
+    release.time = key.press.time + (::Time) (juce::Time::getMillisecondCounter() - key.pressedAt);
+    send (d, release, keyReleaseEvent);
+}
+} // namespace
+
 bool passKeyToHost (const juce::Component& c)
 {
     if (sourceOfKeyBeingHandled() != Source::windowSystem)
@@ -180,21 +215,56 @@ bool passKeyToHost (const juce::Component& c)
 
     // As a host's own socket passes keys on to the window in it: the event as typed, addressed
     // to the receiving window and delivered to the program that made it.
-    auto* x = juce::X11Symbols::getInstance();
+    auto press = keyBeingHandled;
+    press.window = host;
+    press.subwindow = None;
     const juce::XWindowSystemUtilities::ScopedXLock lock;
-    XEvent event {};
-    event.xkey = keyBeingHandled;
-    event.xkey.window = host;
-    event.xkey.subwindow = None;
-    for (const auto type : { keyPressEvent, keyReleaseEvent })
+    const auto down = std::find_if (keysDownInHost.begin(), keysDownInHost.end(),
+                                    [&press] (const KeyDownInHost& k) { return k.press.keycode == press.keycode; });
+    // a key the host hears in another window of its now goes up in the one it went down in
+    if (down != keysDownInHost.end() && down->press.window != press.window)
     {
-        event.xkey.type = type;
-        x->xSendEvent (d, host, False, NoEventMask, &event);
+        sendRelease (d, *down);
+        keysDownInHost.erase (down);
     }
-    x->xFlush (d);
+    send (d, press, keyPressEvent);
+    if (std::none_of (keysDownInHost.begin(), keysDownInHost.end(), [&press] (const KeyDownInHost& k) { return k.press.keycode == press.keycode; }))
+        keysDownInHost.push_back ({ press, juce::Time::getMillisecondCounter() });
+    juce::X11Symbols::getInstance()->xFlush (d);
     // the key is the host's now, even if it comes back
     noteIsCurrent = false;
     return true;
+}
+
+bool releaseKeysLetGo (bool allNow)
+{
+    auto* d = display();
+    if (d == nullptr)
+    {
+        keysDownInHost.clear();
+        return true;
+    }
+    std::vector<KeyDownInHost> up;
+    for (auto it = keysDownInHost.begin(); it != keysDownInHost.end();)
+    {
+        if (allNow || ! isWindowSystemKeyDown (it->press.keycode))
+        {
+            up.push_back (*it);
+            it = keysDownInHost.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    if (! up.empty())
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        for (const auto& key : up)
+            sendRelease (d, key);
+        juce::X11Symbols::getInstance()->xFlush (d);
+    }
+    return keysDownInHost.empty();
 }
 #else
 void watch() {}
@@ -202,5 +272,6 @@ Source sourceOfKeyBeingHandled() { return Source::unknown; }
 unsigned long hostWindowAround (const juce::Component&) { return 0; }
 bool hostHasTheFocusAround (const juce::Component&) { return false; }
 bool passKeyToHost (const juce::Component&) { return false; }
+bool releaseKeysLetGo (bool) { return true; }
 #endif
 } // namespace varrin::widgets::host_window_keys

@@ -34,7 +34,12 @@ unsigned long hostWindowAround (const juce::Component& c);
 bool hostHasTheFocusAround (const juce::Component& c);
 
 // Sends the key being handled, as the window system delivered it, to the host's window around
-// the window that shows c (its press and its release). False when there is none, or when the key
-// did not come from the window system.
+// the window that shows c: its press. False when there is none, or when the key did not come from
+// the window system. The key stays down in the host until releaseKeysLetGo finds it let go.
 bool passKeyToHost (const juce::Component& c);
+
+// Sends the host the release of every key passed on to it that is up on the keyboard now (every
+// one, when allNow): a held key reaches the host as a host's own window hears it, its repeats as
+// presses and one release at the end. True when none is down in the host any more.
+bool releaseKeysLetGo (bool allNow = false);
 } // namespace varrin::widgets::host_window_keys

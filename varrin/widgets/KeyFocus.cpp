@@ -91,6 +91,9 @@ WindowKeys::WindowKeys (juce::Component& w) : window (w)
 
 WindowKeys::~WindowKeys()
 {
+    // no key stays down in the host for ever
+    if (isTimerRunning())
+        host_window_keys::releaseKeysLetGo (true);
     if (auto* top = listenedTopLevel.getComponent())
         top->removeKeyListener (this);
     window.removeComponentListener (this);
@@ -143,9 +146,27 @@ bool WindowKeys::keyPressed (const juce::KeyPress& key, juce::Component* origin)
     }
 
     if (host_window_keys::passKeyToHost (window))
+    {
+        startTimer (letGoLookMs);
         return true;
+    }
     // A key the host sent on that nothing here uses ends here: sent back, it would go round.
     return host_window_keys::sourceOfKeyBeingHandled() == host_window_keys::Source::anotherWindow;
+}
+
+// A key let go goes up in the host before the next press the window hears, however soon that comes
+// (the look at the keyboard every few milliseconds may come after it).
+bool WindowKeys::keyStateChanged (bool isKeyDown, juce::Component*)
+{
+    if (! isKeyDown && isTimerRunning() && host_window_keys::releaseKeysLetGo())
+        stopTimer();
+    return false;
+}
+
+void WindowKeys::timerCallback()
+{
+    if (host_window_keys::releaseKeysLetGo())
+        stopTimer();
 }
 
 bool WindowKeys::holds (const juce::Component* c) const { return c != nullptr && (c == &window || window.isParentOf (c)); }

@@ -70,7 +70,8 @@ bool keysWentElsewhereInWindow (const juce::Component& field);
 class WindowKeys : private juce::MouseListener,
                    private juce::FocusChangeListener,
                    private juce::KeyListener,
-                   private juce::ComponentListener
+                   private juce::ComponentListener,
+                   private juce::Timer
 {
 public:
     explicit WindowKeys (juce::Component& window);
@@ -85,9 +86,13 @@ private:
     void mouseDown (const juce::MouseEvent& e) override;
     void globalFocusChanged (juce::Component* focused) override;
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
     void componentParentHierarchyChanged (juce::Component&) override;
     bool holds (const juce::Component* c) const;
     void takeTheFocusBackFromTheHost();
+    // looks for the keys passed on to the host being let go
+    void timerCallback() override;
+    static constexpr int letGoLookMs = 10;
 
     juce::Component& window;
     bool keysWereHere = false; // the program's keys were last in this window

@@ -83,10 +83,23 @@ bool isKeyDownOnKeyboard (int keyCode)
         return juce::KeyPress::isKeyCurrentlyDown (keyCode);
     // JUCE's codes are the key's symbol, or its low byte with a flag for the keys beyond text
     const auto symbol = (keyCode & 0x10000000) != 0 ? (KeySym) (0xff00 | (keyCode & 0xff)) : (KeySym) keyCode;
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
-    const auto key = juce::X11Symbols::getInstance()->xKeysymToKeycode (d, symbol);
+    const auto key = [d, symbol]
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        return juce::X11Symbols::getInstance()->xKeysymToKeycode (d, symbol);
+    }();
     if (key == 0)
         return juce::KeyPress::isKeyCurrentlyDown (keyCode);
+    return isWindowSystemKeyDown (key);
+}
+
+bool isWindowSystemKeyDown (unsigned int key)
+{
+    auto* d = display();
+    const auto query = queryKeymap();
+    if (d == nullptr || query == nullptr || key > 255)
+        return false;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
     char keys[32] = {};
     query (d, keys);
     return (keys[key / 8] & (1 << (key % 8))) != 0;
@@ -129,6 +142,7 @@ void keepWindowSystemErrorsFromTheHost()
 bool isOnScreen (const juce::Component& c) { return c.isShowing(); }
 bool standsWhereJuceHasIt (const juce::Component& window) { return window.isShowing(); }
 bool isKeyDownOnKeyboard (int keyCode) { return juce::KeyPress::isKeyCurrentlyDown (keyCode); }
+bool isWindowSystemKeyDown (unsigned int) { return false; }
 void keepWindowSystemErrorsFromTheHost() {}
 #endif
 } // namespace varrin::widgets

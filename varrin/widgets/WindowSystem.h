@@ -20,6 +20,8 @@ bool standsWhereJuceHasIt (const juce::Component& window);
 // real one when the press the window system repeats it with has not arrived yet, which happens on a
 // busy machine while the key is held all the time.
 bool isKeyDownOnKeyboard (int keyCode);
+// The same for a key as the window system numbers it (an X key code); false where there is none.
+bool isWindowSystemKeyDown (unsigned int windowSystemKeyCode);
 
 // Inside a host the window system's error handler is the host's (there is one per process), and a
 // GTK host ends itself, and the musician's session, on any error it is handed. The program's own

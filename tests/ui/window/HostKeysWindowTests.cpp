@@ -491,6 +491,31 @@ TEST_P (HostKeys, AClickOnTheHostsOwnWindowJustAfterAClickOnAKnobLeavesTheFocusW
     EXPECT_EQ (host_window::focusedWindow(), focused);
 }
 
+// A key held down after a click on a knob reaches the host as its own window hears one: the host
+// starts its transport once, not once for every repeat, and hears the key go up when it is let go.
+TEST_P (HostKeys, AHeldKeyReachesTheHostAsItsOwnWindowWouldHearIt)
+{
+    auto& reso = knob ("RESO");
+    handClick (reso, reso.getFaceCentre().roundToInt());
+    ASSERT_TRUE (upMoves (reso));
+    const auto desktops = input.keyRepeat();
+    input.setKeyRepeat ({ 200, 30 });
+    host_window::resetKeyCounts();
+
+    input.keyDown (FakeInput::space);
+    input.settle (900); // some twenty repeats
+    EXPECT_TRUE (host_window::isDownInHost (0x20)) << "the host heard Space go up while it was held";
+    input.keyUp (FakeInput::space);
+    input.setKeyRepeat (desktops);
+    EXPECT_TRUE (waitFor ([] { return ! host_window::isDownInHost (0x20); })) << "the host never heard Space go up";
+    EXPECT_EQ (host_window::timesHostUsed (0x20), 1) << "the host's transport started and stopped over and over";
+
+    // and a tap after it is a press of its own
+    host_window::pressKey (0x20);
+    EXPECT_TRUE (waitFor ([] { return host_window::timesHostUsed (0x20) == 2; }));
+    EXPECT_TRUE (upMoves (reso)) << "the knob lost its arrows";
+}
+
 // While the host's window has the focus, a key it sends on reaches the control the editor's window
 // last had the keys on, and the focus stays with the host, whose own keys keep working.
 TEST_P (HostKeys, AKeyTheHostSendsOnLeavesTheFocusWithTheHost)

@@ -1,5 +1,6 @@
 #include "HostWindow.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <unistd.h>
 
 namespace host_window
@@ -18,6 +20,7 @@ Window top = 0;
 Window keysChild = 0;
 Window embedded = 0;
 std::map<std::pair<KeySym, bool>, int> hostUsed;
+std::set<KeySym> downInHost;
 int sentOn = 0;
 XErrorHandler handlerBefore = nullptr;
 
@@ -43,6 +46,8 @@ bool create (int x, int y, int width, int height)
         display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return false;
+    // as a GTK host hears a held key: its repeats as presses, one release at the end
+    XkbSetDetectableAutoRepeat (display, True, nullptr);
     top = XCreateSimpleWindow (display, DefaultRootWindow (display), x, y, (unsigned) width, (unsigned) height, 0, 0, 0);
     XWMHints hints {};
     hints.flags = InputHint;
@@ -100,6 +105,7 @@ void destroyWindow()
         XSync (display, False);
     }
     top = keysChild = embedded = 0;
+    downInHost.clear();
 }
 
 void destroy()
@@ -200,8 +206,11 @@ void handleEvents()
         const bool control = (event.xkey.state & ControlMask) != 0;
         if (isHostsOwnKey (key, control))
         {
-            if (event.type == KeyPress)
+            // a press of a key that is down already is its repeat, which starts nothing again
+            if (event.type == KeyPress && downInHost.insert (key).second)
                 ++hostUsed[{ key, control }];
+            if (event.type == KeyRelease)
+                downInHost.erase (key);
             continue;
         }
         // a modifier pressed on its own is nobody's key
@@ -231,6 +240,8 @@ void resetKeyCounts()
     hostUsed.clear();
     sentOn = 0;
 }
+
+bool isDownInHost (unsigned long keysym) { return downInHost.count ((KeySym) keysym) > 0; }
 
 unsigned long focusedWindow()
 {

@@ -49,8 +49,12 @@ void pressKey (unsigned long keysym, bool control = false);
 void handleEvents();
 int connectionNumber();
 // How often the host acted on its own key (Space; 's' with Ctrl) since the last reset, and how
-// many keys it sent on to the embedded window.
+// many keys it sent on to the embedded window. The host hears a held key as a GTK host does (the
+// server's detectable auto-repeat): its repeats as presses of a key that is down, on which it acts
+// only once, and one release.
 int timesHostUsed (unsigned long keysym, bool control = false);
+// Whether one of the host's own keys is down as the host heard it.
+bool isDownInHost (unsigned long keysym);
 int keysSentOn();
 void resetKeyCounts();
 // The window that has the keyboard's focus now.
