@@ -7,6 +7,7 @@
 #include "ui/Editor.h"
 #include "ui/PresetFileReader.h"
 #include "ui/views/BrowseView.h"
+#include "varrin/widgets/ClickMenu.h"
 #include "varrin/widgets/KeyFocus.h"
 #include "varrin/widgets/NamePromptDialog.h"
 
@@ -255,7 +256,7 @@ juce::PopupMenu Editor::buildWorkflowMenu()
 
 void Editor::showWorkflowMenu()
 {
-    buildWorkflowMenu().showMenuAsync (juce::PopupMenu::Options());
+    buildWorkflowMenu().showMenuAsync (varrin::widgets::menuForClickOn (header.getMenuButton()));
 }
 
 // ---- the preset menu
@@ -275,7 +276,7 @@ juce::PopupMenu Editor::buildPresetMenu()
 void Editor::showPresetMenu (juce::Component& target)
 {
     const SafePointer<Editor> safe (this);
-    buildPresetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [safe] (int itemId)
+    buildPresetMenu().showMenuAsync (varrin::widgets::menuForClickOn (target), [safe] (int itemId)
                                      {
                                          if (auto* editor = safe.getComponent())
                                              editor->runPresetMenuItem (itemId);

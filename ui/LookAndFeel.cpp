@@ -4,6 +4,7 @@
 #include "ui/IconLibrary.h"
 #include "ui/ThemePalette.h"
 #include "ui/Typography.h"
+#include "varrin/widgets/ClickMenu.h"
 #include "varrin/widgets/KeyFocus.h"
 #include "varrin/widgets/WindowPlace.h"
 
@@ -451,6 +452,14 @@ juce::Label* LookAndFeel::createComboBoxTextBox (juce::ComboBox& box)
     varrin::widgets::keepKeysOnClick (box);
     varrin::widgets::keepKeysOnClick (*label);
     return label;
+}
+
+// JUCE's list (as wide as the box, the chosen item shown), moved beside the pointer: a long list
+// slides over its box, and the release of the press that opened it picked the item there. The
+// chosen item comes level with the pointer.
+juce::PopupMenu::Options LookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
+{
+    return varrin::widgets::menuForClickOn (box, juce::LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label));
 }
 
 void LookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& field)

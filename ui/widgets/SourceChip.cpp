@@ -7,6 +7,7 @@
 #include "ui/matrix/RoutingMode.h"
 #include "ui/matrix/SlotAccess.h"
 #include "ui/matrix/TargetRegistry.h"
+#include "varrin/widgets/ClickMenu.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/ScrubField.h"
 
@@ -153,7 +154,7 @@ juce::PopupMenu::Options SourceChip::assignMenuOptions()
 {
     // JUCE lays a long list out in columns, at most this many, and scrolls what still does not fit
     // the screen
-    return juce::PopupMenu::Options().withTargetComponent (this).withMaximumNumColumns (assignMenuColumns);
+    return varrin::widgets::menuForClickOn (*this).withMaximumNumColumns (assignMenuColumns);
 }
 
 void SourceChip::handleAssignMenuResult (int id, const std::vector<int>& destinations)

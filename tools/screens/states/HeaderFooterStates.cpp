@@ -6,21 +6,22 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/StatusFooter.h"
 #include "ui/widgets/SourceChip.h"
+#include "varrin/widgets/ClickMenu.h"
 
 namespace
 {
 using veskand::ui::Editor;
 using veskand::ui::MainPage;
 
-// A pop-up menu painted with the editor's look-and-feel, as the menu window paints itself, over
-// the place where it opens.
+// A pop-up menu painted with the editor's look-and-feel, as the menu window paints itself, where a
+// click opens it: beside the click, with the canvas as the screen.
 class MenuPicture : public screens::CanvasPicture
 {
 public:
-    // A menu taller than maxHeight (0: no limit) is laid out in columns of equal item counts, as
-    // the menu window does on a screen of that height.
-    MenuPicture (Editor& e, juce::PopupMenu m, juce::Point<int> topLeft, int highlightedRow, int maxHeight = 0)
-        : screens::CanvasPicture (e), menu (std::move (m)), highlighted (highlightedRow)
+    // A menu taller than the canvas leaves room for is laid out in columns of equal item counts,
+    // as the menu window does on a screen of that height.
+    MenuPicture (Editor& e, juce::PopupMenu m, juce::Component& clicked, juce::Point<int> at)
+        : screens::CanvasPicture (e), menu (std::move (m))
     {
         auto& lf = editor.getLookAndFeel();
         const auto options = juce::PopupMenu::Options();
@@ -35,8 +36,9 @@ public:
             sizes.push_back ({ w, h });
             total += h;
         }
-        const auto room = maxHeight > 2 * border ? maxHeight - 2 * border : 0;
-        const auto columns = room > 0 ? juce::jmax (1, (total + room - 1) / room) : 1;
+        auto& canvas = editor.getCanvas();
+        const auto room = canvas.getHeight() - 2 * margin - 2 * border;
+        const auto columns = juce::jmax (1, (total + room - 1) / room);
         const auto perColumn = juce::jmax (1, ((int) sizes.size() + columns - 1) / columns);
         int x = border, width = 0, height = 0;
         for (size_t first = 0; first < sizes.size(); first += (size_t) perColumn)
@@ -54,7 +56,7 @@ public:
             width = x - border;
             height = juce::jmax (height, y - border);
         }
-        showOnCanvas ({ topLeft.x, topLeft.y, width + 2 * border, height + 2 * border });
+        showOnCanvas (placeBeside (canvas.getLocalPoint (&clicked, at), { width + 2 * border, height + 2 * border }));
     }
 
     void paint (juce::Graphics& g) override
@@ -64,31 +66,34 @@ public:
         lf.drawPopupMenuBackgroundWithOptions (g, getWidth(), getHeight(), options);
         size_t i = 0;
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next(); ++i)
-            lf.drawPopupMenuItemWithOptions (g, rows[i], (int) i == highlighted, it.getItem(), options);
+            lf.drawPopupMenuItemWithOptions (g, rows[i], false, it.getItem(), options); // the pointer is beside it
     }
 
 private:
+    static constexpr int margin = 12;
+
+    // As the menu window places itself beside the area the click gives it: on the area's right in
+    // the canvas's left half (else on its left), from the click down in the upper half (else up to
+    // it), inside the canvas.
+    juce::Rectangle<int> placeBeside (juce::Point<int> click, juce::Point<int> size) const
+    {
+        const auto canvas = editor.getCanvas().getLocalBounds().reduced (margin);
+        const auto area = varrin::widgets::menuPlaceBeside (click);
+        const auto x = area.getCentreX() < canvas.getCentreX() ? area.getRight() : area.getX() - size.x;
+        const auto y = area.getCentreY() < canvas.getCentreY() ? area.getY() - border : area.getBottom() - size.y + border;
+        return juce::Rectangle<int> (x, y, size.x, size.y).constrainedWithin (canvas);
+    }
+
     juce::PopupMenu menu;
     std::vector<juce::Rectangle<int>> rows;
     int border = 0;
-    int highlighted = -1;
 };
 
-// A source chip's assign menu as activation builds it, opening upwards from the chip in columns
-// where it is taller than the canvas leaves room for.
-void openChipMenu (Editor& e, veskand::ui::widgets::SourceChip& chip)
+// The LFO 1 chip's assign menu as a click on the chip opens it.
+void openChipMenu (Editor& e)
 {
-    constexpr int margin = 12;
-    auto& canvas = e.getCanvas();
-    auto* picture = new MenuPicture (e, chip.buildAssignMenu().menu, {}, -1, canvas.getHeight() - 2 * margin);
-    const auto at = canvas.getLocalArea (&chip, chip.getLocalBounds());
-    picture->setTopLeftPosition (juce::jmin (at.getX(), canvas.getWidth() - margin - picture->getWidth()),
-                                 juce::jmax (margin, at.getY() - picture->getHeight()));
-}
-
-juce::Point<int> belowInCanvas (Editor& e, juce::Component& c)
-{
-    return e.getCanvas().getLocalPoint (&c, juce::Point<int> (0, c.getHeight()));
+    auto& chip = e.getFooter().getSourceChip (0);
+    new MenuPicture (e, chip.buildAssignMenu().menu, chip, chip.getLocalBounds().getCentre());
 }
 
 // A preset loaded and then edited, with the footer showing activity on every page that has some.
@@ -146,25 +151,25 @@ const screens::StateRegistration headerFooterStates ({
           screens::setPlain (e, "drive", 6.0f);
           e.getActions().canUndo();
           auto& button = e.getHeader().getMenuButton();
-          new MenuPicture (e, e.buildWorkflowMenu(), belowInCanvas (e, button) + juce::Point<int> (22, -22), 0);
+          new MenuPicture (e, e.buildWorkflowMenu(), button, button.getLocalBounds().getCentre());
       } },
     { "menu-preset", [] (Editor& e)
       {
           auto& navigator = e.getHeader().getNavigator();
-          new MenuPicture (e, e.buildPresetMenu(), belowInCanvas (e, navigator), 0);
+          new MenuPicture (e, e.buildPresetMenu(), navigator, navigator.nameArea().getCentre());
       } },
     // the LFO 1 chip's menu over the two pages with the most destinations
     { "menu-chip-sound", [] (Editor& e)
       {
           e.setPage (MainPage::Sound);
           screens::settle (60);
-          openChipMenu (e, e.getFooter().getSourceChip (0));
+          openChipMenu (e);
       } },
     { "menu-chip-fx", [] (Editor& e)
       {
           e.setPage (MainPage::Fx);
           screens::settle (60);
-          openChipMenu (e, e.getFooter().getSourceChip (0));
+          openChipMenu (e);
       } },
 });
 } // namespace
