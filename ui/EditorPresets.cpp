@@ -256,7 +256,7 @@ juce::PopupMenu Editor::buildWorkflowMenu()
 
 void Editor::showWorkflowMenu()
 {
-    buildWorkflowMenu().showMenuAsync (varrin::widgets::menuForClickOn (header.getMenuButton()));
+    buildWorkflowMenu().showMenuAsync (varrin::widgets::menuAtPointer (header.getMenuButton()));
 }
 
 // ---- the preset menu
@@ -276,11 +276,12 @@ juce::PopupMenu Editor::buildPresetMenu()
 void Editor::showPresetMenu (juce::Component& target)
 {
     const SafePointer<Editor> safe (this);
-    buildPresetMenu().showMenuAsync (varrin::widgets::menuForClickOn (target), [safe] (int itemId)
-                                     {
-                                         if (auto* editor = safe.getComponent())
-                                             editor->runPresetMenuItem (itemId);
-                                     });
+    auto menu = buildPresetMenu();
+    menu.showMenuAsync (varrin::widgets::menuHangingFrom (menu, target), [safe] (int itemId)
+                        {
+                            if (auto* editor = safe.getComponent())
+                                editor->runPresetMenuItem (itemId);
+                        });
 }
 
 void Editor::runPresetMenuItem (int itemId)

@@ -454,12 +454,16 @@ juce::Label* LookAndFeel::createComboBoxTextBox (juce::ComboBox& box)
     return label;
 }
 
-// JUCE's list (as wide as the box, the chosen item shown), moved beside the pointer: a long list
-// slides over its box, and the release of the press that opened it picked the item there. The
-// chosen item comes level with the pointer.
+// JUCE's list (as wide as the box, the chosen item shown), hanging from the box. A list longer
+// than the room above and below the box, which JUCE would slide back over the box and the pointer
+// (the release of the press that opened it picking the item there), stands beside the pointer. The
+// box shows its list in this look, so the list is measured in it.
 juce::PopupMenu::Options LookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
 {
-    return varrin::widgets::menuForClickOn (box, juce::LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label));
+    auto list = *box.getRootMenu();
+    if (list.getNumItems() == 0)
+        list.addItem (1, box.getTextWhenNoChoicesAvailable(), false, false);
+    return varrin::widgets::menuHangingFrom (list, box, juce::LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label), this);
 }
 
 void LookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& field)

@@ -72,7 +72,7 @@ public:
     juce::Font getComboBoxFont (juce::ComboBox& box) override;
     void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
     juce::Label* createComboBoxTextBox (juce::ComboBox& box) override;
-    // A list opened by a click on its box stands beside the pointer, as every menu a click opens.
+    // A list opened by a click on its box hangs from the box, clear of the pointer.
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label) override;
 
     void drawLabel (juce::Graphics& g, juce::Label& label) override;

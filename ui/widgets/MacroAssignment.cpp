@@ -137,7 +137,7 @@ void MacroRow::showDestinationMenu (int target)
     auto menu = buildDestinationMenu (target);
     if (menu.getNumItems() == 0)
         return;
-    menu.showMenuAsync (varrin::widgets::menuForClickOn (*targetButtons[(size_t) target]),
+    menu.showMenuAsync (varrin::widgets::menuHangingFrom (menu, *targetButtons[(size_t) target]),
                         [safe = juce::Component::SafePointer<MacroRow> (this), target] (int item)
                         {
                             if (auto* row = safe.getComponent(); row != nullptr && item > 0)

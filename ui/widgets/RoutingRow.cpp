@@ -210,7 +210,7 @@ void RoutingRow::showSourceMenu()
         return;
     juce::PopupMenu menu;
     varrin::apvts::populateChoiceMenu (menu, state, m::modSourceId (slot), m::ModSourceShortLabels);
-    menu.showMenuAsync (varrin::widgets::menuForClickOn (*sourceChip));
+    menu.showMenuAsync (varrin::widgets::menuHangingFrom (menu, *sourceChip));
 }
 
 // Frees the slot: no source, no depth, and no target the row cannot show left to come back with

@@ -214,7 +214,7 @@ ControlContextMenu::~ControlContextMenu()
 void ControlContextMenu::show (juce::Component& control, juce::PopupMenu menu, std::function<void (int)> onPick)
 {
     open = true;
-    menu.showMenuAsync (menuForClickOn (control).withDeletionCheck (control),
+    menu.showMenuAsync (menuHangingFrom (menu, control).withDeletionCheck (control),
                         [this, safe = juce::Component::SafePointer<juce::Component> (&control), onPick = std::move (onPick)] (int id)
                         {
                             // this holder lives as long as its control

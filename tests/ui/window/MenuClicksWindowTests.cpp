@@ -70,64 +70,70 @@ protected:
         input.settle (60);
     }
 
-    // Every kind of menu the editor opens with a click, and the click that opens it.
+    // Every kind of menu the editor opens with a click, where it stands, and the click that opens it.
+    enum class Stands
+    {
+        hanging, // from what opened it
+        beside   // the pointer
+    };
     struct Opener
     {
         const char* what;
+        Stands stands;
         std::function<Spot()> spot; // shows the opener's page (or opens the field) first
         std::function<void()> done = [] {};
     };
     std::vector<Opener> openers()
     {
         return {
-            { "the workflow menu's button", [&] { showPage (MainPage::Sound); return Spot { &editor().getHeader().getMenuButton(), { 22, 22 }, left }; } },
-            { "the preset's name", [&]
+            { "the workflow menu's button", Stands::beside, [&] { showPage (MainPage::Sound); return Spot { &editor().getHeader().getMenuButton(), { 22, 22 }, left }; } },
+            { "the preset's name", Stands::hanging, [&]
               {
                   auto& navigator = editor().getHeader().getNavigator();
                   return Spot { &navigator, navigator.nameArea().getCentre(), right };
               } },
-            { "a knob", [&]
+            { "a knob", Stands::hanging, [&]
               {
                   auto& k = labelled<varrin::widgets::Knob> (MainPage::Sound, "CUTOFF");
                   return Spot { &k, k.getFaceCentre().roundToInt(), right };
               } },
-            { "a value field", [&]
+            { "a value field", Stands::hanging, [&]
               {
                   auto& field = labelled<varrin::widgets::ScrubField> (MainPage::Sound, "SEMI");
                   return Spot { &field, field.getLocalBounds().getCentre(), right };
               } },
-            { "a source chip", [&]
+            { "a source chip", Stands::beside, [&]
               {
                   showPage (MainPage::Sound);
                   auto& chip = editor().getFooter().getSourceChip (0);
                   return Spot { &chip, chip.getLocalBounds().getCentre(), left };
               } },
-            { "a dropdown", [&]
+            { "a dropdown", Stands::hanging, [&]
               {
                   showPage (MainPage::Sound);
                   auto* box = varrin::test::findDescendant<juce::ComboBox> (*editor().getWorkspace()->getPageComponent (MainPage::Sound));
                   return Spot { box, box->getLocalBounds().getCentre(), left };
               } },
-            { "a routing row's source", [&]
+            { "a routing row's source", Stands::hanging, [&]
               {
                   showPage (MainPage::Matrix);
                   auto& chip = dynamic_cast<veskand::ui::widgets::MatrixPage&> (*editor().getWorkspace()->getPageComponent (MainPage::Matrix)).getRow (0).getSourceChip();
                   return Spot { &chip, chip.getLocalBounds().getCentre(), left };
               } },
-            { "a macro's destination", [&]
+            { "a macro's destination", Stands::beside, [&]
               {
                   showPage (MainPage::Macros);
                   auto& button = varrin::test::findDescendant<veskand::ui::widgets::MacroRow> (*editor().getWorkspace()->getPageComponent (MainPage::Macros))->getTargetButton (0);
                   return Spot { &button, button.getLocalBounds().getCentre(), left };
               } },
-            { "a routing row's destination", [&]
+            { "a routing row's destination", Stands::beside, [&]
               {
                   showPage (MainPage::Matrix);
                   auto& box = dynamic_cast<veskand::ui::widgets::MatrixPage&> (*editor().getWorkspace()->getPageComponent (MainPage::Matrix)).getRow (3).getDestination().comboBox();
                   return Spot { &box, box.getLocalBounds().getCentre(), left };
               } },
             // the fields' own menus, with their text selected: Cut is there to be picked
-            { "a knob's value being typed", [&]
+            { "a knob's value being typed", Stands::beside, [&]
               {
                   auto& k = labelled<varrin::widgets::Knob> (MainPage::Sound, "CUTOFF");
                   input.doubleClick (k, k.getValueTextArea().getCentre());
@@ -135,7 +141,7 @@ protected:
                   return selectedTextIn (k.getInlineEditor());
               },
               [&] { closeField(); } },
-            { "the preset's name being typed", [&]
+            { "the preset's name being typed", Stands::beside, [&]
               {
                   showPage (MainPage::Sound);
                   auto& navigator = editor().getHeader().getNavigator();
@@ -191,10 +197,7 @@ protected:
     // Where the open menu is on the screen, and the pointer, for a failure's message.
     static juce::String menuAndPointer()
     {
-        auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-        const auto* peer = menu != nullptr ? menu->getPeer() : nullptr;
-        return "the menu at " + (peer != nullptr ? peer->getBounds().toString() : juce::String ("none")) + ", the pointer at "
-               + juce::Desktop::getMousePosition().toString();
+        return WindowInput::menuAndPointer (openMenuOnScreen(), juce::Desktop::getMousePosition());
     }
 
     void openMenu (const Spot& spot)
@@ -224,6 +227,32 @@ TEST_P (MenuClicks, AClickAgainOnWhatOpenedAMenuClosesItAndRunsNothing)
         input.settle (400);
         EXPECT_FALSE (isMenuOpen()) << "a menu opened again";
         EXPECT_TRUE (nothingRan (before)) << where;
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (waitFor ([] { return ! isMenuOpen(); }));
+        opener.done();
+    }
+}
+
+// Where each menu stands: hanging from what opened it, where JUCE hangs it clear of the pointer;
+// beside the pointer where JUCE would open it at the pointer (the workflow menu, a field's own
+// menu), or slide it back over the pointer, taller than the room above and below what opened it
+// (the LFO 1 chip's menu, a macro's destinations, a routing row's list of destinations).
+TEST_P (MenuClicks, EachMenuHangsFromWhatOpenedItOrStandsBesideThePointer)
+{
+    for (const auto& opener : openers())
+    {
+        SCOPED_TRACE (opener.what);
+        const auto spot = opener.spot();
+        ASSERT_NE (spot.component, nullptr);
+        openMenu (spot);
+        const auto menu = openMenuOnScreen();
+        const auto pointer = juce::Desktop::getMousePosition();
+        const auto control = spot.component->getScreenBounds();
+        const auto hangs = (menu.getY() == control.getBottom() || menu.getBottom() == control.getY()) && ! menu.contains (pointer);
+        if (opener.stands == Stands::hanging)
+            EXPECT_TRUE (hangs) << "not hanging from what opened it, at " << control.toString() << "; " << menuAndPointer();
+        else
+            EXPECT_TRUE (besideThePointer (menu, pointer)) << "what opened it at " << control.toString();
         juce::PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE (waitFor ([] { return ! isMenuOpen(); }));
         opener.done();

@@ -111,7 +111,7 @@ TEST_F (SourceChipWindow, AClickOnTheChipWhoseMenuIsOpenClosesTheMenuAndActivate
                             ++activations;
                             juce::PopupMenu menu;
                             menu.addItem (1, "Routing mode");
-                            menu.showMenuAsync (menuForClickOn (chip));
+                            menu.showMenuAsync (menuHangingFrom (menu, chip));
                         });
     input.click (chip, { 40, 22 });
     ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
