@@ -7,6 +7,7 @@
 #include "ui/Editor.h"
 #include "ui/PresetFileReader.h"
 #include "ui/views/BrowseView.h"
+#include "varrin/widgets/ClickMenu.h"
 #include "varrin/widgets/KeyFocus.h"
 #include "varrin/widgets/NamePromptDialog.h"
 
@@ -266,7 +267,7 @@ juce::PopupMenu Editor::buildWorkflowMenu()
 
 void Editor::showWorkflowMenu()
 {
-    buildWorkflowMenu().showMenuAsync (juce::PopupMenu::Options());
+    buildWorkflowMenu().showMenuAsync (varrin::widgets::menuAtPointer (header.getMenuButton()));
 }
 
 // ---- the preset menu
@@ -286,11 +287,12 @@ juce::PopupMenu Editor::buildPresetMenu()
 void Editor::showPresetMenu (juce::Component& target)
 {
     const SafePointer<Editor> safe (this);
-    buildPresetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [safe] (int itemId)
-                                     {
-                                         if (auto* editor = safe.getComponent())
-                                             editor->runPresetMenuItem (itemId);
-                                     });
+    auto menu = buildPresetMenu();
+    menu.showMenuAsync (varrin::widgets::menuHangingFrom (menu, target), [safe] (int itemId)
+                        {
+                            if (auto* editor = safe.getComponent())
+                                editor->runPresetMenuItem (itemId);
+                        });
 }
 
 void Editor::runPresetMenuItem (int itemId)

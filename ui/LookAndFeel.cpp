@@ -4,6 +4,7 @@
 #include "ui/IconLibrary.h"
 #include "ui/ThemePalette.h"
 #include "ui/Typography.h"
+#include "varrin/widgets/ClickMenu.h"
 #include "varrin/widgets/KeyFocus.h"
 #include "varrin/widgets/WindowPlace.h"
 
@@ -451,6 +452,18 @@ juce::Label* LookAndFeel::createComboBoxTextBox (juce::ComboBox& box)
     varrin::widgets::keepKeysOnClick (box);
     varrin::widgets::keepKeysOnClick (*label);
     return label;
+}
+
+// JUCE's list (as wide as the box, the chosen item shown), hanging from the box. A list longer
+// than the room above and below the box, which JUCE would slide back over the box and the pointer
+// (the release of the press that opened it picking the item there), stands beside the pointer. The
+// box shows its list in this look, so the list is measured in it.
+juce::PopupMenu::Options LookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
+{
+    auto list = *box.getRootMenu();
+    if (list.getNumItems() == 0)
+        list.addItem (1, box.getTextWhenNoChoicesAvailable(), false, false);
+    return varrin::widgets::menuHangingFrom (list, box, juce::LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label), this);
 }
 
 void LookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& field)

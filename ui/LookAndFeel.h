@@ -72,6 +72,8 @@ public:
     juce::Font getComboBoxFont (juce::ComboBox& box) override;
     void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
     juce::Label* createComboBoxTextBox (juce::ComboBox& box) override;
+    // A list opened by a click on its box hangs from the box, clear of the pointer.
+    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label) override;
 
     void drawLabel (juce::Graphics& g, juce::Label& label) override;
     // A text field with the keys shows it as every other does, in the theme's focus colour, unless

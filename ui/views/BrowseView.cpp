@@ -5,6 +5,7 @@
 #include "ui/EditorSettings.h"
 #include "ui/ThemePalette.h"
 #include "ui/Typography.h"
+#include "varrin/widgets/ClickMenu.h"
 #include "varrin/widgets/TabStops.h"
 
 namespace veskand::ui::views
@@ -32,7 +33,7 @@ void setPaletteRoleProperty (juce::Component& component, const juce::Identifier&
 
 // The search field keeps its own editing keys; the keys that move through and load the results,
 // and Escape, go on to the browser, so the list can be worked from the field after typing.
-class SearchField : public juce::TextEditor
+class SearchField : public varrin::widgets::TextField
 {
 public:
     SearchField()

@@ -7,6 +7,7 @@
 #include "ui/Typography.h"
 #include "ui/matrix/SlotAccess.h"
 #include "ui/widgets/MacroPerformanceCard.h"
+#include "varrin/widgets/ClickMenu.h"
 
 namespace veskand::ui::widgets
 {
@@ -136,7 +137,7 @@ void MacroRow::showDestinationMenu (int target)
     auto menu = buildDestinationMenu (target);
     if (menu.getNumItems() == 0)
         return;
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (targetButtons[(size_t) target].get()),
+    menu.showMenuAsync (varrin::widgets::menuHangingFrom (menu, *targetButtons[(size_t) target]),
                         [safe = juce::Component::SafePointer<MacroRow> (this), target] (int item)
                         {
                             if (auto* row = safe.getComponent(); row != nullptr && item > 0)

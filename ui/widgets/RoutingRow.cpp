@@ -6,6 +6,7 @@
 #include "ui/matrix/ModSources.h"
 #include "ui/matrix/SlotAccess.h"
 #include "varrin/apvts/ChoiceMenu.h"
+#include "varrin/widgets/ClickMenu.h"
 
 namespace veskand::ui::widgets
 {
@@ -209,7 +210,7 @@ void RoutingRow::showSourceMenu()
         return;
     juce::PopupMenu menu;
     varrin::apvts::populateChoiceMenu (menu, state, m::modSourceId (slot), m::ModSourceShortLabels);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (sourceChip.get()));
+    menu.showMenuAsync (varrin::widgets::menuHangingFrom (menu, *sourceChip));
 }
 
 // Frees the slot: no source, no depth, and no target the row cannot show left to come back with

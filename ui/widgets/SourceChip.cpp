@@ -7,6 +7,7 @@
 #include "ui/matrix/RoutingMode.h"
 #include "ui/matrix/SlotAccess.h"
 #include "ui/matrix/TargetRegistry.h"
+#include "varrin/widgets/ClickMenu.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/ScrubField.h"
 
@@ -141,7 +142,7 @@ void SourceChip::showAssignMenu()
     if (assign.menu.getNumItems() == 0)
         return;
 
-    assign.menu.showMenuAsync (assignMenuOptions(),
+    assign.menu.showMenuAsync (assignMenuOptions (assign.menu),
                                [safe = juce::Component::SafePointer<SourceChip> (this), destinations = assign.destinations] (int id)
                                {
                                    if (auto* chip = safe.getComponent())
@@ -149,11 +150,16 @@ void SourceChip::showAssignMenu()
                                });
 }
 
-juce::PopupMenu::Options SourceChip::assignMenuOptions()
+juce::PopupMenu::Options SourceChip::assignMenuOptions (const juce::PopupMenu& menu)
+{
+    return varrin::widgets::menuHangingFrom (menu, *this, assignMenuLayout());
+}
+
+juce::PopupMenu::Options SourceChip::assignMenuLayout()
 {
     // JUCE lays a long list out in columns, at most this many, and scrolls what still does not fit
     // the screen
-    return juce::PopupMenu::Options().withTargetComponent (this).withMaximumNumColumns (assignMenuColumns);
+    return juce::PopupMenu::Options().withMaximumNumColumns (assignMenuColumns);
 }
 
 void SourceChip::handleAssignMenuResult (int id, const std::vector<int>& destinations)

@@ -40,8 +40,10 @@ public:
         std::vector<int> destinations;
     };
     AssignMenu buildAssignMenu();
-    // How the assign menu opens: at the chip, in as many columns as the screen's height asks for.
-    juce::PopupMenu::Options assignMenuOptions();
+    // How the assign menu opens: from the chip, in as many columns as the screen's height asks for.
+    juce::PopupMenu::Options assignMenuOptions (const juce::PopupMenu& menu);
+    // What shapes the assign menu, wherever it stands.
+    static juce::PopupMenu::Options assignMenuLayout();
     static constexpr int assignMenuColumns = 4;
     // What a pick of the assign menu does (0 is a dismissed menu).
     void handleAssignMenuResult (int itemId, const std::vector<int>& destinations);

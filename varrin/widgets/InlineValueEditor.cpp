@@ -1,6 +1,7 @@
 #include "varrin/widgets/InlineValueEditor.h"
 
 #include "varrin/theme/Theme.h"
+#include "varrin/widgets/ClickMenu.h"
 #include "varrin/widgets/KeyFocus.h"
 #include "varrin/widgets/NoteNames.h"
 
@@ -93,7 +94,7 @@ std::unique_ptr<juce::TextEditor> begin (juce::Component& parent, juce::Rectangl
 {
     const auto& theme = currentTheme();
 
-    auto editor = std::make_unique<juce::TextEditor> (juce::String(), static_cast<juce::juce_wchar> (0));
+    auto editor = std::make_unique<TextField> (juce::String(), static_cast<juce::juce_wchar> (0));
     editor->setMultiLine (false);
     editor->setReturnKeyStartsNewLine (false);
     editor->setEscapeAndReturnKeysConsumed (true);

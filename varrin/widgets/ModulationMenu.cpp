@@ -1,6 +1,7 @@
 #include "varrin/widgets/ModulationMenu.h"
 
 #include "varrin/theme/Typography.h"
+#include "varrin/widgets/ClickMenu.h"
 
 namespace varrin::widgets
 {
@@ -213,7 +214,7 @@ ControlContextMenu::~ControlContextMenu()
 void ControlContextMenu::show (juce::Component& control, juce::PopupMenu menu, std::function<void (int)> onPick)
 {
     open = true;
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&control).withDeletionCheck (control),
+    menu.showMenuAsync (menuHangingFrom (menu, control).withDeletionCheck (control),
                         [this, safe = juce::Component::SafePointer<juce::Component> (&control), onPick = std::move (onPick)] (int id)
                         {
                             // this holder lives as long as its control

@@ -2,6 +2,7 @@
 
 #include "varrin/theme/Theme.h"
 #include "varrin/theme/Typography.h"
+#include "varrin/widgets/ClickMenu.h"
 #include "varrin/widgets/FloatingPanel.h"
 
 namespace varrin::widgets
@@ -259,7 +260,7 @@ private:
     juce::String title, message, initialText, confirmLabel, cancelLabel, accessibleTitle;
     std::function<void (const juce::String&)> onCommit;
     std::function<void()> onCancel;
-    juce::TextEditor field;
+    TextField field;
     NamePromptChipButton confirmButton { confirmLabel, 1 };
     NamePromptChipButton cancelButton { cancelLabel, 0 };
     FloatingPanel* panel = nullptr;

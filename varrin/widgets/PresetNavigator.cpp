@@ -2,6 +2,7 @@
 
 #include "varrin/theme/Surfaces.h"
 #include "varrin/theme/Typography.h"
+#include "varrin/widgets/ClickMenu.h"
 #include "varrin/widgets/KeyFocus.h"
 
 #include <cmath>
@@ -220,7 +221,7 @@ void PresetNavigator::beginPresetNameEdit()
         return;
 
     const auto& theme = currentTheme();
-    nameEditor = std::make_unique<juce::TextEditor>();
+    nameEditor = std::make_unique<TextField>();
     nameEditor->setMultiLine (false);
     nameEditor->setFont (fontForStyle (TextStyle::sectionHeading)); // before the text: it applies to text added after it
     nameEditor->setText (editableName ? editableName() : presetName, true);

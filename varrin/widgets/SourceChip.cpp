@@ -133,8 +133,10 @@ void SourceChip::mouseUp (const juce::MouseEvent& e)
         if (onDragEnd)
             onDragEnd();
     }
-    else if (! e.mouseWasDraggedSinceMouseDown() && onActivate)
+    else if (pressed && ! e.mouseWasDraggedSinceMouseDown() && onActivate)
     {
+        // only the release of a press the chip had: a press that closed the chip's open menu
+        // reached no component, and its release must not open the menu again
         onActivate();
     }
     dragging = pressed = false;

@@ -1,7 +1,10 @@
 #include "varrin/widgets/TabStops.h"
 
+#include "varrin/widgets/ClickMenu.h"
+
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <tuple>
 
 namespace varrin::widgets
@@ -148,7 +151,12 @@ std::unique_ptr<juce::ComponentTraverser> TypedInPlaceLabel::createKeyboardFocus
 
 juce::TextEditor* TypedInPlaceLabel::createEditorComponent()
 {
-    auto* field = juce::Label::createEditorComponent();
+    // JUCE's field, with the label's font and colours, made again as one whose menu opens beside
+    // the pointer
+    const std::unique_ptr<juce::TextEditor> made (juce::Label::createEditorComponent());
+    auto* field = new TextField (made->getName());
+    made->copyAllExplicitColoursTo (*field);
+    field->applyFontToAllText (made->getFont());
     // a field puts its text at the top unless told otherwise: the name would jump as typing starts
     field->setJustification (getJustificationType());
     field->setIndents (getBorderSize().getLeft(), 0);

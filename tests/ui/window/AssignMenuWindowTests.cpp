@@ -26,7 +26,7 @@ TEST_F (AssignMenuWindow, TheMenuStaysOnTheScreenAtEveryScale)
             // as activation opens it
             auto assign = chip.buildAssignMenu();
             ASSERT_FALSE (assign.destinations.empty()) << what;
-            assign.menu.showMenuAsync (chip.assignMenuOptions());
+            assign.menu.showMenuAsync (chip.assignMenuOptions (assign.menu));
             ASSERT_TRUE (waitFor ([] { return isMenuOpen(); })) << what;
             input.settle (100);
 

@@ -10,6 +10,7 @@
 #include "HostWindow.h"
 #include "JuceRequests.h"
 #include "support/GestureLog.h"
+#include "ui/EditorActions.h"
 #include "ui/support/EditorWindow.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/window/ValueControlWindow.h"
@@ -565,6 +566,35 @@ TEST_P (HostKeys, TheFocusTheHostTakesJustAfterAClickComesBack)
     EXPECT_NE (host_window::focusedWindow(), host_window::focusChild());
     EXPECT_TRUE (upMoves (reso));
     EXPECT_EQ (host_window::keysSentOn(), 0) << "the arrow went through the host";
+}
+
+// The workflow menu's button clicked again while its menu is open, the host's window taking the
+// focus at each click: the menu closes, runs nothing (Undo has a change to take back) and does not
+// open again; a quick click or a hand's.
+TEST_P (HostKeys, AClickAgainOnTheMenuButtonClosesTheMenuAndRunsNothing)
+{
+    auto& reso = knob ("RESO");
+    handClick (reso, reso.getFaceCentre().roundToInt());
+    ASSERT_TRUE (upMoves (reso));
+    ASSERT_TRUE (editor->getActions().canUndo());
+    const auto before = veskand::test::parameterValues (processor);
+    auto& menuButton = editor->getHeader().getMenuButton();
+    for (const auto quick : { false, true })
+    {
+        SCOPED_TRACE (quick ? "a quick click" : "a hand's click");
+        handClick (menuButton, { 22, 22 });
+        ASSERT_TRUE (waitFor ([] { return isMenuOpen(); })) << "the menu did not open";
+        input.settle (400);
+        click (quick, menuButton, { 22, 22 });
+        EXPECT_TRUE (waitFor ([] { return ! isMenuOpen(); })) << "the menu stayed open";
+        input.settle (400);
+        EXPECT_FALSE (isMenuOpen()) << "the menu opened again";
+        const auto changed = veskand::test::valueDifferences (veskand::test::parameterValues (processor), before);
+        EXPECT_TRUE (changed.isEmpty()) << "something ran: " << changed;
+        EXPECT_EQ (editor->getOverlayMode(), veskand::ui::OverlayMode::None);
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (waitFor ([] { return ! isMenuOpen(); }));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Desktops, HostKeys, veskand::test::onEveryDesktop, varrin::test::desktopName);

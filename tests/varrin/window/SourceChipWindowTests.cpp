@@ -1,4 +1,5 @@
 #include "ValueControlWindow.h"
+#include "varrin/widgets/ClickMenu.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/widgets/ScrubField.h"
 #include "varrin/widgets/SourceChip.h"
@@ -98,5 +99,26 @@ TEST_F (SourceChipWindow, AChipThatCannotBeDraggedStartsNoDragButStillActivates)
     EXPECT_EQ (ends, 0);
     EXPECT_EQ (activations, 0) << "the press moved";
     input.click (chip, { 40, 22 });
+    EXPECT_EQ (activations, 1);
+}
+
+// The chip's menu is open and the chip is clicked again to close it: the press closes the menu and
+// reaches nothing, and its release does not activate the chip (and open the menu) again.
+TEST_F (SourceChipWindow, AClickOnTheChipWhoseMenuIsOpenClosesTheMenuAndActivatesNothing)
+{
+    chip.setOnActivate ([this]
+                        {
+                            ++activations;
+                            juce::PopupMenu menu;
+                            menu.addItem (1, "Routing mode");
+                            menu.showMenuAsync (menuHangingFrom (menu, chip));
+                        });
+    input.click (chip, { 40, 22 });
+    ASSERT_TRUE (waitFor ([] { return isMenuOpen(); }));
+    input.settle (300);
+    input.click (chip, { 40, 22 });
+    EXPECT_TRUE (waitFor ([] { return ! isMenuOpen(); })) << "the menu stayed open";
+    input.settle (200);
+    EXPECT_FALSE (isMenuOpen()) << "the menu opened again";
     EXPECT_EQ (activations, 1);
 }

@@ -13,6 +13,7 @@
 #include "tests/varrin/support/ControlTree.h"
 #include "tests/varrin/support/HeadlessInput.h"
 #include "tests/varrin/support/ModulationHooks.h"
+#include "varrin/widgets/ClickMenu.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -333,6 +334,31 @@ protected:
 
     // True while a pop-up menu (or any other modal window) is open.
     static bool isMenuOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }
+
+    // The open menu's window on the screen, or an empty rectangle.
+    static juce::Rectangle<int> openMenuOnScreen()
+    {
+        auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+        auto* peer = menu != nullptr ? menu->getPeer() : nullptr;
+        return peer != nullptr ? peer->getBounds() : juce::Rectangle<int>();
+    }
+
+    static juce::String menuAndPointer (juce::Rectangle<int> menu, juce::Point<int> pointer)
+    {
+        return "the menu at " + menu.toString() + ", the pointer at " + pointer.toString();
+    }
+
+    // A menu's window off the pointer by the few pixels a menu placed beside it keeps, on either
+    // side, and level with it.
+    static ::testing::AssertionResult besideThePointer (juce::Rectangle<int> menu, juce::Point<int> pointer)
+    {
+        const auto gap = pointer.x < menu.getX() ? menu.getX() - pointer.x : pointer.x - (menu.getRight() - 1);
+        if (menu.contains (pointer) || gap < 2 || gap > varrin::widgets::menuGapFromPointer + 3)
+            return ::testing::AssertionFailure() << "not beside the pointer: " << menuAndPointer (menu, pointer);
+        if (pointer.y < menu.getY() - 3 || pointer.y > menu.getBottom() + 3)
+            return ::testing::AssertionFailure() << "not level with the pointer: " << menuAndPointer (menu, pointer);
+        return ::testing::AssertionSuccess();
+    }
 };
 
 // A control in a window host of its own.

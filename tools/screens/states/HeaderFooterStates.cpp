@@ -6,89 +6,68 @@
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/StatusFooter.h"
 #include "ui/widgets/SourceChip.h"
+#include "varrin/widgets/ClickMenu.h"
 
 namespace
 {
 using veskand::ui::Editor;
 using veskand::ui::MainPage;
 
-// A pop-up menu painted with the editor's look-and-feel, as the menu window paints itself, over
-// the place where it opens.
+// A pop-up menu painted with the editor's look-and-feel, as the menu window paints itself, laid out
+// and placed as JUCE lays out and places the window for a click on the control, with the canvas as
+// the screen: hanging from the control where that leaves the click clear, else beside the click.
 class MenuPicture : public screens::CanvasPicture
 {
 public:
-    // A menu taller than maxHeight (0: no limit) is laid out in columns of equal item counts, as
-    // the menu window does on a screen of that height.
-    MenuPicture (Editor& e, juce::PopupMenu m, juce::Point<int> topLeft, int highlightedRow, int maxHeight = 0)
-        : screens::CanvasPicture (e), menu (std::move (m)), highlighted (highlightedRow)
+    enum class Opens
+    {
+        atPointer,
+        hanging
+    };
+
+    MenuPicture (Editor& e, juce::PopupMenu m, juce::Component& clicked, juce::Point<int> at, Opens opens, const juce::PopupMenu::Options& layout = {})
+        : screens::CanvasPicture (e), menu (std::move (m)), options (layout)
     {
         auto& lf = editor.getLookAndFeel();
-        const auto options = juce::PopupMenu::Options();
-        border = lf.getPopupMenuBorderSizeWithOptions (options);
-        std::vector<juce::Point<int>> sizes;
-        int total = 0;
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        {
-            const auto& item = it.getItem();
-            int w = 0, h = 0;
-            lf.getIdealPopupMenuItemSizeWithOptions (item.text, item.isSeparator, -1, w, h, options);
-            sizes.push_back ({ w, h });
-            total += h;
-        }
-        const auto room = maxHeight > 2 * border ? maxHeight - 2 * border : 0;
-        const auto columns = room > 0 ? juce::jmax (1, (total + room - 1) / room) : 1;
-        const auto perColumn = juce::jmax (1, ((int) sizes.size() + columns - 1) / columns);
-        int x = border, width = 0, height = 0;
-        for (size_t first = 0; first < sizes.size(); first += (size_t) perColumn)
-        {
-            const auto last = juce::jmin (sizes.size(), first + (size_t) perColumn);
-            int columnWidth = 0, y = border;
-            for (auto i = first; i < last; ++i)
-                columnWidth = juce::jmax (columnWidth, sizes[i].x);
-            for (auto i = first; i < last; ++i)
-            {
-                rows.push_back ({ x, y, columnWidth, sizes[i].y });
-                y += sizes[i].y;
-            }
-            x += columnWidth;
-            width = x - border;
-            height = juce::jmax (height, y - border);
-        }
-        showOnCanvas ({ topLeft.x, topLeft.y, width + 2 * border, height + 2 * border });
+        auto& canvas = editor.getCanvas();
+        const auto screen = canvas.getLocalBounds();
+        const auto click = canvas.getLocalPoint (&clicked, at);
+        const auto hanging = options.withTargetScreenArea (canvas.getLocalArea (&clicked, clicked.getLocalBounds()));
+        const auto hangs = opens == Opens::hanging && varrin::widgets::juceHangsMenuClearOf (menu, hanging, lf, screen, click.toFloat());
+        place = varrin::widgets::placeMenuAsJuce (menu, hangs ? hanging : options.withTargetScreenArea (varrin::widgets::menuPlaceBeside (click)), lf, screen);
+        showOnCanvas (place.bounds);
     }
 
     void paint (juce::Graphics& g) override
     {
         auto& lf = editor.getLookAndFeel();
-        const auto options = juce::PopupMenu::Options();
         lf.drawPopupMenuBackgroundWithOptions (g, getWidth(), getHeight(), options);
+        const auto border = lf.getPopupMenuBorderSizeWithOptions (options);
+        const auto separatorWidth = lf.getPopupMenuColumnSeparatorWidthWithOptions (options);
+        int x = 0;
+        for (size_t column = 0; column + 1 < place.columnWidths.size(); ++column)
+        {
+            x += place.columnWidths[column];
+            lf.drawPopupMenuColumnSeparatorWithOptions (g, { x, border, separatorWidth, getHeight() - 2 * border }, options);
+            x += separatorWidth;
+        }
         size_t i = 0;
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next(); ++i)
-            lf.drawPopupMenuItemWithOptions (g, rows[i], (int) i == highlighted, it.getItem(), options);
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next() && i < place.rows.size(); ++i)
+            lf.drawPopupMenuItemWithOptions (g, place.rows[i], false, it.getItem(), options); // the pointer is off the menu
     }
 
 private:
     juce::PopupMenu menu;
-    std::vector<juce::Rectangle<int>> rows;
-    int border = 0;
-    int highlighted = -1;
+    juce::PopupMenu::Options options;
+    varrin::widgets::MenuWindowPlace place;
 };
 
-// A source chip's assign menu as activation builds it, opening upwards from the chip in columns
-// where it is taller than the canvas leaves room for.
-void openChipMenu (Editor& e, veskand::ui::widgets::SourceChip& chip)
+// The LFO 1 chip's assign menu as a click on the chip opens it.
+void openChipMenu (Editor& e)
 {
-    constexpr int margin = 12;
-    auto& canvas = e.getCanvas();
-    auto* picture = new MenuPicture (e, chip.buildAssignMenu().menu, {}, -1, canvas.getHeight() - 2 * margin);
-    const auto at = canvas.getLocalArea (&chip, chip.getLocalBounds());
-    picture->setTopLeftPosition (juce::jmin (at.getX(), canvas.getWidth() - margin - picture->getWidth()),
-                                 juce::jmax (margin, at.getY() - picture->getHeight()));
-}
-
-juce::Point<int> belowInCanvas (Editor& e, juce::Component& c)
-{
-    return e.getCanvas().getLocalPoint (&c, juce::Point<int> (0, c.getHeight()));
+    auto& chip = e.getFooter().getSourceChip (0);
+    new MenuPicture (e, chip.buildAssignMenu().menu, chip, chip.getLocalBounds().getCentre(), MenuPicture::Opens::hanging,
+                     veskand::ui::widgets::SourceChip::assignMenuLayout());
 }
 
 // A preset loaded and then edited, with the footer showing activity on every page that has some.
@@ -146,25 +125,25 @@ const screens::StateRegistration headerFooterStates ({
           screens::setPlain (e, "drive", 6.0f);
           e.getActions().canUndo();
           auto& button = e.getHeader().getMenuButton();
-          new MenuPicture (e, e.buildWorkflowMenu(), belowInCanvas (e, button) + juce::Point<int> (22, -22), 0);
+          new MenuPicture (e, e.buildWorkflowMenu(), button, button.getLocalBounds().getCentre(), MenuPicture::Opens::atPointer);
       } },
     { "menu-preset", [] (Editor& e)
       {
           auto& navigator = e.getHeader().getNavigator();
-          new MenuPicture (e, e.buildPresetMenu(), belowInCanvas (e, navigator), 0);
+          new MenuPicture (e, e.buildPresetMenu(), navigator, navigator.nameArea().getCentre(), MenuPicture::Opens::hanging);
       } },
     // the LFO 1 chip's menu over the two pages with the most destinations
     { "menu-chip-sound", [] (Editor& e)
       {
           e.setPage (MainPage::Sound);
           screens::settle (60);
-          openChipMenu (e, e.getFooter().getSourceChip (0));
+          openChipMenu (e);
       } },
     { "menu-chip-fx", [] (Editor& e)
       {
           e.setPage (MainPage::Fx);
           screens::settle (60);
-          openChipMenu (e, e.getFooter().getSourceChip (0));
+          openChipMenu (e);
       } },
 });
 } // namespace
