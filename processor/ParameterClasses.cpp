@@ -42,7 +42,10 @@ juce::String places (float v, int n) { return juce::String (v, n); }
 // Only the characters of a number are read; units are interpreted by the caller.
 float readNumber (const juce::String& text)
 {
-    auto digits = text.retainCharacters ("0123456789.-");
+    // Many write the decimal point as a comma ("1,5 kHz"): a text with one comma and no point has
+    // its comma read as the point, where dropping it would make another number of it.
+    const auto oneComma = text.indexOfChar (',') >= 0 && text.indexOfChar (',') == text.lastIndexOfChar (',') && ! text.containsChar ('.');
+    auto digits = (oneComma ? text.replaceCharacter (',', '.') : text).retainCharacters ("0123456789.-");
     return digits.isEmpty() ? 0.0f : digits.getFloatValue();
 }
 

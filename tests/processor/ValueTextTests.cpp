@@ -98,6 +98,11 @@ TEST_F (ValueTextFixture, TypedTextsAreReadInTheirUnits)
         { "osc1DcwDepth", "50%", 0.5f },
         { "osc1DcwDepth", "25", 0.25f },
         { "osc2Detune", "-33.0 ct", -33.0f },
+        // a decimal comma is the point
+        { "filterCutoff", "1,5k", 1500.0f },
+        { "filterCutoff", "2,5 kHz", 2500.0f },
+        { "ampAttack", "0,5 s", 0.5f },
+        { "outputGain", "-6,5 dB", -6.5f },
     };
     for (auto [id, text, plain] : cases)
         EXPECT_NEAR (plainFromText (id, text), plain, std::abs (plain) * 1.0e-4f + 1.0e-5f) << id << " '" << text << "'";
