@@ -267,7 +267,8 @@ juce::PopupMenu Editor::buildWorkflowMenu()
 
 void Editor::showWorkflowMenu()
 {
-    buildWorkflowMenu().showMenuAsync (varrin::widgets::menuAtPointer (header.getMenuButton()));
+    auto menu = buildWorkflowMenu();
+    menu.showMenuAsync (varrin::widgets::menuAtPointer (menu, header.getMenuButton()));
 }
 
 // ---- the preset menu

@@ -150,7 +150,7 @@ void SourceChip::showAssignMenu()
                                });
 }
 
-juce::PopupMenu::Options SourceChip::assignMenuOptions (const juce::PopupMenu& menu)
+juce::PopupMenu::Options SourceChip::assignMenuOptions (juce::PopupMenu& menu)
 {
     return varrin::widgets::menuHangingFrom (menu, *this, assignMenuLayout());
 }

@@ -41,7 +41,7 @@ public:
     };
     AssignMenu buildAssignMenu();
     // How the assign menu opens: from the chip, in as many columns as the screen's height asks for.
-    juce::PopupMenu::Options assignMenuOptions (const juce::PopupMenu& menu);
+    juce::PopupMenu::Options assignMenuOptions (juce::PopupMenu& menu);
     // What shapes the assign menu, wherever it stands.
     static juce::PopupMenu::Options assignMenuLayout();
     static constexpr int assignMenuColumns = 4;

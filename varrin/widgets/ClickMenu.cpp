@@ -292,8 +292,9 @@ bool juceHangsMenuClearOf (const juce::PopupMenu& menu, const juce::PopupMenu::O
     return ! placeMenuAsJuce (menu, options, look, screen).bounds.toFloat().expanded (1.0f).contains (point);
 }
 
-juce::PopupMenu::Options menuAtPointer (juce::Component& opener, const juce::PopupMenu::Options& options)
+juce::PopupMenu::Options menuAtPointer (juce::PopupMenu& menu, juce::Component& opener, const juce::PopupMenu::Options& options)
 {
+    menu.setLookAndFeel (&opener.getLookAndFeel());
     const auto own = options.withTargetComponent (&opener);
     const auto pointer = juce::Desktop::getMousePosition();
     if (! opener.getScreenBounds().contains (pointer))
@@ -301,8 +302,13 @@ juce::PopupMenu::Options menuAtPointer (juce::Component& opener, const juce::Pop
     return own.withTargetScreenArea (menuPlaceBeside (pointer));
 }
 
-juce::PopupMenu::Options menuHangingFrom (const juce::PopupMenu& menu, juce::Component& opener, const juce::PopupMenu::Options& options, juce::LookAndFeel* look)
+juce::PopupMenu::Options menuHangingFrom (juce::PopupMenu& menu, juce::Component& opener, const juce::PopupMenu::Options& options, juce::LookAndFeel* look)
 {
+    if (look == nullptr)
+    {
+        look = &opener.getLookAndFeel();
+        menu.setLookAndFeel (look);
+    }
     const auto own = options.withTargetComponent (&opener);
     const auto pointer = juce::Desktop::getMousePosition();
     if (! opener.getScreenBounds().contains (pointer))
@@ -310,7 +316,7 @@ juce::PopupMenu::Options menuHangingFrom (const juce::PopupMenu& menu, juce::Com
 
     // JUCE works the window out in the menu's own units, the screen's divided by the opener's
     // scale, on the display under the opener's middle
-    auto& lf = look != nullptr ? *look : juce::LookAndFeel::getDefaultLookAndFeel();
+    auto& lf = *look;
     const auto scale = lf.shouldPopupMenuScaleWithTargetComponent (own) ? juce::Component::getApproximateScaleFactorForComponent (&opener) : 1.0f;
     const auto target = own.getTargetScreenArea() / scale;
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (target.getCentre() * scale);
@@ -333,9 +339,8 @@ void TextField::mouseDown (const juce::MouseEvent& e)
     // and the selection stay where they were, for Cut and Copy
     newTransaction();
     juce::PopupMenu menu;
-    menu.setLookAndFeel (&getLookAndFeel());
     addPopupMenuItems (menu, &e);
-    menu.showMenuAsync (menuAtPointer (*this), [safe = juce::Component::SafePointer<TextField> (this)] (int item)
+    menu.showMenuAsync (menuAtPointer (menu, *this), [safe = juce::Component::SafePointer<TextField> (this)] (int item)
                         {
                             if (safe != nullptr && item != 0)
                                 safe->performPopupMenuAction (item);

@@ -25,15 +25,16 @@ juce::Rectangle<int> menuPlaceBeside (juce::Point<int> pointer);
 // The options for a menu that JUCE would open at the pointer, opened by a click on opener: beside
 // the pointer while it is on the opener, else (the keys opened it) hanging from the opener. The
 // menu belongs to the opener: a click on the opener closes it and goes no further, so it does not
-// open it again.
-juce::PopupMenu::Options menuAtPointer (juce::Component& opener, const juce::PopupMenu::Options& options = {});
+// open it again. It shows in the opener's look, as the controls around it do (JUCE would show it in
+// its default look, whatever its target's).
+juce::PopupMenu::Options menuAtPointer (juce::PopupMenu& menu, juce::Component& opener, const juce::PopupMenu::Options& options = {});
 
 // The options for a menu that hangs from its control, opened by a click on opener: where JUCE hangs
 // it from the opener, unless that puts it over the pointer, then beside the pointer. The menu
-// belongs to the opener, as with menuAtPointer. Whatever else shapes the menu (columns, widths,
-// item heights) goes in options, since its size decides where it stands; look is the look it is
-// shown with: the one given to it with setLookAndFeel, or none for JUCE's default look.
-juce::PopupMenu::Options menuHangingFrom (const juce::PopupMenu& menu,
+// belongs to the opener and shows in its look, as with menuAtPointer. Whatever else shapes the menu
+// (columns, widths, item heights) goes in options, since its size decides where it stands; look is
+// the look it is shown with when that is not the opener's (a dropdown's list is given its own).
+juce::PopupMenu::Options menuHangingFrom (juce::PopupMenu& menu,
                                           juce::Component& opener,
                                           const juce::PopupMenu::Options& options = {},
                                           juce::LookAndFeel* look = nullptr);

@@ -102,7 +102,7 @@ protected:
                   auto& field = labelled<varrin::widgets::ScrubField> (MainPage::Sound, "SEMI");
                   return Spot { &field, field.getLocalBounds().getCentre(), right };
               } },
-            { "a source chip", Stands::beside, [&]
+            { "a source chip", Stands::hanging, [&]
               {
                   showPage (MainPage::Sound);
                   auto& chip = editor().getFooter().getSourceChip (0);
@@ -236,7 +236,7 @@ TEST_P (MenuClicks, AClickAgainOnWhatOpenedAMenuClosesItAndRunsNothing)
 // Where each menu stands: hanging from what opened it, where JUCE hangs it clear of the pointer;
 // beside the pointer where JUCE would open it at the pointer (the workflow menu, a field's own
 // menu), or slide it back over the pointer, taller than the room above and below what opened it
-// (the LFO 1 chip's menu, a macro's destinations, a routing row's list of destinations).
+// (a macro's destinations, a routing row's list of destinations).
 TEST_P (MenuClicks, EachMenuHangsFromWhatOpenedItOrStandsBesideThePointer)
 {
     for (const auto& opener : openers())
@@ -252,7 +252,7 @@ TEST_P (MenuClicks, EachMenuHangsFromWhatOpenedItOrStandsBesideThePointer)
         if (opener.stands == Stands::hanging)
             EXPECT_TRUE (hangs) << "not hanging from what opened it, at " << control.toString() << "; " << menuAndPointer();
         else
-            EXPECT_TRUE (besideThePointer (menu, pointer)) << "what opened it at " << control.toString();
+            EXPECT_TRUE (besideThePointer (menu, pointer)) << "what opened it at " << control.toString() << "; " << menuAndPointer();
         juce::PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE (waitFor ([] { return ! isMenuOpen(); }));
         opener.done();

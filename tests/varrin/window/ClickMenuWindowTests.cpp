@@ -39,7 +39,7 @@ public:
         juce::PopupMenu menu;
         for (int i = 1; i <= items; ++i)
             menu.addItem (i, "Item " + juce::String (i));
-        const auto options = placement == Placement::atPointer ? varrin::widgets::menuAtPointer (*this)
+        const auto options = placement == Placement::atPointer ? varrin::widgets::menuAtPointer (menu, *this)
                              : placement == Placement::hanging ? varrin::widgets::menuHangingFrom (menu, *this)
                                                                : juce::PopupMenu::Options().withTargetComponent (this);
         menu.showMenuAsync (options, [this] (int result) { results.push_back (result); });
