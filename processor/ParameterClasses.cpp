@@ -1,5 +1,9 @@
 #include "processor/ParameterClasses.h"
 
+#include "varrin/text/WrittenNumber.h"
+
+#include <limits>
+
 namespace veskand::params
 {
 namespace
@@ -39,14 +43,17 @@ bool isUnitRange (const juce::NormalisableRange<float>& range) { return range.st
 
 juce::String places (float v, int n) { return juce::String (v, n); }
 
-// Only the characters of a number are read; units are interpreted by the caller.
-float readNumber (const juce::String& text)
+// The number a text starts with, read as the editor's fields read it; units are interpreted by
+// the caller. Nothing when the text holds no number, or one nobody could be sure of ("2,500").
+std::optional<float> readNumber (const juce::String& text)
 {
-    // Many write the decimal point as a comma ("1,5 kHz"): a text with one comma and no point has
-    // its comma read as the point, where dropping it would make another number of it.
-    const auto oneComma = text.indexOfChar (',') >= 0 && text.indexOfChar (',') == text.lastIndexOfChar (',') && ! text.containsChar ('.');
-    auto digits = (oneComma ? text.replaceCharacter (',', '.') : text).retainCharacters ("0123456789.-");
-    return digits.isEmpty() ? 0.0f : digits.getFloatValue();
+    const auto plain = varrin::text::plainWrittenValue (text);
+    if (! plain.has_value())
+        return std::nullopt;
+    const auto number = varrin::text::leadingNumber (*plain);
+    if (! number.has_value() || std::abs (*number) > std::numeric_limits<float>::max())
+        return std::nullopt;
+    return (float) *number;
 }
 
 bool hasMillisecondUnit (const juce::String& text) { return text.containsIgnoreCase ("ms"); }
@@ -105,9 +112,12 @@ juce::String formatValue (TextRule rule, float v)
     return places (v, 2);
 }
 
-float parseValue (TextRule rule, const juce::String& text)
+std::optional<float> parseValue (TextRule rule, const juce::String& text)
 {
-    const auto number = readNumber (text);
+    const auto read = readNumber (text);
+    if (! read.has_value())
+        return std::nullopt;
+    const auto number = *read;
     switch (rule)
     {
         case TextRule::frequency:    return text.containsIgnoreCase ("k") ? number * 1000.0f : number;
@@ -119,7 +129,7 @@ float parseValue (TextRule rule, const juce::String& text)
 }
 
 juce::AudioParameterFloatAttributes floatAttrsFor (const juce::String& id, const juce::String& name,
-                                                  const juce::NormalisableRange<float>& range)
+                                                  const juce::NormalisableRange<float>& range, std::function<float()> valueNow)
 {
     const auto rule = textRuleFor (id, name, range);
     return juce::AudioParameterFloatAttributes()
@@ -128,7 +138,12 @@ juce::AudioParameterFloatAttributes floatAttrsFor (const juce::String& id, const
         .withMeta (id.startsWith ("macro") && id.endsWith ("Value"))
         .withLabel (unitLabelFor (id, range))
         .withStringFromValueFunction ([rule] (float v, int maximumLength) { return cutToLength (formatValue (rule, v), maximumLength); })
-        .withValueFromStringFunction ([rule] (const juce::String& text) { return parseValue (rule, text); });
+        .withValueFromStringFunction ([rule, valueNow = std::move (valueNow)] (const juce::String& text)
+                                      {
+                                          if (const auto value = parseValue (rule, text))
+                                              return *value;
+                                          return valueNow ? valueNow() : 0.0f;
+                                      });
 }
 
 B::B (const juce::ParameterID& id, const juce::String& name, bool defaultValue)
@@ -167,7 +182,7 @@ C::C (const juce::ParameterID& id, const juce::String& name, const juce::StringA
 }
 
 P::P (const juce::ParameterID& id, const juce::String& name, juce::NormalisableRange<float> range, float defaultValue)
-    : juce::AudioParameterFloat (id, name, range, defaultValue, floatAttrsFor (id.getParamID(), name, range))
+    : juce::AudioParameterFloat (id, name, range, defaultValue, floatAttrsFor (id.getParamID(), name, range, [this] { return get(); }))
 {
 }
 } // namespace veskand::params

@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+#include <optional>
+
 // The three parameter classes of the instrument. Each carries the instrument's own value texts
 // (what hosts show in automation lanes and parameter lists) and the parsing that reads them back.
 namespace veskand::params
@@ -14,11 +17,13 @@ juce::String unitLabelFor (const juce::String& id, const juce::NormalisableRange
 
 // Value text of one float value under a rule, before any length cut.
 juce::String formatValue (TextRule rule, float value);
-// Reads a text shown under a rule (or typed by the user) back into a plain value.
-float parseValue (TextRule rule, const juce::String& text);
+// Reads a text shown under a rule (or typed by the user) back into a plain value; nothing when the
+// text is no value (no number, or one nobody could be sure of).
+std::optional<float> parseValue (TextRule rule, const juce::String& text);
 
+// valueNow: the parameter's value as it is, which a typed text that is no value leaves it at.
 juce::AudioParameterFloatAttributes floatAttrsFor (const juce::String& id, const juce::String& name,
-                                                  const juce::NormalisableRange<float>& range);
+                                                  const juce::NormalisableRange<float>& range, std::function<float()> valueNow);
 
 class B : public juce::AudioParameterBool
 {

@@ -136,11 +136,25 @@ TEST (TypedValue, ANumberIsReadAsTheFieldShowedIt)
         // nothing to read
         { "abc", "0 %", 0, 1, std::nullopt },
         { "-", "200ms", 0.001, 8, std::nullopt },
-        // commas that are no decimal point: no number anyone could be sure of
+        { "0,250 s", "0.25 s", 0.001, 8, 0.25 }, // no thousands start with a nought
+        { "1234,5", "800 Hz", 20, 20000, 1234.5 },
+        // commas between thousands, where no comma can be the point
+        { "1,000,000", "800 Hz", 20, 2e6, 1e6 },
+        { "1,000.5", "800 Hz", 20, 20000, 1000.5 },
+        { "1,000,000", "200ms", 0.001, 8, 8 },
+        // commas that leave the number in doubt: the value stays as it was
+        { "2,500", "2.50 kHz", 20, 20000, std::nullopt }, // two and a half, or thousands?
+        { "1,000", "200ms", 0.001, 8, std::nullopt },
+        { "1,000 ms", "200ms", 0.001, 8, std::nullopt },
+        { "-2,500", "0.0 dB", -60, 6, std::nullopt },
+        { "12,500k", "800 Hz", 20, 20000, std::nullopt },
         { "1,,5", "800 Hz", 20, 20000, std::nullopt },
         { "1,2,3", "800 Hz", 20, 20000, std::nullopt },
+        { "1,00,000", "800 Hz", 20, 20000, std::nullopt },
         { "1.2,5", "0 %", 0, 1, std::nullopt },
+        { "1.000,5", "800 Hz", 20, 20000, std::nullopt },
         { "1,5.2k", "800 Hz", 20, 20000, std::nullopt },
+        { "5 dB,", "0.0 dB", -60, 6, std::nullopt },
     };
     juce::Component parent;
     parent.setSize (200, 60);

@@ -1,5 +1,6 @@
 #include "varrin/widgets/InlineValueEditor.h"
 
+#include "varrin/text/WrittenNumber.h"
 #include "varrin/theme/Theme.h"
 #include "varrin/widgets/ClickMenu.h"
 #include "varrin/widgets/KeyFocus.h"
@@ -7,7 +8,6 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 
 namespace varrin::widgets
 {
@@ -31,41 +31,12 @@ juce::Font fittedFont (const juce::TextEditor& editor, juce::Font font, const ju
 
 bool isSign (juce::juce_wchar c) { return c == '+' || c == '-' || c == minusSign; }
 
-// Many musicians write the decimal point as a comma ("1,5k"). A text with one comma and no point
-// has its comma read as the point; any other comma (a second one, one beside a point) says no
-// number anyone could be sure of, and the text is refused rather than read as a different one.
-std::optional<juce::String> withDecimalPoint (const juce::String& text)
-{
-    const auto commas = text.indexOfChar (',');
-    if (commas < 0)
-        return text;
-    if (text.indexOfChar (commas + 1, ',') >= 0 || text.containsChar ('.'))
-        return std::nullopt;
-    return text.replaceCharacter (',', '.');
-}
-
-// A number and nothing else: a sign, digits with one point (or its comma), an exponent.
+// A number and nothing else: a sign, digits with one point (or its comma, or commas between
+// thousands), an exponent.
 bool isBareNumber (const juce::String& text)
 {
-    auto p = text.trim().getCharPointer();
-    if (isSign (*p))
-        ++p;
-    auto digits = 0, points = 0;
-    for (; ! p.isEmpty() && (juce::CharacterFunctions::isDigit (*p) || *p == '.' || *p == ','); ++p)
-        (juce::CharacterFunctions::isDigit (*p) ? digits : points)++;
-    if (digits == 0 || points > 1)
-        return false;
-    if (*p == 'e' || *p == 'E')
-    {
-        ++p;
-        if (isSign (*p))
-            ++p;
-        if (! juce::CharacterFunctions::isDigit (*p))
-            return false;
-        while (juce::CharacterFunctions::isDigit (*p))
-            ++p;
-    }
-    return p.isEmpty();
+    const auto plain = varrin::text::plainWrittenValue (text);
+    return plain.has_value() && varrin::text::isNumberAlone (*plain);
 }
 
 // The unit after the number of a control's text ("%" of "35 %", "ms" of "200ms", "dB" of
@@ -193,15 +164,10 @@ juce::String typedInShownUnit (const juce::String& typed, const juce::String& sh
 
 std::optional<double> parseValueText (const juce::String& text, double minimum, double maximum, double secondsPerUnit)
 {
-    auto s = text.trim().toLowerCase();
-    s = s.replace (juce::String::charToString (minusSign), "-");
-    s = s.removeCharacters (" \t\r\n");
-    if (const auto decimal = withDecimalPoint (s))
-        s = *decimal;
-    else
+    const auto plain = varrin::text::plainWrittenValue (text);
+    if (! plain.has_value() || plain->isEmpty())
         return std::nullopt;
-    if (s.isEmpty())
-        return std::nullopt;
+    auto s = *plain;
 
     struct Unit
     {
@@ -240,14 +206,10 @@ std::optional<double> parseValueText (const juce::String& text, double minimum, 
     if (s.isEmpty() || s == "+" || s == "-")
         return std::nullopt;
 
-    auto v = s.getDoubleValue();
-    // JUCE reads "nan", "inf" and out-of-range exponents too; none of them is a value anyone means.
-    if (! std::isfinite (v))
+    const auto number = varrin::text::leadingNumber (s);
+    if (! number.has_value())
         return std::nullopt;
-    if (std::abs (v) < std::numeric_limits<double>::min() && ! s.containsChar ('0'))
-        return std::nullopt;
-
-    v *= m;
+    auto v = *number * m;
     if (! std::isfinite (v))
         return std::nullopt;
     if (percent && minimum >= -1.0 && maximum <= 1.0)

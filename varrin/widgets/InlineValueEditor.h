@@ -39,8 +39,9 @@ std::unique_ptr<juce::TextEditor> begin (juce::Component& parent, juce::Rectangl
 } // namespace inline_value_editor
 
 // A typed value with an optional unit ("2.5 kHz", "-6 dB", "150ms", "50%", "3k", the typographic
-// minus, a decimal comma: "1,5k"), clamped into minimum..maximum; nothing when the text holds no
-// finite number, or a comma that cannot be its decimal point ("1,,5", "1,2.5"). The shown
+// minus, a decimal comma: "1,5k", commas between thousands: "1,000,000"), clamped into
+// minimum..maximum; nothing when the text holds no finite number, or a comma that leaves the
+// number in doubt ("2,500", "1,,5", "1.2,5"; see varrin/text/WrittenNumber.h). The shown
 // silence of a level, "\u2212\u221e dB", is the minimum. Times are read into seconds, or into the
 // unit of a value that holds a fraction of them (secondsPerUnit 0.001: milliseconds).
 std::optional<double> parseValueText (const juce::String& text, double minimum, double maximum, double secondsPerUnit = 1.0);

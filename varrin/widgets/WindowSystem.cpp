@@ -108,7 +108,9 @@ bool isWindowSystemKeyDown (unsigned int key)
 namespace
 {
 using ErrorHandler = int (*) (::Display*, XErrorEvent*);
-// what handled the process's errors before: the host's, or Xlib's own, which ends the program
+// What handled the process's errors before ours: the host's, or Xlib's own, which ends the program.
+// It is taken once, as ours is set, never later: a handler found after that may be another
+// module's that hands errors on to ours, and taken as the host's it would hand them back for ever.
 ErrorHandler hostsHandler = nullptr;
 
 int endOurOwnErrors (::Display* d, XErrorEvent* error)
@@ -122,21 +124,19 @@ int endOurOwnErrors (::Display* d, XErrorEvent* error)
 
 void keepWindowSystemErrorsFromTheHost()
 {
-    if (display() == nullptr)
+    // Once per process. Whoever sets a handler after ours chooses what becomes of errors: a module
+    // that protects its host as we do hands them on to ours, a host that replaces ours takes them.
+    static bool set = false;
+    if (set || display() == nullptr)
         return;
+    set = true;
     // The handler stays the process's for as long as the host keeps it, also after the host has
     // unloaded the plug-in: the code it points to must stay where it is.
-    static const bool pinned = []
-    {
-        Dl_info self {};
-        return dladdr (reinterpret_cast<void*> (&endOurOwnErrors), &self) != 0 && self.dli_fname != nullptr
-               && dlopen (self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
-    }();
-    juce::ignoreUnused (pinned);
-    // a host that has set a handler of its own since is wrapped in turn
+    Dl_info self {};
+    if (dladdr (reinterpret_cast<void*> (&endOurOwnErrors), &self) != 0 && self.dli_fname != nullptr)
+        dlopen (self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     const auto before = juce::X11Symbols::getInstance()->xSetErrorHandler (&endOurOwnErrors);
-    if (before != &endOurOwnErrors)
-        hostsHandler = before;
+    hostsHandler = before != &endOurOwnErrors ? before : nullptr;
 }
 #else
 bool isOnScreen (const juce::Component& c) { return c.isShowing(); }

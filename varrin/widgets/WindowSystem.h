@@ -27,8 +27,9 @@ bool isWindowSystemKeyDown (unsigned int windowSystemKeyCode);
 // GTK host ends itself, and the musician's session, on any error it is handed. The program's own
 // requests fail now and then through no fault of its own: a window manager destroys the frame of a
 // host's window that is closing while JUCE, answering the focus leaving, walks up the window tree
-// from the focused window through that frame. From here on such errors of the program's own
-// connection end here; those of the host's connections still reach the host's handler, also one
-// the host set after an earlier call.
+// from the focused window through that frame. From the first call on, such errors of the program's
+// own connection end here, and those of every other connection go to the handler that was the
+// process's before, once. Later calls change nothing, whatever handler is set by then: one set
+// after ours may hand errors on to ours.
 void keepWindowSystemErrorsFromTheHost();
 } // namespace varrin::widgets
