@@ -12,8 +12,10 @@
 #include "support/GestureLog.h"
 #include "ui/EditorActions.h"
 #include "ui/support/EditorWindow.h"
+#include "varrin/widgets/HostWindowKeys.h"
 #include "varrin/widgets/Knob.h"
 #include "varrin/window/ValueControlWindow.h"
+#include "varrin/window/WindowSystemEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -515,6 +517,69 @@ TEST_P (HostKeys, AHeldKeyReachesTheHostAsItsOwnWindowWouldHearIt)
     host_window::pressKey (0x20);
     EXPECT_TRUE (waitFor ([] { return host_window::timesHostUsed (0x20) == 2; }));
     EXPECT_TRUE (upMoves (reso)) << "the knob lost its arrows";
+}
+
+// A key let go goes up in the host before the next press of it, however soon that comes: the
+// program handles the press, the release and the next press one after the other, with nothing of
+// its own (its timers included) running between them, and the host hears two presses.
+TEST_P (HostKeys, AKeyLetGoGoesUpInTheHostBeforeItsNextPress)
+{
+    auto& reso = knob ("RESO");
+    handClick (reso, reso.getFaceCentre().roundToInt());
+    ASSERT_TRUE (upMoves (reso));
+    host_window::setKeyRepeats (0x20, false);
+    host_window::resetKeyCounts();
+    for (const auto down : { true, false, true })
+    {
+        host_window::sendKey (0x20, down);
+        varrin::test::handleWindowSystemEvents();
+    }
+    varrin::test::waitForTheServer();
+    host_window::hearWhatCame();
+    EXPECT_EQ (host_window::timesHostUsed (0x20), 2) << "the host heard the second press as a repeat of the first";
+
+    host_window::sendKey (0x20, false);
+    host_window::setKeyRepeats (0x20, true);
+    EXPECT_TRUE (waitFor ([] { return ! host_window::isDownInHost (0x20); })) << "the host never heard Space go up";
+}
+
+// A key passed on to the host and still held as the editor goes (a host that destroys the view as
+// it closes its window, or the plug-in removed) goes up in the host at once: nothing of the editor
+// is left to see it let go, and a key down for ever would stop the host's own keys.
+TEST_P (HostKeys, AKeyStillDownInTheHostGoesUpThereWhenTheEditorGoes)
+{
+    auto& reso = knob ("RESO");
+    handClick (reso, reso.getFaceCentre().roundToInt());
+    ASSERT_TRUE (upMoves (reso));
+    host_window::setKeyRepeats (0x20, false);
+    host_window::sendKey (0x20, true);
+    varrin::test::handleWindowSystemEvents();
+    varrin::test::waitForTheServer();
+    host_window::hearWhatCame();
+    ASSERT_TRUE (host_window::isDownInHost (0x20)) << "Space never reached the host";
+
+    content.reset();
+    close();
+    varrin::test::waitForTheServer();
+    host_window::hearWhatCame();
+    EXPECT_FALSE (host_window::isDownInHost (0x20)) << "Space stayed down in the host";
+
+    host_window::sendKey (0x20, false);
+    host_window::setKeyRepeats (0x20, true);
+}
+
+// The host's window has the keyboard's focus around the editor only while every window on the way
+// up from the focused one is there. As a host closes its window the window manager destroys the
+// frame around it whenever it likes, between two of the program's requests: a window gone on the
+// way is no host's focus, or the editor would take the focus back into a window that is going.
+TEST_P (HostKeys, AWindowGoneOnTheWayUpFromTheFocusIsNoFocusOfTheHosts)
+{
+    ASSERT_EQ (host_window::focusedWindow(), host_window::focusChild());
+    EXPECT_TRUE (varrin::widgets::host_window_keys::hostHasTheFocusAround (*editor));
+    juce_requests::answerAsGone (host_window::window());
+    const auto seen = varrin::widgets::host_window_keys::hostHasTheFocusAround (*editor);
+    juce_requests::answerAsGone (0);
+    EXPECT_FALSE (seen) << "the host's window had gone, and still had the focus";
 }
 
 // While the host's window has the focus, a key it sends on reaches the control the editor's window

@@ -272,4 +272,24 @@ void clickNow (int button, int count, bool hostTakesFocus)
     }
     XSync (display, False);
 }
+void sendKey (unsigned long keysym, bool down)
+{
+    XTestFakeKeyEvent (display, XKeysymToKeycode (display, (KeySym) keysym), down ? True : False, CurrentTime);
+    XSync (display, False);
+}
+
+void setKeyRepeats (unsigned long keysym, bool on)
+{
+    XKeyboardControl control {};
+    control.key = XKeysymToKeycode (display, (KeySym) keysym);
+    control.auto_repeat_mode = on ? AutoRepeatModeOn : AutoRepeatModeOff;
+    XChangeKeyboardControl (display, KBKey | KBAutoRepeatMode, &control);
+    XSync (display, False);
+}
+
+void hearWhatCame()
+{
+    XSync (display, False);
+    handleEvents();
+}
 } // namespace host_window

@@ -43,6 +43,13 @@ void greetEmbeddedWindow();
 // A key typed on the keyboard (XTest): the X server sends it to the window that has the focus,
 // JUCE's or the host's, and the host's events are handled at once. `control` holds Ctrl down.
 void pressKey (unsigned long keysym, bool control = false);
+// A key going down or up on the keyboard (XTest), with the server's round trip and nothing more:
+// the test has the program and the host handle what comes of it when it chooses.
+void sendKey (unsigned long keysym, bool down);
+// Whether the server repeats the key while it is held (it does unless told otherwise).
+void setKeyRepeats (unsigned long keysym, bool on);
+// The host handles everything the server has sent it up to now.
+void hearWhatCame();
 // Handles what has reached the host's connection: keys it uses itself are counted, the others are
 // sent on to the embedded window. The test's message loop calls it whenever the connection has
 // something to read (connectionNumber()).

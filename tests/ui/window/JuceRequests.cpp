@@ -40,4 +40,26 @@ void betweenTheFocusAndTheNextRequest (std::function<void()> meanwhile)
 }
 
 bool hasRun() { return ran; }
+
+namespace
+{
+juce::X11Symbols::XQueryTree juceQueries = nullptr;
+::Window gone = 0;
+
+Status queryTreeWithOneGone (::Display* d, ::Window w, ::Window* root, ::Window* parent, ::Window** children, unsigned int* count)
+{
+    if (w == gone)
+        return 0;
+    return juceQueries (d, w, root, parent, children, count);
+}
+} // namespace
+
+void answerAsGone (unsigned long window)
+{
+    auto* symbols = juce::X11Symbols::getInstance();
+    if (symbols->xQueryTree != &queryTreeWithOneGone)
+        juceQueries = symbols->xQueryTree;
+    gone = (::Window) window;
+    symbols->xQueryTree = window != 0 ? &queryTreeWithOneGone : juceQueries;
+}
 } // namespace juce_requests

@@ -13,4 +13,8 @@ namespace juce_requests
 // runs once JUCE has the answer and before its next request. True once it has run.
 void betweenTheFocusAndTheNextRequest (std::function<void()> meanwhile);
 bool hasRun();
+
+// Until called again with 0, the window system answers JUCE's questions about that window's place in
+// the window tree as it answers them for a window that has gone.
+void answerAsGone (unsigned long window);
 } // namespace juce_requests
