@@ -113,12 +113,21 @@ using ErrorHandler = int (*) (::Display*, XErrorEvent*);
 // module's that hands errors on to ours, and taken as the host's it would hand them back for ever.
 ErrorHandler hostsHandler = nullptr;
 
+// Whether ours is handing an error on, on this thread (Xlib calls the handler where the failed
+// request's reply is read).
+thread_local bool handingOn = false;
+
 int endOurOwnErrors (::Display* d, XErrorEvent* error)
 {
     // JUCE's connection, as long as it is open (its errors while it closes included)
     if (d != nullptr && d == display())
         return 0;
-    return hostsHandler != nullptr ? hostsHandler (d, error) : 0;
+    // Back from the handler we handed it to: a module that had set its handler before ours has
+    // since wrapped ours in it too. The error has been everywhere it can go.
+    if (handingOn || hostsHandler == nullptr)
+        return 0;
+    const juce::ScopedValueSetter<bool> inside (handingOn, true);
+    return hostsHandler (d, error);
 }
 } // namespace
 

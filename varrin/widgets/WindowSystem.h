@@ -30,6 +30,8 @@ bool isWindowSystemKeyDown (unsigned int windowSystemKeyCode);
 // from the focused window through that frame. From the first call on, such errors of the program's
 // own connection end here, and those of every other connection go to the handler that was the
 // process's before, once. Later calls change nothing, whatever handler is set by then: one set
-// after ours may hand errors on to ours.
+// after ours may hand errors on to ours. An error that comes back to ours from the handler it was
+// handed to (a module whose handler was the process's before ours has wrapped ours since) goes no
+// further.
 void keepWindowSystemErrorsFromTheHost();
 } // namespace varrin::widgets

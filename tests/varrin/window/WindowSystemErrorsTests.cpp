@@ -48,8 +48,13 @@ void failARequest (::Display* d)
     x->xSync (d, False);
 }
 
+// The run, in a process of its own: the host's handler; when `before` is set, the other plug-in's
+// already wrapping it; the first editor; the other plug-in wrapping what it finds then (ours); a
+// second editor; an error of a third connection, then one of the program's own. Prints what each
+// handler heard.
 int hostWithAnotherPlugin()
 {
+    const auto before = juce::SystemStats::getEnvironmentVariable ("VESKAND_WRAPPER_BEFORE_OURS", {}) == "1";
     auto* x = juce::X11Symbols::getInstance();
     auto* ours = juce::XWindowSystem::getInstance()->getDisplay();
     auto* hosts = x->xOpenDisplay (nullptr);
@@ -57,37 +62,55 @@ int hostWithAnotherPlugin()
         return 2;
 
     x->xSetErrorHandler (&hostsOwn);
+    if (before)
+        foundByWrapper = x->xSetErrorHandler (&handsOnWhatItFound);
     varrin::widgets::keepWindowSystemErrorsFromTheHost(); // the first editor
     foundByWrapper = x->xSetErrorHandler (&handsOnWhatItFound);
     varrin::widgets::keepWindowSystemErrorsFromTheHost(); // a second one
 
     failARequest (hosts);
-    std::printf ("an error of the host's connection: the host's handler heard it %d times, the other plug-in's %d\n", hostHeard,
-                 wrapperHeard);
-    const auto hostsErrorWent = hostHeard == 1 && wrapperHeard == 1;
-
+    std::printf ("host %d other %d\n", hostHeard, wrapperHeard);
     hostHeard = wrapperHeard = 0;
     {
         const juce::XWindowSystemUtilities::ScopedXLock lock;
         failARequest (ours);
     }
-    std::printf ("an error of the program's own connection: the host's handler heard it %d times\n", hostHeard);
-    const auto oursEnded = hostHeard == 0;
-
+    std::printf ("own %d\n", hostHeard);
     x->xCloseDisplay (hosts);
-    return hostsErrorWent && oursEnded ? 0 : 1;
+    return 0;
 }
 
 const bool registered = veskand::test::registerProcessRole ("host-with-another-plugin", [] { return hostWithAnotherPlugin(); });
 } // namespace
 
-TEST (WindowSystemErrors, EachReachesTheHostsHandlerOnceWhateverAnotherPluginSetAfterOurs)
+// An error of another connection reaches the handler that was the process's before ours once, and
+// one of the program's own connection reaches nobody. When the other plug-in's handler was the
+// process's before ours and wraps ours later too, the error goes round once (the other plug-in's
+// handler, ours, the other's again) and stops there: ours hands it on once.
+TEST (WindowSystemErrors, EachIsHandedOnOnceWhateverAnotherPluginDoesWithTheHandler)
 {
+    struct Case
+    {
+        const char* otherPlugin;
+        bool before;
+        const char* heard;
+    };
+    const Case cases[] = {
+        { "wraps ours after the first editor", false, "host 1 other 1\nown 0\n" },
+        { "had wrapped the host's before the first editor, and wraps ours after it", true, "host 0 other 2\nown 0\n" },
+    };
     ASSERT_TRUE (registered);
-    auto run = veskand::test::startProcessRole ("host-with-another-plugin", {});
-    ASSERT_NE (run, nullptr);
-    const auto output = run->readAllProcessOutput();
-    ASSERT_TRUE (run->waitForProcessToFinish (60000)) << output;
-    EXPECT_EQ (run->getExitCode(), 0u) << output;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("the other plug-in ") + c.otherPlugin);
+        juce::StringPairArray variables;
+        variables.set ("VESKAND_WRAPPER_BEFORE_OURS", c.before ? "1" : "0");
+        auto run = veskand::test::startProcessRole ("host-with-another-plugin", variables);
+        ASSERT_NE (run, nullptr);
+        const auto output = run->readAllProcessOutput();
+        ASSERT_TRUE (run->waitForProcessToFinish (60000)) << output;
+        EXPECT_EQ (run->getExitCode(), 0u) << output;
+        EXPECT_EQ (output, juce::String (c.heard));
+    }
 }
 } // namespace window_system_errors
