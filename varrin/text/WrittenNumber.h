@@ -32,11 +32,8 @@ inline bool isThousandsGrouping (const juce::StringArray& groups)
 {
     if (groups.size() < 2 || groups[0].isEmpty() || groups[0].length() > 3 || groups[0][0] == '0')
         return false;
-    for (int i = 1; i < groups.size(); ++i)
-        if (groups[i].length() != 3)
-            return false;
-    for (const auto& g : groups)
-        if (! g.containsOnly ("0123456789"))
+    for (int i = 0; i < groups.size(); ++i)
+        if ((i > 0 && groups[i].length() != 3) || ! groups[i].containsOnly ("0123456789"))
             return false;
     return true;
 }
