@@ -123,30 +123,43 @@ function(veskand_development_program target)
     endif()
 endfunction()
 
-# The VST3 plug-in is built from a copy of JUCE's plug-in client module with
-# cmake/patches/juce-vst3-private-data.patch applied: Debian's wrapper trusts the private-data
-# trailer of a restored state, and a damaged one takes the host down (the patch file says how).
-# The copy is made and patched here, at configure time, again whenever the patch changes; only the
-# VST3 wrapper compiles from it (the standalone's wrapper never reads that trailer).
+# The VST3 plug-in is built from a copy of JUCE's plug-in client module with the patches of
+# cmake/patches applied in order (each file says what it mends and why):
+#   juce-vst3-private-data.patch  Debian's wrapper trusts the private-data trailer of a restored
+#                                 state, and a damaged one takes the host down;
+#   juce-vst3-linux-view.patch    the view's run loop registrations and its size as hosts on Linux
+#                                 drive them (one loop for all views, the frame cleared first, a
+#                                 host comparing sizes or checking one before it resizes).
+# The copy is made and patched here, at configure time, again whenever a patch changes; only the
+# VST3 wrapper compiles from it (the standalone's wrapper has neither host state nor host view).
 function(veskand_patch_vst3_wrapper)
     set(original "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
     set(patched_root "${CMAKE_BINARY_DIR}/juce_patched")
-    set(patch_file "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-private-data.patch")
-    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch_file}")
+    set(patch_files
+        "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-private-data.patch"
+        "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-linux-view.patch")
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patch_files})
 
-    file(SHA256 "${patch_file}" patch_hash)
-    set(stamp "${patched_root}/applied-${patch_hash}")
+    set(hashes)
+    foreach(patch_file ${patch_files})
+        file(SHA256 "${patch_file}" patch_hash)
+        string(APPEND hashes "${patch_hash}")
+    endforeach()
+    string(SHA256 patches_hash "${hashes}")
+    set(stamp "${patched_root}/applied-${patches_hash}")
     if(NOT EXISTS "${stamp}")
         find_program(VESKAND_PATCH_PROGRAM patch REQUIRED)
         file(REMOVE_RECURSE "${patched_root}")
         file(COPY "${original}" DESTINATION "${patched_root}" NO_SOURCE_PERMISSIONS)
-        execute_process(COMMAND "${VESKAND_PATCH_PROGRAM}" -p1 --forward --batch --input "${patch_file}"
-                        WORKING_DIRECTORY "${patched_root}/juce_audio_plugin_client"
-                        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-        if(NOT result EQUAL 0)
-            file(REMOVE_RECURSE "${patched_root}")
-            message(FATAL_ERROR "The patch ${patch_file} does not apply to ${original}:\n${output}")
-        endif()
+        foreach(patch_file ${patch_files})
+            execute_process(COMMAND "${VESKAND_PATCH_PROGRAM}" -p1 --forward --batch --input "${patch_file}"
+                            WORKING_DIRECTORY "${patched_root}/juce_audio_plugin_client"
+                            RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+            if(NOT result EQUAL 0)
+                file(REMOVE_RECURSE "${patched_root}")
+                message(FATAL_ERROR "The patch ${patch_file} does not apply to ${original}:\n${output}")
+            endif()
+        endforeach()
         file(WRITE "${stamp}" "")
     endif()
 
