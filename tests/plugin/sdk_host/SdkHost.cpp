@@ -76,6 +76,18 @@ void Display::click (int screenX, int screenY, unsigned button)
     sync();
 }
 
+void Display::drag (int fromX, int fromY, int toX, int toY)
+{
+    auto* d = xdisplay (display);
+    XTestFakeMotionEvent (d, -1, fromX, fromY, 0);
+    XTestFakeButtonEvent (d, 1, True, 0);
+    constexpr int steps = 10;
+    for (int i = 1; i <= steps; ++i)
+        XTestFakeMotionEvent (d, -1, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps, 0);
+    XTestFakeButtonEvent (d, 1, False, 0);
+    sync();
+}
+
 void Display::controlKey (unsigned long keysym)
 {
     auto* d = xdisplay (display);
@@ -167,6 +179,7 @@ std::vector<Linux::IEventHandler*> RunLoop::registeredHandlers() const
 
 tresult PLUGIN_API RunLoop::registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd)
 {
+    ++calls;
     if (handler == nullptr)
         return kInvalidArgument;
     handler->addRef();
@@ -176,6 +189,7 @@ tresult PLUGIN_API RunLoop::registerEventHandler (Linux::IEventHandler* handler,
 
 tresult PLUGIN_API RunLoop::unregisterEventHandler (Linux::IEventHandler* handler)
 {
+    ++calls;
     if (handler == nullptr)
         return kInvalidArgument;
     auto removed = false;
@@ -512,6 +526,12 @@ void HostView::userResize (Size size, bool checkFirst)
 void HostView::clickAt (int windowX, int windowY, unsigned button)
 {
     display.click (hostWindow->screenX() + windowX, hostWindow->screenY() + windowY, button);
+}
+
+void HostView::dragAt (int fromX, int fromY, int toX, int toY)
+{
+    const auto x0 = hostWindow->screenX(), y0 = hostWindow->screenY();
+    display.drag (x0 + fromX, y0 + fromY, x0 + toX, y0 + toY);
 }
 
 void HostView::controlKey (unsigned long keysym) { display.controlKey (keysym); }

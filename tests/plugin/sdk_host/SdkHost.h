@@ -52,6 +52,8 @@ public:
 
     // a press and release of a pointer button (1 the left, 3 the right) at a place of the screen
     void click (int screenX, int screenY, unsigned button = 1);
+    // the left button pressed at one place, moved in steps to another and let go there
+    void drag (int fromX, int fromY, int toX, int toY);
     // a key pressed and let go with Control held, by its X key symbol
     void controlKey (unsigned long keysym);
     void sync();
@@ -85,6 +87,8 @@ public:
     };
     const std::vector<Registration>& registrations() const { return handlers; }
     int timerCount() const { return (int) timers.size(); }
+    // every call of the plug-in's that registered or unregistered an event handler
+    int registrationCalls() const { return calls; }
     int registrationsOf (Steinberg::Linux::IEventHandler* handler) const;
     // every handler registered with the loop, each once
     std::vector<Steinberg::Linux::IEventHandler*> registeredHandlers() const;
@@ -111,6 +115,7 @@ private:
     // plug-in is never released or called once the test has seen it.
     std::vector<Registration> handlers;
     std::vector<Timer> timers;
+    int calls = 0;
 };
 
 class HostApplication : public Steinberg::Vst::IHostApplication
@@ -221,8 +226,9 @@ public:
     void userResize (Size size, bool checkFirst);
     Size checkSize (Size size);
 
-    // a click at a point of the host's window, and a key
+    // a click or a drag at points of the host's window, and a key
     void clickAt (int windowX, int windowY, unsigned button = 1);
+    void dragAt (int fromX, int fromY, int toX, int toY);
     void controlKey (unsigned long keysym);
 
     // every resizeView the view made, and the size it reported when the host asked at that moment

@@ -170,8 +170,10 @@ TEST_F (Vst3ViewHosting, AnInstanceDeletedLeavesTheOtherEditorRegisteredAndAnswe
         ASSERT_GT (registered, 0);
 
         putInto (state, loop, *views[0]);
+        const auto callsBefore = loop.registrationCalls();
         deleteInstance (0);
         EXPECT_EQ (loop.registrationsOf (handlers.front()), registered) << "the editor still open keeps its registrations";
+        EXPECT_EQ (loop.registrationCalls(), callsBefore) << "what serves the other editor is left as it is";
 
         loop.serve (300);
         EXPECT_GT (pixelsAPageSwitchChanges (loop, second, 3), pageSwitchPixels) << "the editor left open answers a click";
@@ -246,21 +248,30 @@ TEST_F (Vst3ViewHosting, ViewsThatComeAndGoInAnyOrderKeepTheLoopServingTheOpenOn
 // what a removed view leaves behind
 
 // The SDK's example host clears the frame before it removes the view, and its loop takes away one
-// registration per call; Ardour removes the view first. Whatever the order and the loop, nothing of
-// the plug-in's stays registered: the loop would call a handler the plug-in has freed.
+// registration per call; Ardour removes the view first; a careless host lets go of a view it never
+// removed. Two editors share the loop: whatever the order and the loop, the one left keeps its
+// registrations, and once it is removed too nothing of the plug-in's stays registered, before the
+// host lets go of the view as after (the loop would call a handler the plug-in has freed).
 TEST_F (Vst3ViewHosting, ARemovedViewLeavesNothingInTheRunLoop)
 {
+    enum class Removal
+    {
+        frameClearedFirst,
+        frameClearedAfter,
+        letGoWithoutRemoval
+    };
     struct Case
     {
-        bool clearFrameFirst;
+        Removal removal;
         Unregistering way;
         const char* name;
     };
     const Case cases[] {
-        { true, Unregistering::onePerCall, "frame cleared first, one registration per call" },
-        { true, Unregistering::everyRegistration, "frame cleared first, every registration at once" },
-        { false, Unregistering::onePerCall, "frame cleared after, one registration per call" },
-        { false, Unregistering::everyRegistration, "frame cleared after, every registration at once" },
+        { Removal::frameClearedFirst, Unregistering::onePerCall, "frame cleared first, one registration per call" },
+        { Removal::frameClearedFirst, Unregistering::everyRegistration, "frame cleared first, every registration at once" },
+        { Removal::frameClearedAfter, Unregistering::onePerCall, "frame cleared after, one registration per call" },
+        { Removal::frameClearedAfter, Unregistering::everyRegistration, "frame cleared after, every registration at once" },
+        { Removal::letGoWithoutRemoval, Unregistering::onePerCall, "the first let go of without removal, one registration per call" },
     };
     for (const auto& c : cases)
     {
@@ -269,15 +280,26 @@ TEST_F (Vst3ViewHosting, ARemovedViewLeavesNothingInTheRunLoop)
         {
             SCOPED_TRACE (nameOf (state));
             auto& loop = newLoop (c.way);
-            auto& view = openEditor (loop, 0, 0);
-            ASSERT_FALSE (loop.registrations().empty());
-            putInto (state, loop, view);
-            deleteInstance (0, c.clearFrameFirst);
+            auto& first = openEditor (loop, 0, 0);
+            auto& second = openEditor (loop, 0, 900);
+            const auto registered = loop.registrations().size();
+            ASSERT_GT (registered, 0u);
+
+            putInto (state, loop, first);
+            if (c.removal == Removal::letGoWithoutRemoval)
+                first.releaseView();
+            else
+                first.close (c.removal == Removal::frameClearedFirst);
+            EXPECT_EQ (loop.registrations().size(), registered) << "the second editor keeps its registrations";
+
+            putInto (state, loop, second);
+            second.close (c.removal == Removal::frameClearedFirst);
             // a handler left behind may be freed already: the loop must not serve it again
             ASSERT_TRUE (loop.registrations().empty());
-            EXPECT_EQ (loop.timerCount(), 0);
             views.clear();
             instances.clear();
+            ASSERT_TRUE (loop.registrations().empty());
+            EXPECT_EQ (loop.timerCount(), 0);
             loop.serve (200);
         }
     }
@@ -326,9 +348,10 @@ TEST_F (Vst3ViewHosting, AViewOpenedAndClosedAgainAndAgainLeavesNothingBehind)
 // ---------------------------------------------------------------------------------------------
 // sizes
 
-// Every scale the editor chooses itself ends as the host's window size, in a host that compares
-// the view's size with the request before it follows (the SDK's example host) as in one that
-// follows at once (Ardour). Until the host has confirmed a size, the view reports the old one.
+// Every scale the editor chooses itself (its keys, a drag of its corner) ends as the host's window
+// size, in a host that compares the view's size with the request before it follows (the SDK's
+// example host) as in one that follows at once (Ardour). Until the host has confirmed a size, the
+// view reports the old one.
 TEST_F (Vst3ViewHosting, TheHostsWindowFollowsEveryScaleTheEditorChooses)
 {
     for (auto resizing : { Resizing::comparesFirst, Resizing::followsAtOnce })
@@ -359,6 +382,16 @@ TEST_F (Vst3ViewHosting, TheHostsWindowFollowsEveryScaleTheEditorChooses)
             EXPECT_EQ (view.reportedSize(), step.size);
             before = step.size;
         }
+
+        // the corner resizer dragged a third of the way to the next size and more
+        view.requests.clear();
+        view.dragAt (standard.width - 6, standard.height - 6, standard.width + 300, standard.height + 200);
+        loop.serve (1000);
+        ASSERT_FALSE (view.requests.empty());
+        EXPECT_EQ (view.requests.front().reportedThen, standard);
+        EXPECT_EQ (view.window()->size(), larger);
+        EXPECT_EQ (view.window()->childSize(), larger);
+        scaleKey (loop, view, zeroKey);
         deleteInstance (0);
         views.clear();
         instances.clear();
