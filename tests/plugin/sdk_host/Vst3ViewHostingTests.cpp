@@ -36,6 +36,12 @@ Module& module()
     return loaded;
 }
 
+Display& hostDisplay()
+{
+    static Display display;
+    return display;
+}
+
 // A blank spot of the canvas, between the header and the pages: a click there gives the editor the
 // keys without pressing anything.
 const juce::Point<float> blank { 700.0f, 110.0f };
@@ -145,7 +151,8 @@ protected:
         loop.serve (800);
     }
 
-    Display display;
+    // the host's own connection, one for the whole run as a host keeps it
+    Display& display = hostDisplay();
     std::vector<std::unique_ptr<RunLoop>> loops;
     std::vector<std::unique_ptr<Instance>> instances;
     std::vector<std::unique_ptr<HostView>> views;
