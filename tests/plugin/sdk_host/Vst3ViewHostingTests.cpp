@@ -152,6 +152,26 @@ protected:
     }
 
     // the host's own connection, one for the whole run as a host keeps it
+    // A check run once in each kind of host that follows the view's sizes, on an editor freshly
+    // opened and brought to scale 1, which goes back to scale 1 when the check is done.
+    template <typename Check>
+    void inEveryResizingHost (Check check)
+    {
+        for (auto resizing : { Resizing::comparesFirst, Resizing::followsAtOnce })
+        {
+            SCOPED_TRACE (resizing == Resizing::comparesFirst ? "compares first" : "follows at once");
+            auto& loop = newLoop();
+            auto& view = openEditor (loop, 0, 0, resizing);
+            scaleKey (loop, view, zeroKey);
+            ASSERT_EQ (view.window()->size(), standard);
+            check (loop, view);
+            scaleKey (loop, view, zeroKey);
+            deleteInstance (0);
+            views.clear();
+            instances.clear();
+        }
+    }
+
     Display& display = hostDisplay();
     std::vector<std::unique_ptr<RunLoop>> loops;
     std::vector<std::unique_ptr<Instance>> instances;
@@ -361,14 +381,8 @@ TEST_F (Vst3ViewHosting, AViewOpenedAndClosedAgainAndAgainLeavesNothingBehind)
 // view reports the old one.
 TEST_F (Vst3ViewHosting, TheHostsWindowFollowsEveryScaleTheEditorChooses)
 {
-    for (auto resizing : { Resizing::comparesFirst, Resizing::followsAtOnce })
+    inEveryResizingHost ([this] (RunLoop& loop, HostView& view)
     {
-        SCOPED_TRACE (resizing == Resizing::comparesFirst ? "compares first" : "follows at once");
-        auto& loop = newLoop();
-        auto& view = openEditor (loop, 0, 0, resizing);
-        scaleKey (loop, view, zeroKey);
-        ASSERT_EQ (view.window()->size(), standard);
-
         struct Step
         {
             unsigned long key;
@@ -378,7 +392,7 @@ TEST_F (Vst3ViewHosting, TheHostsWindowFollowsEveryScaleTheEditorChooses)
         for (const auto step : { Step { equalsKey, larger }, Step { equalsKey, largest }, Step { minusKey, larger }, Step { minusKey, standard },
                                  Step { minusKey, smallest }, Step { zeroKey, standard } })
         {
-            SCOPED_TRACE (std::to_string (step.size.width) + " x " + std::to_string (step.size.height));
+            SCOPED_TRACE (step.size);
             view.requests.clear();
             scaleKey (loop, view, step.key);
             ASSERT_FALSE (view.requests.empty()) << "the editor asks the host for its new size";
@@ -398,38 +412,26 @@ TEST_F (Vst3ViewHosting, TheHostsWindowFollowsEveryScaleTheEditorChooses)
         EXPECT_EQ (view.requests.front().reportedThen, standard);
         EXPECT_EQ (view.window()->size(), larger);
         EXPECT_EQ (view.window()->childSize(), larger);
-        scaleKey (loop, view, zeroKey);
-        deleteInstance (0);
-        views.clear();
-        instances.clear();
-    }
+    });
 }
 
 // A host that sizes its window freely and tells the view: the editor snaps to the nearest scale and
 // the host's window follows it there, also when the host compares sizes first.
 TEST_F (Vst3ViewHosting, AWindowSizedFreelyEndsAtTheScaleTheEditorSnapsTo)
 {
-    for (auto resizing : { Resizing::comparesFirst, Resizing::followsAtOnce })
+    inEveryResizingHost ([] (RunLoop& loop, HostView& view)
     {
-        SCOPED_TRACE (resizing == Resizing::comparesFirst ? "compares first" : "follows at once");
-        auto& loop = newLoop();
-        auto& view = openEditor (loop, 0, 0, resizing);
-        scaleKey (loop, view, zeroKey);
         for (const auto& [free, step] : { std::pair { Size { 1500, 1000 }, larger }, std::pair { Size { 1100, 720 }, smallest },
                                           std::pair { Size { 1900, 1250 }, largest }, std::pair { Size { 1350, 880 }, standard } })
         {
-            SCOPED_TRACE (std::to_string (free.width) + " x " + std::to_string (free.height));
+            SCOPED_TRACE (free);
             view.userResize (free, false);
             loop.serve (1000);
             EXPECT_EQ (view.window()->size(), step);
             EXPECT_EQ (view.window()->childSize(), step);
             EXPECT_EQ (view.reportedSize(), step);
         }
-        scaleKey (loop, view, zeroKey);
-        deleteInstance (0);
-        views.clear();
-        instances.clear();
-    }
+    });
 }
 
 // A host that asks before it sizes its window gets the size of the scale the editor would snap to,
@@ -444,7 +446,7 @@ TEST_F (Vst3ViewHosting, ASizeCheckIsAnsweredWithTheSizeTheEditorSnapsTo)
                                          std::pair { Size { 1998, 1317 }, largest },
                                          std::pair { Size { 1, 1 }, smallest } })
     {
-        SCOPED_TRACE (std::to_string (asked.width) + " x " + std::to_string (asked.height));
+        SCOPED_TRACE (asked);
         EXPECT_EQ (view.checkSize (asked), answer);
         view.requests.clear();
         view.userResize (asked, true);
