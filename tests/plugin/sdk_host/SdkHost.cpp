@@ -88,15 +88,17 @@ void Display::drag (int fromX, int fromY, int toX, int toY)
     sync();
 }
 
-void Display::controlKey (unsigned long keysym)
+void Display::key (unsigned long keysym, bool withControl)
 {
     auto* d = xdisplay (display);
     const auto control = XKeysymToKeycode (d, XK_Control_L);
-    const auto key = XKeysymToKeycode (d, (KeySym) keysym);
-    XTestFakeKeyEvent (d, control, True, 0);
-    XTestFakeKeyEvent (d, key, True, 0);
-    XTestFakeKeyEvent (d, key, False, 0);
-    XTestFakeKeyEvent (d, control, False, 0);
+    const auto code = XKeysymToKeycode (d, (KeySym) keysym);
+    if (withControl)
+        XTestFakeKeyEvent (d, control, True, 0);
+    XTestFakeKeyEvent (d, code, True, 0);
+    XTestFakeKeyEvent (d, code, False, 0);
+    if (withControl)
+        XTestFakeKeyEvent (d, control, False, 0);
     sync();
 }
 
@@ -534,7 +536,7 @@ void HostView::dragAt (int fromX, int fromY, int toX, int toY)
     display.drag (x0 + fromX, y0 + fromY, x0 + toX, y0 + toY);
 }
 
-void HostView::controlKey (unsigned long keysym) { display.controlKey (keysym); }
+void HostView::key (unsigned long keysym, bool withControl) { display.key (keysym, withControl); }
 
 // the host's window changed size on the server: the view hears of it when its size differs
 void HostView::windowResized (Size size)

@@ -54,8 +54,8 @@ public:
     void click (int screenX, int screenY, unsigned button = 1);
     // the left button pressed at one place, moved in steps to another and let go there
     void drag (int fromX, int fromY, int toX, int toY);
-    // a key pressed and let go with Control held, by its X key symbol
-    void controlKey (unsigned long keysym);
+    // a key pressed and let go, with Control held or not, by its X key symbol
+    void key (unsigned long keysym, bool withControl = false);
     void sync();
 
 private:
@@ -229,7 +229,7 @@ public:
     // a click or a drag at points of the host's window, and a key
     void clickAt (int windowX, int windowY, unsigned button = 1);
     void dragAt (int fromX, int fromY, int toX, int toY);
-    void controlKey (unsigned long keysym);
+    void key (unsigned long keysym, bool withControl = false);
 
     // every resizeView the view made, and the size it reported when the host asked at that moment
     struct Request

@@ -24,8 +24,9 @@ using Resizing = HostView::Resizing;
 // the window sizes of the editor's four scales
 constexpr Size smallest { 999, 658 }, standard { 1332, 878 }, larger { 1665, 1098 }, largest { 1998, 1317 };
 
-// X key symbols of the scale keys
+// X key symbols of the scale keys, and of the keys that pick from a menu and close the settings
 constexpr unsigned long equalsKey = 0x3d, minusKey = 0x2d, zeroKey = 0x30;
+constexpr unsigned long upKey = 0xff52, returnKey = 0xff0d, escapeKey = 0xff1b;
 
 // the pixels a page switch changes at the least: most of the window
 constexpr int pageSwitchPixels = 300000;
@@ -147,7 +148,7 @@ protected:
     {
         clickCanvas (view, blank);
         loop.serve (200);
-        view.controlKey (key);
+        view.key (key, true);
         loop.serve (800);
     }
 
@@ -375,10 +376,10 @@ TEST_F (Vst3ViewHosting, AViewOpenedAndClosedAgainAndAgainLeavesNothingBehind)
 // ---------------------------------------------------------------------------------------------
 // sizes
 
-// Every scale the editor chooses itself (its keys, a drag of its corner) ends as the host's window
-// size, in a host that compares the view's size with the request before it follows (the SDK's
-// example host) as in one that follows at once (Ardour). Until the host has confirmed a size, the
-// view reports the old one.
+// Every scale the editor chooses itself (its keys, its settings, a drag of its corner) ends as the
+// host's window size, in a host that compares the view's size with the request before it follows
+// (the SDK's example host) as in one that follows at once (Ardour). Until the host has confirmed a
+// size, the view reports the old one.
 TEST_F (Vst3ViewHosting, TheHostsWindowFollowsEveryScaleTheEditorChooses)
 {
     inEveryResizingHost ([this] (RunLoop& loop, HostView& view)
@@ -403,6 +404,22 @@ TEST_F (Vst3ViewHosting, TheHostsWindowFollowsEveryScaleTheEditorChooses)
             EXPECT_EQ (view.reportedSize(), step.size);
             before = step.size;
         }
+
+        // the settings' 1.25 tab: the workflow menu's last item opens the settings
+        view.requests.clear();
+        clickCanvas (view, canvas::menuButton);
+        loop.serve (600);
+        view.key (upKey);
+        view.key (returnKey);
+        loop.serve (600);
+        clickCanvas (view, canvas::scaleTab (2));
+        loop.serve (1000);
+        ASSERT_FALSE (view.requests.empty()) << "the settings set the scale";
+        EXPECT_EQ (view.requests.front().reportedThen, standard);
+        EXPECT_EQ (view.window()->size(), larger);
+        EXPECT_EQ (view.window()->childSize(), larger);
+        view.key (escapeKey);
+        scaleKey (loop, view, zeroKey);
 
         // the corner resizer dragged a third of the way to the next size and more
         view.requests.clear();
