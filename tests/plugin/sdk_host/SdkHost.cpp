@@ -108,8 +108,6 @@ void Display::sync() { XSync (xdisplay (display), False); }
 
 RunLoop::RunLoop (Display& d, Unregistering w) : display (d), way (w) {}
 
-RunLoop::~RunLoop() = default;
-
 void RunLoop::serve (int milliseconds)
 {
     const auto end = nowMs() + milliseconds;
@@ -423,22 +421,6 @@ Size HostWindow::childSize() const
     return result;
 }
 
-std::vector<unsigned> HostWindow::grab() const
-{
-    auto* xd = xdisplay (display.get());
-    const auto area = size();
-    std::vector<unsigned> pixels;
-    auto* image = XGetImage (xd, DefaultRootWindow (xd), x, y, (unsigned) area.width, (unsigned) area.height, AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return pixels;
-    pixels.reserve ((size_t) area.width * (size_t) area.height);
-    for (int row = 0; row < area.height; ++row)
-        for (int column = 0; column < area.width; ++column)
-            pixels.push_back ((unsigned) XGetPixel (image, column, row) & 0xffffffu);
-    XDestroyImage (image);
-    return pixels;
-}
-
 // ---------------------------------------------------------------------------------------------
 
 HostView::HostView (Display& d, RunLoop& l, IPlugView* v, int xIn, int yIn, Resizing r)
@@ -593,15 +575,5 @@ tresult PLUGIN_API HostView::queryInterface (const TUID iid, void** obj)
     }
     *obj = nullptr;
     return kNoInterface;
-}
-
-int pixelsChanged (const std::vector<unsigned>& before, const std::vector<unsigned>& after)
-{
-    const auto common = std::min (before.size(), after.size());
-    auto changed = (int) (std::max (before.size(), after.size()) - common);
-    for (size_t i = 0; i < common; ++i)
-        if (before[i] != after[i])
-            ++changed;
-    return changed;
 }
 } // namespace veskand::test::sdk

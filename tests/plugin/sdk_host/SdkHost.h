@@ -74,7 +74,6 @@ public:
     enum class Unregistering { everyRegistration, onePerCall };
 
     explicit RunLoop (Display& display, Unregistering way = Unregistering::everyRegistration);
-    ~RunLoop();
 
     // runs the loop for a while: the plug-in's descriptors as they become readable, its timers as
     // they fall due, the host's own windows' events
@@ -112,7 +111,7 @@ private:
     Display& display;
     Unregistering way;
     // Registrations hold a reference to their handler, as the SDK's loop does; one left behind by a
-    // plug-in is never released or called once the test has seen it.
+    // plug-in is never released, since its handler may be freed already.
     std::vector<Registration> handlers;
     std::vector<Timer> timers;
     int calls = 0;
@@ -182,8 +181,6 @@ public:
     Size childSize() const;
     int screenX() const { return x; }
     int screenY() const { return y; }
-    // what the screen shows of the window, one 0xRRGGBB value a pixel, row by row
-    std::vector<unsigned> grab() const;
 
     // the window's size changed on the server
     std::function<void (Size)> onResized;
@@ -212,7 +209,6 @@ public:
     bool open();
     // The view taken out of its window: with the frame cleared first (the SDK's order) or after.
     void close (bool clearFrameFirst);
-    bool isOpen() const { return attached; }
     // the view let go of (the plug-in destroys it)
     void releaseView();
     // the host's window destroyed while the view is out of it: the next open makes a new one
@@ -255,7 +251,4 @@ private:
     Size lastWindowSize;
     bool attached = false, inResize = false;
 };
-
-// How many pixels differ between two pictures of one window.
-int pixelsChanged (const std::vector<unsigned>& before, const std::vector<unsigned>& after);
 } // namespace veskand::test::sdk

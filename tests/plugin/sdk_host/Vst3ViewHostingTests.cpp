@@ -6,6 +6,7 @@
 // vst3_editor_session.sh, which also fails the run on any JUCE assertion or leak the plug-in reports.
 #include "SdkHost.h"
 #include "support/EditorCanvasPlaces.h"
+#include "support/ScreenGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,8 @@ constexpr Size smallest { 999, 658 }, standard { 1332, 878 }, larger { 1665, 109
 constexpr unsigned long equalsKey = 0x3d, minusKey = 0x2d, zeroKey = 0x30;
 constexpr unsigned long upKey = 0xff52, returnKey = 0xff0d, escapeKey = 0xff1b;
 
-// the pixels a page switch changes at the least: most of the window
-constexpr int pageSwitchPixels = 300000;
+// the share of the window a page switch changes at the least (it changes about 0.6 of it)
+constexpr float pageSwitchShare = 0.25f;
 
 Module& module()
 {
@@ -125,13 +126,21 @@ protected:
         view.clickAt (at.x, at.y, button);
     }
 
-    // The editor's page switch, seen on the screen: a click on a page's tab changes most of the window.
-    static int pixelsAPageSwitchChanges (RunLoop& loop, HostView& view, int page)
+    // what the screen shows of the host's window
+    juce::Image shotOf (HostView& view)
     {
-        const auto before = view.window()->grab();
+        const auto* window = view.window();
+        const auto size = window->size();
+        return veskand::test::grabScreen (display.get(), { window->screenX(), window->screenY(), size.width, size.height });
+    }
+
+    // The editor's page switch, seen on the screen: a click on a page's tab changes much of the window.
+    float shareAPageSwitchChanges (RunLoop& loop, HostView& view, int page)
+    {
+        const auto before = shotOf (view);
         clickCanvas (view, canvas::pageButton (page));
         loop.serve (1200);
-        return pixelsChanged (before, view.window()->grab());
+        return veskand::test::shareChanged (before, shotOf (view));
     }
 
     static void putInto (EditorState state, RunLoop& loop, HostView& view)
@@ -204,8 +213,8 @@ TEST_F (Vst3ViewHosting, AnInstanceDeletedLeavesTheOtherEditorRegisteredAndAnswe
         EXPECT_EQ (loop.registrationCalls(), callsBefore) << "what serves the other editor is left as it is";
 
         loop.serve (300);
-        EXPECT_GT (pixelsAPageSwitchChanges (loop, second, 3), pageSwitchPixels) << "the editor left open answers a click";
-        EXPECT_GT (pixelsAPageSwitchChanges (loop, second, 0), pageSwitchPixels);
+        EXPECT_GT (shareAPageSwitchChanges (loop, second, 3), pageSwitchShare) << "the editor left open answers a click";
+        EXPECT_GT (shareAPageSwitchChanges (loop, second, 0), pageSwitchShare);
 
         deleteInstance (1);
         EXPECT_TRUE (loop.registrations().empty());
@@ -364,8 +373,8 @@ TEST_F (Vst3ViewHosting, AViewOpenedAndClosedAgainAndAgainLeavesNothingBehind)
         SCOPED_TRACE (again);
         ASSERT_TRUE (view.open());
         loop.serve (1500);
-        EXPECT_GT (pixelsAPageSwitchChanges (loop, view, 3), pageSwitchPixels);
-        EXPECT_GT (pixelsAPageSwitchChanges (loop, view, 0), pageSwitchPixels);
+        EXPECT_GT (shareAPageSwitchChanges (loop, view, 3), pageSwitchShare);
+        EXPECT_GT (shareAPageSwitchChanges (loop, view, 0), pageSwitchShare);
         view.close (true);
         ASSERT_TRUE (loop.registrations().empty());
         if (std::string (again) == "same window")
