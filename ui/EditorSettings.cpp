@@ -498,8 +498,13 @@ bool SettingsFile::save()
         reloadIfChanged();
         return true;
     }
+    // another process kept the file for the whole limit: the change stays and is tried again
+    // later by itself, since the musician who starred a preset may change nothing more
     if (! processLock.enter (lockTimeoutMs))
+    {
+        startTimer (delayedSaveMs);
         return false;
+    }
     const juce::ScopeGuard unlock { [this] { processLock.exit(); } };
 
     auto contents = readSettingsFile (file, lastSyncedBytes, lastSynced);

@@ -77,7 +77,8 @@ public:
 
     // Writes the keys this process set or removed since it last read or wrote the file into what
     // the file holds now, under a lock every process takes, by replacing the file in one step; then
-    // holds what it wrote. False when nothing was written: the changes stay and go with the next save.
+    // holds what it wrote. False when nothing was written: the changes stay and go with the next save,
+    // which comes by itself after the delay when another process held the file too long.
     // A file its reader would refuse is never written (the problem says why). With no change of its
     // own, it only takes in what another process wrote.
     bool save();

@@ -15,7 +15,8 @@ namespace settings_processes
 {
 // what the second process is told
 const juce::String fileVariable { "VESKAND_PEER_SETTINGS" }, setVariable { "VESKAND_PEER_SET" }, removeVariable { "VESKAND_PEER_REMOVE" },
-    prefixVariable { "VESKAND_PEER_PREFIX" }, countVariable { "VESKAND_PEER_COUNT" }, markerVariable { "VESKAND_PEER_MARKER" };
+    prefixVariable { "VESKAND_PEER_PREFIX" }, countVariable { "VESKAND_PEER_COUNT" }, markerVariable { "VESKAND_PEER_MARKER" },
+    refusedVariable { "VESKAND_PEER_REFUSED" };
 
 juce::String variable (const juce::String& name) { return juce::SystemStats::getEnvironmentVariable (name, {}); }
 juce::File peerFile() { return juce::File (variable (fileVariable)); }
@@ -31,18 +32,32 @@ const bool editRegistered = registerProcessRole ("settings-edit", []
     return settings->save() ? 0 : 1;
 });
 
-// Stars prefix0, prefix1, ... one at a time, each saved at once, as the browser does.
+// Saves until what it holds is written: a save refused for want of the lock keeps its changes for
+// the next. False when the file was never free for the whole limit.
+bool saveUntilWritten (ui::SettingsFile& settings, int limitMs = 60000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+    while (! settings.save())
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+    return true;
+}
+
+// Stars prefix0, prefix1, ... one at a time, each saved at once, as the browser does, and goes on
+// when a save is refused, as the browser does too; the first refusal makes the file that
+// VESKAND_PEER_REFUSED names, if any. Ends once all it starred is written.
 const bool starRegistered = registerProcessRole ("settings-star", []
 {
     auto settings = ui::openSharedSettingsFile (peerFile());
     const auto prefix = variable (prefixVariable);
+    const juce::File refused (variable (refusedVariable));
     for (int i = 0; i < variable (countVariable).getIntValue(); ++i)
     {
         settings->setValue (prefix + juce::String (i), true);
-        if (! settings->save())
-            return 1;
+        if (! settings->save() && refused != juce::File())
+            refused.create();
     }
-    return 0;
+    return saveUntilWritten (*settings) ? 0 : 1;
 });
 
 // Holds the file's lock until the marker file is gone, as a process in the middle of a save.
@@ -59,16 +74,10 @@ const bool holdRegistered = registerProcessRole ("settings-hold", []
     return 0;
 });
 
-void expectFinished (juce::ChildProcess& peer)
-{
-    ASSERT_TRUE (peer.waitForProcessToFinish (60000)) << "the second process never finished";
-    EXPECT_EQ (peer.getExitCode(), 0u) << peer.readAllProcessOutput();
-}
-
 class SettingsFileBetweenProcesses : public EditorFixture
 {
 protected:
-    std::unique_ptr<juce::ChildProcess> start (const juce::String& role, juce::StringPairArray variables)
+    std::unique_ptr<SecondProcess> start (const juce::String& role, juce::StringPairArray variables)
     {
         variables.set (fileVariable, settingsFile().getFullPathName());
         return startProcessRole (role, variables);
@@ -81,16 +90,16 @@ protected:
         variables.set (markerVariable, marker.getFullPathName());
         holder = start ("settings-hold", variables);
         ASSERT_NE (holder, nullptr);
-        ASSERT_TRUE (pumpUntil ([this] { return marker.exists(); })) << holder->readAllProcessOutput();
+        ASSERT_TRUE (pumpUntil ([this] { return marker.exists(); })) << holder->output();
     }
     void release()
     {
         marker.deleteFile();
-        expectFinished (*holder);
+        EXPECT_TRUE (holder->succeeds());
     }
 
     juce::File marker { home.settingsFolder().getSiblingFile ("held") };
-    std::unique_ptr<juce::ChildProcess> holder;
+    std::unique_ptr<SecondProcess> holder;
 };
 } // namespace settings_processes
 } // namespace
@@ -109,7 +118,7 @@ TEST_F (SettingsFileBetweenProcesses, EachKeyKeepsItsLastWriteAndAnUnstarredFavo
     variables.set (removeVariable, "fav_unstarred.xml");
     auto peer = start ("settings-edit", variables);
     ASSERT_NE (peer, nullptr);
-    expectFinished (*peer);
+    ASSERT_TRUE (peer->succeeds());
 
     // this process's next writes: a page, and a scale written after the other's
     editor->setPage (ui::MainPage::Fx);
@@ -131,29 +140,47 @@ TEST_F (SettingsFileBetweenProcesses, EachKeyKeepsItsLastWriteAndAnUnstarredFavo
 TEST_F (SettingsFileBetweenProcesses, FavouritesStarredInBothProcessesAtTheSameTimeAllSurvive)
 {
     auto settings = ui::openSettingsFile ("Veskand", "settings");
+    // a third process holds the file past a save's limit as both start, so each meets a refused
+    // save and has to write what it kept with a later one
+    holdLockInAnotherProcess();
+    const auto peerRefused = marker.getSiblingFile ("peer-refused");
     constexpr int theirCount = 150;
     juce::StringPairArray variables;
     variables.set (prefixVariable, "fav_theirs_");
     variables.set (countVariable, juce::String (theirCount));
+    variables.set (refusedVariable, peerRefused.getFullPathName());
     auto peer = start ("settings-star", variables);
     ASSERT_NE (peer, nullptr);
 
     // star until the other process is done, so that every one of its saves meets ours
-    int ours = 0;
+    int ours = 0, refused = 0;
     while (peer->isRunning() || ours < theirCount)
     {
         settings->setValue ("fav_ours_" + juce::String (ours++), true);
-        ASSERT_TRUE (settings->save());
+        refused += settings->save() ? 0 : 1;
+        if (holder != nullptr && refused > 0 && peerRefused.exists())
+        {
+            release();
+            holder.reset();
+        }
     }
-    expectFinished (*peer);
+    if (holder != nullptr)
+        release();
+    ASSERT_TRUE (peer->succeeds());
+    ASSERT_TRUE (saveUntilWritten (*settings));
+    EXPECT_GT (refused, 0) << "no save of this process was refused";
+    EXPECT_TRUE (peerRefused.exists()) << "no save of the other process was refused";
 
     const auto values = storedSettings (settingsFile());
-    int missing = 0;
+    juce::StringArray missing;
     for (int i = 0; i < theirCount; ++i)
-        missing += values.count ("fav_theirs_" + juce::String (i)) == 0 ? 1 : 0;
+        if (values.count ("fav_theirs_" + juce::String (i)) == 0)
+            missing.add ("fav_theirs_" + juce::String (i));
     for (int i = 0; i < ours; ++i)
-        missing += values.count ("fav_ours_" + juce::String (i)) == 0 ? 1 : 0;
-    EXPECT_EQ (missing, 0) << "of " << theirCount << " + " << ours << " favourites";
+        if (values.count ("fav_ours_" + juce::String (i)) == 0)
+            missing.add ("fav_ours_" + juce::String (i));
+    EXPECT_TRUE (missing.isEmpty()) << missing.size() << " of " << theirCount << " + " << ours << " favourites missing, "
+                                    << missing.joinIntoString (", ").substring (0, 200);
 
     settings->reloadIfChanged();
     EXPECT_TRUE (settings->getBoolValue ("fav_theirs_" + juce::String (theirCount - 1)));
@@ -182,7 +209,7 @@ TEST_F (SettingsFileBetweenProcesses, AHundredThousandKeysAllSurviveTheReadAnoth
     variables.set (removeVariable, "fav_user_2.xml;fav_user_99999.xml");
     auto peer = start ("settings-edit", variables);
     ASSERT_NE (peer, nullptr);
-    expectFinished (*peer);
+    ASSERT_TRUE (peer->succeeds());
     expected["fav_user_1.xml"] = "0";
     expected["fav_theirs.xml"] = "1";
     expected["themeName"] = "blueCurrent";
@@ -218,6 +245,27 @@ TEST_F (SettingsFileBetweenProcesses, WhileAnotherProcessHoldsTheFileNothingIsWr
     release();
     EXPECT_TRUE (settings->saveIfNeeded());
     EXPECT_EQ (storedSetting (settingsFile(), "displayScale"), juce::String ("1.5"));
+}
+
+TEST_F (SettingsFileBetweenProcesses, AStarOrPageChosenWhileAnotherProcessHoldsTheFileIsWrittenOnceItIsFree)
+{
+    open();
+    editor->setOverlay (ui::OverlayMode::Browser);
+    auto& browser = *editor->getBrowser();
+    browser.getResults().selectRow (2);
+    ASSERT_NE (browser.getCurrentEntry(), nullptr);
+    const auto starred = browser.getCurrentEntry()->xml;
+
+    // each save is refused at the lock's limit; the musician does nothing more after
+    holdLockInAnotherProcess();
+    browser.toggleFavourite();
+    editor->setPage (ui::MainPage::Fx);
+    EXPECT_EQ (stored ("fav_" + starred), std::nullopt);
+    release();
+
+    EXPECT_TRUE (pumpUntil ([&] { return stored ("fav_" + starred) == juce::String ("1") && stored ("activePage") == juce::String ("3"); }))
+        << "the kept changes were never written";
+    EXPECT_TRUE (browser.isFavourite (starred));
 }
 
 TEST_F (SettingsFileBetweenProcesses, ADamagedFileFoundWhileAnotherProcessHoldsItIsLeftAloneAndNeverWritten)

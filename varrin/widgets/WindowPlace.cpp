@@ -30,19 +30,28 @@ void WindowPlace::componentMovedOrResized (juce::Component&, bool wasMoved, bool
 {
     if (! (wasMoved || wasResized) || ! isDisplaced())
         return;
+    // the manager's reports come in bursts: the put-back on its way answers every report before it
+    // runs, and only a place reported after a put-back has run counts as the manager insisting
+    if (putBackPosted)
+        return;
     // a manager that moves it away again after a few put-backs has the last word
     if (putBacks >= mostPutBacks)
     {
         endTakingIn();
         return;
     }
-    ++putBacks;
+    putBackPosted = true;
     // after the manager's steps that are already on their way, and never inside JUCE's handling
     // of the server's news
     juce::MessageManager::callAsync ([keeper = juce::WeakReference<WindowPlace> (this)]
                                      {
-                                         if (keeper != nullptr && keeper->isDisplaced())
-                                             keeper->window.setBounds (*keeper->place);
+                                         if (keeper == nullptr)
+                                             return;
+                                         keeper->putBackPosted = false;
+                                         if (! keeper->isDisplaced())
+                                             return;
+                                         ++keeper->putBacks;
+                                         keeper->window.setBounds (*keeper->place);
                                      });
 }
 

@@ -5,7 +5,8 @@
 // reports places of its own on the way (the corner of the screen, while it makes its frame); JUCE
 // takes each it hears of and may send it back to the server as the window's own, which then stays.
 // Until the window first stands on the screen as it was made, a window moved or sized otherwise is
-// put back, a few times at most, so as never to fight a manager that insists. From then on where
+// put back, a few times at most, so as never to fight a manager that insists; however many reports
+// come before a put-back has run, they are answered by that one. From then on where
 // it goes is the musician's: a move or size made through the manager (a drag with a modifier, its
 // keys, tiling) stays. Message thread only.
 
@@ -39,7 +40,8 @@ private:
     juce::Component& window;
     std::optional<juce::Rectangle<int>> place;
     bool takenIn = false;
-    int putBacks = 0;
+    bool putBackPosted = false;
+    int putBacks = 0;   // made, not posted
     static constexpr int mostPutBacks = 3;
     // how often the window is looked at on the screen while it is taken in: the server tells JUCE
     // nothing when it applies a place JUCE already has, such as one put back

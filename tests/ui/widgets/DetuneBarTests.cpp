@@ -14,11 +14,6 @@ using namespace veskand::ui::widgets;
 using veskand::test::GestureLog;
 namespace matrix = veskand::ui::matrix;
 
-namespace
-{
-void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (60); }
-} // namespace
-
 TEST (DetuneBar, SwitchingTheUnitCarriesTheDetuneOverRelativeTo440Hz)
 {
     struct Case
@@ -101,7 +96,7 @@ TEST (DetuneBar, AUnitThatArrivesWithItsDetuneIsNotConverted)
         DetuneBar bar (processor);
         c.apply (processor.apvts);
         ASSERT_TRUE (veskand::test::pumpUntil ([&] { return bar.getBoundDetuneId() == "osc2DetuneHz"; }));
-        pump(); // and a while longer: a conversion would come after the rebinding
+        veskand::test::pumpMessages (60); // and a while longer: a conversion would come after the rebinding
         EXPECT_NEAR (matrix::parameterValue (processor.apvts, "osc2DetuneHz"), -3.5f, 1.0e-4f);
         EXPECT_EQ (bar.getBoundDetuneId(), "osc2DetuneHz");
         EXPECT_EQ (bar.detuneKnob().formatValue (bar.detuneKnob().getValue()), "-3.5 Hz");
@@ -115,7 +110,7 @@ TEST (DetuneBar, BuildingTheBarWritesNothing)
     matrix::setParameterValue (processor.apvts, "osc2Detune", 40.0f);
     GestureLog log (processor);
     DetuneBar bar (processor);
-    pump();
+    veskand::test::pumpMessages (60);
     EXPECT_TRUE (log.events.empty());
     EXPECT_EQ (bar.getBoundDetuneId(), "osc2DetuneHz");
 }

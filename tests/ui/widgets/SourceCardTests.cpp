@@ -5,6 +5,7 @@
 #include "support/GestureLog.h"
 #include "ui/ControlSurfaces.h"
 #include "ui/matrix/SlotAccess.h"
+#include "ui/support/MessageLoop.h"
 #include "ui/support/WiredDestinations.h"
 #include "ui/widgets/NoiseCard.h"
 #include "ui/widgets/SubCard.h"
@@ -14,11 +15,6 @@
 using namespace veskand::ui::widgets;
 using veskand::test::GestureLog;
 namespace matrix = veskand::ui::matrix;
-
-namespace
-{
-void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
-} // namespace
 
 TEST (SourceCards, ASourceDimsExactlyAtTheBottomOfItsLevelRange)
 {
@@ -42,7 +38,7 @@ TEST (SourceCards, ASourceDimsExactlyAtTheBottomOfItsLevelRange)
     {
         SCOPED_TRACE (juce::String (c.id) + " at " + juce::String (c.level));
         matrix::setParameterValue (tree, c.id, c.level);
-        pump();
+        veskand::test::pumpMessages (50);
 
         const auto isSub = juce::String (c.id) == "subLevel";
         auto& card = isSub ? (varrin::widgets::SectionFrame&) sub : (varrin::widgets::SectionFrame&) noise;
@@ -107,7 +103,7 @@ TEST (SourceCards, TheSubsShapeKnobWritesAndShowsItsTwoChoices)
             child.setProperty ("value", 1.0f, nullptr);
     }
     tree.replaceState (state);
-    pump();
+    veskand::test::pumpMessages (50);
     EXPECT_EQ (shape.getValue(), 10.0);
     EXPECT_EQ (shape.formatValue (shape.getValue()), "PWM");
     EXPECT_EQ (matrix::choiceIndex (tree, "subWave"), 9);

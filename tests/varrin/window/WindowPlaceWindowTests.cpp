@@ -92,6 +92,28 @@ TEST_F (WindowPlaceWindow, AManagerThatInsistsIsLeftItsWayAfterAFewTries)
     EXPECT_EQ (window.getPosition(), juce::Point<int> (0, 0));
 }
 
+TEST_F (WindowPlaceWindow, ABurstOfReportsIsAnsweredByOnePutBackAndOnlyInsistingAfterItCounts)
+{
+    // the manager's interim places and sizes, all heard before the put-back of the first has run
+    const juce::Rectangle<int> burst[] { home.withPosition (0, 0), home.withPosition (0, 0).withSize (424, 184), home.withPosition (0, 0),
+                                          home.withPosition (1, 23), home.withPosition (0, 0), home.withPosition (0, 0) };
+    for (const auto& r : burst)
+        window.setBounds (r);
+    drainMessages();
+    EXPECT_EQ (window.getBounds(), home) << "left where the manager's last report put it";
+    EXPECT_TRUE (place.isTakingIn());
+
+    // two put-backs are left for a manager that insists
+    int putBack = 0;
+    for (int i = 0; i < 5; ++i)
+    {
+        reportedAt (home.withPosition (0, 0));
+        putBack += window.getBounds() == home ? 1 : 0;
+    }
+    EXPECT_EQ (putBack, 2);
+    EXPECT_EQ (window.getPosition(), juce::Point<int> (0, 0));
+}
+
 TEST_F (WindowPlaceWindow, APlaceOrSizeAfterItStoodAsMadeStays)
 {
     showUntilTakenIn();

@@ -107,10 +107,8 @@ TEST (WindowSystemErrors, EachIsHandedOnOnceWhateverAnotherPluginDoesWithTheHand
         variables.set ("VESKAND_WRAPPER_BEFORE_OURS", c.before ? "1" : "0");
         auto run = veskand::test::startProcessRole ("host-with-another-plugin", variables);
         ASSERT_NE (run, nullptr);
-        const auto output = run->readAllProcessOutput();
-        ASSERT_TRUE (run->waitForProcessToFinish (60000)) << output;
-        EXPECT_EQ (run->getExitCode(), 0u) << output;
-        EXPECT_EQ (output, juce::String (c.heard));
+        ASSERT_TRUE (run->succeeds());
+        EXPECT_EQ (run->output(), c.heard);
     }
 }
 } // namespace window_system_errors
