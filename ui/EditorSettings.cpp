@@ -486,7 +486,9 @@ SettingsFile::Values SettingsFile::withOwnChanges (Values onDisk) const
     return onDisk;
 }
 
-bool SettingsFile::save()
+bool SettingsFile::save() { return save (lockTimeoutMs); }
+
+bool SettingsFile::save (int lockWaitMs)
 {
     stopTimer();
     if (! writable || file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
@@ -500,7 +502,7 @@ bool SettingsFile::save()
     }
     // another process kept the file for the whole limit: the change stays and is tried again
     // later by itself, since the musician who starred a preset may change nothing more
-    if (! processLock.enter (lockTimeoutMs))
+    if (! processLock.enter (lockWaitMs))
     {
         startTimer (delayedSaveMs);
         return false;
@@ -565,7 +567,13 @@ void SettingsFile::reloadIfChanged()
     hold (std::move (merged));
 }
 
-void SettingsFile::timerCallback() { saveIfNeeded(); }
+// Nobody waits for a delayed save, so it never holds up the message thread for a file another
+// process holds: it looks once and tries again after the delay.
+void SettingsFile::timerCallback()
+{
+    if (needsToBeSaved())
+        save (0);
+}
 
 // ---------------------------------------------------------------------------------------------
 

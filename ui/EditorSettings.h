@@ -78,7 +78,8 @@ public:
     // Writes the keys this process set or removed since it last read or wrote the file into what
     // the file holds now, under a lock every process takes, by replacing the file in one step; then
     // holds what it wrote. False when nothing was written: the changes stay and go with the next save,
-    // which comes by itself after the delay when another process held the file too long.
+    // which comes by itself after the delay when another process held the file too long (and,
+    // made by itself, never waits for the file).
     // A file its reader would refuse is never written (the problem says why). With no change of its
     // own, it only takes in what another process wrote.
     bool save();
@@ -135,6 +136,8 @@ private:
     class ShellProperties;
 
     void timerCallback() override;
+    // Waits at most that long for another process that holds the file.
+    bool save (int lockWaitMs);
     const juce::String* find (juce::StringRef key) const;
     // A change of this process's own, to be written.
     void changed();

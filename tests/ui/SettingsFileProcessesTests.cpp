@@ -261,6 +261,18 @@ TEST_F (SettingsFileBetweenProcesses, AStarOrPageChosenWhileAnotherProcessHoldsT
     browser.toggleFavourite();
     editor->setPage (ui::MainPage::Fx);
     EXPECT_EQ (stored ("fav_" + starred), std::nullopt);
+
+    // the tries made by themselves while the file is still held never stop the editor for the lock's limit
+    double longest = 0;
+    for (const auto end = juce::Time::getMillisecondCounterHiRes() + 2 * ui::SettingsFile::delayedSaveMs;
+         juce::Time::getMillisecondCounterHiRes() < end;)
+    {
+        const auto before = juce::Time::getMillisecondCounterHiRes();
+        pumpMessages (20);
+        longest = std::max (longest, juce::Time::getMillisecondCounterHiRes() - before);
+    }
+    EXPECT_LT (longest, ui::SettingsFile::lockTimeoutMs * 0.75) << "a save made by itself waited for the file";
+    EXPECT_EQ (stored ("fav_" + starred), std::nullopt);
     release();
 
     EXPECT_TRUE (pumpUntil ([&] { return stored ("fav_" + starred) == juce::String ("1") && stored ("activePage") == juce::String ("3"); }))

@@ -7,6 +7,7 @@
 #include "tests/varrin/support/HeadlessInput.h"
 #include "ui/ThemePalette.h"
 #include "ui/support/CardFixture.h"
+#include "ui/support/MessageLoop.h"
 #include "ui/support/WiredDestinations.h"
 #include "ui/widgets/DriveCard.h"
 
@@ -344,7 +345,6 @@ TEST_F (DriveCardTest, TheChipFollowsTheMixAndSwitchingItOnSetsTheMixToOne)
     EXPECT_NEAR (card.getThumbnail().getAlpha(), 1.0f, 0.01f);
 
     automate ("driveMix", 0.5f);
-    for (int i = 0; i < 10; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    veskand::test::pumpMessages (100);
     EXPECT_TRUE (card.getEnableChip().getToggleState()) << "0.5 reads as on";
 }

@@ -3,6 +3,7 @@
 
 #include "processor/VeskandAudioProcessor.h"
 #include "ui/matrix/SlotAccess.h"
+#include "ui/support/MessageLoop.h"
 #include "ui/widgets/DetuneBar.h"
 #include "ui/widgets/NoiseCard.h"
 #include "ui/widgets/OscCard.h"
@@ -136,7 +137,7 @@ TEST (SoundCardReadouts, HertzChoiceAndShapeTexts)
     auto& tree = processor.apvts;
     veskand::ui::matrix::setChoiceIndex (tree, "detuneMode", 1);
     Cards cards (processor);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    veskand::test::pumpMessages (50);
 
     struct Case
     {
