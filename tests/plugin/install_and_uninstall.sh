@@ -12,12 +12,17 @@ trap 'rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# cmake writes the manifest under one name in the build folder, which two runs of this test on
+# the same build share: each install and the copy of its manifest happen under a lock
+manifest="$work/install_manifest.txt"
 install_into() {   # prefix, then optional DESTDIR
-    DESTDIR=${2:-} cmake --install "$build" --component Unspecified --prefix "$1" >"$work/install.log" 2>&1 \
-        || { cat "$work/install.log"; fail "cmake --install --prefix $1"; }
+    ( flock 9
+      DESTDIR=${2:-} cmake --install "$build" --component Unspecified --prefix "$1" >"$work/install.log" 2>&1 \
+          && cp "$build/install_manifest_Unspecified.txt" "$manifest"
+    ) 9>"$build/install_manifest.lock" || { cat "$work/install.log"; fail "cmake --install --prefix $1"; }
 }
 uninstall() {
-    DESTDIR=${1:-} cmake -DMANIFEST="$build/install_manifest_Unspecified.txt" -P "$uninstall_script" \
+    DESTDIR=${1:-} cmake -DMANIFEST="$manifest" -P "$uninstall_script" \
         >"$work/uninstall.log" 2>&1 || { cat "$work/uninstall.log"; fail "uninstall"; }
 }
 expect_installed() {   # bin folder, vst3 folder
