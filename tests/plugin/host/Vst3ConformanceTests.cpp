@@ -71,6 +71,36 @@ std::vector<float> valuesShownAfter (const HostParameters& parameters, const std
     return values;
 }
 
+// The instrument's state and the values a host shows at the time it is saved. The blocks around
+// the save are played so that a host hears the instrument's own writes: under the "edit" relation
+// a pass of the oscillator link may fall between two of the host's writes, copy the first to its
+// partner on a thread of the instrument's, and report the copy with the next block. Taken again
+// until a few more blocks report nothing new.
+std::pair<std::vector<float>, juce::MemoryBlock> shownValuesAndStateOf (juce::AudioPluginInstance& plugin, const HostParameters& parameters)
+{
+    std::map<juce::String, float> reported;
+    const auto playBlocks = [&]
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            pumpMessages (10);
+            for (const auto& [id, value] : changesReportedByNextBlock (plugin))
+                reported[id] = value;
+        }
+        pumpMessages (20);
+    };
+
+    playBlocks();
+    for (int tries = 0;; ++tries)
+    {
+        auto shown = valuesShownAfter (parameters, reported);
+        auto state = stateOf (plugin);
+        playBlocks();
+        if (valuesShownAfter (parameters, reported) == shown || tries == 20)
+            return { std::move (shown), std::move (state) };
+    }
+}
+
 // The threads the host hears the instrument's parameter writes and gestures from, and the host's
 // own complaints (it says when the plug-in asks it for a restart from another thread than its own).
 class HostCallbackThreads : private juce::AudioProcessorParameter::Listener, private juce::Logger
@@ -183,9 +213,7 @@ TEST (Vst3Conformance, EveryParameterReadsBackTheValueARestoredStateHolds)
         SCOPED_TRACE ("seed " + juce::String (seed));
         juce::Random random (seed);
         setRandomValues (parameters, random);
-        settle (*plugin);
-        const auto atSave = valuesOf (parameters);
-        const auto state = stateOf (*plugin);
+        const auto [atSave, state] = shownValuesAndStateOf (*plugin, parameters);
 
         setRandomValues (parameters, random);
         settle (*plugin);
