@@ -129,7 +129,9 @@ endfunction()
 #                                 state, and a damaged one takes the host down;
 #   juce-vst3-linux-view.patch    the view's run loop registrations and its size as hosts on Linux
 #                                 drive them (one loop for all views, the frame cleared first, a
-#                                 host comparing sizes or checking one before it resizes).
+#                                 host comparing sizes or checking one before it resizes);
+#   juce-vst3-current-reports.patch a block reports the value a parameter the plug-in changed
+#                                 holds when the block runs, not one a host has since written over.
 # The copy is made and patched here, at configure time, again whenever a patch changes; only the
 # VST3 wrapper compiles from it (the standalone's wrapper has neither host state nor host view).
 function(veskand_patch_vst3_wrapper)
@@ -137,7 +139,8 @@ function(veskand_patch_vst3_wrapper)
     set(patched_root "${CMAKE_BINARY_DIR}/juce_patched")
     set(patch_files
         "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-private-data.patch"
-        "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-linux-view.patch")
+        "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-linux-view.patch"
+        "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-current-reports.patch")
     set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patch_files})
 
     set(hashes)

@@ -235,6 +235,46 @@ TEST (Vst3Conformance, EveryParameterReadsBackTheValueARestoredStateHolds)
     }
 }
 
+TEST (Vst3Conformance, AHostsWriteOverTheInstrumentsOwnIsWhatTheNextBlockReports)
+{
+    // Under the "edit" relation the instrument copies a host's write of one oscillator's wave to
+    // the other on a thread of its own, and reports the copy with the next block. A host that
+    // writes that other wave before the block must hear back the value the instrument now holds,
+    // its own, not the copy it wrote over: else it shows one wave while the other sounds.
+    auto plugin = loadInstrument (rate, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (rate, 512);
+    auto* relation = findParameter (*plugin, "osc relation");
+    auto* wave1 = findParameter (*plugin, "osc 1 wave");
+    auto* wave2 = dynamic_cast<juce::HostedAudioProcessorParameter*> (findParameter (*plugin, "osc 2 wave"));
+    ASSERT_TRUE (relation != nullptr && wave1 != nullptr && wave2 != nullptr);
+    const auto positions = wave2->getNumSteps() - 1;
+    ASSERT_GT (positions, 4);
+
+    const auto heldWave2 = [&]
+    {
+        const auto document = instrumentState (*plugin);
+        const auto* param = document != nullptr ? document->getChildByAttribute ("id", "osc2Wave") : nullptr;
+        return param != nullptr ? param->getDoubleAttribute ("value", -1.0) : -1.0;
+    };
+
+    relation->setValue (0.5f); // "edit"
+    settle (*plugin);
+    (void) changesReportedByNextBlock (*plugin);
+    wave1->setValue (1.0f);
+    for (int waited = 0; waited < 5000 && heldWave2() != positions; waited += 20)
+        pumpMessages (20);
+    ASSERT_EQ (heldWave2(), positions) << "the link never copied the wave";
+
+    wave2->setValue (4.0f / (float) positions);
+    const auto reported = changesReportedByNextBlock (*plugin);
+    EXPECT_EQ (heldWave2(), 4.0);
+    if (const auto found = reported.find (wave2->getParameterID()); found != reported.end())
+    {
+        EXPECT_NEAR (found->second, 4.0f / (float) positions, 1.0e-6f) << "the block reported the copy the host wrote over";
+    }
+}
+
 TEST (Vst3Conformance, AChosenProgramPutsEveryParameterOnItsValue)
 {
     // The same after the host chooses a program over values it had set between positions. The
